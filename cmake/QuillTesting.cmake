@@ -38,7 +38,11 @@ function(quill_benchmark)
 endfunction()
 
 # quill_fuzzer(NAME <name> SOURCES <files...> [LIBS <targets...>])
-# libFuzzer targets, built only in the clang fuzz build (QUILL_FUZZ=ON).
+# libFuzzer targets, built only in the clang fuzz build (QUILL_FUZZ=ON); the target
+# `fuzzers` builds them all and nothing else.
+if(QUILL_FUZZ AND NOT TARGET fuzzers)
+  add_custom_target(fuzzers)
+endif()
 function(quill_fuzzer)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT QUILL_FUZZ)
@@ -49,4 +53,5 @@ function(quill_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzzers ${F_NAME})
 endfunction()
