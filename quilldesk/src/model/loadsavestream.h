@@ -1,0 +1,54 @@
+// The line stream through which program files are read and written, one line at a time.
+// Lines are written with CR LF; lines read may end with CR LF or LF alone.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class LoadSaveStream {
+public:
+    enum Mode { Read = 1, Write = 2 };
+
+    LoadSaveStream() = default;
+    ~LoadSaveStream() { Close(); }
+    LoadSaveStream(const LoadSaveStream&) = delete;
+    LoadSaveStream& operator=(const LoadSaveStream&) = delete;
+
+    // Opens the file itself (write mode creates or truncates it).
+    bool Open(Mode mode, const char* path);
+    // Works on a file someone else opened and closes; the stream never closes it.
+    bool Attach(Mode mode, std::FILE* file);
+    // Flushes what was written and lets go of the file; false when a write or the flush failed.
+    bool Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // 1 and the line without its line end; 0 at the end of the file (line empty).
+    int ReadLine(std::string& line);
+    // 1 written; 0 when writing failed (and every later write fails too).
+    int WriteLine(std::string_view text);
+
+    // True once a read found no further line.
+    bool AtEnd() const { return atEnd_; }
+    bool Failed() const { return failed_; }
+    std::FILE* File() const { return file_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool owned_ = false;
+    Mode mode_ = Read;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+// The one shared stream of the run. OpenLoadSaveStream opens it on a path (mode 1 read,
+// 2 write) and returns it, or null when the file cannot be opened.
+LoadSaveStream* OpenLoadSaveStream(int mode, const char* path);
+// The same over a file that is already open (the program file's FileBuffer).
+LoadSaveStream* AttachLoadSaveStream(int mode, std::FILE* file);
+// Closes it; false when a write or the final flush failed.
+bool CloseLoadSaveStream(LoadSaveStream* stream);
+LoadSaveStream& SharedLoadSaveStream();
+// Write and read through the shared stream (see LoadSaveStream::WriteLine and ReadLine).
+int WriteLoadSaveLine(std::string_view text);
+int ReadLoadSaveLine(std::string& text);

@@ -1,0 +1,33 @@
+// Load and save problems: each is counted, logged to "qpflslog.txt" while fewer than 50
+// have been logged in the run, and put to the user, who may go on or abort.
+#pragma once
+
+#include <string>
+
+// Answer modes of one load or save.
+constexpr short LoadSaveAsk = 0;
+constexpr short LoadSaveGoOn = 1;
+
+// What puts a problem to the user: the designer's "LOAD AND SAVE ERROR" dialog (template
+// "QDLM_LS_MSG": message in control 501, "Continue" 1, "Abort" 2, "Help" 9, check box 441
+// "Do not display further warnings"). The dialog sets *answerMode to 0 when it opens and
+// toggles it with each click of the check box. Ask answers 1 for Continue, 0 otherwise.
+class LoadSaveQuestion {
+public:
+    virtual ~LoadSaveQuestion() = default;
+    virtual int Ask(short* answerMode, const std::string& message) = 0;
+};
+
+// Installs the question (null: none). Without one no one can answer, and every problem
+// that would be asked aborts the operation.
+void SetLoadSaveQuestion(LoadSaveQuestion* question);
+LoadSaveQuestion* GetLoadSaveQuestion();
+
+// 1 go on, 0 abort.
+int ReportLoadSaveError(short* answerMode, const char* text, int kind);
+
+// Where the log is written ("qpflslog.txt" in the current folder unless set).
+void SetLoadSaveLogPath(const std::string& path);
+const std::string& LoadSaveLogPath();
+// Problems counted in this run.
+unsigned short LoadSaveProblemCount();

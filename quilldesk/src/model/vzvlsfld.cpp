@@ -1,0 +1,351 @@
+#include "model/vzvlsfld.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr const char* kEnter = "^Enter^";
+
+// The decimal value of a text: leading blanks, an optional sign, digits up to the first
+// other character; no digits give 0. Values beyond the 32-bit range stop at its ends, as a
+// 32-bit strtol does.
+std::int64_t DecimalValue(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    std::int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (v <= std::int64_t(1) << 32)
+            v = v * 10 + (*p - '0');
+    }
+    v = negative ? -v : v;
+    return std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+}
+
+// A floating value read up to the first character that cannot continue it (the "d" that
+// the writer appends), independent of the process locale.
+double FloatingValue(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '+')
+        ++p;
+    double v = 0;
+    auto r = std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
+    return r.ec == std::errc() ? v : 0.0;
+}
+
+std::string IntegerText(std::int64_t v)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// "%fd": six decimals and the letter d, written the same in every locale.
+std::string FloatingText(double v)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, 6);
+    if (r.ec != std::errc())
+        return "0.000000d";
+    *r.ptr = 'd';
+    return std::string(buf, r.ptr + 1);
+}
+
+template <class T> T Load(const std::uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+AbstrField::AbstrField(const char* name, std::uint16_t width, std::int32_t kind) : value_(width, 0)
+{
+    element_.width = width;
+    element_.kind = kind;
+    std::strncpy(element_.name, name ? name : "", sizeof element_.name - 1);
+}
+
+AbstrField::AbstrField(const AbstrField& other)
+    : element_(other.element_), value_(other.value_), secret_(other.secret_)
+{
+}
+
+void AbstrField::Assign(const void* source) { std::memcpy(value_.data(), source, value_.size()); }
+
+void AbstrField::GetValue(void* destination) const { std::memcpy(destination, value_.data(), value_.size()); }
+
+const char* AbstrField::KeepText(std::string text)
+{
+    text_ = std::move(text);
+    return text_.c_str();
+}
+
+const char* UCHAR_Field::ToText() { return KeepText(IntegerText(Get())); }
+void UCHAR_Field::FromText(const char* text) { Set(std::uint8_t(DecimalValue(text) & 0xff)); }
+
+std::int16_t SHORT_Field::Get() const { return Load<std::int16_t>(Data()); }
+const char* SHORT_Field::ToText() { return KeepText(IntegerText(Get())); }
+void SHORT_Field::FromText(const char* text)
+{
+    std::int64_t v = DecimalValue(text);
+    if (v < -32768 || v > 65536)
+        v = 0;
+    Set(std::int16_t(std::uint16_t(v & 0xffff)));
+}
+
+std::int32_t LONG_Field::Get() const { return Load<std::int32_t>(Data()); }
+const char* LONG_Field::ToText() { return KeepText(IntegerText(Get())); }
+void LONG_Field::FromText(const char* text) { Set(std::int32_t(std::uint32_t(DecimalValue(text) & 0xffffffff))); }
+
+std::int32_t BOOL_Field::Get() const { return Load<std::int32_t>(Data()); }
+const char* BOOL_Field::ToText() { return KeepText(IntegerText(std::int16_t(std::uint16_t(Get() & 0xffff)))); }
+void BOOL_Field::FromText(const char* text) { Set((DecimalValue(text) & 0xffff) != 0 ? 1 : 0); }
+
+float FLOAT_Field::Get() const { return Load<float>(Data()); }
+const char* FLOAT_Field::ToText() { return KeepText(FloatingText(Get())); }
+void FLOAT_Field::FromText(const char* text) { Set(float(FloatingValue(text))); }
+
+double DOUBLE_Field::Get() const { return Load<double>(Data()); }
+const char* DOUBLE_Field::ToText() { return KeepText(FloatingText(Get())); }
+void DOUBLE_Field::FromText(const char* text) { Set(FloatingValue(text)); }
+
+void STRING_Field::Assign(const void* source)
+{
+    std::uint8_t* v = MutableData();
+    std::memset(v, 0, Width());
+    if (!source || Width() == 0)
+        return;
+    const char* text = static_cast<const char*>(source);
+    std::size_t n = strnlen(text, Width() - 1);
+    std::memcpy(v, text, n);
+}
+
+void STRING_Field::GetValue(void* destination) const
+{
+    std::memset(destination, 0, Width());
+    std::memcpy(destination, Data(), strnlen(Get(), Width()));
+}
+
+const char* STRING_Field::ToText() { return KeepText(EscapeFieldText(Get())); }
+
+void STRING_Field::FromText(const char* text) { Assign(UnescapeFieldText(text).c_str()); }
+
+std::string EscapeFieldText(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == ',') {
+            out += "~,";
+        } else if (*p == '\r' && p[1] == '\n') {
+            out += kEnter;
+            ++p;
+        } else if (*p == '\r' || *p == '\n') {
+            // A bare line break would split the record line; it is kept as a CR LF pair.
+            out += kEnter;
+        } else {
+            out += *p;
+        }
+    }
+    if (!out.empty() && out.back() == '~')
+        out += "~,";
+    return out;
+}
+
+std::string UnescapeFieldText(const char* text)
+{
+    std::string out;
+    const std::size_t n = std::strlen(kEnter);
+    for (const char* p = text; *p;) {
+        if (std::strncmp(p, kEnter, n) == 0) {
+            out += "\r\n";
+            p += n;
+        } else {
+            out += *p++;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+struct KindRow {
+    const char* begin;
+    const char* end;
+    delimiter marks;
+};
+
+constexpr delimiter kSquare{",", "[", "]"};
+constexpr delimiter kAngle{",", "<", ">"};
+constexpr delimiter kRound{",", "(", ")"};
+constexpr delimiter kNone{"", "", ""};
+
+constexpr KindRow kKinds[] = {
+    {"{Segments}", "{EndofSegments}", kSquare},
+    {"{Gotos}", "{EndofGotos}", kSquare},
+    {"{GotoBlocks}", "{EndofGotoBlocks}", kSquare},
+    {"{PowerBlocks}", "{EndofPowerBlocks}", kSquare},
+    {"{Pages}", "{EndofPages}", kSquare},
+    {"{Program}", "{EndofProgram}", kSquare},
+    {"{Symbols}", "{EndofSymbols}", kSquare},
+    {"{SymbolsPointers}", "{EndofSymbolPointers}", kAngle},
+    {"{PowerBlocks}", "{EndofPowerBlocks}", kSquare},
+    {"", "", kAngle},
+    {"{FileHeader}", "{EndofFileHeader}", kSquare},
+    {"{VERSION}", "{EndofVersion}", kSquare},
+    {"", "", kRound},
+    {"{Structures}", "{EndofStructures}", kSquare},
+    {"{Members}", "{LastMember}", kAngle},
+    {"{VoiceSegment}", "{EndOfVoiceSegment}", kRound},
+    {"{VoiceSegItem}", "{EndOfVoiceSegItem}", kAngle},
+    {"{VoiceSegItem}", "{EndOfVoiceSegItem}", kAngle},
+    {"{DLLs}", "{EndOfDLLs}", kSquare},
+    {"{CustomPowerblocks}", "{EndOfCustomPowerblocks}", kSquare},
+    {"{DiskDefaults}", "{EndofDiskDefaults}", kNone},
+    {"{VerifyTables}", "{EndofVerifyTables}", kRound},
+    {"{TextNotes}", "{EndOfTextNotes}", kSquare},
+    {"{CommentSection}", "{EndOfCommentSection}", kNone},
+};
+constexpr int kKindCount = int(sizeof kKinds / sizeof kKinds[0]);
+
+const KindRow* Row(int kind) { return kind >= 0 && kind < kKindCount ? &kKinds[kind] : nullptr; }
+
+} // namespace
+
+const char* SectionKeywordText(int kind, int end)
+{
+    const KindRow* row = Row(kind);
+    if (!row || kind == 11) // the version keywords are only ever written
+        return "";
+    return end ? row->end : row->begin;
+}
+
+int SectionKeyword(int kind, int end)
+{
+    const KindRow* row = Row(kind);
+    if (!row || kind == 17 || !*row->begin) // the second voice-item kind is only ever looked up
+        return 0;
+    return WriteLoadSaveLine(end ? row->end : row->begin);
+}
+
+delimiter SectionDelimiter(int kind)
+{
+    const KindRow* row = Row(kind);
+    return row ? row->marks : kNone;
+}
+
+std::uint16_t AbstrRecord::TotalWidth() const
+{
+    std::uint16_t total = 0;
+    for (const auto& f : fields_)
+        total = std::uint16_t(total + f->Width());
+    return total;
+}
+
+void AbstrRecord::Pack(std::uint8_t* buffer) const
+{
+    for (const auto& f : fields_) {
+        f->GetValue(buffer);
+        buffer += f->Width();
+    }
+}
+
+void AbstrRecord::Unpack(const std::uint8_t* buffer)
+{
+    for (auto& f : fields_) {
+        f->SetValue(buffer);
+        buffer += f->Width();
+    }
+}
+
+std::string AbstrRecord::FormatLine(const delimiter& marks)
+{
+    std::string line = marks.opening;
+    for (auto& f : fields_) {
+        line += f->ToText();
+        line += marks.separator;
+    }
+    line += marks.closing;
+    return line;
+}
+
+int AbstrRecord::WriteLine(int kind)
+{
+    delimiter marks = SectionDelimiter(kind);
+    if (!*marks.separator)
+        return 0;
+    return WriteLoadSaveLine(FormatLine(marks));
+}
+
+int AbstrRecord::WriteLineWith(const char* opening, const char* separator, const char* closing)
+{
+    WriteLoadSaveLine(FormatLine(delimiter{separator, opening, closing}));
+    return 1;
+}
+
+int AbstrRecord::ParseLine(std::string line, const delimiter& marks, const char* endKeyword, bool openingRequired)
+{
+    if (endKeyword && *endKeyword && line == endKeyword)
+        return 2;
+    const std::string sep = marks.separator;
+    if (sep.empty())
+        return 0;
+    std::size_t start = line.find(marks.opening);
+    if (start == std::string::npos) {
+        if (openingRequired)
+            return 0;
+        start = 0;
+    } else {
+        start += std::strlen(marks.opening);
+    }
+    for (auto& f : fields_) {
+        std::size_t from = start;
+        std::size_t hit;
+        for (;;) {
+            hit = line.find(sep, from);
+            if (hit == std::string::npos)
+                return 0;
+            if (hit > 0 && line[hit - 1] == '~') {
+                line.erase(hit - 1, 1); // "~," becomes ","
+                from = hit - 1 + sep.size();
+                continue;
+            }
+            break;
+        }
+        f->FromText(line.substr(start, hit - start).c_str());
+        start = hit + sep.size();
+    }
+    return line.compare(start, std::strlen(marks.closing), marks.closing) == 0 ? 1 : 0;
+}
+
+int AbstrRecord::ReadLine(int kind)
+{
+    std::string line;
+    ReadLoadSaveLine(line);
+    return ParseLine(std::move(line), SectionDelimiter(kind), SectionKeywordText(kind, 1), true);
+}
+
+int AbstrRecord::ReadLineWith(const char* opening, const char* separator, const char* closing, const char* endKeyword)
+{
+    std::string line;
+    ReadLoadSaveLine(line);
+    return ParseLine(std::move(line), delimiter{separator, opening, closing}, endKeyword, false);
+}
+
+void AbstrRecord::Dump()
+{
+    for (auto& f : fields_)
+        std::printf("%s = %s ;\n", f->Name(), f->IsSecret() ? "****" : f->ToText());
+}

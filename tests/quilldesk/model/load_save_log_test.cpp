@@ -1,0 +1,107 @@
+// The problem log and the question: what is logged, when the user is asked, and how the
+// answer mode silences one operation.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/lslog.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Answers as a user would, ticking the check box first when told to.
+class ScriptedQuestion : public LoadSaveQuestion {
+public:
+    int Ask(short* answerMode, const std::string& message) override
+    {
+        messages.push_back(message);
+        *answerMode = LoadSaveAsk; // the dialog starts with the box clear
+        for (int i = 0; i < ticks; ++i)
+            *answerMode = *answerMode == LoadSaveGoOn ? LoadSaveAsk : LoadSaveGoOn;
+        return answer;
+    }
+    int answer = 1;
+    int ticks = 0;
+    std::vector<std::string> messages;
+};
+
+class LoadSaveLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLoadSaveLogPath(dir / "qpflslog.txt");
+        SetLoadSaveQuestion(&question);
+    }
+    void TearDown() override { SetLoadSaveQuestion(nullptr); }
+    TempDir dir;
+    ScriptedQuestion question;
+};
+
+TEST_F(LoadSaveLog, EntryIsLoggedAndAsked)
+{
+    short mode = LoadSaveAsk;
+    question.answer = 0;
+    EXPECT_EQ(ReportLoadSaveError(&mode, "Load Error.\nContinue?", 4), 0);
+    ASSERT_EQ(question.messages.size(), 1u);
+    EXPECT_EQ(question.messages[0], "Load and Save Error!!\n\nLoad Error.\nContinue?");
+    std::string log = ReadWholeFile(dir / "qpflslog.txt");
+    EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d 4 Load Error\.\r\nContinue\?\r\n)")))
+        << log;
+}
+
+TEST_F(LoadSaveLog, TickedBoxSilencesTheRestOfTheOperationOnly)
+{
+    short mode = LoadSaveAsk;
+    question.ticks = 1;
+    question.answer = 0; // ticked, then Abort: this one aborts
+    EXPECT_EQ(ReportLoadSaveError(&mode, "first", 3), 0);
+    EXPECT_EQ(mode, LoadSaveGoOn);
+    EXPECT_EQ(ReportLoadSaveError(&mode, "second", 3), 1); // not asked
+    EXPECT_EQ(question.messages.size(), 1u);
+
+    short next = LoadSaveAsk; // the next operation starts asking again
+    question.ticks = 2;       // ticked twice: still asks next time
+    question.answer = 1;
+    EXPECT_EQ(ReportLoadSaveError(&next, "third", 3), 1);
+    EXPECT_EQ(ReportLoadSaveError(&next, "fourth", 3), 1);
+    EXPECT_EQ(question.messages.size(), 3u);
+    EXPECT_NE(ReadWholeFile(dir / "qpflslog.txt").find("second"), std::string::npos);
+}
+
+TEST_F(LoadSaveLog, NoQuestionInstalledAborts)
+{
+    SetLoadSaveQuestion(nullptr);
+    short mode = LoadSaveAsk;
+    EXPECT_EQ(ReportLoadSaveError(&mode, "x", 1), 0);
+}
+
+TEST_F(LoadSaveLog, AtMost49EntriesPerRunButEveryProblemIsAnswered)
+{
+    short mode = LoadSaveGoOn;
+    while (LoadSaveProblemCount() < 60)
+        EXPECT_EQ(ReportLoadSaveError(&mode, "p", 2), 1);
+    std::string log = ReadWholeFile(dir / "qpflslog.txt");
+    std::size_t lines = 0;
+    for (char c : log)
+        lines += c == '\n';
+    EXPECT_LE(lines, 49u);
+    EXPECT_GT(lines, 0u);
+
+    mode = LoadSaveAsk;
+    question.answer = 1;
+    EXPECT_EQ(ReportLoadSaveError(&mode, "late", 2), 1);
+    EXPECT_EQ(question.messages.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(dir / "qpflslog.txt"), log);
+}
+
+TEST_F(LoadSaveLog, UnwritableLogStillAsks)
+{
+    SetLoadSaveLogPath(dir / "missing-folder/qpflslog.txt");
+    short mode = LoadSaveAsk;
+    EXPECT_EQ(ReportLoadSaveError(&mode, "x", 1), 1);
+    EXPECT_EQ(question.messages.size(), 1u);
+}
+
+} // namespace
