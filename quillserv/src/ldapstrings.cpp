@@ -1,0 +1,230 @@
+#include "ldapstrings.h"
+
+#include "vzlog.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace quillserv {
+namespace {
+
+bool Append(std::string& values, const char* name, std::string_view value, bool last) {
+    values += name;
+    values += kValueSep;
+    values += value;
+    if (!last) values += kAttribSep;
+    return true;
+}
+
+// Splits the next value off rest at sep; false when rest is empty.
+bool TakeNext(std::string_view& rest, std::string_view sep, std::string_view* value) {
+    if (rest.empty()) return false;
+    std::size_t at = rest.find(sep);
+    if (at == std::string_view::npos) {
+        *value = rest;
+        rest = {};
+    } else {
+        *value = rest.substr(0, at);
+        rest.remove_prefix(at + sep.size());
+    }
+    return true;
+}
+
+// The decimal prefix of a value (optional sign and digits), 0 when there is none or it overflows.
+template <typename T>
+T DecimalPrefix(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    T value = 0;
+    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    (void)end;
+    return ec == std::errc() ? value : 0;
+}
+
+template <typename T>
+bool TakeNumber(std::string_view& rest, std::string_view sep, T* value) {
+    std::string_view text;
+    if (!value || !TakeNext(rest, sep, &text)) return false;
+    *value = DecimalPrefix<T>(text);
+    return true;
+}
+
+bool TakeString(std::string_view& rest, std::string_view sep, std::string* value) {
+    if (!value || rest.empty()) return false;
+    value->clear();
+    std::string_view text;
+    TakeNext(rest, sep, &text);
+    value->assign(text);
+    return true;
+}
+
+bool TakeChars(std::string_view& rest, std::string_view sep, char* buffer, std::size_t size) {
+    std::string_view text;
+    if (!buffer || size == 0 || !TakeNext(rest, sep, &text)) return false;
+    std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    std::memset(buffer + n, 0, size - n);
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool HoldsSeparator(std::string_view text) {
+    return text.find(kValueSep) != std::string_view::npos || text.find(kAttribSep) != std::string_view::npos ||
+           text.find(kMultiSep) != std::string_view::npos;
+}
+
+bool AppendAttrValue(std::string& values, const char* name, const char* value, bool last) {
+    std::string_view text = value ? value : "";
+    if (HoldsSeparator(text)) {
+        LogMessage(kLogError, "AppendAttrValue - value of %s holds a separator, refused\n", name);
+        return false;
+    }
+    return Append(values, name, text, last);
+}
+
+bool AppendAttrValueRec(std::string& values, const char* name, const std::string& value, bool last) {
+    return AppendAttrValue(values, name, value.c_str(), last);
+}
+
+bool AppendAttrValueInt(std::string& values, const char* name, std::int32_t value, bool last) {
+    return Append(values, name, std::to_string(value), last);
+}
+
+bool AppendAttrValueTime(std::string& values, const char* name, std::time_t value, bool last) {
+    return Append(values, name, std::to_string(static_cast<long long>(value)), last);
+}
+
+bool GetNextIntValue(std::string_view& rest, std::int32_t* value) { return TakeNumber(rest, kValueSep, value); }
+bool GetNextLongValue(std::string_view& rest, long* value) { return TakeNumber(rest, kValueSep, value); }
+bool GetNextStringValue(std::string_view& rest, std::string* value) { return TakeString(rest, kValueSep, value); }
+bool GetNextCharsValue(std::string_view& rest, char* buffer, std::size_t size) {
+    return TakeChars(rest, kValueSep, buffer, size);
+}
+bool GetNextIntMultiValue(std::string_view& rest, std::int32_t* value) { return TakeNumber(rest, kMultiSep, value); }
+bool GetNextStringMultiValue(std::string_view& rest, std::string* value) {
+    return TakeString(rest, kMultiSep, value);
+}
+bool GetNextCharsMultiValue(std::string_view& rest, char* buffer, std::size_t size) {
+    return TakeChars(rest, kMultiSep, buffer, size);
+}
+
+CAttrList::CAttrList() { std::memset(buffer_, 0, sizeof buffer_); }
+
+void CAttrList::Add(std::initializer_list<const char*> names) {
+    std::memset(buffer_, 0, sizeof buffer_);
+    std::size_t length = 0;
+    std::size_t index = 0;
+    for (const char* name : names) {
+        ++index;
+        std::size_t n = std::strlen(name);
+        if (length + n > sizeof buffer_ - 1) {
+            LogMessage(kLogError, "CAttrList::Add - could not add attribute: %s to list", name);
+            return;
+        }
+        std::memcpy(buffer_ + length, name, n);
+        length += n;
+        if (index < names.size() && length < sizeof buffer_ - 1) buffer_[length++] = ',';
+    }
+}
+
+void CLDAPFilter::SetObjectClass(const char* objectClass) {
+    valid_ = true;
+    text_.clear();
+    if (objectClass) text_ = std::string("(&(objectclass=") + objectClass + "))";
+}
+
+CLDAPFilter CLDAPFilter::Group(int kind) {
+    CLDAPFilter group;
+    group.text_ = kind == 1 ? "(|)" : "(&)";
+    return group;
+}
+
+void CLDAPFilter::AddCondition(const char* name, std::string_view value, int op) {
+    static const char* const kOpen[] = {"", "(", "(", "(", "(!(", "(!("};
+    static const char* const kOp[] = {"", "=", ">=", "<=", ">=", "<="};
+    static const char* const kClose[] = {"", "))", "))", "))", ")))", ")))"};
+    if (op < kOpEqual || op > kOpGreater || text_.empty()) {
+        valid_ = false;
+        return;
+    }
+    text_.pop_back();
+    text_ += kOpen[op];
+    text_ += name;
+    text_ += kOp[op];
+    text_ += value;
+    text_ += kClose[op];
+}
+
+void CLDAPFilter::AddIntCondition(const char* name, std::int32_t value, int op) {
+    AddCondition(name, std::to_string(value), op);
+}
+
+void CLDAPFilter::AddStringCondition(const char* name, std::string_view value, int op) {
+    if (HoldsSeparator(value)) {
+        LogMessage(kLogError, "CLDAPFilter - value of %s holds a separator, refused\n", name);
+        valid_ = false;
+        return;
+    }
+    AddCondition(name, EscapeFilterValue(value), op);
+}
+
+void CLDAPFilter::InsertBeforeLast(std::string_view text) {
+    if (text_.empty()) {
+        valid_ = false;
+        return;
+    }
+    text_.insert(text_.size() - 1, text);
+}
+
+void CLDAPFilter::InsertBeforeLast(const CLDAPFilter& group) {
+    if (!group.valid_) valid_ = false;
+    InsertBeforeLast(std::string_view(group.text_));
+}
+
+std::string EscapeFilterValue(std::string_view value) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '*' || c == '(' || c == ')' || c == '\\' || c == '\0') {
+            auto b = static_cast<unsigned char>(c);
+            out += '\\';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void HexEncode(const std::uint8_t* bytes, char* out, std::size_t n) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < n; ++i) {
+        out[2 * i] = kHex[bytes[i] >> 4];
+        out[2 * i + 1] = kHex[bytes[i] & 15];
+    }
+    out[2 * n] = '\0';
+}
+
+int HexDecode(const char* text, std::uint8_t* bytes, std::size_t n) {
+    for (std::size_t i = 0; i + 2 <= n; i += 2) {
+        int high = HexDigit(text[i]);
+        if (high < 0) return 0;
+        int low = HexDigit(text[i + 1]);
+        if (low < 0) return 0;
+        bytes[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return 1;
+}
+
+}  // namespace quillserv
