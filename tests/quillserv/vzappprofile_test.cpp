@@ -32,7 +32,7 @@ TEST(VZAppProfile, NewRecordDefaults) {
     EXPECT_EQ(p.appPreviousVerNum, 65535);
     EXPECT_EQ(p.modNum, 0);
     EXPECT_STREQ(p.appName, "");
-    EXPECT_GT(p.lockingDateTime.year, 100) << "locking time is now";
+    EXPECT_GT(int(p.lockingDateTime.year), 100) << "locking time is now";
 }
 
 TEST(VZAppProfile, FileInfoRoundTripAndEquality) {
