@@ -1,0 +1,180 @@
+// The engine's inner model: programs with pages, blocks (with their parameter data and
+// connections), symbols, variables and imported libraries, plus the live-handle registry
+// that lets every call reject a handle it does not know.
+#pragma once
+
+#include "catalogue.h"
+
+#include <quillcore.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct qpfHandleType {
+    enum class Kind { Program, Page, Block, Variable, Symbol } kind;
+    explicit qpfHandleType(Kind k) : kind(k) {}
+    virtual ~qpfHandleType();
+};
+
+namespace quillcore {
+
+struct Program;
+struct Page;
+
+constexpr int TypeSuperBlockCall = -101;
+constexpr int TypeCustom = -100;
+constexpr int TypeBegin = 142;
+constexpr int TypeEndBlock = 181;
+constexpr int TypeObsolete = 289;
+constexpr int TypeEnd = 396;
+constexpr int TypeContinue = 401;
+constexpr int TypeRotary = 408;
+constexpr int TypeImport = 409;
+
+struct Block : qpfHandleType {
+    Block() : qpfHandleType(Kind::Block) {}
+    ~Block() override;
+    Page* page = nullptr;
+    std::string name;            // plain name
+    int type = 0;
+    std::string custom;          // what a -101, -100 or 409 block calls
+    const BlockType* def = nullptr;
+    std::vector<std::uint8_t> data;
+    std::vector<Block*> exits;   // per engine output; null: not connected
+    int finished = -1;           // -1: not told by the designer
+    bool obsolete = false;
+    // Outputs of a block whose outputs are not its type's (a SuperBlock call).
+    std::vector<std::string> customOutputs;
+    PowerBlockInfo customInfo{};
+    std::string engineName() const;
+    int outputCount() const;
+    std::string outputName(int index) const;
+    int outputIndex(const char* name) const;  // -1 when the name is no engine output
+    // Parameter access by symbol, whatever its storage.
+    long intValue(const SymbolDef& s) const;
+    std::string textValue(const SymbolDef& s) const;
+    void setText(const SymbolDef& s, const std::string& text);
+    void setInt(const SymbolDef& s, long v);
+    char* textPtr(const SymbolDef& s) const;
+    void initData();             // catalogue defaults
+    void freeData();
+    void copyDataFrom(const Block& other);
+};
+
+struct Page : qpfHandleType {
+    Page() : qpfHandleType(Kind::Page) {}
+    Program* program = nullptr;
+    std::string name;
+    int kind = 1;        // 1 main or SuperBlock, 2 verification block
+    int flag = 0;        // 1 a clipboard copy
+    bool exported = false;
+    std::vector<std::unique_ptr<Block>> blocks;
+    bool isMain() const { return name == "Main"; }
+    Block* find(const std::string& plain) const;
+};
+
+struct Variable : qpfHandleType {
+    Variable() : qpfHandleType(Kind::Variable) {}
+    std::string name, initial;
+    qpfVariableInfo info{};
+};
+
+struct SymbolNode : qpfHandleType {
+    SymbolNode() : qpfHandleType(Kind::Symbol) {}
+    ~SymbolNode() override;
+    Symbol sym{};
+    bool ownsData = true;  // data freed with the node (false after qpfDeleteSymbol)
+};
+
+struct Library {
+    std::string name;    // "Name.ID"
+    std::string path;
+    long appId = 0;
+    std::vector<std::string> exportedPages;
+};
+
+struct Program : qpfHandleType {
+    Program() : qpfHandleType(Kind::Program) {}
+    HWND window = nullptr;
+    int kind = 0;
+    std::vector<std::unique_ptr<Page>> pages;
+    std::vector<std::unique_ptr<Variable>> variables;
+    std::vector<std::unique_ptr<SymbolNode>> symbols;
+    std::vector<Library> libraries;
+    std::vector<const char*> libraryNames;  // null-ended, for qpfGetRLList
+    Page* current = nullptr;
+    size_t descCursor = 0;
+    std::vector<qpfEngineBlockDesc> descs;
+
+    Page* findPage(const std::string& name) const;
+    Page* mainPage() const;
+    // A block by engine name ("page$block", or a plain name on the main page).
+    Block* findBlock(const std::string& engineName) const;
+    bool nameInUse(const std::string& name) const;
+    SymbolNode* findSymbol(const std::string& name) const;
+    Variable* findVariable(const std::string& name) const;
+    const Library* findLibrary(const std::string& name) const;
+    void refreshLibraryNames();
+    void clear();
+};
+
+class Engine {
+public:
+    static Engine& get();
+    ~Engine();
+
+    Program* current = nullptr;
+    std::vector<std::unique_ptr<Program>> programs;
+    std::unique_ptr<Program> clipboard;   // the engine's clipboard store
+    unsigned notifyMessage = 0;
+    bool backTypes = false;
+    std::string libraryPath;
+
+    // Registry of live handles.
+    void add(qpfHandleType* h) { live_.insert(h); }
+    void remove(qpfHandleType* h) { live_.erase(h); }
+    bool alive(const qpfHandleType* h) const {
+        return h && live_.count(const_cast<qpfHandleType*>(h));
+    }
+    Program* program(qpfHandleType* h) const;
+    Page* page(qpfHandleType* h) const;
+    Block* block(qpfHandleType* h) const;
+    Variable* variable(qpfHandleType* h) const;
+    SymbolNode* symbol(const Symbol* s) const;
+
+    void registerTree(Program& p);
+    void unregisterTree(Program& p);
+    void unregisterPage(Page& p);
+    void unregisterBlock(Block& b);
+
+    Page* currentPage() const { return current ? current->current : nullptr; }
+
+private:
+    std::unordered_set<qpfHandleType*> live_;
+};
+
+// Removes connections into the block from every block of its page.
+void disconnectIncoming(Block& target);
+// A name a symbol can have: 1-30 characters, no "$", ",", control characters or blanks at
+// either end.
+bool validName(const std::string& name);
+// Whether the output applies to the block's current parameters, and its exit flags.
+int outputFlags(const Block& b, int engineIndex);
+// The flags of a group header: applicable when a member is.
+int headerFlags(const Block& b, const char* headerName);
+// The engine's own completeness check.
+bool blockComplete(const Block& b, std::string* why = nullptr);
+// Creates a block (no name checks) on the page; null for an unknown type.
+Block* makeBlock(Page& page, int type, const std::string& name, const std::string& custom);
+void refreshCustomOutputs(Block& b);
+
+// Notification to the program's registered window.
+void notify(Program* program, int code, qpfHandleType* block = nullptr);
+void notifyText(Program* program, const std::string& text);
+void notifyPage(Program* program, const std::string& page);
+
+}  // namespace quillcore

@@ -1,0 +1,145 @@
+// Programs, pages, PowerBlocks and connections through the qpf calls.
+#include "engine_fixture.h"
+
+#include <vector>
+
+using ModelTest = EngineTest;
+
+TEST_F(ModelTest, RefusedNamesSetTheRetryFlagOnlyWhenAnotherNameMayWork) {
+    ASSERT_NE(block(393, "Hello"), nullptr);
+    struct Case { int type; const char* name; int retry; } cases[] = {
+        {393, "", 1},
+        {393, "A name that is far too long for any block", 1},
+        {393, "With$Dollar", 1},
+        {393, "Hello", 1},          // taken on this page
+        {393, "Main", 1},           // a page's name
+        {393, "Begin", 1},          // reserved for the Start block
+        {7, "Unknown", 0},          // no such type
+    };
+    for (auto& c : cases) {
+        int retry = -1;
+        EXPECT_EQ(qpfCreatePowerBlock(c.type, c.name, retry, nullptr), nullptr) << c.name;
+        EXPECT_EQ(retry, c.retry) << c.name;
+    }
+    int retry = 0;
+    EXPECT_NE(qpfCreatePowerBlock(142, "Begin", retry, nullptr), nullptr);
+    EXPECT_EQ(qpfItsAReservedPB("Rotary"), 1);
+    EXPECT_EQ(qpfItsAReservedPB("Hello"), 0);
+}
+
+TEST_F(ModelTest, RenameKeepsNamesUniqueAndFixedBlocksKeepTheirs) {
+    auto* a = block(393, "A");
+    auto* b = block(393, "B");
+    auto* begin = block(142, "Begin");
+    int retry = 0;
+    EXPECT_EQ(qpfRenamePowerBlock(a, "B", retry), qpfErrNameInUse);
+    EXPECT_EQ(retry, 1);
+    EXPECT_EQ(qpfRenamePowerBlock(a, "C", retry), qpfOK);
+    EXPECT_EQ(qpfFindPowerBlock("C", 1, 0), a);
+    EXPECT_EQ(qpfFindPowerBlock("A", 1, 0), nullptr);
+    EXPECT_NE(qpfRenamePowerBlock(begin, "Start", retry), qpfOK);
+    EXPECT_EQ(qpfRenamePowerBlock(b, "B", retry), qpfOK);  // its own name again
+}
+
+TEST_F(ModelTest, EngineNamesOfSubPagesAndLookupScopes) {
+    auto* onMain = block(393, "Hello");
+    auto* sub = qpfCreatePage("Sales", 1, 0);
+    ASSERT_NE(sub, nullptr);
+    auto* onSub = block(393, "Hello");  // another page: the same plain name is fine
+    ASSERT_NE(onSub, nullptr);
+    EXPECT_STREQ(qpfGetSymbolName(onSub), "Sales$Hello");
+    EXPECT_EQ(qpfFindPowerBlock("Sales$Hello", 1, 0), onSub);
+    EXPECT_EQ(qpfFindPowerBlock("Hello", 1, 0), onSub);  // the current page first
+    qpfActivatePage(main);
+    EXPECT_EQ(qpfFindPowerBlock("Hello", 1, 0), onMain);
+    EXPECT_NE(qpfFindPowerBlock("Hello", 0, 0), nullptr);  // any page
+    EXPECT_EQ(qpfIsPBInPage(onSub, "Sales"), 1);
+    EXPECT_EQ(qpfIsPBInPage(onMain, nullptr), 1);
+    // Renaming the page renames its blocks' engine names.
+    EXPECT_EQ(qpfRenamePage(sub, "Support", 1, 0), qpfOK);
+    EXPECT_STREQ(qpfGetSymbolName(onSub), "Support$Hello");
+    EXPECT_EQ(qpfRenamePage(sub, "Main", 1, 0), qpfErrBadName);
+    EXPECT_EQ(qpfIsNameInUse("Support"), 1);
+    const char* names[4] = {};
+    EXPECT_EQ(qpfGetAllPageNames(names, 4), 2);
+}
+
+TEST_F(ModelTest, ConnectionsAreMadeCheckedAndDropped) {
+    auto* menu = block(402, "Menu1");
+    auto* a = block(393, "A");
+    auto* b = block(393, "B");
+    int timeout = outputIndex(menu, "Timeout");
+    ASSERT_GE(timeout, 0);
+    EXPECT_EQ(qpfCreateGoto(menu, a, timeout), qpfOK);
+    EXPECT_EQ(qpfCreateGoto(menu, a, timeout), qpfOK);  // an existing connection again
+    EXPECT_EQ(qpfGetGotoConnection(menu, timeout), a);
+    EXPECT_EQ(qpfCreateGoto(menu, b, timeout), qpfOK);  // moves it
+    EXPECT_EQ(qpfGetGotoConnection(menu, timeout), b);
+    EXPECT_EQ(qpfCreateGoto(menu, a, 99), qpfErrBadOutput);
+    EXPECT_EQ(qpfCreateGoto(menu, menu, timeout), qpfOK);  // a menu may loop to itself
+    EXPECT_EQ(qpfDeleteGoto(menu, "Timeout"), qpfOK);
+    EXPECT_EQ(qpfGetGotoConnection(menu, timeout), nullptr);
+    EXPECT_EQ(qpfDeleteGoto(menu, "Keys"), qpfErrBadOutput);  // a header has no connection
+
+    auto* sub = qpfCreatePage("Other", 1, 0);
+    auto* far = block(393, "Far");
+    EXPECT_EQ(qpfCreateGoto(menu, far, timeout), qpfErrOtherPage);
+    (void)sub;
+}
+
+TEST_F(ModelTest, DeletedObjectsAreNoLongerAccepted) {
+    auto* a = block(393, "A");
+    auto* b = block(393, "B");
+    ASSERT_EQ(qpfCreateGoto(a, b, 0), qpfOK);
+    EXPECT_EQ(qpfDeletePowerBlock(b, 0), qpfOK);
+    EXPECT_EQ(qpfGetGotoConnection(a, 0), nullptr);  // the connection went with it
+    EXPECT_EQ(qpfDeletePowerBlock(b, 0), qpfErrBadHandle);
+    EXPECT_EQ(qpfGetPBType(b), -1);
+    auto* page = qpfCreatePage("P", 2, 0);
+    auto* c = block(393, "C");
+    EXPECT_EQ(qpfRemovePage(page, 0), qpfOK);
+    int retry = 0;
+    EXPECT_EQ(qpfRenamePowerBlock(c, "D", retry), qpfErrBadHandle);
+    EXPECT_EQ(qpfActivatePage(page), qpfErrNoPage);
+    EXPECT_EQ(qpfCreateGoto(nullptr, a, 0), qpfErrBadHandle);
+}
+
+TEST_F(ModelTest, SuperBlockCallsTakeTheirOutputsFromTheEndBlocksOfThePage) {
+    auto* sub = qpfCreatePage("Lookup", 1, 0);
+    block(142, "Begin");
+    block(181, "Found");
+    block(181, "Missing");
+    qpfActivatePage(main);
+    auto* call = block(-101, "CallLookup", "Lookup");
+    ASSERT_NE(call, nullptr);
+    PowerBlockInfo info{};
+    ASSERT_EQ(qpfGetPowerBlockInfo(call, &info), qpfOK);
+    ASSERT_EQ(info.numOutputs, 2);
+    EXPECT_STREQ(info.outputs[0].name, "Found");
+    EXPECT_STREQ(qpfGetSBName(call), "Lookup");
+    EXPECT_EQ(qpfPageInUse(sub), 1);
+    EXPECT_EQ(qpfUsesDefaultPowerBlockInfo(call), 0);
+    EXPECT_EQ(qpfIsPowerBlockFinished(call), 0);  // its outputs lead nowhere yet
+    auto* next = block(393, "Next");
+    EXPECT_EQ(qpfCreateGoto(call, next, 0), qpfOK);
+    EXPECT_EQ(qpfCreateGoto(call, next, 1), qpfOK);
+    EXPECT_EQ(qpfVerifyPBEntries(call), qpfOK);
+}
+
+TEST_F(ModelTest, EngineOnlyLayoutWalksTheFlowFromBegin) {
+    auto* begin = block(142, "Begin");
+    auto* a = block(393, "A");
+    auto* b = block(393, "B");
+    block(393, "Loose");
+    qpfCreateGoto(begin, a, 0);
+    qpfCreateGoto(a, b, 0);
+    std::vector<std::string> names;
+    std::vector<int> columns;
+    while (auto* d = qpfGetPowerBlockInfo(program)) {
+        names.push_back(d->name);
+        columns.push_back(d->column);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Begin", "A", "B", "Loose"}));
+    EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_NE(qpfGetPowerBlockInfo(program), nullptr);  // starts again
+}
