@@ -12,7 +12,8 @@
 //   qpfActivatePage). A PowerBlock's engine name is its own name on the main page and
 //   "page$block" elsewhere.
 // - Calls that can be refused answer 0 for done, else one of the codes below.
-// The formats the engine reads and writes are described in docs/engine-*.md.
+// Formats: docs/engine-program-part.md (program file part), docs/engine-run-file.md (run
+// and library files), platform/quillcore/data/blocktypes.md (block-type catalogue).
 #pragma once
 
 #include <cstdint>

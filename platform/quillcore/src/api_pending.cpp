@@ -26,8 +26,6 @@ int qpfGetRLList(qpfHandleType* h, const char*** names) {
     return int(p->libraries.size());
 }
 void qpfSetLibraryPath(const char* f) { quillcore::Engine::get().libraryPath = f ? f : ""; }
-int qpfWriteProgram(std::FILE*, qpfLineStream*, int) { return qpfErrUnsupported; }
-int qpfReadProgram(std::FILE*, qpfLineStream*, int, void*) { return qpfErrUnsupported; }
 int qpfBuildProgram(const char*, long, long, int, std::FILE*, int, int, int) { return qpfErrUnsupported; }
 int qpfBuildLibrary(const char*) { return qpfErrUnsupported; }
 int qpfSetupComboString(int, ComboStruct*, ComboStruct*, ComboStruct*, ComboStruct*, ComboStruct*) { return qpfOK; }

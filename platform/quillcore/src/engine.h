@@ -59,6 +59,7 @@ struct Block : qpfHandleType {
     std::string textValue(const SymbolDef& s) const;
     void setText(const SymbolDef& s, const std::string& text);
     void setInt(const SymbolDef& s, long v);
+    void clearText(const SymbolDef& s);
     char* textPtr(const SymbolDef& s) const;
     void initData();             // catalogue defaults
     void freeData();

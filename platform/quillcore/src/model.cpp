@@ -87,6 +87,12 @@ void Block::setText(const SymbolDef& s, const std::string& text) {
     std::memcpy(data.data() + s.offset, &mem, sizeof mem);
 }
 
+void Block::clearText(const SymbolDef& s) {
+    std::free(textPtr(s));
+    char* none = nullptr;
+    std::memcpy(data.data() + s.offset, &none, sizeof none);
+}
+
 void Block::setInt(const SymbolDef& s, long v) {
     std::uint8_t* at = data.data() + s.offset;
     switch (s.storage) {

@@ -1,0 +1,336 @@
+#include "program_part.h"
+
+#include "records_text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace quillcore {
+
+namespace {
+constexpr const char* kFormatName = "QuillCore";
+constexpr long kFormatVersion = 1;
+// Sanity bound of any count in a part; a larger one is damage, not a program.
+constexpr long kMaxCount = 10000000;
+
+std::string blockValue(const Block& b, const SymbolDef& s) { return b.textValue(s); }
+}  // namespace
+
+std::vector<std::string> writeProgramPart(const Program& p) {
+    std::vector<std::string> out;
+    std::map<const Block*, long> index;
+    long blocks = 0, connections = 0;
+    for (auto& pg : p.pages)
+        for (auto& b : pg->blocks) {
+            index[b.get()] = blocks++;
+            for (Block* e : b->exits) connections += e ? 1 : 0;
+        }
+    out.push_back("{VERSION}");
+    out.push_back(RecordLine()
+                      .add(kFormatName)
+                      .add(kFormatVersion)
+                      .add(long(p.pages.size()))
+                      .add(blocks)
+                      .add(connections)
+                      .add(long(p.variables.size()))
+                      .add(long(p.symbols.size()))
+                      .add(long(p.libraries.size()))
+                      .str());
+    out.push_back("{EndofVersion}");
+
+    out.push_back("{Symbols}");
+    for (auto& pg : p.pages)
+        out.push_back(RecordLine().add("PAGE").add(pg->name).add(pg->kind).add(pg->exported).str());
+    for (auto& v : p.variables)
+        out.push_back(RecordLine().add("VAR").add(v->name).add(v->info.type).add(v->initial).str());
+    for (auto& l : p.libraries)
+        out.push_back(RecordLine().add("LIB").add(l.name).add(l.path).add(l.appId).str());
+    for (auto& s : p.symbols) {
+        const Symbol& sym = s->sym;
+        std::vector<std::string> data;
+        if (sym.Kind == qpfSymVoiceFaxItem) {
+            for (auto* blk = static_cast<const ItemDataBlock*>(sym.Variable); blk; blk = blk->next) {
+                std::string file;
+                long fileFlag = 0;
+                if (blk->filePart) {
+                    std::int16_t flag = 0;
+                    std::memcpy(&flag, blk->filePart, 2);
+                    fileFlag = flag;
+                    if (flag == 0) file = static_cast<const char*>(blk->filePart) + 2;
+                }
+                data.push_back(RecordLine('(', ')')
+                                   .add(blk->segmentType)
+                                   .add(blk->media)
+                                   .add(blk->description ? blk->description : "")
+                                   .add(fileFlag)
+                                   .add(file)
+                                   .str());
+            }
+        } else if (sym.Kind == qpfSymResPermList && sym.Variable) {
+            auto* d = static_cast<const ResPermData*>(sym.Variable);
+            data.push_back(RecordLine('(', ')').add(d->listId).add(d->count).str());
+        }
+        out.push_back(RecordLine()
+                          .add("ITEM")
+                          .add(sym.name)
+                          .add(sym.Kind)
+                          .add(sym.ItemID)
+                          .add(sym.RefCnt)
+                          .add(long(sym.EngineFlag))
+                          .add(sym.EngineFlag2)
+                          .add(long(data.size()))
+                          .str());
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    out.push_back("{EndofSymbols}");
+
+    out.push_back("{PowerBlocks}");
+    for (size_t pi = 0; pi < p.pages.size(); ++pi)
+        for (auto& b : p.pages[pi]->blocks) {
+            size_t n = b->def ? b->def->symbols.size() : 0;
+            out.push_back(RecordLine()
+                              .add(long(pi))
+                              .add(b->name)
+                              .add(b->type)
+                              .add(b->custom)
+                              .add(b->finished)
+                              .add(b->obsolete)
+                              .add(long(n))
+                              .str());
+            for (size_t i = 0; i < n; ++i) {
+                const SymbolDef& s = b->def->symbols[i];
+                out.push_back(RecordLine('<', '>').add(s.name).add(blockValue(*b, s)).str());
+            }
+        }
+    out.push_back("{EndofPowerBlocks}");
+
+    out.push_back("{SymbolsPointers}");
+    for (auto& pg : p.pages)
+        for (auto& b : pg->blocks)
+            for (int i = 0; i < int(b->exits.size()); ++i)
+                if (Block* t = b->exits[size_t(i)])
+                    out.push_back(RecordLine('<', '>')
+                                      .add(index[b.get()])
+                                      .add(b->outputName(i))
+                                      .add(index[t])
+                                      .str());
+    out.push_back("{EndofSymbolPointers}");
+    return out;
+}
+
+namespace {
+
+struct Reader {
+    Reader(LineSource& i, std::string& m) : in(i), message(m) {}
+    LineSource& in;
+    std::string& message;
+    long lineNo = 0;
+    std::string line;
+    std::vector<std::string> f;
+
+    bool fail(const std::string& why) {
+        message = "engine part line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    }
+    bool next() {
+        if (!in.next(line)) return fail("unexpected end of file");
+        ++lineNo;
+        return true;
+    }
+    bool keyword(const char* k) {
+        if (!next()) return false;
+        return line == k || fail(std::string("expected ") + k);
+    }
+    bool record(char open, char close, size_t count) {
+        if (!next()) return false;
+        if (!parseRecord(line, open, close, f)) return fail("not a record");
+        return f.size() == count || fail("wrong number of fields");
+    }
+    bool number(size_t i, long& v, long lo = -kMaxCount, long hi = kMaxCount) {
+        return (toLong(f[i], v) && v >= lo && v <= hi) || fail("bad number '" + f[i] + "'");
+    }
+};
+
+}  // namespace
+
+int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& message) {
+    Reader r{in, message};
+    auto p = std::make_unique<Program>();
+    long pages, blocks, connections, variables, symbols, libraries, version;
+    if (!r.keyword("{VERSION}") || !r.record('[', ']', 8)) return qpfErrFormat;
+    if (r.f[0] != kFormatName) return r.fail("not an engine part"), qpfErrFormat;
+    if (!r.number(1, version, 1, kFormatVersion) || !r.number(2, pages, 0) ||
+        !r.number(3, blocks, 0) || !r.number(4, connections, 0) || !r.number(5, variables, 0) ||
+        !r.number(6, symbols, 0) || !r.number(7, libraries, 0) || !r.keyword("{EndofVersion}"))
+        return qpfErrFormat;
+
+    if (!r.keyword("{Symbols}")) return qpfErrFormat;
+    long seenPages = 0, seenVars = 0, seenSyms = 0, seenLibs = 0;
+    while (true) {
+        if (!r.next()) return qpfErrFormat;
+        if (r.line == "{EndofSymbols}") break;
+        if (!parseRecord(r.line, '[', ']', r.f) || r.f.empty())
+            return r.fail("not a record"), qpfErrFormat;
+        const std::string kind = r.f[0];
+        long a = 0, b = 0, c = 0, d = 0, e = 0, n = 0;
+        if (kind == "PAGE" && r.f.size() == 4) {
+            if (!r.number(2, a, 1, 2) || !r.number(3, b, 0, 1)) return qpfErrFormat;
+            if (!validName(r.f[1]) || p->findPage(r.f[1]))
+                return r.fail("bad or repeated page name"), qpfErrFormat;
+            auto pg = std::make_unique<Page>();
+            pg->program = p.get();
+            pg->name = r.f[1];
+            pg->kind = int(a);
+            pg->exported = b != 0;
+            p->pages.push_back(std::move(pg));
+            ++seenPages;
+        } else if (kind == "VAR" && r.f.size() == 4) {
+            if (!r.number(2, a, 1, 5)) return qpfErrFormat;
+            if (!validName(r.f[1]) || p->nameInUse(r.f[1]))
+                return r.fail("bad or repeated variable name"), qpfErrFormat;
+            auto v = std::make_unique<Variable>();
+            v->name = r.f[1];
+            v->initial = r.f[3];
+            v->info.type = int(a);
+            Variable* raw = v.get();
+            p->variables.push_back(std::move(v));
+            raw->info.name = raw->name.c_str();
+            raw->info.initial = raw->initial.c_str();
+            ++seenVars;
+        } else if (kind == "LIB" && r.f.size() == 4) {
+            if (!r.number(3, a, 0) || r.f[1].empty() || p->findLibrary(r.f[1]))
+                return r.fail("bad or repeated library"), qpfErrFormat;
+            p->libraries.push_back(Library{r.f[1], r.f[2], a, {}});
+            ++seenLibs;
+        } else if (kind == "ITEM" && r.f.size() == 8) {
+            if (!r.number(2, a) || !r.number(3, b, -32768, 32767) || !r.number(4, c, 0, 32767) ||
+                !r.number(5, d) || !r.number(6, e, -32768, 32767) || !r.number(7, n, 0, 1000))
+                return qpfErrFormat;
+            if (a != qpfSymVoiceFaxItem && a != qpfSymResPermList)
+                return r.fail("unknown symbol kind"), qpfErrFormat;
+            if (r.f[1].empty() || r.f[1].size() >= sizeof(Symbol::name) || p->findSymbol(r.f[1]))
+                return r.fail("bad or repeated symbol name"), qpfErrFormat;
+            auto node = std::make_unique<SymbolNode>();
+            std::strncpy(node->sym.name, r.f[1].c_str(), sizeof node->sym.name - 1);
+            node->sym.Kind = std::int16_t(a);
+            node->sym.ItemID = std::int16_t(b);
+            node->sym.RefCnt = std::int16_t(c);
+            node->sym.EngineFlag = std::int32_t(d);
+            node->sym.EngineFlag2 = std::int16_t(e);
+            SymbolNode* raw = node.get();
+            p->symbols.push_back(std::move(node));  // owned now: freed on any failure below
+            ItemDataBlock** link = reinterpret_cast<ItemDataBlock**>(&raw->sym.Variable);
+            for (long i = 0; i < n; ++i) {
+                if (a == qpfSymResPermList) {
+                    long id, count;
+                    if (n != 1 || !r.record('(', ')', 2) || !r.number(0, id) || !r.number(1, count))
+                        return qpfErrFormat;
+                    auto* data = static_cast<ResPermData*>(std::malloc(sizeof(ResPermData)));
+                    if (!data) return qpfErrFormat;
+                    *data = {std::int32_t(id), std::int32_t(count)};
+                    raw->sym.Variable = data;
+                    continue;
+                }
+                long seg, media, fileFlag;
+                if (!r.record('(', ')', 5) || !r.number(0, seg, -32768, 32767) ||
+                    !r.number(1, media, -32768, 32767) || !r.number(3, fileFlag, -32768, 32767))
+                    return qpfErrFormat;
+                auto* blk = static_cast<ItemDataBlock*>(std::calloc(1, sizeof(ItemDataBlock)));
+                if (!blk) return qpfErrFormat;
+                *link = blk;
+                link = &blk->next;
+                blk->segmentType = std::int16_t(seg);
+                blk->media = std::int16_t(media);
+                if (!r.f[2].empty()) blk->description = strdup(r.f[2].c_str());
+                if (fileFlag == 0 && !r.f[4].empty()) {
+                    auto* part = static_cast<char*>(std::calloc(r.f[4].size() + 3, 1));
+                    if (part) std::memcpy(part + 2, r.f[4].c_str(), r.f[4].size());
+                    blk->filePart = part;
+                }
+            }
+            ++seenSyms;
+        } else {
+            return r.fail("unknown symbol record"), qpfErrFormat;
+        }
+    }
+    if (seenPages != pages || seenVars != variables || seenSyms != symbols || seenLibs != libraries)
+        return r.fail("symbol counts do not match the header"), qpfErrFormat;
+
+    if (!r.keyword("{PowerBlocks}")) return qpfErrFormat;
+    std::vector<Block*> all;
+    while (true) {
+        if (!r.next()) return qpfErrFormat;
+        if (r.line == "{EndofPowerBlocks}") break;
+        long pageIndex, type, finished, obsolete, values;
+        if (!parseRecord(r.line, '[', ']', r.f) || r.f.size() != 7)
+            return r.fail("not a block record"), qpfErrFormat;
+        if (!r.number(0, pageIndex, 0, long(p->pages.size()) - 1) || !r.number(2, type, -32768, 32767) ||
+            !r.number(4, finished, -1, 1) || !r.number(5, obsolete, 0, 1) || !r.number(6, values, 0, 1000))
+            return qpfErrFormat;
+        Page& pg = *p->pages[size_t(pageIndex)];
+        if (!validName(r.f[1]) || pg.find(r.f[1]))
+            return r.fail("bad or repeated block name"), qpfErrFormat;
+        std::string name = r.f[1], custom = r.f[3];
+        Block* b = makeBlock(pg, int(type), name, custom);
+        if (!b) return r.fail("unknown block type " + std::to_string(type)), qpfErrFormat;
+        Engine::get().remove(b);  // registered only when adopted
+        b->finished = int(finished);
+        b->obsolete = obsolete != 0;
+        for (long i = 0; i < values; ++i) {
+            if (!r.record('<', '>', 2)) return qpfErrFormat;
+            if (const SymbolDef* s = b->def ? b->def->findSymbol(r.f[0].c_str()) : nullptr) {
+                long v = 0;
+                if (s->storage != Storage::Text && !r.number(1, v)) return qpfErrFormat;
+                if (s->storage == Storage::Text) {
+                    b->setText(*s, r.f[1]);
+                    if (r.f[1].empty()) b->clearText(*s);  // no text: no memory, as when new
+                } else {
+                    b->setInt(*s, v);
+                }
+            }
+            // A symbol the catalogue no longer has is dropped with its value.
+        }
+        all.push_back(b);
+    }
+    if (long(all.size()) != blocks) return r.fail("block count does not match the header"), qpfErrFormat;
+    for (auto& pg : p->pages)
+        for (auto& b : pg->blocks) refreshCustomOutputs(*b);
+
+    if (!r.keyword("{SymbolsPointers}")) return qpfErrFormat;
+    long seenConnections = 0;
+    while (true) {
+        if (!r.next()) return qpfErrFormat;
+        if (r.line == "{EndofSymbolPointers}") break;
+        long from, to;
+        if (!parseRecord(r.line, '<', '>', r.f) || r.f.size() != 3)
+            return r.fail("not a connection record"), qpfErrFormat;
+        if (!r.number(0, from, 0, long(all.size()) - 1) || !r.number(2, to, 0, long(all.size()) - 1))
+            return r.fail("connection names no block"), qpfErrFormat;
+        Block* a = all[size_t(from)];
+        Block* t = all[size_t(to)];
+        int idx = a->outputIndex(r.f[1].c_str());
+        if (idx < 0) return r.fail("connection from an unknown output"), qpfErrFormat;
+        if (a->page != t->page) return r.fail("connection between pages"), qpfErrFormat;
+        a->exits[size_t(idx)] = t;
+        ++seenConnections;
+    }
+    if (seenConnections != connections)
+        return r.fail("connection count does not match the header"), qpfErrFormat;
+    out = std::move(p);
+    return qpfOK;
+}
+
+void adoptProgramContent(Program& target, Program& read) {
+    target.clear();
+    target.pages = std::move(read.pages);
+    target.variables = std::move(read.variables);
+    target.symbols = std::move(read.symbols);
+    target.libraries = std::move(read.libraries);
+    for (auto& pg : target.pages) pg->program = &target;
+    target.refreshLibraryNames();
+    target.current = target.mainPage();
+    Engine::get().registerTree(target);
+}
+
+}  // namespace quillcore
