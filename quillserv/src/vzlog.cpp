@@ -20,10 +20,11 @@ struct LogState {
     int countdown = 0;
 };
 
-LogState& State() {
-    static LogState state;
-    return state;
-}
+// Constant-initialised and trivially destroyed, so the library object can close the log at unload
+// whatever the order of static destruction.
+constinit LogState g_state;
+
+LogState& State() { return g_state; }
 
 // Counts the call and flushes on every (interval + 1)-th one; entries that the level drops
 // count too, so the flush rhythm does not depend on the level.

@@ -1,0 +1,4 @@
+// The server's administration objects as the library calls them.
+#pragma once
+
+#include <server/admin_objects.h>

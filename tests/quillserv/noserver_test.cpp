@@ -1,0 +1,157 @@
+// The directory and configuration clients on a machine where the server's objects are not
+// installed (this test runs with no in-process server modules): every call fails cleanly,
+// says why in the log, and touches no local file it should keep.
+#include "ldapinterface.h"
+#include "progfolder.h"
+#include "registry.h"
+#include "vzlog.h"
+#include "wxvinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace quillserv;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NoServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qsnosrvXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        folder_ = dir_.string() + "/";
+        SetMachineValueForTesting(kProductKey, "ProgDir", folder_.c_str());
+        LogOpen(3, 0);
+        ASSERT_TRUE(LogIsOpen());
+    }
+    void TearDown() override {
+        CLDAP::DestroyInstance();
+        CWXV::DestroyInstance();
+        LogClose();
+        SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
+        fs::remove_all(dir_);
+    }
+    std::string Log() const {
+        std::ifstream in(dir_ / "QuillmakerLog.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(NoServerTest, DirectoryCallsFailWithTheirMissingObjectLine) {
+    CLDAP* ldap = CLDAP::Instance();
+    CLDAPFilter filter("APPPROFILE");
+    CAttrList attributes;
+    attributes.Add({"appprofid"});
+    std::optional<std::string> entry;
+    BSTR result = nullptr;
+    std::string newPath = "keep", oldPath = "keep";
+    EXPECT_EQ(ldap->Init(u"ctx", u"127.0.0.1", u"100", u"1", u"1.0", u"127.0.0.1"), E_FAIL);
+    EXPECT_EQ(ldap->Search(filter, attributes, 1), E_FAIL);
+    EXPECT_EQ(ldap->GetNext(&entry), E_FAIL);
+    EXPECT_EQ(ldap->Add("dn", "a~{value}~1", &result, 1), E_FAIL);
+    EXPECT_EQ(ldap->Modify("dn", "a~{value}~1", 1), E_FAIL);
+    EXPECT_EQ(ldap->Delete("dn", 1), E_FAIL);
+    EXPECT_EQ(ldap->Lock(1, 1000, "", &newPath, &oldPath), E_FAIL);
+    EXPECT_EQ(ldap->Unlock(1, 1000, ""), E_FAIL);
+    EXPECT_EQ(newPath, "keep");
+    EXPECT_FALSE(entry.has_value());
+    std::string log = Log();
+    for (const char* line :
+         {"CLDAP::Init, CLDAP object doesn't exist!\n", "CLDAP::Search, CLDAP object doesn't exist!\n",
+          "CLDAP::GetNext, CLDAP object doesn't exist!", "CLDAP::Add, CLDAP object doesn't exist!",
+          "CLDAP::Modify CLDAP object doesn't exist!", "CLDAP::Delete, CLDAP object doesn't exist!",
+          "CLDAP::Lock, CLDAP object doesn't exist!", "CLDAP::Unlock, CLDAP object doesn't exist!"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(CLDAP::FreeList(nullptr), 0);
+}
+
+TEST_F(NoServerTest, ListQueriesReportTheirFailureCodes) {
+    CLDAP* ldap = CLDAP::Instance();
+    VZLanguageEntry* languages = nullptr;
+    VZAppListEntry* apps = nullptr;
+    VZState state;
+    state.usage = kImported;
+    int version = -5;
+    EXPECT_EQ(ldap->RetrieveLanguageList(&languages), kResultListFailed);
+    EXPECT_EQ(languages, nullptr);
+    EXPECT_EQ(ldap->RetrieveApplicationList(&apps, 1, 1, 0), kResultListFailed);
+    EXPECT_EQ(ldap->RetrieveInUseState(1, 1000, 0, &state), kResultListFailed);
+    EXPECT_EQ(state.usage, kImported) << "a failed query leaves the state alone";
+    EXPECT_EQ(ldap->QueryApplicationExists(1, 1000, &version, "Sales"), kResultSearchFailed);
+    EXPECT_EQ(version, -5);
+}
+
+TEST_F(NoServerTest, ConfigurationCallsFailWithTheirCreationLine) {
+    CWXV* wxv = CWXV::Instance();
+    ASSERT_EQ(wxv->Init(u"ctx", u"127.0.0.1", u"uuid"), 0);
+    std::string suffix = "keep";
+    EXPECT_EQ(wxv->GetLdapSuffix(&suffix), kResultWxvFailed);
+    EXPECT_EQ(suffix, "keep");
+    EXPECT_EQ(wxv->CleanUpDeleted(), kResultWxvFailed);
+    EXPECT_EQ(wxv->StartVersionManager(), kResultWxvFailed);
+    EXPECT_EQ(wxv->Ping(), kResultWxvFailed);
+    int id = 5;
+    EXPECT_EQ(wxv->GetUnusedAppID(1, &id), kResultWxvFailed);
+    EXPECT_EQ(id, -1) << "set to -1 before the call";
+    std::string log = Log();
+    for (const char* op : {"CWXV::GetLdapSuffix", "CWXV::CleanUpDeleted", "CWXV::StartVersionManager", "CWXV::Ping",
+                           "CWXV::GetUnusedAppID"})
+        EXPECT_NE(log.find(std::string(op) + " - config wiz client could not be instantiated, hr="), std::string::npos)
+            << op;
+}
+
+TEST_F(NoServerTest, SwitchTypeIsMappedEvenWhenTheCallFails) {
+    struct Case {
+        short before, after;
+    } cases[] = {{0, 1}, {1, 2}, {2, 1}};
+    for (const Case& c : cases) {
+        short value = c.before;
+        EXPECT_EQ(CWXV::Instance()->GetSwitchType(&value), kResultWxvFailed);
+        EXPECT_EQ(value, c.after) << c.before;
+    }
+}
+
+TEST_F(NoServerTest, UnusedIdRefusesANegativeCustomerBeforeAnything) {
+    int id = 77;
+    EXPECT_EQ(CWXV::Instance()->GetUnusedAppID(-1, &id), kResultWxvFailed);
+    EXPECT_EQ(id, 77);
+    EXPECT_EQ(CWXV::Instance()->GetUnusedAppID(1, nullptr), kResultWxvFailed);
+}
+
+TEST_F(NoServerTest, FileTransfersRefuseBadNamesAndKeepTheLocalFileWithoutAServer) {
+    CWXV* wxv = CWXV::Instance();
+    {
+        std::ofstream(dir_ / "Sales.ED") << "local copy";
+    }
+    // No server address held: refused before the local file is touched.
+    ASSERT_EQ(wxv->Init(u"ctx", nullptr, nullptr), 0);
+    EXPECT_EQ(wxv->SendFileToClient(kProductKey, "Sales", "d:\\\\apps\\\\1000.ed", ".ED"), kResultWxvFailed);
+    EXPECT_TRUE(fs::exists(dir_ / "Sales.ED"));
+    EXPECT_NE(Log().find("CWXV::SendFileToClient, Server name is NULL!\n"), std::string::npos);
+
+    ASSERT_EQ(wxv->Init(u"ctx", u"127.0.0.1", u"uuid"), 0);
+    for (const char* bad : {"", "../Sales", "a/b", "a\\b", ".."}) {
+        EXPECT_EQ(wxv->SendFileToClient(kProductKey, bad, "d:\\apps\\1000.ed", ".ED"), kResultWxvFailed) << bad;
+        EXPECT_EQ(wxv->SendFileToServer(kProductKey, bad, "d:\\apps\\1000.ed", ".ED"), kResultWxvFailed) << bad;
+    }
+    EXPECT_EQ(wxv->SendFileToClient(kProductKey, nullptr, "x", ".ED"), kResultWxvFailed);
+    EXPECT_EQ(wxv->SendFileToServer(kProductKey, "Sales", nullptr, ".ED"), kResultWxvFailed);
+    EXPECT_TRUE(fs::exists(dir_ / "Sales.ED"));
+    EXPECT_EQ(wxv->SendMMFSRecord(nullptr, "MMFS1", 14, 1), kResultWxvFailed);
+
+    SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
+    EXPECT_EQ(wxv->SendFileToServer(kProductKey, "Sales", "d:\\apps\\1000.ed", ".ED"), kResultNoProgramFolder);
+    EXPECT_EQ(wxv->SendFileToClient(kProductKey, "Sales", "d:\\apps\\1000.ed", ".ED"), kResultNoProgramFolder);
+}
