@@ -223,21 +223,29 @@ int ConnectTransfer(const char* op, IWXVFileTransfer* transfer, const Bstr& cont
 
 }  // namespace
 
-int CWXV::SendFileToServer(const char* keyPath, const char* appName, const char* serverPath, const char* extension) {
-    LogMessage(kLogTrace, "CWXV::SendFileToServer, App: %s\n", appName ? appName : "");
-    if (!appName || !serverPath) return kResultWxvFailed;
+int CWXV::TransferPaths(const char* op, const char* keyPath, const char* appName, const char* serverPath,
+                        const char* extension, std::string* local, std::string* server) const {
     if (!IsSafeAppFileName(appName)) {
-        LogMessage(kLogError, "CWXV::SendFileToServer, refused the application name %s\n", appName);
+        LogMessage(kLogError, "%s, refused the application name %s\n", op, appName);
         return kResultWxvFailed;
     }
     std::string folder;
     if (int rc = ReadProgramFolder(keyPath, &folder)) return rc;
-    std::string local = folder + appName + (extension ? extension : "");
-    std::string server = SingleBackslashes(serverPath);
+    *local = folder + appName + (extension ? extension : "");
+    *server = SingleBackslashes(serverPath);
     if (serverAddress_.empty()) {
-        LogMessage(kLogError, "CWXV::SendFileToServer, Server name is NULL!\n");
+        LogMessage(kLogError, "%s, Server name is NULL!\n", op);
         return kResultWxvFailed;
     }
+    return 0;
+}
+
+int CWXV::SendFileToServer(const char* keyPath, const char* appName, const char* serverPath, const char* extension) {
+    LogMessage(kLogTrace, "CWXV::SendFileToServer, App: %s\n", appName ? appName : "");
+    if (!appName || !serverPath) return kResultWxvFailed;
+    std::string local, server;
+    if (int rc = TransferPaths("CWXV::SendFileToServer", keyPath, appName, serverPath, extension, &local, &server))
+        return rc;
     ComPtr<IWXVFileTransfer> transfer;
     if (HRESULT hr = quill::com::CreateByProgId(kFileTransferProgId, transfer.put()); FAILED(hr)) {
         LogMessage(kLogError, "CWXV::SendFileToServer, Failed to created file transfer object hr = 0x%x\n", Hex(hr));
@@ -260,18 +268,9 @@ int CWXV::SendFileToClient(const char* keyPath, const char* appName, const char*
                    serverPath ? serverPath : "(null)", appName ? appName : "(null)");
         return kResultWxvFailed;
     }
-    if (!IsSafeAppFileName(appName)) {
-        LogMessage(kLogError, "CWXV::SendFileToClient, refused the application name %s\n", appName);
-        return kResultWxvFailed;
-    }
-    std::string folder;
-    if (int rc = ReadProgramFolder(keyPath, &folder)) return rc;
-    std::string local = folder + appName + (extension ? extension : "");
-    std::string server = SingleBackslashes(serverPath);
-    if (serverAddress_.empty()) {
-        LogMessage(kLogError, "CWXV::SendFileToClient, Server name is NULL!\n");
-        return kResultWxvFailed;
-    }
+    std::string local, server;
+    if (int rc = TransferPaths("CWXV::SendFileToClient", keyPath, appName, serverPath, extension, &local, &server))
+        return rc;
     // The old copy goes first, so a failed receive never leaves a stale program file behind; the
     // new one arrives under a temporary name and takes its place whole.
     std::remove(local.c_str());

@@ -40,6 +40,9 @@ public:
 
 private:
     CWXV() = default;
+    // The local file and the server path of a transfer; 0, 49 (no program folder) or 60.
+    int TransferPaths(const char* op, const char* keyPath, const char* appName, const char* serverPath,
+                      const char* extension, std::string* local, std::string* server) const;
 
     quill::com::Bstr serverAddress_;
     quill::com::Bstr contextId_;
