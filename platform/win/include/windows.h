@@ -2,3 +2,10 @@
 #pragma once
 
 #include "win/types.h"
+#include "win/messages.h"
+#include "win/assert.h"
+#include "win/window.h"
+#include "win/gdi.h"
+#include "win/menu.h"
+#include "win/cursor.h"
+#include "win/dialog_box.h"

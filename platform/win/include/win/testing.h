@@ -1,0 +1,49 @@
+// Test hooks of the window layer: what a person's hand would otherwise give. Tests (and
+// reviewers) use them under QT_QPA_PLATFORM=offscreen; they drive the same code paths as
+// real input.
+#pragma once
+
+#include "win/types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace win::test {
+
+// Mouse input at a client point of a window, as Qt delivers it (the layer then turns it
+// into messages, honouring capture). message: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+// WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP; keys: MK_SHIFT and MK_CONTROL, plus
+// the buttons held during a move.
+void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
+// A key press and release (or only one of them) on the window that has the focus, or on
+// hwnd when given. vk is a VK_ code or an upper-case letter or digit; text is what the
+// key types, if anything.
+void Key(HWND hwnd, int vk, WPARAM keys = 0, const char* text = nullptr, bool press = true, bool release = true);
+
+// Runs the message queue and Qt's pending events until both are empty.
+void ProcessEvents();
+
+// Scripted message boxes: the next boxes answer these ids (IDOK, IDYES, ...) in turn
+// instead of waiting for a user; each shown box is recorded.
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type; // MB_xxx flags as given
+    int answer;
+};
+void AnswerNextMessageBox(int answer);
+const std::vector<MessageBoxRecord>& MessageBoxes();
+void ClearMessageBoxes();
+
+// Popup menus shown by TrackPopupMenu: answer with this command id (0: dismissed).
+void AnswerNextPopupMenu(UINT command);
+
+// Saves what the window shows (frame, menu bar, children) as a PNG file.
+bool SaveWindowPng(HWND hwnd, const std::string& path);
+// The colour of one pixel of what the window shows, at a point relative to its window
+// rectangle; CLR_INVALID outside.
+COLORREF WindowPixel(HWND hwnd, int x, int y);
+
+} // namespace win::test

@@ -1,0 +1,128 @@
+// Focus, mouse capture and activation.
+#include "internal/window_impl.h"
+
+#include <QApplication>
+
+namespace win::detail {
+namespace {
+HWND g_focus = nullptr;
+HWND g_capture = nullptr;
+HWND g_active = nullptr;
+bool g_appActive = false;
+} // namespace
+
+HWND CaptureWindow() { return IsWindow(g_capture) ? g_capture : nullptr; }
+
+void OnWidgetFocusIn(Window& w) {
+    if (g_focus != w.handle) SetFocus(w.handle);
+}
+
+void OnWidgetFocusOut(Window&) {}
+
+void OnActivationChange(Window& w, bool active) {
+    if (active) {
+        if (g_active != w.handle) SetActiveWindow(w.handle);
+    } else if (g_active == w.handle && !QApplication::activeWindow()) {
+        // Focus left the program altogether.
+        HWND was = g_active;
+        g_active = nullptr;
+        SendMessage(was, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(was, WM_ACTIVATE, WA_INACTIVE, 0);
+        if (g_appActive) {
+            g_appActive = false;
+            for (Window* top : AllWindows())
+                if (!(top->style & WS_CHILD) && top->outer) SendMessage(top->handle, WM_ACTIVATEAPP, FALSE, 0);
+        }
+    }
+}
+
+void ForgetWindow(HWND hwnd) {
+    if (g_capture == hwnd) {
+        g_capture = nullptr;
+        if (Window* w = Find(hwnd); w && w->client && HasDisplay()) w->client->releaseMouse();
+    }
+    if (g_focus == hwnd || IsChild(hwnd, g_focus)) g_focus = nullptr;
+    if (g_active == hwnd) g_active = nullptr;
+    if (g_lockedWindow == hwnd) g_lockedWindow = nullptr;
+    KillWindowTimers(hwnd);
+    ReleaseWindowDCs(hwnd);
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+HWND SetFocus(HWND hwnd) {
+    if (hwnd && !IsWindow(hwnd)) return nullptr;
+    HWND old = IsWindow(g_focus) ? g_focus : nullptr;
+    if (hwnd == old) return old;
+    if (hwnd) {
+        // Focusing a window inside an inactive top-level activates that top-level first.
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top != g_active) SetActiveWindow(top);
+    }
+    g_focus = hwnd;
+    if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && g_focus == hwnd && IsWindow(hwnd)) {
+        Window& w = Get(hwnd);
+        if (w.client && !w.client->hasFocus()) w.client->setFocus(Qt::OtherFocusReason);
+        SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    }
+    return old;
+}
+
+HWND GetFocus() { return IsWindow(g_focus) ? g_focus : nullptr; }
+
+HWND SetActiveWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    HWND old = IsWindow(g_active) ? g_active : nullptr;
+    if (!w || (w->style & WS_CHILD) || hwnd == old) return old;
+    g_active = hwnd;
+    if (!g_appActive) {
+        g_appActive = true;
+        for (Window* top : AllWindows())
+            if (!(top->style & WS_CHILD) && top->outer) SendMessage(top->handle, WM_ACTIVATEAPP, TRUE, 0);
+    }
+    if (old) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    }
+    if (IsWindow(hwnd)) {
+        SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+        SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+        if (Window* again = Find(hwnd); again && again->outer && again->outer->isVisible() && HasDisplay())
+            again->outer->activateWindow();
+    }
+    return old;
+}
+
+HWND GetActiveWindow() { return IsWindow(g_active) ? g_active : nullptr; }
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) != nullptr || GetActiveWindow() == hwnd; }
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = CaptureWindow();
+    Window* w = Find(hwnd);
+    if (!w || hwnd == old) return old;
+    g_capture = hwnd;
+    if (old) {
+        if (Window* ow = Find(old); ow && ow->client && HasDisplay()) ow->client->releaseMouse();
+        SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    }
+    // With a display, Qt then sends every mouse event here, even outside the window and with
+    // no button down; the input translation routes to the capture window in any case.
+    if (w->client && w->client->isVisible() && HasDisplay()) w->client->grabMouse();
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    HWND old = CaptureWindow();
+    g_capture = nullptr;
+    if (old) {
+        if (Window* w = Find(old); w && w->client && HasDisplay()) w->client->releaseMouse();
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
+}
+
+HWND GetCapture() { return CaptureWindow(); }

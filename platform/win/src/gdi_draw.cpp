@@ -1,0 +1,385 @@
+// Lines, shapes and fills.
+#include "internal/gdi_impl.h"
+#include "internal/window_impl.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace win::detail {
+namespace {
+
+GdiObject* CurrentPen(DC& dc) {
+    GdiObject* p = FindObject(dc.s.pen, OBJ_PEN);
+    return p ? p : FindObject(GetStockObject(BLACK_PEN), OBJ_PEN);
+}
+
+int DeviceWidth(DC& dc, const GdiObject& pen) {
+    if (pen.penWidth <= 1) return pen.penWidth;
+    return std::max(1, static_cast<int>(std::lround(pen.penWidth * std::abs(ScaleX(dc.s)))));
+}
+
+bool Cosmetic(DC& dc, const GdiObject& pen) { return DeviceWidth(dc, pen) <= 1; }
+
+// Dash pattern of a one-pixel pen, in pixels on and off.
+std::vector<int> DashPattern(int style) {
+    switch (style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+// The pixels of a one-pixel line from a to b, without b itself, as the system draws it.
+void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out) {
+    int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
+    int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
+    int err = dx + dy;
+    int x = a.x(), y = a.y();
+    while (x != b.x() || y != b.y()) {
+        out.emplace_back(x, y);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// Plots pixels with the pen's colour and dash pattern; gaps take the background colour in
+// opaque mode.
+void PlotPixels(DC& dc, const GdiObject& pen, const std::vector<QPoint>& pixels, QPainter& p) {
+    std::vector<int> dash = DashPattern(pen.penStyle);
+    QPolygon on, off;
+    if (dash.empty()) {
+        on = QPolygon(QList<QPoint>(pixels.begin(), pixels.end()));
+    } else {
+        std::size_t seg = 0;
+        int left = dash[0];
+        for (const QPoint& px : pixels) {
+            ((seg % 2) == 0 ? on : off).append(px);
+            if (--left == 0) {
+                seg = (seg + 1) % dash.size();
+                left = dash[seg];
+            }
+        }
+    }
+    p.setPen(QPen(ToQColor(pen.color), 1));
+    p.drawPoints(on);
+    if (!off.isEmpty() && dc.s.bkMode == OPAQUE) {
+        p.setPen(QPen(ToQColor(dc.s.bkColor), 1));
+        p.drawPoints(off);
+    }
+}
+
+QPen WidePen(DC& dc, const GdiObject& pen) {
+    QPen qp(ToQColor(pen.color), DeviceWidth(dc, pen));
+    qp.setCapStyle(Qt::RoundCap);
+    qp.setJoinStyle(Qt::RoundJoin);
+    return qp;
+}
+
+QImage Recoloured(const QImage& mono, COLORREF zero, COLORREF one) {
+    QImage img = mono.convertToFormat(QImage::Format_RGB32);
+    QRgb c0 = ToQColor(zero).rgb(), c1 = ToQColor(one).rgb();
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) line[x] = qGray(line[x]) > 127 ? c1 : c0;
+    }
+    return img;
+}
+
+} // namespace
+
+// A Qt brush for a brush handle on this device context (null brush: Qt::NoBrush).
+QBrush ToQBrush(DC& dc, HBRUSH handle) {
+    GdiObject* b = FindObject(ResolveBrush(handle), OBJ_BRUSH);
+    if (!b || b->brushStyle == BS_NULL) return Qt::NoBrush;
+    if (b->brushStyle == BS_SOLID) return QBrush(ToQColor(b->color));
+    if (b->brushStyle == BS_PATTERN) {
+        // A monochrome pattern takes the text colour for 0 bits and the background for 1.
+        QImage img = b->patternMono ? Recoloured(b->pattern, dc.s.textColor, dc.s.bkColor) : b->pattern;
+        QBrush qb(img);
+        qb.setTransform(QTransform::fromTranslate(dc.s.brushOrg.x, dc.s.brushOrg.y));
+        return qb;
+    }
+    static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                             Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    return QBrush(ToQColor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
+}
+
+// The colour a brush puts at one device pixel, for raster operations.
+QRgb BrushPixel(DC& dc, HBRUSH handle, int x, int y) {
+    GdiObject* b = FindObject(ResolveBrush(handle), OBJ_BRUSH);
+    if (!b || b->brushStyle == BS_NULL) return 0xFFFFFFFF;
+    if (b->brushStyle == BS_PATTERN && !b->pattern.isNull()) {
+        int w = b->pattern.width(), h = b->pattern.height();
+        int px = ((x - dc.s.brushOrg.x) % w + w) % w, py = ((y - dc.s.brushOrg.y) % h + h) % h;
+        QRgb c = b->pattern.pixel(px, py);
+        if (b->patternMono) return ToQColor(qGray(c) > 127 ? dc.s.bkColor : dc.s.textColor).rgb();
+        return c;
+    }
+    return ToQColor(b->color).rgb();
+}
+
+// A logical rectangle in device coordinates, normalised.
+QRect DeviceRectOf(DC& dc, int l, int t, int r, int b) {
+    QPoint a = ToDevice(dc.s, l, t), c = ToDevice(dc.s, r, b);
+    return QRect(QPoint(std::min(a.x(), c.x()), std::min(a.y(), c.y())),
+                 QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
+}
+
+void FillDeviceRect(DC& dc, const QRect& r, HBRUSH brush, bool useRop2) {
+    QBrush qb = ToQBrush(dc, brush);
+    if (qb.style() == Qt::NoBrush || r.isEmpty()) return;
+    GdiObject* b = FindObject(ResolveBrush(brush), OBJ_BRUSH);
+    DrawOnSurface(dc, [&](QPainter& p) {
+        if (b && b->brushStyle == BS_HATCHED && dc.s.bkMode == OPAQUE) p.fillRect(r, ToQColor(dc.s.bkColor));
+        p.fillRect(r, qb);
+    }, useRop2);
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    if (old) *old = dc->s.current;
+    dc->s.current = {x, y};
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC hdc, LPPOINT point) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !point) return FALSE;
+    *point = dc->s.current;
+    return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !points || count < 2) return FALSE;
+    GdiObject* pen = CurrentPen(*dc);
+    if (pen->penStyle == PS_NULL) return TRUE;
+    std::vector<QPoint> dev;
+    for (int i = 0; i < count; ++i) dev.push_back(ToDevice(dc->s, points[i].x, points[i].y));
+    if (Cosmetic(*dc, *pen)) {
+        // One pass over all segments, so joints are not drawn twice (XOR stays exact).
+        std::vector<QPoint> pixels;
+        for (int i = 0; i + 1 < count; ++i) LinePixels(dev[i], dev[i + 1], pixels);
+        DrawOnSurface(*dc, [&](QPainter& p) { PlotPixels(*dc, *pen, pixels, p); });
+    } else {
+        DrawOnSurface(*dc, [&](QPainter& p) {
+            p.setPen(WidePen(*dc, *pen));
+            p.drawPolyline(dev.data(), static_cast<int>(dev.size()));
+        });
+    }
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    POINT pts[2] = {dc->s.current, {x, y}};
+    Polyline(hdc, pts, 2);
+    dc->s.current = {x, y};
+    return TRUE;
+}
+
+static BOOL Shape(HDC hdc, int l, int t, int r, int b, const std::function<void(QPainter&, QRect)>& shape) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    QRect box = DeviceRectOf(*dc, l, t, r, b);
+    if (box.width() <= 0 || box.height() <= 0) return TRUE;
+    GdiObject* pen = CurrentPen(*dc);
+    QBrush qb = ToQBrush(*dc, dc->s.brush);
+    DrawOnSurface(*dc, [&](QPainter& p) {
+        if (pen->penStyle == PS_NULL) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(qb);
+            // Without a pen the shape is one pixel smaller on the right and bottom.
+            shape(p, QRect(box.topLeft(), QSize(box.width() + 1, box.height() + 1)).adjusted(0, 0, -1, -1));
+            return;
+        }
+        int w = DeviceWidth(*dc, *pen);
+        QPen qp(ToQColor(pen->color), std::max(w, 1));
+        qp.setJoinStyle(Qt::MiterJoin);
+        if (w <= 1) qp.setCosmetic(true);
+        std::vector<int> dash = DashPattern(pen->penStyle);
+        if (!dash.empty()) {
+            qp.setDashPattern(QList<qreal>(dash.begin(), dash.end()));
+        }
+        p.setPen(qp);
+        p.setBrush(qb);
+        int inset = w > 1 ? w / 2 : 0;
+        shape(p, box.adjusted(inset, inset, -inset, -inset));
+    });
+    return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    GdiObject* pen = CurrentPen(*dc);
+    if (pen->penStyle != PS_NULL && Cosmetic(*dc, *pen)) {
+        // Outline pixel by pixel, each once, so an XOR rectangle drawn twice vanishes.
+        QRect box = DeviceRectOf(*dc, l, t, r, b);
+        if (box.width() <= 0 || box.height() <= 0) return TRUE;
+        std::vector<QPoint> pixels;
+        QPoint tl = box.topLeft(), tr = box.topRight(), br = box.bottomRight(), bl = box.bottomLeft();
+        LinePixels(tl, tr, pixels);
+        LinePixels(tr, br, pixels);
+        LinePixels(br, bl, pixels);
+        LinePixels(bl, tl, pixels);
+        if (pixels.empty()) pixels.push_back(tl);
+        QBrush qb = ToQBrush(*dc, dc->s.brush);
+        DrawOnSurface(*dc, [&](QPainter& p) {
+            if (qb.style() != Qt::NoBrush && box.width() > 2 && box.height() > 2)
+                p.fillRect(box.adjusted(1, 1, -1, -1), qb);
+            PlotPixels(*dc, *pen, pixels, p);
+        });
+        return TRUE;
+    }
+    return Shape(hdc, l, t, r, b, [](QPainter& p, QRect box) { p.drawRect(box); });
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+    return Shape(hdc, l, t, r, b, [](QPainter& p, QRect box) { p.drawEllipse(box); });
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    double rx = std::abs(w * ScaleX(dc->s)) / 2, ry = std::abs(h * ScaleY(dc->s)) / 2;
+    return Shape(hdc, l, t, r, b, [=](QPainter& p, QRect box) { p.drawRoundedRect(box, rx, ry); });
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !points || count < 2) return FALSE;
+    QPolygon poly;
+    for (int i = 0; i < count; ++i) poly << ToDevice(dc->s, points[i].x, points[i].y);
+    GdiObject* pen = CurrentPen(*dc);
+    QBrush qb = ToQBrush(*dc, dc->s.brush);
+    DrawOnSurface(*dc, [&](QPainter& p) {
+        if (pen->penStyle == PS_NULL) p.setPen(Qt::NoPen);
+        else if (Cosmetic(*dc, *pen)) p.setPen(QPen(ToQColor(pen->color), 0));
+        else p.setPen(WidePen(*dc, *pen));
+        p.setBrush(qb);
+        p.drawPolygon(poly);
+    });
+    return TRUE;
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !rect) return 0;
+    FillDeviceRect(*dc, DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom), brush, false);
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !rect) return 0;
+    QRect r = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    if (r.isEmpty()) return 1;
+    QBrush qb = ToQBrush(*dc, brush);
+    DrawOnSurface(*dc, [&](QPainter& p) {
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), qb);
+        if (r.height() > 1) p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), qb);
+        if (r.height() > 2) {
+            p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), qb);
+            if (r.width() > 1) p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), qb);
+        }
+    }, false);
+    return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rect) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !rect) return FALSE;
+    QRect r = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    int saved = dc->s.rop2;
+    dc->s.rop2 = R2_NOT;
+    DrawOnSurface(*dc, [&](QPainter& p) { p.fillRect(r, Qt::black); });
+    dc->s.rop2 = saved;
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !rect) return FALSE;
+    // A dotted XOR frame: drawing it twice removes it.
+    QRect r = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    if (r.isEmpty()) return TRUE;
+    std::vector<QPoint> pixels;
+    LinePixels(r.topLeft(), r.topRight(), pixels);
+    LinePixels(r.topRight(), r.bottomRight(), pixels);
+    LinePixels(r.bottomRight(), r.bottomLeft(), pixels);
+    LinePixels(r.bottomLeft(), r.topLeft(), pixels);
+    QPolygon dots;
+    for (const QPoint& px : pixels)
+        if (((px.x() + px.y()) & 1) == 0) dots << px;
+    int saved = dc->s.rop2;
+    dc->s.rop2 = R2_XORPEN;
+    DrawOnSurface(*dc, [&](QPainter& p) {
+        p.setPen(QPen(Qt::white, 1));
+        p.drawPoints(dots);
+    });
+    dc->s.rop2 = saved;
+    return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !rect) return FALSE;
+    QRect r = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    auto line = [&](QPainter& p, QRect box, COLORREF tl, COLORREF br) {
+        if (flags & BF_TOP) p.fillRect(QRect(box.left(), box.top(), box.width(), 1), ToQColor(tl));
+        if (flags & BF_LEFT) p.fillRect(QRect(box.left(), box.top(), 1, box.height()), ToQColor(tl));
+        if (flags & BF_BOTTOM) p.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), ToQColor(br));
+        if (flags & BF_RIGHT) p.fillRect(QRect(box.right(), box.top(), 1, box.height()), ToQColor(br));
+    };
+    DrawOnSurface(*dc, [&](QPainter& p) {
+        QRect box = r;
+        if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {
+            bool raised = edge & BDR_RAISEDOUTER;
+            line(p, box, SysColor(raised ? COLOR_3DLIGHT : COLOR_BTNSHADOW), SysColor(raised ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT));
+            box.adjust(1, 1, -1, -1);
+        }
+        if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) {
+            bool raised = edge & BDR_RAISEDINNER;
+            line(p, box, SysColor(raised ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW), SysColor(raised ? COLOR_BTNSHADOW : COLOR_3DLIGHT));
+        }
+    }, false);
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return CLR_INVALID;
+    QImage* img = Surface(*dc);
+    QPoint p = ToDevice(dc->s, x, y);
+    if (!img || !img->rect().contains(p)) return CLR_INVALID;
+    return FromQColor(QColor(img->pixel(p)));
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return CLR_INVALID;
+    QImage* img = Surface(*dc);
+    QPoint p = ToDevice(dc->s, x, y);
+    if (!img || !img->rect().contains(p) || !EffectiveClip(*dc).contains(p)) return CLR_INVALID;
+    img->setPixel(p, ToQColor(color).rgb());
+    SurfaceChanged(*dc, QRect(p, QSize(1, 1)));
+    return FromQColor(QColor(img->pixel(p)));
+}

@@ -1,0 +1,106 @@
+// Internal state of device contexts and drawing objects.
+#pragma once
+
+#include "win/gdi.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace win::detail {
+
+struct GdiObject {
+    int type = 0; // OBJ_PEN, OBJ_BRUSH, ...
+    bool stock = false;
+    int selected = 0; // how many device contexts hold it
+    bool deletePending = false;
+    // pen
+    int penStyle = PS_SOLID;
+    int penWidth = 0;
+    COLORREF color = 0; // pen and solid or hatched brush colour
+    // brush
+    UINT brushStyle = BS_SOLID;
+    int hatch = 0;
+    QImage pattern; // pattern brushes
+    bool patternMono = false;
+    // font
+    LOGFONT logFont{};
+    // bitmap
+    QImage image; // Format_RGB32; a monochrome bitmap holds only black and white
+    int bitsPixel = 32;
+    // region (device coordinates)
+    QRegion region;
+    // palette
+    std::vector<PALETTEENTRY> entries;
+};
+
+GdiObject* FindObject(HGDIOBJ handle, int type = 0);
+HGDIOBJ NewObject(GdiObject* object);
+
+struct DCState {
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HFONT font = nullptr;
+    HBITMAP bitmap = nullptr;
+    HPALETTE palette = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int stretchMode = BLACKONWHITE;
+    int mapMode = MM_TEXT;
+    POINT windowOrg{0, 0};
+    POINT viewportOrg{0, 0};
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
+    POINT current{0, 0};
+    UINT textAlign = TA_LEFT | TA_TOP;
+    bool hasClip = false;
+    QRegion clip; // device coordinates
+    POINT brushOrg{0, 0};
+};
+
+struct DC {
+    enum class Kind { Window, Memory, Screen, Printer } kind = Kind::Memory;
+    HWND hwnd = nullptr;
+    bool paint = false;       // from BeginPaint
+    bool lockDraw = false;    // DCX_LOCKWINDOWUPDATE
+    bool ownDC = false;       // the window's own DC (CS_OWNDC): kept across GetDC calls
+    QRegion paintRegion;      // BeginPaint's update region (device)
+    DCState s;
+    std::vector<DCState> saved;
+    QImage scratch;           // the screen's surface, and a printer's page
+};
+
+DC* FindDC(HDC hdc);
+// The image a device context draws on, or null when there is none (a window gone).
+QImage* Surface(DC& dc);
+// The clip region of a device context in device coordinates, limited to its surface.
+QRegion EffectiveClip(DC& dc);
+// Shows what was drawn on a window's device context.
+void SurfaceChanged(DC& dc, const QRect& deviceRect);
+// Logical to device coordinates and lengths.
+QPoint ToDevice(const DCState& s, int x, int y);
+QPoint ToLogical(const DCState& s, int x, int y);
+double ScaleX(const DCState& s);
+double ScaleY(const DCState& s);
+
+QColor ToQColor(COLORREF c);
+COLORREF FromQColor(QColor c);
+// The colour of a system colour index (COLOR_xxx).
+COLORREF SysColor(int index);
+// The brush a class background handle stands for: a brush, or COLOR_xxx + 1.
+HBRUSH ResolveBrush(HBRUSH brush);
+QFont MakeQFont(const LOGFONT& lf, double scaleY);
+
+// Runs a drawing on the device context's surface with its clip and its raster operation.
+// The painter comes in device coordinates with no antialiasing.
+void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool usesRop2 = true);
+
+} // namespace win::detail

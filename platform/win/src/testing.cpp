@@ -1,0 +1,142 @@
+// Test hooks: input injection, queue pumping and window capture.
+#include "win/testing.h"
+
+#include "internal/window_impl.h"
+#include "internal/gdi_impl.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace win::test {
+namespace {
+
+Qt::KeyboardModifiers Modifiers(WPARAM keys) {
+    Qt::KeyboardModifiers m;
+    if (keys & MK_SHIFT) m |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL) m |= Qt::ControlModifier;
+    return m;
+}
+
+Qt::MouseButtons Buttons(WPARAM keys) {
+    Qt::MouseButtons b;
+    if (keys & MK_LBUTTON) b |= Qt::LeftButton;
+    if (keys & MK_RBUTTON) b |= Qt::RightButton;
+    if (keys & MK_MBUTTON) b |= Qt::MiddleButton;
+    return b;
+}
+
+int QtKey(int vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+    if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    default: return Qt::Key_unknown;
+    }
+}
+
+} // namespace
+
+void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (!w || !w->client) return;
+    // The widget under the point receives the event, as Qt would deliver it.
+    QWidget* receiver = w->client;
+    QPoint local(x, y);
+    if (QWidget* c = w->client->childAt(local)) {
+        local = c->mapFrom(w->client, local);
+        receiver = c;
+    }
+    QPointF global = receiver->mapToGlobal(QPointF(local));
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (message) {
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+    case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
+    default: break;
+    }
+    Qt::MouseButtons buttons = Buttons(keys);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
+    if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(local), global, button, buttons, Modifiers(keys));
+    QApplication::sendEvent(receiver, &e);
+}
+
+void Key(HWND hwnd, int vk, WPARAM keys, const char* text, bool press, bool release) {
+    using namespace win::detail;
+    HWND target = hwnd ? hwnd : GetFocus();
+    Window* w = Find(target);
+    if (!w || !w->client) return;
+    QWidget* receiver = w->client;
+    if (QWidget* f = receiver->focusWidget(); f && receiver->isAncestorOf(f)) receiver = f;
+    QString t = text ? QString::fromUtf8(text) : QString();
+    if (press) {
+        QKeyEvent e(QEvent::KeyPress, QtKey(vk), Modifiers(keys), t);
+        QApplication::sendEvent(receiver, &e);
+    }
+    if (release) {
+        QKeyEvent e(QEvent::KeyRelease, QtKey(vk), Modifiers(keys), t);
+        QApplication::sendEvent(receiver, &e);
+    }
+}
+
+void ProcessEvents() {
+    win::detail::EnsureApplication();
+    for (int round = 0; round < 100; ++round) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MSG msg;
+        bool any = false;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            any = true;
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (!any) return;
+    }
+}
+
+bool SaveWindowPng(HWND hwnd, const std::string& path) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (!w || !w->outer) return false;
+    ProcessEvents();
+    return w->outer->grab().toImage().save(QString::fromStdString(path), "PNG");
+}
+
+COLORREF WindowPixel(HWND hwnd, int x, int y) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (!w || !w->outer) return CLR_INVALID;
+    QImage img = w->outer->grab().toImage();
+    if (!img.rect().contains(x, y)) return CLR_INVALID;
+    return FromQColor(QColor(img.pixel(x, y)));
+}
+
+} // namespace win::test

@@ -1,0 +1,275 @@
+// Qt events of window widgets turned into messages.
+#include "internal/window_widget.h"
+
+#include "internal/window_impl.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace win::detail {
+namespace {
+
+int VirtualKey(const QKeyEvent* e) {
+    const int key = e->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        if (e->modifiers() & Qt::KeypadModifier) return VK_NUMPAD0 + (key - Qt::Key_0);
+        return '0' + (key - Qt::Key_0);
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Select: return VK_SELECT;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    default: return 0;
+    }
+}
+
+void TrackModifiers(Qt::KeyboardModifiers m) {
+    SetKeyDown(VK_SHIFT, m & Qt::ShiftModifier);
+    SetKeyDown(VK_CONTROL, m & Qt::ControlModifier);
+    SetKeyDown(VK_MENU, m & Qt::AltModifier);
+}
+
+WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers m) {
+    WPARAM k = 0;
+    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (m & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+LPARAM PackPoint(QPoint p) { return MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())); }
+
+bool TranslateMouse(Window& w, QWidget* receiver, QMouseEvent* e) {
+    // The capture window gets every mouse message, in its own client coordinates.
+    Window* target = &w;
+    if (Window* cap = Find(CaptureWindow()); cap && cap != &w && cap->client) target = cap;
+    QPoint global = receiver->mapToGlobal(e->position().toPoint());
+    QPoint local = target->client ? target->client->mapFromGlobal(global) : e->position().toPoint();
+    TrackModifiers(e->modifiers());
+
+    UINT msg = 0;
+    const Qt::MouseButton b = e->button();
+    switch (e->type()) {
+    case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const bool dbl = e->type() == QEvent::MouseButtonDblClick && (target->cls->style & CS_DBLCLKS);
+        if (b == Qt::LeftButton) msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        else if (b == Qt::RightButton) msg = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+        else if (b == Qt::MiddleButton) msg = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (b == Qt::LeftButton) msg = WM_LBUTTONUP;
+        else if (b == Qt::RightButton) msg = WM_RBUTTONUP;
+        else if (b == Qt::MiddleButton) msg = WM_MBUTTONUP;
+        break;
+    default: return false;
+    }
+    if (!msg) return true;
+    if (b == Qt::LeftButton) SetKeyDown(VK_LBUTTON, e->type() != QEvent::MouseButtonRelease);
+    if (b == Qt::RightButton) SetKeyDown(VK_RBUTTON, e->type() != QEvent::MouseButtonRelease);
+    if (b == Qt::MiddleButton) SetKeyDown(VK_MBUTTON, e->type() != QEvent::MouseButtonRelease);
+    if (msg == WM_MOUSEMOVE && !CaptureWindow())
+        SendMessage(target->handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),
+                    MAKELPARAM(static_cast<WORD>(HTCLIENT), static_cast<WORD>(WM_MOUSEMOVE)));
+    PostInput(target->handle, msg, KeyFlags(e->buttons(), e->modifiers()), PackPoint(local));
+    if (msg == WM_RBUTTONUP)
+        PostInput(target->handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target->handle), PackPoint(global));
+    return true;
+}
+
+bool TranslateKey(Window& w, QKeyEvent* e) {
+    TrackModifiers(e->modifiers());
+    const int vk = VirtualKey(e);
+    if (!vk) return false;
+    const bool down = e->type() == QEvent::KeyPress;
+    SetKeyDown(vk, down);
+    const bool sys = (e->modifiers() & Qt::AltModifier) || vk == VK_F10;
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lp = 1 | (static_cast<LPARAM>(e->nativeScanCode() & 0xff) << 16);
+    if (sys && (e->modifiers() & Qt::AltModifier)) lp |= LPARAM(1) << 29;
+    if (e->isAutoRepeat() || !down) lp |= LPARAM(1) << 30;
+    if (!down) lp |= LPARAM(1) << 31;
+    DWORD ch = 0;
+    if (down && !e->text().isEmpty()) {
+        QByteArray utf8 = e->text().toLatin1();
+        ch = utf8.isEmpty() ? 0 : static_cast<unsigned char>(utf8[0]);
+        if (vk == VK_RETURN) ch = '\r';
+        if (vk == VK_BACK) ch = 8;
+        if (vk == VK_ESCAPE) ch = 27;
+        if (vk == VK_TAB) ch = '\t';
+    }
+    PostInput(w.handle, msg, static_cast<WPARAM>(vk), lp, ch);
+    return true;
+}
+
+} // namespace
+
+bool TranslateInput(Window& w, QWidget* receiver, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: return TranslateMouse(w, receiver, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(e);
+        Window* target = &w;
+        if (Window* cap = Find(CaptureWindow()); cap && cap->client) target = cap;
+        QPoint global = receiver->mapToGlobal(we->position().toPoint());
+        int delta = we->angleDelta().y();
+        PostInput(target->handle, WM_MOUSEWHEEL,
+                  MAKEWPARAM(static_cast<WORD>(KeyFlags(we->buttons(), we->modifiers())), static_cast<WORD>(delta)),
+                  PackPoint(global));
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: return TranslateKey(w, static_cast<QKeyEvent*>(e));
+    default: return false;
+    }
+}
+
+// ---- client widget ----------------------------------------------------------------------
+
+ClientWidget::ClientWidget(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+}
+
+bool ClientWidget::event(QEvent* e) {
+    if (Window* w = FromWidget(this)) {
+        if (TranslateInput(*w, this, e)) return true;
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Keys belong to the window procedure, not to Qt's shortcuts.
+            e->accept();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void ClientWidget::paintEvent(QPaintEvent*) {
+    Window* w = FromWidget(this);
+    QPainter painter(this);
+    if (!w) return;
+    if (!w->invalid.isEmpty() && w->redraw) {
+        painter.end();
+        PaintNow(*w);
+        w = FromWidget(this);
+        if (!w) return;
+        painter.begin(this);
+    }
+    painter.drawImage(0, 0, w->backing);
+}
+
+void ClientWidget::resizeEvent(QResizeEvent*) {
+    if (Window* w = FromWidget(this)) {
+        SyncBacking(*w);
+        NotifyGeometry(*w);
+    }
+}
+
+void ClientWidget::moveEvent(QMoveEvent*) {
+    if (Window* w = FromWidget(this)) NotifyGeometry(*w);
+}
+
+void ClientWidget::focusInEvent(QFocusEvent*) {
+    if (Window* w = FromWidget(this)) OnWidgetFocusIn(*w);
+}
+
+void ClientWidget::focusOutEvent(QFocusEvent*) {
+    if (Window* w = FromWidget(this)) OnWidgetFocusOut(*w);
+}
+
+// ---- frame widget -----------------------------------------------------------------------
+
+FrameWidget::FrameWidget(QWidget* owner, DWORD style, DWORD exStyle) : QWidget(owner, Qt::Window) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
+    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+    if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void FrameWidget::layoutChildren() {
+    int top = 0;
+    if (Window* w = FromWidget(this); w && w->menuBar && w->menuBar->isVisibleTo(this)) {
+        top = w->menuBar->sizeHint().height();
+        w->menuBar->setGeometry(0, 0, width(), top);
+    }
+    if (m_client) m_client->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+bool FrameWidget::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        // Keys that reach the frame itself (nothing inside has focus) go to its client.
+        if (Window* w = FromWidget(this)) return TranslateInput(*w, this, e) || QWidget::event(e);
+    }
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void FrameWidget::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (Window* w = FromWidget(this)) SendMessage(w->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void FrameWidget::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void FrameWidget::moveEvent(QMoveEvent*) {
+    if (Window* w = FromWidget(this)) NotifyGeometry(*w);
+}
+
+void FrameWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange) {
+        if (Window* w = FromWidget(this)) OnActivationChange(*w, isActiveWindow());
+    }
+    QWidget::changeEvent(e);
+}
+
+} // namespace win::detail
