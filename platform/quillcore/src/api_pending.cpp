@@ -1,19 +1,6 @@
 // Calls whose engine parts are not in yet.
 #include "engine.h"
 
-int qpfEmptyClipboard() { return qpfErrUnsupported; }
-int qpfSetClipType(int) { return qpfErrUnsupported; }
-int qpfCopyPowerblocks(const char*) { return qpfErrUnsupported; }
-int qpfAddSymToClipboard(const char*) { return qpfErrUnsupported; }
-int qpfCheckForSuperVerInCopy(const char*, char*) { return 0; }
-int qpfPageToCopy(const char*, int) { return qpfErrUnsupported; }
-int qpfCanIPaste(int) { return 0; }
-int qpfSetupPasteSuperVerBlock(int) { return qpfErrUnsupported; }
-int qpfPastePowerblocks(int, long) { return qpfErrUnsupported; }
-int qpfWhatIsNewName(const char*, char* out) { if (out) *out = 0; return qpfOK; }
-int qpfIsSuperBeingPasted(const char*) { return 0; }
-int qpfGetAllNameConflicts(TClipInfoList& l) { l = {}; return 0; }
-TClipInfoList* qpfGetClipboardList() { static TClipInfoList l; return &l; }
 const char* qpfImportRLL(qpfHandleType*, const char*, std::FILE*) { return nullptr; }
 int qpfImportAllRLLs(qpfHandleType*, std::FILE*) { return qpfErrUnsupported; }
 int qpfRLLInUse(qpfHandleType*, const char*) { return 0; }

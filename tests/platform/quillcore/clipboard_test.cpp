@@ -1,0 +1,163 @@
+// Copy and paste between programs through the engine's clipboard, with conflict records.
+#include "engine_fixture.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+class ClipboardTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        qpfEmptyClipboard();
+        begin = block(142, "Begin");
+        end = block(396, "End");
+        a = block(393, "A");
+        b = block(393, "B");
+        qpfCreateGoto(begin, a, 0);
+        qpfCreateGoto(a, b, 0);
+        qpfCreateGoto(b, end, 0);
+        setInt16(a, 393, "Prompt", 12);
+        other = qpfAddProgram(nullptr, 0);
+        otherMain = qpfCreatePage("Main", 1, 0);
+        qpfCreatePowerBlock(142, "Begin", retry, nullptr);
+        otherEnd = qpfCreatePowerBlock(396, "End", retry, nullptr);
+        qpfActivatePage(main);
+    }
+    void TearDown() override {
+        qpfRemoveProgram(other);
+        qpfEmptyClipboard();
+        EngineTest::TearDown();
+    }
+    void copy(std::initializer_list<const char*> names) {
+        qpfActivatePage(main);
+        qpfEmptyClipboard();
+        qpfSetClipType(1);
+        for (auto* n : names) ASSERT_EQ(qpfCopyPowerblocks(n), qpfOK) << n;
+    }
+    static std::set<std::string> names(const TClipInfoList& l) {
+        std::set<std::string> out;
+        for (int i = 0; i < l.count; ++i) out.insert(l.items[i]->name);
+        return out;
+    }
+
+    int retry = 0;
+    qpfHandleType *begin, *end, *a, *b, *other, *otherMain, *otherEnd;
+};
+
+}  // namespace
+
+TEST_F(ClipboardTest, BlocksPasteIntoAnotherProgramWithTheirDataAndConnections) {
+    copy({"A", "B", "End"});
+    EXPECT_EQ(qpfCanIPaste(0), 1);
+    auto* clipA = qpfFindPowerBlock("A", 1, 1);
+    ASSERT_NE(clipA, nullptr);
+    EXPECT_NE(clipA, a);
+
+    qpfActivatePage(otherMain);
+    TClipInfoList conflicts;
+    EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 1);  // only the End block
+    EXPECT_EQ(names(conflicts), std::set<std::string>{"End"});
+    conflicts.items[0]->endMark = 1;
+    ASSERT_EQ(qpfPastePowerblocks(0, 1000), qpfOK);
+
+    auto* pa = qpfFindPowerBlock("A", 1, 0);
+    auto* pb = qpfFindPowerBlock("B", 1, 0);
+    ASSERT_NE(pa, nullptr);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(qpfGetGotoConnection(pa, 0), pb);
+    EXPECT_EQ(qpfGetGotoConnection(pb, 0), otherEnd);  // to the target's own End
+    EXPECT_EQ(qpfGetNumPBs(), 4);                        // Begin, End, A, B: no second End
+    auto off = qpfSDOGetSymbolOffset(393, "Prompt");
+    EXPECT_EQ(*static_cast<short*>(qpfSDOGetSymbolPtr(393, "Prompt", pa, off)), 12);
+    // The source is untouched.
+    qpfActivatePage(main);
+    EXPECT_EQ(qpfGetGotoConnection(a, 0), b);
+}
+
+TEST_F(ClipboardTest, ConflictsAreRenamedOrSkippedAsResolved) {
+    copy({"A", "B"});
+    TClipInfoList conflicts;
+    EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 2);  // pasting into the same page
+    EXPECT_EQ(qpfPastePowerblocks(0, 0), qpfErrNameInUse);  // unresolved: nothing pasted
+    EXPECT_EQ(qpfGetNumPBs(), 4);
+    for (int i = 0; i < conflicts.count; ++i) {
+        TClipInfo* r = conflicts.items[i];
+        if (std::string(r->name) == "A") std::strcpy(r->newName, "A1");
+        else r->skip = 1;
+    }
+    char renamed[128];
+    qpfWhatIsNewName("A", renamed);
+    EXPECT_STREQ(renamed, "A1");
+    qpfWhatIsNewName("B", renamed);
+    EXPECT_STREQ(renamed, "");
+    ASSERT_EQ(qpfPastePowerblocks(0, 0), qpfOK);
+    auto* a1 = qpfFindPowerBlock("A1", 1, 0);
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(qpfGetGotoConnection(a1, 0), nullptr);  // B was skipped
+    EXPECT_EQ(qpfGetNumPBs(), 5);
+    EXPECT_EQ(qpfGetClipboardList()->count, 2);
+}
+
+TEST_F(ClipboardTest, ACopiedSuperBlockPageIsPastedWithItsCall) {
+    auto* sub = qpfCreatePage("Lookup", 1, 0);
+    auto* sbBegin = block(142, "Begin");
+    auto* found = block(181, "Found");
+    qpfCreateGoto(sbBegin, found, 0);
+    qpfActivatePage(main);
+    auto* call = block(-101, "Call", "Lookup");
+    ASSERT_NE(call, nullptr);
+
+    qpfEmptyClipboard();
+    char page[128] = {};
+    EXPECT_EQ(qpfCheckForSuperVerInCopy("Call", page), 1);
+    EXPECT_STREQ(page, "Lookup");
+    qpfPageToCopy("Lookup", 1);
+    qpfSetClipType(2);
+    qpfAddSymToClipboard("Lookup");
+    ASSERT_EQ(qpfCopyPowerblocks("Lookup$Begin"), qpfOK);
+    ASSERT_EQ(qpfCopyPowerblocks("Lookup$Found"), qpfOK);
+    qpfSetClipType(1);
+    ASSERT_EQ(qpfCopyPowerblocks("Call"), qpfOK);
+    EXPECT_NE(qpfFindPowerBlock("Lookup$Found", 1, 1), nullptr);
+    EXPECT_EQ(qpfIsSuperBeingPasted("Lookup"), 1);
+    EXPECT_EQ(qpfIsSuperBeingPasted("Clipboard"), 1);
+
+    qpfActivatePage(otherMain);
+    TClipInfoList conflicts;
+    EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 0);
+    ASSERT_EQ(qpfPastePowerblocks(0, 0), qpfOK);
+    auto* pastedPage = qpfFindPage("Lookup");
+    ASSERT_NE(pastedPage, nullptr);
+    auto* pCall = qpfFindPowerBlock("Call", 1, 0);
+    ASSERT_NE(pCall, nullptr);
+    EXPECT_STREQ(qpfGetSBName(pCall), "Lookup");
+    auto* pBegin = qpfFindPowerBlock("Lookup$Begin", 1, 0);
+    ASSERT_NE(pBegin, nullptr);
+    EXPECT_STREQ(qpfGetSymbolName(qpfGetGotoConnection(pBegin, 0)), "Lookup$Found");
+    PowerBlockInfo info{};
+    qpfGetPowerBlockInfo(pCall, &info);
+    EXPECT_EQ(info.numOutputs, 1);
+    (void)sub;
+}
+
+TEST_F(ClipboardTest, ItemsOnTheClipboardConflictByNameOrId) {
+    auto* item = static_cast<ItemDataBlock*>(calloc(1, sizeof(ItemDataBlock)));
+    Symbol* s = nullptr;
+    ASSERT_EQ(qpfAddSymbol(s, "Welcome", 35, 1, 12, 1, 0, item), 1);
+    qpfEmptyClipboard();
+    EXPECT_EQ(qpfAddSymToClipboard("Welcome"), qpfOK);
+    EXPECT_EQ(qpfAddSymToClipboard("Nothing"), qpfErrNotFound);
+    TClipInfoList conflicts;
+    EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 1);  // back into its own program
+    EXPECT_EQ(conflicts.items[0]->itemId, 12);
+    EXPECT_EQ(conflicts.items[0]->media, 0);
+    qpfActivatePage(otherMain);
+    EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 0);
+    auto* other12 = static_cast<ItemDataBlock*>(calloc(1, sizeof(ItemDataBlock)));
+    ASSERT_EQ(qpfAddSymbol(s, "Hello", 35, 1, 12, 1, 0, other12), 1);
+    EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 1);  // the id is taken there
+    EXPECT_EQ(qpfCanIPaste(0), 0);                    // no blocks to paste
+}
