@@ -1,0 +1,39 @@
+// What the soft records ask of the application controller. The controller implements this
+// interface and hands itself to VZSoftObj::Initialize once at start-up; tests hand in their
+// own. Every service has a defined answer when no controller is set (see VZSoftObj).
+#pragma once
+
+#include <windows.h>
+
+class VZSoftRec;
+
+class VZSoftController {
+public:
+    virtual ~VZSoftController() = default;
+
+    // Module the definition resources and the string table are read from; never null.
+    virtual HINSTANCE GetInstanceHandle() const = 0;
+    // No server: the application value of length conditions is 0.
+    virtual BOOL IsLocalMode() const = 0;
+    // The minimum password length from the customer profile; 0 when it cannot be read.
+    virtual WORD GetCustomerProfileValue() = 0;
+
+    // Call-outs of EXTENSION statements; each takes the record the dialog edits.
+    virtual int RecordVoiceItem(VZSoftRec* pContext) = 0;
+    virtual int ImportVoiceItem(VZSoftRec* pContext) = 0;
+    virtual int ImportFaxItem(VZSoftRec* pContext) = 0;
+    virtual int RecordFaxItemPrompt(VZSoftRec* pContext) = 0;
+    virtual int ImportFaxItemPrompt(VZSoftRec* pContext) = 0;
+    virtual int RecordSpokenName(VZSoftRec* pContext) = 0;
+    virtual int ImportSpokenName(VZSoftRec* pContext) = 0;
+    virtual int DeleteFaxItemContent(VZSoftRec* pContext) = 0;
+
+    // The typed record of an id that committed record arrays add to a real list (the
+    // application, voice item, fax item, restriction and permission item); null for any
+    // other id.
+    virtual VZSoftRec* CreateTypedRecord(WORD nRecordID) = 0;
+
+    // The application's fault report: shows the message (cause, severity, button set and
+    // default answer as the fault handler takes them) and returns the answer code.
+    virtual int Report(DWORD dwCause, int nSeverity, int nButtons, int nDefault, const char* pszMessage) = 0;
+};
