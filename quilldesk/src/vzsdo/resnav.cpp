@@ -7,11 +7,7 @@ VZResNav::VZResNav(WORD nDefID, const void* pData, DWORD dwSize)
 {
 }
 
-VZResNav::~VZResNav()
-{
-    if (m_hResData)
-        ::FreeResource(m_hResData);
-}
+VZResNav::~VZResNav() {}
 
 WORD VZResNav::WordAt(DWORD nIndex) const
 {

@@ -20,3 +20,9 @@ VZResNav::VZResNav(WORD nDefID, HINSTANCE hModule) : m_nDefID(nDefID), m_hModule
     m_dwSize = ::SizeofResource(hModule, m_hResInfo);
 }
 
+
+VZResNav::~VZResNav()
+{
+    if (m_hResData)
+        ::FreeResource(m_hResData);
+}
