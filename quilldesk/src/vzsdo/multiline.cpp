@@ -76,8 +76,8 @@ void VZMultiLineStatement::ReadBody(VZResNav& nav)
 void VZMultiLineStatement::CreateChild(WORD wToken, VZStatementList list, VZResNav& nav)
 {
     VZStatement* pStatement = CreateStatement(wToken);
-    if (VZCondStatement* pCond = AsCond(pStatement))
-        pCond->SetSection(m_pSection);
+    if (wToken == SD_COND)
+        static_cast<VZCondStatement*>(pStatement)->SetSection(m_pSection);
     AddStatement(pStatement, wToken == SD_EXTENSION ? VZ_BODY_LIST : list);
     pStatement->Read(nav);
     pStatement->CheckEnd();

@@ -7,8 +7,6 @@ VZResNav::VZResNav(WORD nDefID, const void* pData, DWORD dwSize)
 {
 }
 
-VZResNav::~VZResNav() {}
-
 WORD VZResNav::WordAt(DWORD nIndex) const
 {
     if (nIndex >= WordCount())

@@ -5,24 +5,33 @@
 #include "vzcommon/VZafx.h"
 #include "vzcommon/vzexception.h"
 
+#if __has_include(<win/resource.h>)
+#include <win/resource.h>
+#define VZSDO_HAS_RESOURCES 1
+#endif
+
 VZResNav::VZResNav(WORD nDefID, HINSTANCE hModule) : m_nDefID(nDefID), m_hModule(hModule)
 {
+#ifdef VZSDO_HAS_RESOURCES
     m_hResInfo = ::FindResourceA(hModule, MAKEINTRESOURCE(nDefID), RT_RCDATA);
     if (m_hResInfo)
         m_hResData = ::LoadResource(hModule, m_hResInfo);
     if (m_hResData)
         m_pbData = static_cast<const BYTE*>(::LockResource(m_hResData));
-    if (!m_pbData) {
-        if (m_hResData)
-            ::FreeResource(m_hResData);
-        throw VZException(IDS_SDO_CANNOT_LOAD_RESOURCE, __FILE__, __LINE__);
+    if (m_pbData) {
+        m_dwSize = ::SizeofResource(hModule, m_hResInfo);
+        return;
     }
-    m_dwSize = ::SizeofResource(hModule, m_hResInfo);
+    if (m_hResData)
+        ::FreeResource(m_hResData);
+#endif
+    throw VZException(IDS_SDO_CANNOT_LOAD_RESOURCE, __FILE__, __LINE__);
 }
-
 
 VZResNav::~VZResNav()
 {
+#ifdef VZSDO_HAS_RESOURCES
     if (m_hResData)
         ::FreeResource(m_hResData);
+#endif
 }
