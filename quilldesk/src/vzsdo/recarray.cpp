@@ -82,7 +82,7 @@ VZSoftRec* VZRecArray::GetAt(int nPos)
         pParentSRec = m_pParent->PeekAt(u);
     else if (m_pObArray && u < m_pObArray->GetSize())
         pParentSRec = static_cast<VZSoftRec*>(m_pObArray->GetAt(u));
-    VZASSERT(pParentSRec != 0);
+    VZASSERT(pParentSRec!=0);
     // Every record read here counts as edited from now on, changed or not.
     VZSoftRec* pCopy = VZSoftRec::CreateByID(pParentSRec->GetID(), FALSE);
     pCopy->CopyFrom(*pParentSRec);
@@ -191,12 +191,12 @@ void VZRecArray::Assign(VZRecArray& other)
 
 void VZRecArray::Commit()
 {
-    VZASSERT(m_nAdded == 0);
-    VZASSERT(m_nRemoved == 0);
-    VZASSERT(m_nEdited == 0);
+    VZASSERT(m_nAdded==0);
+    VZASSERT(m_nRemoved==0);
+    VZASSERT(m_nEdited==0);
     VZRecArray* pRAB = m_pParent;
     VZASSERT(pRAB != nullptr);
-    VZASSERT(pRAB->m_pObArray != 0);
+    VZASSERT(pRAB->m_pObArray!=0);
     VZObArray& list = *pRAB->m_pObArray;
     const int p = pRAB->ParentCount();
 
@@ -264,7 +264,7 @@ void VZSortRecArray::RemoveAt(int nSortedPos)
 
 void VZSortRecArray::SwapEntries(int nPos1, int nPos2)
 {
-    VZASSERT(m_pSortedIndex != 0);
+    VZASSERT(m_pSortedIndex!=0);
     const WORD w = m_pSortedIndex->GetAt(nPos1);
     m_pSortedIndex->SetAt(nPos1, m_pSortedIndex->GetAt(nPos2));
     m_pSortedIndex->SetAt(nPos2, w);

@@ -35,10 +35,9 @@ void VZSoftObj::Initialize(VZSoftController* pWinApp)
 
 HINSTANCE VZSoftObj::GetInstance()
 {
-    VZASSERT(m_pWinApp != nullptr);
-    const HINSTANCE hInstance = m_pWinApp->GetInstanceHandle();
-    VZASSERT(hInstance != 0);
-    return hInstance;
+    VZASSERT(m_pWinApp!=0);
+    VZASSERT(m_pWinApp->GetInstanceHandle()!=0);
+    return m_pWinApp->GetInstanceHandle();
 }
 
 void VZSoftObj::CallOut(WORD nCode, VZSoftRec* pContext, void*, SHORT* pResult)
@@ -468,7 +467,7 @@ void* VZSoftRecMem::GetFieldStorage(WORD nFieldID)
 
 void VZSoftRecMem::CopyFrom(VZSoftRec& rSoftRec)
 {
-    VZASSERT(GetID() == rSoftRec.GetID());
+    VZASSERT(GetID()==rSoftRec.GetID());
     VZSection* pData = m_pSoftRecDef->GetData();
     for (int i = 0; i < pData->GetNbStatements(VZ_BODY_LIST); ++i) {
         const WORD nFieldID = pData->GetStatement(VZ_BODY_LIST, i)->GetParam(0);

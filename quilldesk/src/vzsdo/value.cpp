@@ -241,9 +241,9 @@ void VZTime::Assign(const VZValue& src)
 
 VZSoftRecSet::VZSoftRecSet() : m_pRecordArray(VZSDO_NEW(0, new VZRecArray)) {}
 
-VZSoftRecSet::VZSoftRecSet(const void* pCell, WORD wMemRep) : m_pRecordArray(nullptr)
+VZSoftRecSet::VZSoftRecSet(const void* pCell, WORD wMemRepresentation) : m_pRecordArray(nullptr)
 {
-    VZASSERT(wMemRep == 0x8800);
+    VZASSERT(wMemRepresentation==0x8800);
     VZASSERT(pCell != nullptr);
     m_pRecordArray = VZSDO_NEW(0, new VZRecArray(const_cast<VZObArray*>(static_cast<const VZObArray*>(pCell))));
 }

@@ -44,7 +44,7 @@ VZValue& VZVirtualField::View(WORD nType)
     VZValue* pValue;
     if (!HasValue()) {
         // The field's first view comes from storage; storage is read once per edit.
-        VZASSERT(m_pSoftRec->m_pParentSoftRec == 0);
+        VZASSERT(m_pSoftRec->m_pParentSoftRec==0);
         const WORD wMemRep = m_pSoftRec->GetMemRepresentation(m_nFieldID);
         pValue = VZValue::CreateFromCell(nType, m_pSoftRec->GetFieldStorageAddr(m_nFieldID), wMemRep);
     } else {
@@ -52,7 +52,7 @@ VZValue& VZVirtualField::View(WORD nType)
         pValue->Assign(*GetFirstView());
     }
     if (nType == 0x0007)
-        VZASSERT(m_pValueMap->Lookup(0x0007, pVoid) == 0);
+        VZASSERT(m_pValueMap->Lookup(0x0007,pVoid)==0);
     m_pValueMap->SetAt(nType, pValue);
     return *pValue;
 }
