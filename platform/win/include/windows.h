@@ -9,3 +9,4 @@
 #include "win/menu.h"
 #include "win/cursor.h"
 #include "win/dialog_box.h"
+#include "win/module.h"
