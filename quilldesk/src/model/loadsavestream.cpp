@@ -37,12 +37,12 @@ bool LoadSaveStream::Close()
     return !failed_;
 }
 
-int LoadSaveStream::ReadLine(std::string& line)
+bool LoadSaveStream::ReadLine(std::string& line)
 {
     line.clear();
     if (!file_ || atEnd_) {
         atEnd_ = true;
-        return 0;
+        return false;
     }
     bool any = false;
     for (int c; (c = std::getc(file_)) != EOF;) {
@@ -53,22 +53,22 @@ int LoadSaveStream::ReadLine(std::string& line)
     }
     if (!any) {
         atEnd_ = true;
-        return 0;
+        return false;
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return 1;
+    return true;
 }
 
-int LoadSaveStream::WriteLine(std::string_view text)
+bool LoadSaveStream::WriteText(std::string_view text)
 {
     if (!file_ || failed_ || mode_ != Write)
-        return 0;
+        return false;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fwrite("\r\n", 1, 2, file_) != 2) {
         failed_ = true;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 LoadSaveStream& SharedLoadSaveStream()
@@ -91,6 +91,6 @@ LoadSaveStream* AttachLoadSaveStream(int mode, std::FILE* file)
 
 bool CloseLoadSaveStream(LoadSaveStream* stream) { return stream ? stream->Close() : true; }
 
-int WriteLoadSaveLine(std::string_view text) { return SharedLoadSaveStream().WriteLine(text); }
+int WriteLoadSaveLine(std::string_view text) { return SharedLoadSaveStream().WriteText(text); }
 
 int ReadLoadSaveLine(std::string& text) { return SharedLoadSaveStream().ReadLine(text); }

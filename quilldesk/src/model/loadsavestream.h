@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
-class LoadSaveStream {
+#include <quillcore/linestream.h>
+
+class LoadSaveStream : public qpfLineStream {
 public:
     enum Mode { Read = 1, Write = 2 };
 
     LoadSaveStream() = default;
-    ~LoadSaveStream() { Close(); }
+    ~LoadSaveStream() override { Close(); }
     LoadSaveStream(const LoadSaveStream&) = delete;
     LoadSaveStream& operator=(const LoadSaveStream&) = delete;
 
@@ -23,10 +25,11 @@ public:
     bool Close();
     bool IsOpen() const { return file_ != nullptr; }
 
-    // 1 and the line without its line end; 0 at the end of the file (line empty).
-    int ReadLine(std::string& line);
-    // 1 written; 0 when writing failed (and every later write fails too).
-    int WriteLine(std::string_view text);
+    // The line without its line end; false at the end of the file (line empty).
+    bool ReadLine(std::string& line) override;
+    // Writes the text and CR LF; false when writing failed (and every later write fails too).
+    bool WriteText(std::string_view text);
+    bool WriteLine(const char* text) override { return WriteText(text ? text : ""); }
 
     // True once a read found no further line.
     bool AtEnd() const { return atEnd_; }

@@ -1,0 +1,572 @@
+// Each model class's record in the text program file, written from the object and read
+// into a new empty object.
+#include <cstring>
+#include <string>
+
+#include "model/loadsavestream.h"
+#include "model/lslog.h"
+#include "model/modelhooks.h"
+#include "model/uifile.h"
+#include "model/vzvlsfld.h"
+
+namespace {
+
+constexpr const char* kBlockDropped = ". Could not load this PowerBlock.  It may be dropped.\n Continue Loading?";
+constexpr const char* kBlockInvalid = ". This PowerBlock was found to be invalid.\n Continue Saving?";
+constexpr const char* kBadConnectionSave = "Invalid connection found between two blocks.\n Continue Saving?";
+constexpr const char* kBadConnectionLoad = "Could not connect two blocks properly. \n Continue Loading?";
+
+int Report(const std::string& text, int kind) { return ReportLoadSaveError(&FileState().answerMode, text.c_str(), kind); }
+
+// A line that is no record: at the end of the file there is nothing left to ask about,
+// and the loader stops; otherwise the user decides.
+int ReportUnreadable(const std::string& text, int kind)
+{
+    if (FileState().stream && FileState().stream->AtEnd())
+        return 0;
+    return Report(text, kind);
+}
+
+// A record write that failed on the disk stops the save at once.
+bool WriteFailed() { return FileState().stream && FileState().stream->Failed(); }
+
+template <class T> T* Lookup(std::int32_t id, int classId)
+{
+    return static_cast<T*>(FileState().index.Find(id, classId));
+}
+
+void Consumed() { FileState().consumed = true; }
+
+// The engine block of a block of the page, by its engine name.
+qpfHandleType* FindEngineBlock(Page* page, const std::string& name)
+{
+    if (page->type == MainPageType)
+        page->Activate(); // a name without "$" is looked up on the current page otherwise
+    return qpfFindPowerBlock(EngineBlockName(page, name.c_str()).c_str(), 1, 0);
+}
+
+std::int32_t Bytes4(const OutputBits& bits)
+{
+    std::int32_t v;
+    std::memcpy(&v, bits.bytes.data(), 4);
+    return v;
+}
+
+void SetBytes4(OutputBits& bits, std::int32_t v) { std::memcpy(bits.bytes.data(), &v, 4); }
+
+// The program record's fields over the program: each points at the value it carries.
+struct ProgramFields {
+    AbstrRecord rec;
+    struct Slot {
+        AbstrField* field;
+        void* value;
+        std::size_t size;
+    };
+    std::vector<Slot> slots;
+
+    ProgramFields(Program& p, double readVersion)
+    {
+        VZFileInfo& f = p.properties;
+        auto add = [&](AbstrField* field, void* value, std::size_t size, double from) {
+            if (readVersion >= from)
+                slots.push_back({rec.Add(field), value, size});
+            else
+                delete field;
+        };
+        auto l = [&](const char* n, std::int32_t* v, double from) { add(new LONG_Field(n), v, 4, from); };
+        auto b = [&](const char* n, std::int32_t* v, double from) { add(new BOOL_Field(n), v, 4, from); };
+        auto s = [&](const char* n, char* v, std::uint16_t w, std::size_t size, double from) {
+            add(new STRING_Field(n, w), v, size, from);
+        };
+        l("ID", &p.id, 0);
+        l("custID", &f.customerId, 7);
+        l("appID", &f.appId, 7);
+        l("mediaType", &f.appMediaType, 7);
+        s("description", f.appDescr, 256, sizeof f.appDescr, 7);
+        s("name", f.appName, 61, sizeof f.appName, 7);
+        b("spokenAppNameRecorded", &f.spokenNameRecorded, 7);
+        s("spokenAppName", f.appSpokenName, 31, sizeof f.appSpokenName, 7);
+        s("verfFaxNumber", f.verfFaxNum, 21, sizeof f.verfFaxNum, 7);
+        b("verificationFaxNumModifiable", &f.verfFaxNumModifiable, 7);
+        s("verificationContactID", f.verfContactId, 31, sizeof f.verfContactId, 7);
+        b("telsetMaintPsswdNeeded", &f.updatePsswdNeeded, 7);
+        for (int i = 0; i < 8; ++i) {
+            // The bytes are the encoded password; they are never shown or logged.
+            std::string n = "telsetMaintPsswd" + std::to_string(i + 1);
+            auto* field = new UCHAR_Field(n.c_str());
+            field->MarkSecret();
+            add(field, &f.updatePsswd[i], 1, 7);
+        }
+        b("monitorThruDial", &f.mntadnThruDial, 7);
+        s("expansionDigits", f.designerText, 17, sizeof f.designerText, 7);
+        b("enforceDial", &f.designerValue, 7);
+        b("importable", &f.importable, 7);
+        b("compiledOK", &f.compiledOk, 7);
+        b("confirmationPromptModifiableByTelset", &f.comfPrmtModifiable, 7);
+        s("lockingPC", f.lockingPc, 31, sizeof f.lockingPc, 7);
+        s("lockingUserID", f.lockingUser, 40, sizeof f.lockingUser, 7);
+        l("modificationNum", &f.modNum, 7);
+        b("Visible", &f.visible, 8.02);
+        l("VersionNum", &f.appVerNum, 8.02);
+        l("PreviousVersionNum", &f.appPreviousVerNum, 8.02);
+        l("VolumeID", &f.volumeId, 8.02);
+        s("RUNFilePath", f.runFilePath, 101, sizeof f.runFilePath, 8.02);
+        s("RLLFilePath", f.rllFilePath, 101, sizeof f.rllFilePath, 8.02);
+        s("MISAFilePath", f.misaFilePath, 101, sizeof f.misaFilePath, 8.02);
+        s("EDFilePath", f.newEDPath, 101, sizeof f.newEDPath, 8.02);
+        l("ZoomLevel", &p.zoomLevel, 9.01);
+    }
+
+    void FromModel()
+    {
+        for (Slot& s : slots) {
+            if (s.field->Element().kind == FieldKindString) {
+                std::string text(static_cast<const char*>(s.value), strnlen(static_cast<const char*>(s.value), s.size));
+                s.field->Assign(text.c_str());
+            } else {
+                s.field->Assign(s.value);
+            }
+        }
+    }
+
+    void ToModel()
+    {
+        for (Slot& s : slots) {
+            if (s.field->Element().kind == FieldKindString) {
+                std::memset(s.value, 0, s.size);
+                std::memcpy(s.value, s.field->Data(), strnlen(reinterpret_cast<const char*>(s.field->Data()),
+                                                               std::min<std::size_t>(s.size - 1, s.field->Width())));
+            } else {
+                s.field->GetValue(s.value);
+            }
+        }
+    }
+};
+
+} // namespace
+
+int Program::WriteText()
+{
+    GetId();
+    ProgramFields f(*this, 1e9);
+    f.FromModel();
+    return f.rec.WriteLine(KindProgram) && !WriteFailed();
+}
+
+int Program::ReadText()
+{
+    ProgramFileState& st = FileState();
+    std::int32_t keepId = id;
+    ProgramFields f(*this, st.version);
+    int r = f.rec.ReadLine(KindProgram);
+    if (r == 1) {
+        f.ToModel();
+        st.index.Add(id, this);
+        return 1;
+    }
+    id = keepId;
+    if (r == 2)
+        return 2;
+    return ReportUnreadable("Invalid file header found.\n Continue Loading?", KindProgram);
+}
+
+int Page::WriteText()
+{
+    AbstrRecord rec;
+    rec.Add(new LONG_Field("ID"))->Set(GetId());
+    rec.Add(new STRING_Field("Name", 16))->Set(name.c_str());
+    rec.Add(new LONG_Field("TYPE"))->Set(type);
+    if (!rec.WriteLine(KindPages) || WriteFailed())
+        return 0;
+    handle = qpfFindPage(name.c_str());
+    if (!handle)
+        return Report(name + "Save Error.\nContinue?", KindPages);
+    return 1;
+}
+
+int Page::ReadText()
+{
+    ProgramFileState& st = FileState();
+    AbstrRecord rec;
+    auto* fid = rec.Add(new LONG_Field("ID"));
+    auto* fname = rec.Add(new STRING_Field("Name", 16));
+    auto* ftype = rec.Add(new LONG_Field("TYPE"));
+    int r = rec.ReadLine(KindPages);
+    if (r == 2)
+        return 2;
+    if (r == 0)
+        return ReportUnreadable("Load Error.\nContinue?", KindPages);
+    id = fid->Get();
+    name = fname->Get();
+    type = ftype->Get();
+    st.program->AddPage(this);
+    Consumed();
+    handle = qpfFindPage(name.c_str());
+    if (!handle) {
+        std::string text = name + kBlockDropped;
+        st.program->RemovePage(this); // not in the index: later records cannot reach it
+        return Report(text, KindPages);
+    }
+    st.index.Add(id, this);
+    return 1;
+}
+
+int PowerBlock::WriteText()
+{
+    for (int i = 0; i < InfoOutputCount(info) && i < int(gotoBlocks.size()); ++i)
+        visibleOutputs.Set(InfoOutput(info, i).bit, gotoBlocks[i]->shown != 0);
+    Page* page = OwnerPage();
+    AbstrRecord rec;
+    rec.Add(new LONG_Field("ID"))->Set(GetId());
+    rec.Add(new STRING_Field("Name", 31))->Set(name.c_str());
+    rec.Add(new STRING_Field("Description", 512))->Set(description.c_str());
+    rec.Add(new LONG_Field("X"))->Set(x);
+    rec.Add(new LONG_Field("Y"))->Set(y);
+    rec.Add(new LONG_Field("Flags"))->Set(flags);
+    rec.Add(new LONG_Field("VisibleFlags4"))->Set(Bytes4(visibleOutputs));
+    rec.Add(new UCHAR_Field("VisibleFlags5"))->Set(visibleOutputs.bytes[4]);
+    rec.Add(new LONG_Field("ExpandedFlags4"))->Set(Bytes4(expandedGroups));
+    rec.Add(new UCHAR_Field("ExpandedFlags5"))->Set(expandedGroups.bytes[4]);
+    rec.Add(new LONG_Field("Owner"))->Set(page ? page->GetId() : 0);
+    rec.Add(new LONG_Field("Type"))->Set(type);
+    bool custom = type < -99 || type == ImportedAppCallType;
+    rec.Add(new STRING_Field("CustomType", 256))->Set(custom ? customType.c_str() : "");
+    if (!rec.WriteLine(KindPowerBlocks) || WriteFailed())
+        return 0;
+    if (page)
+        handle = FindEngineBlock(page, name);
+    if (!page || !handle)
+        return Report(name + kBlockInvalid, KindPowerBlocks);
+    return 1;
+}
+
+namespace {
+
+// Older files numbered the engine's block types differently.
+std::int32_t AdjustTypeForVersion(std::int32_t type, double version)
+{
+    if (version < 7.01 && type > 361)
+        type += 11;
+    if (version < 8.01 && type > 372)
+        type += 18;
+    if (version < 8.03 && type > 390)
+        type += 1;
+    if (version < 8.04 && type > 391)
+        type += 1;
+    return type;
+}
+
+} // namespace
+
+int PowerBlock::ReadText()
+{
+    ProgramFileState& st = FileState();
+    AbstrRecord rec;
+    auto* fid = rec.Add(new LONG_Field("ID"));
+    auto* fname = rec.Add(new STRING_Field("Name", 31));
+    auto* fdesc = rec.Add(new STRING_Field("Description", 512));
+    auto* fx = rec.Add(new LONG_Field("X"));
+    auto* fy = rec.Add(new LONG_Field("Y"));
+    auto* fflags = rec.Add(new LONG_Field("Flags"));
+    auto* fvis4 = rec.Add(new LONG_Field("VisibleFlags4"));
+    auto* fvis5 = rec.Add(new UCHAR_Field("VisibleFlags5"));
+    auto* fexp4 = rec.Add(new LONG_Field("ExpandedFlags4"));
+    auto* fexp5 = rec.Add(new UCHAR_Field("ExpandedFlags5"));
+    auto* fowner = rec.Add(new LONG_Field("Owner"));
+    auto* ftype = rec.Add(new LONG_Field("Type"));
+    auto* fcustom = rec.Add(new STRING_Field("CustomType", 256));
+    int r = rec.ReadLine(KindPowerBlocks);
+    if (r == 2)
+        return 2;
+    if (r == 0)
+        return ReportUnreadable(kBlockDropped, KindPowerBlocks);
+
+    id = fid->Get();
+    name = fname->Get();
+    description = fdesc->Get();
+    x = std::max(0, fx->Get());
+    y = std::max(0, fy->Get());
+    flags = fflags->Get() & ~(BlockMarked | BlockCurrent);
+    SetBytes4(visibleOutputs, fvis4->Get());
+    visibleOutputs.bytes[4] = fvis5->Get();
+    SetBytes4(expandedGroups, fexp4->Get());
+    expandedGroups.bytes[4] = fexp5->Get();
+
+    Page* page = Lookup<Page>(fowner->Get(), PageClassId);
+    if (!page)
+        return Report(name + kBlockDropped, KindPowerBlocks);
+    page->AddPowerBlock(this);
+    Consumed();
+
+    type = AdjustTypeForVersion(ftype->Get(), st.version);
+    if (type < -99) {
+        customType = fcustom->Get();
+    } else {
+        icon = IconForBlockType(type, type);
+        info = icon ? icon->info : nullptr;
+        if (!info) {
+            info = ObsoletedInfo();
+            icon = ObsoletedIcon();
+        }
+        if (type == ImportedAppCallType)
+            customType = fcustom->Get();
+    }
+
+    handle = FindEngineBlock(page, name);
+    if (!handle) {
+        std::string text = name + kBlockDropped;
+        page->RemovePowerBlock(this);
+        return Report(text, KindPowerBlocks);
+    }
+    st.index.Add(id, this);
+    if (type == ObsoleteBlockType)
+        qpfTurnObsoletePBPink(handle);
+    flags &= ~BlockOwnsInfo;
+    if (type == SuperBlockCallType)
+        ReloadInfo(false); // the call's page or imported application, else "Obsoleted"
+    else if (type >= -99 && !qpfUsesDefaultPowerBlockInfo(handle))
+        ReloadInfo(false);
+    return 1;
+}
+
+namespace {
+
+// The output entry of a box or goto's output name, with its owner block; reports a
+// missing one while saving.
+const PowerBlockOutput* OutputForSave(ProgramObject* o, const std::string& outputName, PowerBlock*& block, int& answer)
+{
+    block = o->owner && o->owner->isA() == PowerBlockClassId ? static_cast<PowerBlock*>(o->owner) : nullptr;
+    const PowerBlockOutput* entry = block ? block->FindOutput(outputName.c_str()) : nullptr;
+    if (!entry)
+        answer = Report((block ? block->name + "\n" : std::string()) + kBadConnectionSave, KindGotos);
+    return entry;
+}
+
+// The first output of the block with that bit number, or null.
+const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit)
+{
+    for (int i = 0; i < InfoOutputCount(block->info); ++i)
+        if (InfoOutput(block->info, i).bit == bit)
+            return &InfoOutput(block->info, i);
+    return nullptr;
+}
+
+} // namespace
+
+int GotoBlock::WriteText()
+{
+    PowerBlock* block;
+    int answer = 1;
+    const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
+    if (!entry)
+        return answer;
+    AbstrRecord rec;
+    rec.Add(new LONG_Field("GotoBit"))->Set(entry->bit);
+    rec.Add(new LONG_Field("Offset"))->Set(offset);
+    rec.Add(new LONG_Field("Owner"))->Set(block->GetId());
+    if (!rec.WriteLine(KindGotoBlocks) || WriteFailed())
+        return 0;
+    return 1;
+}
+
+int GotoBlock::ReadText()
+{
+    AbstrRecord rec;
+    auto* fbit = rec.Add(new LONG_Field("GotoBit"));
+    auto* foffset = rec.Add(new LONG_Field("Offset"));
+    auto* fowner = rec.Add(new LONG_Field("Owner"));
+    int r = rec.ReadLine(KindGotoBlocks);
+    if (r == 2)
+        return 2;
+    if (r == 0)
+        return ReportUnreadable(kBadConnectionLoad, KindGotoBlocks);
+    PowerBlock* block = Lookup<PowerBlock>(fowner->Get(), PowerBlockClassId);
+    if (!block)
+        return Report(kBadConnectionLoad, KindGotoBlocks);
+    offset = foffset->Get();
+    block->AddGotoBlock(this);
+    Consumed();
+    if (const PowerBlockOutput* o = OutputWithBit(block, fbit->Get())) {
+        outputName = OutputName(*o);
+        shown = block->visibleOutputs.Test(o->bit);
+    }
+    return 1;
+}
+
+int Goto::WriteText()
+{
+    PowerBlock* block;
+    int answer = 1;
+    const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
+    if (!entry)
+        return answer;
+    AbstrRecord rec;
+    rec.Add(new LONG_Field("ID"))->Set(GetId());
+    rec.Add(new LONG_Field("GotoBit"))->Set(entry->bit);
+    rec.Add(new LONG_Field("Color"))->Set(colour);
+    rec.Add(new LONG_Field("Flags"))->Set(flags);
+    rec.Add(new LONG_Field("StartPB"))->Set(block->GetId());
+    rec.Add(new LONG_Field("EndPB"))->Set(target ? target->GetId() : 0);
+    if (!rec.WriteLine(KindGotos) || WriteFailed())
+        return 0;
+    if (!target)
+        return Report(block->name + "\n" + kBadConnectionSave, KindGotos);
+    return 1;
+}
+
+int Goto::ReadText()
+{
+    AbstrRecord rec;
+    auto* fid = rec.Add(new LONG_Field("ID"));
+    auto* fbit = rec.Add(new LONG_Field("GotoBit"));
+    auto* fcolour = rec.Add(new LONG_Field("Color"));
+    auto* fflags = rec.Add(new LONG_Field("Flags"));
+    auto* fstart = rec.Add(new LONG_Field("StartPB"));
+    auto* fend = rec.Add(new LONG_Field("EndPB"));
+    int r = rec.ReadLine(KindGotos);
+    if (r == 2)
+        return 2;
+    if (r == 0)
+        return ReportUnreadable(kBadConnectionLoad, KindGotos);
+    id = fid->Get();
+    colour = fcolour->Get();
+    flags = fflags->Get();
+    PowerBlock* start = Lookup<PowerBlock>(fstart->Get(), PowerBlockClassId);
+    if (!start)
+        return Report(kBadConnectionLoad, KindGotos);
+    start->AddGotoToList(this);
+    Consumed();
+    PowerBlock* end = Lookup<PowerBlock>(fend->Get(), PowerBlockClassId);
+    if (!end) {
+        start->RemoveGoto(this);
+        return Report(kBadConnectionLoad, KindGotos);
+    }
+    target = end;
+    FileState().index.Add(id, this);
+    if (const PowerBlockOutput* entry = OutputWithBit(start, fbit->Get())) {
+        outputName = OutputName(*entry);
+        flags &= ~GotoHeader;
+        CreateInEngine(entry, 0);
+    } else {
+        char text[128];
+        std::snprintf(text, sizeof text, "Unknown or obsolete goto encountered in PowerBlock %s.", start->name.c_str());
+        Hooks().ShowMessage(0, text, ModelIconExclamation);
+        outputName = "Obsolete";
+    }
+    if (start->type == ObsoleteBlockType)
+        qpfTurnObsoletePBPink(start->handle);
+    return 1;
+}
+
+int Segment::WriteText()
+{
+    Goto* g = owner && owner->isA() == GotoClassId ? static_cast<Goto*>(owner) : nullptr;
+    AbstrRecord rec;
+    rec.Add(new LONG_Field("From_X"))->Set(fromX);
+    rec.Add(new LONG_Field("From_Y"))->Set(fromY);
+    rec.Add(new LONG_Field("To_X"))->Set(toX);
+    rec.Add(new LONG_Field("To_Y"))->Set(toY);
+    rec.Add(new LONG_Field("GotoID"))->Set(g ? g->GetId() : 0);
+    delimiter d = SectionDelimiter(KindSegments);
+    rec.WriteLineWith(d.opening, d.separator, d.closing);
+    if (WriteFailed())
+        return 0;
+    if (!g)
+        return Report(kBadConnectionSave, KindSegments);
+    return 1;
+}
+
+int Segment::ReadText()
+{
+    AbstrRecord rec;
+    auto* ffx = rec.Add(new LONG_Field("From_X"));
+    auto* ffy = rec.Add(new LONG_Field("From_Y"));
+    auto* ftx = rec.Add(new LONG_Field("To_X"));
+    auto* fty = rec.Add(new LONG_Field("To_Y"));
+    auto* fgoto = rec.Add(new LONG_Field("GotoID"));
+    delimiter d = SectionDelimiter(KindSegments);
+    int r = rec.ReadLineWith(d.opening, d.separator, d.closing, SectionKeywordText(KindSegments, 1));
+    if (r == 2)
+        return 2;
+    if (r == 0)
+        return ReportUnreadable(kBadConnectionLoad, KindSegments);
+    Goto* g = Lookup<Goto>(fgoto->Get(), GotoClassId);
+    if (!g)
+        return Report(kBadConnectionLoad, KindSegments);
+    fromX = ffx->Get();
+    fromY = ffy->Get();
+    toX = ftx->Get();
+    toY = fty->Get();
+    owner = g;
+    g->segments.push_back(this);
+    Consumed();
+    return 1;
+}
+
+namespace {
+
+struct TextNoteFields {
+    AbstrRecord rec;
+    LONG_Field* owner = rec.Add(new LONG_Field("Owner"));
+    LONG_Field* left = rec.Add(new LONG_Field("Left"));
+    LONG_Field* right = rec.Add(new LONG_Field("Right"));
+    LONG_Field* top = rec.Add(new LONG_Field("Top"));
+    LONG_Field* bottom = rec.Add(new LONG_Field("Bottom"));
+    STRING_Field* face = rec.Add(new STRING_Field("FontName", 128));
+    LONG_Field* size = rec.Add(new LONG_Field("FontSize"));
+    LONG_Field* weight = rec.Add(new LONG_Field("FontWeight"));
+    STRING_Field* text = rec.Add(new STRING_Field("Text", 2048));
+    LONG_Field* italic = nullptr;
+    explicit TextNoteFields(bool withItalic)
+    {
+        if (withItalic)
+            italic = rec.Add(new LONG_Field("FontItalic"));
+    }
+};
+
+} // namespace
+
+int VZTextUI::WriteText()
+{
+    TextNoteFields f(true);
+    Page* page = GetPage();
+    f.owner->Set(page ? page->GetId() : 0);
+    f.left->Set(left);
+    f.right->Set(right);
+    f.top->Set(top);
+    f.bottom->Set(bottom);
+    f.face->Set(font.faceName.c_str());
+    f.size->Set(font.size);
+    f.weight->Set(font.weight);
+    f.text->Set(text);
+    f.italic->Set(font.italic);
+    if (!f.rec.WriteLine(KindTextNotes) || WriteFailed())
+        return WriteFailed() ? 0 : Report("Error Saving Text Note.\n Continue?", KindTextNotes);
+    return 1;
+}
+
+int VZTextUI::ReadText()
+{
+    TextNoteFields f(FileState().version >= 9);
+    int r = f.rec.ReadLine(KindTextNotes);
+    if (r == 2)
+        return 2;
+    if (r == 0)
+        return ReportUnreadable("Error Loading Text Note.\n Continue?", KindTextNotes);
+    Page* page = Lookup<Page>(f.owner->Get(), PageClassId);
+    if (!page)
+        return Report("Error Loading Text Note.\n Continue?", KindTextNotes);
+    page->AddTextNote(this);
+    Consumed();
+    left = f.left->Get();
+    right = f.right->Get();
+    top = f.top->Get();
+    bottom = f.bottom->Get();
+    font.faceName = f.face->Get();
+    font.size = f.size->Get();
+    font.weight = f.weight->Get();
+    font.italic = f.italic ? std::uint8_t(f.italic->Get() & 0xff) : 0;
+    hasFont = true;
+    SetText(f.text->Get());
+    return 1;
+}

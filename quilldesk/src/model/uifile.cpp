@@ -1,0 +1,434 @@
+// Loading and saving program files: header, the engine's part, the model's sections and
+// the id counter; the save replaces the old file only once the new one is complete.
+#include "model/uifile.h"
+
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <quillio.h>
+
+#include "model/loadsavestream.h"
+#include "model/lslog.h"
+#include "model/modelhooks.h"
+#include "model/vzvlsfld.h"
+
+namespace {
+
+constexpr const char* kHeaderText = "Corvan Quillmaker Graphical Editor File";
+constexpr const char* kOpenError = "Error opening selected file.";
+constexpr const char* kReadError = "Error reading file or unexpected end of file";
+constexpr const char* kWriteError = "Error writing to file.  Program save is not complete.";
+constexpr const char* kBackupProtected =
+    "A backup copy of the current program cannot be made because the existing backup is write protected.";
+
+void Message(const char* text, unsigned icon) { Hooks().ShowMessage(0, text, icon); }
+
+// The header record: header text and version text.
+struct HeaderFields {
+    AbstrRecord rec;
+    STRING_Field* header = rec.Add(new STRING_Field("Header", 256));
+    STRING_Field* version = rec.Add(new STRING_Field("Version", 16));
+};
+
+bool WriteSection(int kind, const std::vector<ProgramObject*>& objects)
+{
+    if (!SectionKeyword(kind, 0))
+        return false;
+    for (ProgramObject* o : objects)
+        if (!o->WriteText())
+            return false;
+    return SectionKeyword(kind, 1) == 1;
+}
+
+// The objects of each section in file order: every record's owner comes before it.
+struct SectionObjects {
+    std::vector<ProgramObject*> pages, blocks, boxes, gotos, segments, notes;
+    explicit SectionObjects(Program& p)
+    {
+        for (Page* page : p.pages) {
+            pages.push_back(page);
+            for (PowerBlock* b : page->blocks) {
+                blocks.push_back(b);
+                boxes.insert(boxes.end(), b->gotoBlocks.begin(), b->gotoBlocks.end());
+                for (Goto* g : b->gotos) {
+                    gotos.push_back(g);
+                    segments.insert(segments.end(), g->segments.begin(), g->segments.end());
+                }
+            }
+            notes.insert(notes.end(), page->textNotes.begin(), page->textNotes.end());
+        }
+    }
+};
+
+// The file's content through the shared stream; false as soon as anything fails.
+bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
+{
+    ProgramFileState& st = FileState();
+    HeaderFields h;
+    char version[16];
+    ProgramFileVersion(version);
+    h.header->Set(kHeaderText);
+    h.version->Set(version);
+    if (!SectionKeyword(KindFileHeader, 0) || !h.rec.WriteLine(KindFileHeader) || !SectionKeyword(KindFileHeader, 1))
+        return false;
+    if (qpfWriteProgram(file, &stream, st.answerMode) != 0 || stream.Failed())
+        return false;
+    if (!SectionKeyword(KindProgram, 0) || !program.WriteText() || !SectionKeyword(KindProgram, 1))
+        return false;
+    SectionObjects s(program);
+    if (!WriteSection(KindPages, s.pages) || !WriteSection(KindPowerBlocks, s.blocks) ||
+        !WriteSection(KindGotoBlocks, s.boxes) || !WriteSection(KindGotos, s.gotos) ||
+        !WriteSection(KindSegments, s.segments) || !WriteSection(KindTextNotes, s.notes))
+        return false;
+    return WriteLoadSaveLine(std::to_string(program.idCounter)) == 1;
+}
+
+// A unique file beside the target, so the final rename stays within one file system.
+std::string MakeTempBeside(const char* path)
+{
+    std::string pattern = std::string(path) + ".tmp-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    close(fd);
+    return pattern;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    FileBuffer in(from.c_str(), "rb");
+    std::FILE* out = in.fp ? std::fopen(to.c_str(), "wb") : nullptr;
+    if (!out)
+        return false;
+    char buf[65536];
+    bool ok = true;
+    for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, in.fp)) > 0;)
+        ok = std::fwrite(buf, 1, n, out) == n;
+    ok = ok && !std::ferror(in.fp) && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+    return std::fclose(out) == 0 && ok;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A file nobody may write to, by its permission bits (whoever runs the designer).
+bool WriteProtected(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+} // namespace
+
+ProgramFileState& FileState()
+{
+    static ProgramFileState state;
+    return state;
+}
+
+ProgramObject* IDIndex::Find(std::int32_t id) const
+{
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+ProgramObject* IDIndex::Find(std::int32_t id, int classId) const
+{
+    ProgramObject* o = Find(id);
+    return o && o->isA() == classId ? o : nullptr;
+}
+
+void IDIndex::Remove(std::int32_t id, ProgramObject* object)
+{
+    auto it = entries_.find(id);
+    if (it != entries_.end() && it->second == object)
+        entries_.erase(it);
+}
+
+void ProgramFileVersion(char* out)
+{
+    const char* server = Hooks().ServerVersionText();
+    std::string v = server ? server : "";
+    const char* result = "V9.01";
+    if (!v.empty()) {
+        for (const char* probe : {"2.0", "1.07", "1.06", "1.0"}) {
+            if (v.find(probe) == 1) {
+                result = std::strcmp(probe, "2.0") == 0 ? "V9.01" : "V9.00";
+                break;
+            }
+        }
+    }
+    std::snprintf(out, 16, "%s", result);
+}
+
+std::string BackupPath(const char* path)
+{
+    std::string p = path;
+    std::size_t slash = p.find_last_of('/');
+    std::size_t dot = p.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        p.erase(dot);
+    return p + ".BAK";
+}
+
+bool BuildIconTypeTable()
+{
+    ProgramFileState& st = FileState();
+    int count = qpfMaxPowerBlockType();
+    st.iconTable.assign(count > 0 ? std::size_t(count) : 0, nullptr);
+    // The obsolete set first, so that the current icon of a type wins.
+    for (Icons* set : {OldBlockIconSet, BlockIconSet}) {
+        if (!set)
+            continue;
+        for (GroupIcon* g : set->groups)
+            for (PowerBlockIcon* i : g->icons)
+                if (i->info && i->info->type >= 0 && std::size_t(i->info->type) < st.iconTable.size())
+                    st.iconTable[std::size_t(i->info->type)] = i;
+    }
+    return true;
+}
+
+PowerBlockIcon* IconForBlockType(int type, std::int32_t& outType)
+{
+    const auto& table = FileState().iconTable;
+    if (type >= 0 && std::size_t(type) < table.size() && table[std::size_t(type)] && table[std::size_t(type)]->info)
+        return table[std::size_t(type)];
+    outType = ObsoleteBlockType;
+    return ObsoletedIcon();
+}
+
+int SaveProgramFile(const char* path, Program* program)
+{
+    ProgramFileState& st = FileState();
+    std::string temp = MakeTempBeside(path);
+    std::unique_ptr<FileBuffer> fb;
+    if (!temp.empty())
+        fb = std::make_unique<FileBuffer>(temp.c_str(), "w+b");
+    if (!fb || !fb->fp) {
+        if (!temp.empty())
+            std::remove(temp.c_str());
+        Message(kOpenError, ModelIconExclamation);
+        return 0;
+    }
+    st.program = program;
+    st.answerMode = LoadSaveAsk;
+    LoadSaveStream* stream = AttachLoadSaveStream(LoadSaveStream::Write, fb->fp);
+    st.stream = stream;
+    bool ok = stream && WriteContent(*program, fb->fp, *stream);
+    ok = CloseLoadSaveStream(stream) && ok;
+    st.stream = nullptr;
+    ok = ok && fsync(fileno(fb->fp)) == 0;
+    // New files get the usual permissions; a replaced file keeps its own.
+    struct stat old;
+    if (::stat(path, &old) == 0) {
+        fchmod(fileno(fb->fp), old.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fileno(fb->fp), 0666 & ~mask);
+    }
+    ok = std::fclose(fb->fp) == 0 && ok;
+    fb->fp = nullptr;
+    if (!ok) {
+        std::remove(temp.c_str());
+        Message(kWriteError, ModelIconError);
+        return 0;
+    }
+
+    // The previous file becomes the backup only once the new one is complete: a link (or a
+    // copy) of it beside the backup, then the new file takes the path in one step.
+    std::string bak = BackupPath(path);
+    std::string bakTemp;
+    if (Exists(path)) {
+        if (WriteProtected(bak)) {
+            Message(kBackupProtected, ModelIconExclamation);
+        } else {
+            bakTemp = MakeTempBeside(bak.c_str());
+            if (!bakTemp.empty()) {
+                std::remove(bakTemp.c_str());
+                if (link(path, bakTemp.c_str()) != 0 && !CopyFile(path, bakTemp)) {
+                    std::remove(bakTemp.c_str());
+                    bakTemp.clear();
+                }
+            }
+        }
+    }
+    if (std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        if (!bakTemp.empty())
+            std::remove(bakTemp.c_str());
+        Message(kWriteError, ModelIconError);
+        return 0;
+    }
+    if (!bakTemp.empty() && std::rename(bakTemp.c_str(), bak.c_str()) != 0)
+        std::remove(bakTemp.c_str());
+    program->ClearModified();
+    return 1;
+}
+
+namespace {
+
+// The largest id any object of the program carries.
+std::int32_t LargestIdInUse(Program& p)
+{
+    std::int32_t m = p.id;
+    for (Page* page : p.pages) {
+        m = std::max(m, page->id);
+        for (PowerBlock* b : page->blocks) {
+            m = std::max(m, b->id);
+            for (Goto* g : b->gotos)
+                m = std::max(m, g->id);
+        }
+    }
+    return m;
+}
+
+void FixUpAfterLoading(Program& p, double version)
+{
+    for (Page* page : p.pages) {
+        for (PowerBlock* b : page->blocks) {
+            if (!b->GotoBlocksOutOfDate())
+                continue;
+            b->RebuildGotoBlocks();
+            if (version < 9 && (b->type == 178 || b->type == 11 || b->type == 229 || b->type == 309))
+                b->ResetOutputVisibility();
+            b->SyncGotosWithEngine(false, false, true);
+        }
+    }
+}
+
+template <class T> bool ReadSection(ProgramFileState& st)
+{
+    for (;;) {
+        st.consumed = false;
+        T* object = new T();
+        int r = object->ReadText();
+        if (!st.consumed)
+            delete object;
+        if (r == 2)
+            return true;
+        // A damaged or cut file ends here whatever was answered: nothing follows.
+        if (r == 0 || st.stream->AtEnd())
+            return false;
+    }
+}
+
+bool ParseVersion(const char* text, double& version)
+{
+    const char* v = std::strchr(text, 'V');
+    if (!v)
+        return false;
+    version = 0;
+    const char* p = v + 1;
+    std::from_chars(p, p + std::strlen(p), version);
+    return true;
+}
+
+} // namespace
+
+Program* LoadProgramFile(const char* path)
+{
+    ProgramFileState& st = FileState();
+    st.index.Clear();
+    FileBuffer fb(path, "rb");
+    if (!fb.fp) {
+        Message(kOpenError, ModelIconExclamation);
+        return nullptr;
+    }
+    if (!BuildIconTypeTable()) {
+        Message("Out of memory error. [PBIconType]", ModelIconError);
+        return nullptr;
+    }
+    Program* program = new (std::nothrow) Program(path, 0);
+    if (!program) {
+        Message("Out of memory error. [Program]", ModelIconError);
+        return nullptr;
+    }
+    st.program = program;
+    LoadSaveStream* stream = AttachLoadSaveStream(LoadSaveStream::Read, fb.fp);
+    st.stream = stream;
+
+    bool quiet = false;
+    auto fail = [&]() -> Program* {
+        if (!quiet)
+            Message(kReadError, ModelIconError);
+        CloseLoadSaveStream(stream);
+        st.stream = nullptr;
+        st.program = nullptr;
+        delete program;
+        st.index.Clear();
+        return nullptr;
+    };
+
+    std::string line;
+    ReadLoadSaveLine(line);
+    if (line != SectionKeywordText(KindFileHeader, 0))
+        return fail(); // not the text form
+
+    st.answerMode = LoadSaveAsk;
+    HeaderFields h;
+    if (h.rec.ReadLine(KindFileHeader) != 1) {
+        // Continue finds no version text and fails too; Abort fails without a further word.
+        if (!stream->AtEnd() &&
+            !ReportLoadSaveError(&st.answerMode, "Invalid file header found.\n Continue Loading?", KindFileHeader))
+            quiet = true;
+        return fail();
+    }
+    ReadLoadSaveLine(line); // "{EndofFileHeader}"
+    if (!ParseVersion(h.version->Get(), st.version))
+        return fail();
+
+    program->Activate();
+    if (qpfReadProgram(fb.fp, stream, st.answerMode, nullptr) != 0)
+        return fail();
+    program->LoadImportedApplications();
+
+    ReadLoadSaveLine(line); // "{Program}"
+    if (program->ReadText() != 1)
+        return fail();
+    ReadLoadSaveLine(line); // "{EndofProgram}"
+    ReadLoadSaveLine(line); // "{Pages}"
+    if (!ReadSection<Page>(st))
+        return fail();
+    ReadLoadSaveLine(line);
+    if (!ReadSection<PowerBlock>(st))
+        return fail();
+    ReadLoadSaveLine(line);
+    if (!ReadSection<GotoBlock>(st))
+        return fail();
+    ReadLoadSaveLine(line);
+    if (!ReadSection<Goto>(st))
+        return fail();
+    ReadLoadSaveLine(line);
+    if (!ReadSection<Segment>(st))
+        return fail();
+    if (st.version >= 6) {
+        ReadLoadSaveLine(line);
+        if (!ReadSection<VZTextUI>(st))
+            return fail();
+    }
+    if (!ReadLoadSaveLine(line))
+        return fail();
+    AbstrRecord counter;
+    auto* c = counter.Add(new LONG_Field("Counter"));
+    c->FromText(line.c_str());
+    // The stored counter is not trusted: ids must never repeat.
+    program->idCounter = std::max(c->Get(), LargestIdInUse(*program));
+    CloseLoadSaveStream(stream);
+    st.stream = nullptr;
+
+    FixUpAfterLoading(*program, st.version);
+    program->ClearModified();
+    st.index.Clear();
+    st.program = nullptr;
+    return program;
+}

@@ -1,0 +1,52 @@
+// Loading and saving program files in the text form.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "model/uiprog.h"
+
+class LoadSaveStream;
+
+// The new program, unmodified; null on failure (the user has been told).
+Program* LoadProgramFile(const char* path);
+// 1 when the file was written completely and replaced the old one (kept as ".BAK");
+// 0 otherwise, with the old file and the old ".BAK" as they were.
+int SaveProgramFile(const char* path, Program* program);
+// "V9.01" or "V9.00", by the server version.
+void ProgramFileVersion(char* out16);
+// The path with its extension replaced by ".BAK".
+std::string BackupPath(const char* path);
+
+// The block icon of a type; for a type without one the "Obsoleted" icon, and type := 289.
+PowerBlockIcon* IconForBlockType(int type, std::int32_t& outType);
+bool BuildIconTypeTable();
+
+// Ids of the objects read so far in one load.
+class IDIndex {
+public:
+    // False when the id is already present (the first entry stays).
+    bool Add(std::int32_t id, ProgramObject* object) { return entries_.emplace(id, object).second; }
+    ProgramObject* Find(std::int32_t id) const;
+    // Finds an object of the given class id, or null.
+    ProgramObject* Find(std::int32_t id, int classId) const;
+    void Remove(std::int32_t id, ProgramObject* object);
+    void Clear() { entries_.clear(); }
+
+private:
+    std::map<std::int32_t, ProgramObject*> entries_;
+};
+
+// What the record readers and writers share during one load or save.
+struct ProgramFileState {
+    Program* program = nullptr;
+    double version = 0;
+    short answerMode = 0;
+    IDIndex index;
+    // Set by a record reader once its object has been taken into the model or deleted by it.
+    bool consumed = false;
+    std::vector<PowerBlockIcon*> iconTable;
+    LoadSaveStream* stream = nullptr;
+};
+ProgramFileState& FileState();

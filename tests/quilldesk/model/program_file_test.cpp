@@ -1,0 +1,459 @@
+// Program files over the real engine: the round trip of every record kind, the layout of a
+// minimal file, saves that must never lose the last good file, damaged and cut files, and
+// the fixes of ids and line ends.
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "model/lslog.h"
+#include "model/uifile.h"
+#include "model_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& content)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(content);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The designer's part of a file: from "{Program}" to the end.
+std::vector<std::string> ModelPart(const std::string& content)
+{
+    std::vector<std::string> lines = Lines(content);
+    auto at = std::find(lines.begin(), lines.end(), "{Program}");
+    return std::vector<std::string>(at, lines.end());
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class AnswerAlways : public LoadSaveQuestion {
+public:
+    int Ask(short*, const std::string& message) override
+    {
+        asked.push_back(message);
+        return answer;
+    }
+    int answer = 1;
+    std::vector<std::string> asked;
+};
+
+class ProgramFileTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        SetLoadSaveLogPath(dir / "qpflslog.txt");
+        SetLoadSaveQuestion(&question);
+    }
+    void TearDown() override
+    {
+        SetLoadSaveQuestion(nullptr);
+        delete loaded;
+        ModelTest::TearDown();
+    }
+    // Saves the fixture's program, deletes it and loads the file into a fresh one.
+    Program* SaveAndReload(const std::string& path)
+    {
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+        program = nullptr;
+        main = nullptr;
+        return LoadProgramFile(path.c_str());
+    }
+    std::string Log() { return ReadWholeFile(dir / "qpflslog.txt"); }
+    bool Showed(const char* text)
+    {
+        return std::any_of(hooks.messages.begin(), hooks.messages.end(),
+                           [&](const RecordingHooks::Shown& s) { return s.text == text; });
+    }
+
+    TempDir dir;
+    AnswerAlways question;
+    Program* loaded = nullptr;
+};
+
+TEST_F(ProgramFileTest, MinimalProgramLayout)
+{
+    std::string path = dir / "min.ed";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_FALSE(program->IsModified());
+    std::string content = ReadWholeFile(path);
+    EXPECT_EQ(content.rfind("{FileHeader}\r\n[Corvan Quillmaker Graphical Editor File,V9.01,]\r\n{EndofFileHeader}\r\n", 0), 0u);
+    for (std::size_t i = content.find('\n'); i != std::string::npos; i = content.find('\n', i + 1))
+        ASSERT_EQ(content[i - 1], '\r') << "every line ends with CR LF";
+    std::vector<std::string> part = ModelPart(content);
+    ASSERT_EQ(part.size(), 17u);
+    EXPECT_EQ(part[0], "{Program}");
+    EXPECT_EQ(part[1].rfind("[1,0,0,0,,,0,", 0), 0u) << part[1];
+    EXPECT_EQ(part[1].substr(part[1].size() - 6), ",100,]");
+    const std::vector<std::string> rest(part.begin() + 2, part.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"{EndofProgram}", "{Pages}", "[2,Main,0,]", "{EndofPages}",
+                                              "{PowerBlocks}", "{EndofPowerBlocks}", "{GotoBlocks}",
+                                              "{EndofGotoBlocks}", "{Gotos}", "{EndofGotos}", "{Segments}",
+                                              "{EndofSegments}", "{TextNotes}", "{EndOfTextNotes}", "2"}));
+}
+
+TEST_F(ProgramFileTest, VersionTextFollowsTheServer)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "V9.01"}, {"V2.0.1", "V9.01"}, {"V1.07.2", "V9.00"}, {"V1.06.04", "V9.00"},
+        {"X1.0", "V9.00"}, {"1.06", "V9.01"}, {"V3.1", "V9.01"},
+    };
+    for (const auto& [server, version] : cases) {
+        hooks.serverVersion = server;
+        char out[16];
+        ProgramFileVersion(out);
+        EXPECT_STREQ(out, version) << server;
+    }
+}
+
+// A program with every record kind: pages of each type, a block of every type the palette
+// offers, hidden and shown outputs, a group header, gotos with segments and stubs, notes
+// with fonts, a call of an imported application and all the application fields.
+void BuildEverything(Program* program, Page* main, ModelTest& t)
+{
+    VZFileInfo& f = program->properties;
+    f.customerId = 7;
+    f.appId = 1234;
+    f.appMediaType = 2;
+    std::strcpy(f.appDescr, "Front desk, after hours");
+    std::strcpy(f.appName, "FrontDesk");
+    f.spokenNameRecorded = 1;
+    std::strcpy(f.appSpokenName, "front desk");
+    std::strcpy(f.verfFaxNum, "555-0100");
+    f.verfFaxNumModifiable = 1;
+    std::strcpy(f.verfContactId, "ops");
+    f.updatePsswdNeeded = 1;
+    const std::uint8_t encoded[8] = {0x9c, 0x01, 0xff, 0x00, 0x7e, 0x33, 0x80, 0x02};
+    std::memcpy(f.updatePsswd, encoded, 8);
+    f.mntadnThruDial = 1;
+    std::strcpy(f.designerText, "123");
+    f.designerValue = 1;
+    f.importable = 1;
+    f.compiledOk = 1;
+    f.comfPrmtModifiable = 1;
+    std::strcpy(f.lockingPc, "pc-1");
+    std::strcpy(f.lockingUser, "admin");
+    f.modNum = 9;
+    f.visible = 1;
+    f.appVerNum = 3;
+    f.appPreviousVerNum = 2;
+    f.volumeId = 4;
+    std::strcpy(f.runFilePath, "/srv/a.run");
+    std::strcpy(f.rllFilePath, "/srv/a.rll");
+    std::strcpy(f.misaFilePath, "mmfs:12");
+    std::strcpy(f.newEDPath, "/srv/a.ed");
+    program->zoomLevel = 75;
+
+    int n = 0;
+    for (GroupIcon* g : BlockIconSet->groups)
+        for (PowerBlockIcon* icon : g->icons) {
+            int type = icon->info->type;
+            if (type == 181 || main->FindPowerBlock(icon->info->name))
+                continue;
+            std::string name = "B" + std::to_string(type);
+            PowerBlock* b = t.AddBlockPublic(main, type, name.c_str(), 100 + 10 * n, 40 * n);
+            ++n;
+            if (b && !b->gotoBlocks.empty())
+                b->gotoBlocks.back()->shown = 0; // a hidden output
+        }
+    PowerBlock* menu = main->FindPowerBlock("B402");
+    PowerBlock* ann = main->FindPowerBlock("B393");
+    PowerBlock* begin = main->FindPowerBlock("B142");
+    ASSERT_TRUE(menu && ann && begin);
+    menu->SetDescription("Main menu, line one\r\nline two");
+    Goto* header = menu->AddGoto(ann, "Keys", 0);
+    ASSERT_NE(header, nullptr);
+    Goto* start = begin->AddGoto(menu, "Start", 0);
+    ASSERT_NE(start, nullptr);
+    start->segments.push_back(new Segment(10, 20, 30, 20));
+    start->segments.back()->owner = start;
+    start->segments.push_back(new Segment(30, 20, 30, 60));
+    start->segments.back()->owner = start;
+    Goto* stub = menu->AddGoto(begin, "Timeout", 0);
+    ASSERT_NE(stub, nullptr);
+    stub->SetFlags(GotoStub | GotoLabelledStub);
+    stub->colour = 0x00ff00;
+    menu->gotoBlocks[0]->offset = 12;
+
+    PowerBlockIcon* call = BlockIconSet->FindIconByType(ImportedAppCallType);
+    ASSERT_NE(call, nullptr);
+    PowerBlockInfo callInfo = *call->info;
+    callInfo.name = "Billing.2001";
+    main->Activate();
+    int retry = 0;
+    auto* imported = new PowerBlock(main, "CallBilling", &callInfo, call, 700, 700, retry);
+    ASSERT_NE(imported->handle, nullptr);
+    main->AddPowerBlock(imported);
+    imported->info = call->info; // the palette's info outlives the local copy
+
+    Page* sub = t.AddPagePublic("Sub", SuperBlockPageType);
+    ASSERT_TRUE(sub->AddSubPageBlocks(SuperBlockPageType));
+    Page* check = t.AddPagePublic("Check", VerificationPageType);
+    ASSERT_TRUE(check->AddSubPageBlocks(VerificationPageType));
+    check->FindPowerBlock("Begin")->AddGoto(check->FindPowerBlock("Success"), "Start", 0);
+
+    auto* note = new VZTextUI(main, 5, 200, 10, 80, TextNoteFont{"DejaVu Sans", 12, 700, 1});
+    main->AddTextNote(note);
+    note->SetText("Open 9-5, Mon~Fri\r\nClosed, holidays");
+    auto* plain = new VZTextUI(sub, 1, 2, 3, 4, TextNoteFont{"Serif", 9, 400, 0});
+    sub->AddTextNote(plain);
+}
+
+TEST_F(ProgramFileTest, RoundTripKeepsEveryRecord)
+{
+    BuildEverything(program, main, *this);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string first = dir / "first.ed";
+    loaded = SaveAndReload(first);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->IsModified());
+    EXPECT_TRUE(question.asked.empty()) << question.asked.front();
+    EXPECT_EQ(loaded->zoomLevel, 75);
+    EXPECT_EQ(loaded->properties.updatePsswd[0], 0x9c);
+    EXPECT_STREQ(loaded->properties.newEDPath, "/srv/a.ed");
+    Page* m = loaded->FindMainPage();
+    ASSERT_NE(m, nullptr);
+    PowerBlock* menu = m->FindPowerBlock("B402");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->description, "Main menu, line one\r\nline two");
+    EXPECT_EQ(menu->gotoBlocks[0]->offset, 12);
+    EXPECT_EQ(menu->gotoBlocks.back()->shown, 0);
+    ASSERT_NE(menu->FindGoto("Keys"), nullptr);
+    EXPECT_TRUE(menu->FindGoto("Keys")->TestFlags(GotoHeader));
+    EXPECT_EQ(qpfGetGotoConnection(menu->handle, menu->EngineOutputIndex(menu->OutputIndex("1"))),
+              m->FindPowerBlock("B393")->handle);
+    EXPECT_EQ(m->FindPowerBlock("B142")->FindGoto("Start")->segments.size(), 2u);
+    EXPECT_EQ(m->FindPowerBlock("CallBilling")->customType, "Billing.2001");
+    ASSERT_EQ(m->textNotes.size(), 1u);
+    EXPECT_STREQ(m->textNotes.front()->text, "Open 9-5, Mon~Fri\r\nClosed, holidays");
+    EXPECT_EQ(m->textNotes.front()->font.italic, 1);
+    EXPECT_EQ(m->textNotes.front()->font.weight, 700);
+
+    std::string second = dir / "second.ed";
+    ASSERT_EQ(SaveProgramFile(second.c_str(), loaded), 1);
+    // Lists come back in the other order, so records are compared as sets.
+    EXPECT_EQ(Sorted(Lines(ReadWholeFile(first))), Sorted(Lines(ReadWholeFile(second))));
+}
+
+TEST_F(ProgramFileTest, SavingKeepsTheLastGoodFileAndItsBackup)
+{
+    std::string path = dir / "app.ed";
+    std::string bak = dir / "app.BAK";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    std::string v1 = ReadWholeFile(path);
+    AddBlock(main, 393, "A");
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    std::string v2 = ReadWholeFile(path);
+    EXPECT_EQ(ReadWholeFile(bak), v1);
+    EXPECT_NE(v2, v1);
+
+    // The disk refuses the third save part-way: a file-size limit makes writes fail.
+    for (int i = 0; i < 40; ++i)
+        AddBlock(main, 393, ("More" + std::to_string(i)).c_str());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 600;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = SaveProgramFile(path.c_str(), program);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Showed("Error writing to file.  Program save is not complete."));
+    EXPECT_TRUE(program->IsModified());
+    EXPECT_EQ(ReadWholeFile(path), v2);
+    EXPECT_EQ(ReadWholeFile(bak), v1);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.path().filename() != "qpflslog.txt";
+    EXPECT_EQ(files, 2) << "no temporary file is left behind";
+}
+
+TEST_F(ProgramFileTest, WriteProtectedBackupWarnsAndStillSaves)
+{
+    std::string path = dir / "app.ed";
+    std::string bak = dir / "app.BAK";
+    WriteWholeFile(path, "old");
+    WriteWholeFile(bak, "older");
+    chmod(bak.c_str(), 0444);
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_EQ(hooks.messages.size(), 1u);
+    EXPECT_TRUE(Showed("A backup copy of the current program cannot be made because the existing backup is "
+                       "write protected."));
+    EXPECT_EQ(ReadWholeFile(bak), "older");
+    EXPECT_NE(ReadWholeFile(path), "old");
+}
+
+TEST_F(ProgramFileTest, SaveIntoAMissingFolderFails)
+{
+    EXPECT_EQ(SaveProgramFile((dir / "no/such/app.ed").c_str(), program), 0);
+    EXPECT_TRUE(Showed("Error opening selected file."));
+    EXPECT_EQ(LoadProgramFile((dir / "absent.ed").c_str()), nullptr);
+}
+
+// Saves a program with a few blocks and gotos and hands back the file's lines.
+class DamagedFileTest : public ProgramFileTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFileTest::SetUp();
+        PowerBlock* a = AddBlock(main, 393, "A");
+        PowerBlock* b = AddBlock(main, 393, "B");
+        Goto* g = a->AddGoto(b, "Next", 0);
+        ASSERT_NE(g, nullptr);
+        g->segments.push_back(new Segment(0, 0, 10, 0));
+        g->segments.back()->owner = g;
+        path = dir / "app.ed";
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        lines = Lines(ReadWholeFile(path));
+        delete program;
+        program = nullptr;
+        main = nullptr;
+        hooks.messages.clear();
+        ASSERT_TRUE(question.asked.empty());
+    }
+    // The line's index within the designer's part (the engine's part has sections of the
+    // same names).
+    static std::size_t Index(const std::vector<std::string>& in, const std::string& line)
+    {
+        auto part = std::find(in.begin(), in.end(), "{Program}");
+        return std::size_t(std::find(part, in.end(), line) - in.begin());
+    }
+    Program* LoadEdited(const std::vector<std::string>& edited, const char* lineEnd = "\r\n")
+    {
+        std::string content;
+        for (const std::string& l : edited)
+            content += l + lineEnd;
+        WriteWholeFile(path, content);
+        return loaded = LoadProgramFile(path.c_str());
+    }
+    std::string path;
+    std::vector<std::string> lines;
+};
+
+TEST_F(DamagedFileTest, EitherLineEndLoads)
+{
+    ASSERT_NE(LoadEdited(lines, "\n"), nullptr);
+    EXPECT_EQ(loaded->FindMainPage()->blocks.size(), 2u);
+}
+
+TEST_F(DamagedFileTest, CutFileFailsWithoutLoopingWhateverTheAnswer)
+{
+    for (int answer : {1, 0}) {
+        question.answer = answer;
+        for (std::size_t cut = 1; cut < lines.size(); ++cut) {
+            hooks.messages.clear();
+            EXPECT_EQ(LoadEdited(std::vector<std::string>(lines.begin(), lines.begin() + cut)), nullptr) << cut;
+            EXPECT_TRUE(Showed("Error reading file or unexpected end of file")) << cut;
+        }
+    }
+}
+
+TEST_F(DamagedFileTest, UnknownRecordIsAskedLoggedAndSkipped)
+{
+    std::vector<std::string> edited = lines;
+    edited.insert(edited.begin() + Index(edited, "{EndofPages}"), "garbage without marks");
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    ASSERT_EQ(question.asked.size(), 1u);
+    EXPECT_EQ(question.asked[0], "Load and Save Error!!\n\nLoad Error.\nContinue?");
+    EXPECT_NE(Log().find(" 4 Load Error.\r\nContinue?\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(loaded->FindMainPage()->blocks.size(), 2u);
+
+    // Abort ends the load with the failure message.
+    delete loaded;
+    loaded = nullptr;
+    question.answer = 0;
+    EXPECT_EQ(LoadEdited(edited), nullptr);
+    EXPECT_TRUE(Showed("Error reading file or unexpected end of file"));
+}
+
+TEST_F(DamagedFileTest, BlockOfAnUnknownPageIsDroppedAlone)
+{
+    std::vector<std::string> edited = lines;
+    std::size_t at = Index(edited, "{PowerBlocks}") + 1;
+    std::string& block = edited[at];
+    std::size_t owner = 0; // the Owner field is the 11th
+    for (int commas = 0; commas < 10; ++owner)
+        commas += block[owner] == ',';
+    block.replace(owner, block.find(',', owner) - owner, "999");
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    // The block, then its two output boxes, the goto to it and that goto's segment.
+    ASSERT_EQ(question.asked.size(), 5u);
+    EXPECT_NE(question.asked[0].find("B. Could not load this PowerBlock.  It may be dropped."), std::string::npos);
+    EXPECT_NE(question.asked[4].find("Could not connect two blocks properly."), std::string::npos);
+    EXPECT_EQ(loaded->FindMainPage()->blocks.size(), 1u);
+    EXPECT_NE(Log().find(" 3 "), std::string::npos);
+}
+
+TEST_F(DamagedFileTest, PageTheEngineRefusesLeavesNothingBehind)
+{
+    // A page record the engine's part does not know, and a block and note that name it.
+    std::vector<std::string> edited = lines;
+    edited.insert(edited.begin() + Index(edited, "{EndofPages}"), "[500,Ghost,1,]");
+    edited.insert(edited.begin() + Index(edited, "{EndofPowerBlocks}"), "[501,Haunt,,0,0,0,0,0,0,0,500,393,,]");
+    edited.insert(edited.begin() + Index(edited, "{EndOfTextNotes}"), "[500,1,2,3,4,Sans,9,400,boo,0,]");
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    ASSERT_EQ(question.asked.size(), 3u);
+    EXPECT_NE(question.asked[0].find("Ghost. Could not load this PowerBlock"), std::string::npos);
+    EXPECT_NE(question.asked[1].find(". Could not load this PowerBlock"), std::string::npos);
+    EXPECT_NE(question.asked[2].find("Error Loading Text Note."), std::string::npos);
+    EXPECT_EQ(loaded->pages.size(), 1u);
+}
+
+TEST_F(DamagedFileTest, MissingEnginePartFails)
+{
+    std::vector<std::string> edited(lines.begin(), lines.begin() + 3);
+    edited.insert(edited.end(), lines.begin() + Index(lines, "{Program}"), lines.end());
+    EXPECT_EQ(LoadEdited(edited), nullptr);
+    EXPECT_TRUE(Showed("Error reading file or unexpected end of file"));
+}
+
+TEST_F(DamagedFileTest, DamagedHeaderIsAsked)
+{
+    std::vector<std::string> edited = lines;
+    edited[1] = "not a header";
+    EXPECT_EQ(LoadEdited(edited), nullptr);
+    ASSERT_EQ(question.asked.size(), 1u);
+    EXPECT_NE(question.asked[0].find("Invalid file header found."), std::string::npos);
+    EXPECT_TRUE(Showed("Error reading file or unexpected end of file"));
+
+    hooks.messages.clear();
+    question.answer = 0; // Abort: no further message
+    EXPECT_EQ(LoadEdited(edited), nullptr);
+    EXPECT_TRUE(hooks.messages.empty());
+}
+
+TEST_F(DamagedFileTest, StoredIdCounterIsNotTrusted)
+{
+    std::vector<std::string> edited = lines;
+    edited.back() = "1";
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    std::int32_t largest = loaded->id;
+    for (Page* p : loaded->pages)
+        for (PowerBlock* b : p->blocks)
+            largest = std::max(largest, b->id);
+    PowerBlock fresh;
+    fresh.owner = loaded->FindMainPage();
+    EXPECT_GT(fresh.GetId(), largest);
+    fresh.owner = nullptr;
+}
+
+} // namespace
