@@ -8,6 +8,7 @@
 #include <quillcore.h>
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -105,7 +106,7 @@ struct Program : qpfHandleType {
     std::vector<std::unique_ptr<Page>> pages;
     std::vector<std::unique_ptr<Variable>> variables;
     std::vector<std::unique_ptr<SymbolNode>> symbols;
-    std::vector<Library> libraries;
+    std::list<Library> libraries;  // a list: names handed out stay valid
     std::vector<const char*> libraryNames;  // null-ended, for qpfGetRLList
     Page* current = nullptr;
     size_t descCursor = 0;
