@@ -1,10 +1,12 @@
 // The engine's one call into the window layer.
 #include "notify.h"
 
+#include <windows.h>
+
 namespace quillcore {
 
-void postToWindow(HWND, unsigned, WPARAM, LPARAM) {
-    // Wired to PostMessage once the window layer's message core is in the tree.
+void postToWindow(HWND window, unsigned message, WPARAM code, LPARAM data) {
+    ::PostMessage(window, message, code, data);
 }
 
 }  // namespace quillcore
