@@ -27,6 +27,11 @@ inline std::u16string_view View(LPCOLESTR text)
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 inline std::string Narrow(LPCOLESTR text) { return Narrow(View(text)); }
+// A BSTR with its stored length, so embedded NULs survive.
+inline std::u16string_view BstrView(BSTR text)
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
 
 BSTR AllocBstr(std::u16string_view text);
 BSTR AllocBstr(std::string_view utf8);

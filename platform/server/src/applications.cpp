@@ -1,0 +1,370 @@
+#include "applications.h"
+
+#include <strings.h>
+
+#include <ctime>
+
+#include "escape.h"
+#include "filter_conditions.h"
+#include "server/codes.h"
+
+namespace quill::server {
+
+namespace {
+
+constexpr long kNoVersion = 65535;
+constexpr int kAssertionFailed = 122;
+
+long ToLong(const std::string& s, long fallback = -1)
+{
+    if (s.empty()) return fallback;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    return end && *end == 0 ? v : fallback;
+}
+
+std::string Str(long v) { return std::to_string(v); }
+
+std::string ValueOf(const std::vector<AttributeValues>& values, const char* name)
+{
+    for (const auto& av : values)
+        if (strcasecmp(av.name.c_str(), name) == 0) return av.values.empty() ? std::string() : av.values.front();
+    return {};
+}
+
+LdapMod Replace(const std::string& name, const std::string& value)
+{
+    return {ModOp::Replace, name, value.empty() ? std::vector<std::string>{} : std::vector<std::string>{value}};
+}
+
+std::string Now() { return Str(long(std::time(nullptr))); }
+
+}  // namespace
+
+std::string ApplicationStore::AppFolder(const AppKey& app)
+{
+    return "d:\\apps\\c" + Str(app.customerId) + "\\a" + Str(app.applicationId);
+}
+
+std::string ApplicationStore::VersionFolder(const AppKey& app, long version)
+{
+    return AppFolder(app) + "\\v" + Str(version);
+}
+
+std::string ApplicationStore::ProgramPath(const AppKey& app, long version)
+{
+    return VersionFolder(app, version) + "\\program.ed";
+}
+
+std::string ApplicationStore::AppDn(const AppKey& app) const
+{
+    return "appid=" + Str(app.applicationId) + "+customerid=" + Str(app.customerId) + "," + s_.config().suffix;
+}
+
+std::string ApplicationStore::ProfileDn(const AppKey& app, long version) const
+{
+    return "appprofid=" + Str(app.applicationId) + "+customerid=" + Str(app.customerId) + "+appvernum=" +
+           Str(version) + "," + s_.config().suffix;
+}
+
+bool ApplicationStore::Fail(const LdapResult& r, const std::string& what)
+{
+    errors_.push_back({ReportedCode(r.code), 1, "", what, r.message});
+    return false;
+}
+
+bool ApplicationStore::FailWith(long code, const std::string& text)
+{
+    errors_.push_back({code, 1, "", text, ""});
+    return false;
+}
+
+void ApplicationStore::ReportValues(const std::string& current, const std::string& next, long version)
+{
+    errors_.push_back({kSuccessWithData, 2, "", "Done; the values follow.", ""});
+    if (!current.empty()) errors_.push_back({kSuccessWithData, 2, "currentedfilepath", current, ""});
+    if (!next.empty()) errors_.push_back({kSuccessWithData, 2, "newedfilepath", next, ""});
+    if (version >= 0) errors_.push_back({kSuccessWithData, 2, "appvernum", Str(version), ""});
+}
+
+bool ApplicationStore::ReadApplication(const AppKey& app, LdapEntry& e)
+{
+    LdapResult r = s_.Read(AppDn(app),
+                           {"appdeleted", "lockinguser", "lockingpc", "currentvernum", "workingvernum", "appname"}, e);
+    if (!r.ok()) return Fail(r, "The application cannot be read.");
+    if (e.First("appdeleted") == "1") return FailWith(kNoSuchObject, "The application has been deleted.");
+    return true;
+}
+
+long ApplicationStore::HighestVersion(const AppKey& app)
+{
+    std::vector<LdapEntry> found;
+    LdapResult r = s_.Search(s_.config().suffix,
+                             "(&(objectClass=APPPROFILE)(appprofid=" + Str(app.applicationId) + ")(customerid=" +
+                                 Str(app.customerId) + "))",
+                             {"appvernum"}, 0, {}, found);
+    long highest = 0;
+    if (!r.ok()) return -1;
+    for (const auto& e : found) highest = std::max(highest, ToLong(e.First("appvernum"), 0));
+    return highest;
+}
+
+bool ApplicationStore::CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides)
+{
+    LdapEntry source;
+    LdapResult r = s_.Read(ProfileDn(app, from), {"*"}, source);
+    if (!r.ok()) return Fail(r, "The profile of version " + Str(from) + " cannot be read.");
+    std::vector<LdapMod> attrs;
+    for (const auto& [name, values] : source.attributes) {
+        if (name == "appvernum" || name == "appdeleted") continue;
+        bool overridden = false;
+        for (const auto& o : overrides) overridden |= strcasecmp(o.attribute.c_str(), name.c_str()) == 0;
+        if (!overridden) attrs.push_back({ModOp::Add, name, values});
+    }
+    attrs.push_back({ModOp::Add, "appvernum", {Str(to)}});
+    for (const auto& o : overrides) attrs.push_back({ModOp::Add, o.attribute, o.values});
+    r = s_.Add(ProfileDn(app, to), attrs);
+    return r.ok() || Fail(r, "The profile of version " + Str(to) + " cannot be written.");
+}
+
+bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValues>& values)
+{
+    std::string name = ValueOf(values, "appname");
+    std::string volume = ValueOf(values, "volumeid");
+    std::string pc = ValueOf(values, "lockingpc");
+    std::string user = ValueOf(values, "lockinguser");
+    if (name.empty()) return FailWith(kBadArgument, "An application needs a name.");
+
+    LdapEntry server;
+    long limit = -1;
+    if (s_.Read("cn=server," + s_.config().suffix, {"maxapplications"}, server).ok())
+        limit = ToLong(server.First("maxapplications"));
+    if (limit >= 0) {
+        std::vector<LdapEntry> apps;
+        LdapResult r = s_.Search(s_.config().suffix, "(objectClass=APPLICATION)", {}, 0, {}, apps);
+        if (!r.ok()) return Fail(r, "The applications cannot be counted.");
+        if (long(apps.size()) >= limit)
+            return FailWith(kTimeLimitCode, "The application limit of this server has been reached.");
+    }
+
+    const std::string now = Now();
+    std::vector<LdapMod> entry = {
+        {ModOp::Add, "objectClass", {"APPLICATION"}}, {ModOp::Add, "appid", {Str(app.applicationId)}},
+        {ModOp::Add, "customerid", {Str(app.customerId)}}, Replace("appname", name), Replace("volumeid", volume),
+        Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
+        Replace("workingvernum", "1"), Replace("newedfilepath", ProgramPath(app, 1)),
+    };
+    LdapResult r = s_.Add(AppDn(app), entry);
+    if (!r.ok()) return Fail(r, "The application cannot be added.");
+    std::vector<LdapMod> profile = {
+        {ModOp::Add, "objectClass", {"APPPROFILE"}}, {ModOp::Add, "appprofid", {Str(app.applicationId)}},
+        {ModOp::Add, "customerid", {Str(app.customerId)}}, {ModOp::Add, "appvernum", {"1"}},
+        Replace("appname", name), Replace("volumeid", volume.empty() ? "0" : volume), Replace("lockingpc", pc),
+        Replace("lockinguser", user), Replace("lockingdatetime", now), Replace("visible", "0"),
+        Replace("apppreviousvernum", Str(kNoVersion)), Replace("modnum", "0"), Replace("importable", "0"),
+        Replace("compiledok", "0"), Replace("appmediatype", "0"), Replace("spokennamerecorded", "0"),
+        Replace("verffaxnummodifiable", "0"), Replace("updatepsswdneeded", "0"), Replace("mntadnthrudial", "0"),
+        Replace("comfprmtmodifiable", "0"),
+    };
+    for (auto& m : profile) m.op = ModOp::Add;
+    r = s_.Add(ProfileDn(app, 1), profile);
+    if (!r.ok()) {
+        s_.Delete(AppDn(app));
+        return Fail(r, "The application's profile cannot be added.");
+    }
+    ReportValues({}, ProgramPath(app, 1), 1);
+    return true;
+}
+
+bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, std::string& resultString)
+{
+    auto conditions = ParseConditions(filterText);
+    if (!conditions) return FailWith(kBadArgument, "The lock text is not a valid filter.");
+    const std::string pc = (*conditions)["lockingpc"];
+    const std::string user = (*conditions)["lockinguser"];
+    if (user.empty() && pc.empty()) return FailWith(kBadArgument, "A lock needs a user or a PC.");
+    LdapEntry e;
+    if (!ReadApplication(app, e)) return false;
+    long current = ToLong(e.First("currentvernum"));
+    long working = ToLong(e.First("workingvernum"));
+    // Without a committed version the working version is the only one and is taken over.
+    long next = current < 0 && working > 0 ? working : HighestVersion(app) + 1;
+    if (next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
+
+    const std::string now = Now();
+    std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string();
+    std::vector<LdapMod> mods = {
+        Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
+        Replace("workingvernum", Str(next)), Replace("newedfilepath", ProgramPath(app, next)),
+        Replace("currentedfilepath", currentPath),
+    };
+    // The directory applies this only while nobody holds the lock: one racer wins.
+    LdapResult r = s_.Modify(AppDn(app), mods, "(!(lockinguser=*))");
+    if (r.code == kAssertionFailed)
+        return FailWith(kAssertionFailed, "The application is locked by " + e.First("lockinguser") + ".");
+    if (!r.ok()) return Fail(r, "The application cannot be locked.");
+
+    std::vector<LdapMod> lockFields = {Replace("lockingpc", pc), Replace("lockinguser", user),
+                                       Replace("lockingdatetime", now)};
+    bool ok;
+    if (next == working && current < 0) {
+        ok = s_.Modify(ProfileDn(app, next), lockFields).ok();
+    } else {
+        std::vector<LdapMod> overrides = lockFields;
+        overrides.push_back(Replace("visible", "0"));
+        overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
+        overrides.push_back(Replace("modnum", "0"));
+        for (auto it = overrides.begin(); it != overrides.end();)
+            it = it->values.empty() ? overrides.erase(it) : it + 1;
+        ok = CopyProfile(app, current >= 0 ? current : next - 1, next, overrides);
+    }
+    if (!ok) {
+        s_.Modify(AppDn(app), {Replace("lockingpc", ""), Replace("lockinguser", ""), Replace("lockingdatetime", ""),
+                               Replace("workingvernum", working > 0 ? Str(working) : "")});
+        if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
+        return false;
+    }
+    resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
+    ReportValues(currentPath, ProgramPath(app, next), next);
+    return true;
+}
+
+bool ApplicationStore::Unlock(const AppKey& app, const std::string& filterText)
+{
+    if (!ParseConditions(filterText)) return FailWith(kBadArgument, "The unlock text is not a valid filter.");
+    LdapEntry e;
+    if (!ReadApplication(app, e)) return false;
+    long current = ToLong(e.First("currentvernum"));
+    long working = ToLong(e.First("workingvernum"));
+    bool discard = current >= 0 && working >= 0 && working != current;
+    std::vector<LdapMod> mods = {Replace("lockingpc", ""), Replace("lockinguser", ""), Replace("lockingdatetime", "")};
+    if (discard) {
+        mods.push_back(Replace("workingvernum", Str(current)));
+        mods.push_back(Replace("newedfilepath", ""));
+    }
+    LdapResult r = s_.Modify(AppDn(app), mods, working >= 0 ? "(workingvernum=" + Str(working) + ")" : "");
+    if (!r.ok()) return Fail(r, "The application cannot be unlocked.");
+    // The uncommitted working version is dropped; the clean-up removes it for good.
+    if (discard) s_.Modify(ProfileDn(app, working), {Replace("appdeleted", "1"), Replace("visible", "0")});
+    return true;
+}
+
+bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValues>& values)
+{
+    const std::string user = ValueOf(values, "lockinguser");
+    const std::string pc = ValueOf(values, "lockingpc");
+    LdapEntry e;
+    if (!ReadApplication(app, e)) return false;
+    if (strcasecmp(e.First("lockinguser").c_str(), user.c_str()) != 0 || user.empty())
+        return FailWith(kInsufficientAccess, "The application is not locked by this user.");
+    long current = ToLong(e.First("currentvernum"));
+    long working = ToLong(e.First("workingvernum"));
+    long next = HighestVersion(app) + 1;
+    if (working <= 0 || next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
+
+    std::vector<LdapMod> mods = {
+        Replace("currentvernum", Str(working)), Replace("workingvernum", Str(next)),
+        Replace("currentedfilepath", ProgramPath(app, working)), Replace("newedfilepath", ProgramPath(app, next)),
+        Replace("lockingdatetime", Now()), Replace("lockingpc", pc), Replace("lockinguser", user),
+    };
+    LdapResult r = s_.Modify(AppDn(app), mods,
+                             "(&(workingvernum=" + Str(working) + ")(lockinguser=" + EscapeFilterValue(user) + "))");
+    if (!r.ok()) return Fail(r, "The application cannot be committed.");
+    r = s_.Modify(ProfileDn(app, working), {Replace("visible", "1")});
+    if (!r.ok()) return Fail(r, "The committed version cannot be made visible.");
+    if (current >= 0 && current != working) s_.Modify(ProfileDn(app, current), {Replace("visible", "0")});
+    std::vector<LdapMod> overrides = {Replace("visible", "0"), Replace("apppreviousvernum", Str(working)),
+                                      Replace("modnum", "0"), Replace("lockingpc", pc), Replace("lockinguser", user)};
+    for (auto it = overrides.begin(); it != overrides.end();) it = it->values.empty() ? overrides.erase(it) : it + 1;
+    if (!CopyProfile(app, working, next, overrides)) return false;
+    store_.CopyTree(VersionFolder(app, working), VersionFolder(app, next));
+    ReportValues(ProgramPath(app, working), ProgramPath(app, next), next);
+    return true;
+}
+
+bool ApplicationStore::MarkDeleted(const AppKey& app)
+{
+    LdapEntry e;
+    if (!ReadApplication(app, e)) return false;
+    std::string me = EscapeFilterValue(s_.mailbox());
+    LdapResult r = s_.Modify(AppDn(app), {Replace("appdeleted", "1")},
+                             "(|(!(lockinguser=*))(lockinguser=" + me + "))");
+    if (r.code == kAssertionFailed)
+        return FailWith(kAssertionFailed, "The application is locked by " + e.First("lockinguser") + ".");
+    if (!r.ok()) return Fail(r, "The application cannot be deleted.");
+    std::vector<LdapEntry> profiles;
+    s_.Search(s_.config().suffix,
+              "(&(objectClass=APPPROFILE)(appprofid=" + Str(app.applicationId) + ")(customerid=" +
+                  Str(app.customerId) + "))",
+              {"appvernum"}, 0, {}, profiles);
+    for (const auto& p : profiles) s_.Modify(p.dn, {Replace("appdeleted", "1"), Replace("visible", "0")});
+    return true;
+}
+
+bool ApplicationStore::CleanUpDeleted()
+{
+    const std::string& suffix = s_.config().suffix;
+    auto removeAll = [&](const std::string& filter) {
+        std::vector<LdapEntry> found;
+        LdapResult r = s_.Search(suffix, filter, {}, 0, {}, found);
+        for (const auto& e : found) {
+            LdapResult d = s_.Delete(e.dn);
+            if (!d.ok() && d.code != kNoSuchObject) r = d;
+        }
+        return r;
+    };
+    std::vector<LdapEntry> apps;
+    LdapResult r = s_.Search(suffix, "(&(objectClass=APPLICATION)(appdeleted=1))", {"appid", "customerid"}, 0, {}, apps);
+    if (!r.ok()) return Fail(r, "Deleted applications cannot be found.");
+    for (const auto& a : apps) {
+        AppKey key{ToLong(a.First("customerid")), ToLong(a.First("appid"))};
+        std::string id = Str(key.applicationId), cust = Str(key.customerId);
+        LdapResult step = removeAll("(&(objectClass=APPPROFILE)(appprofid=" + id + ")(customerid=" + cust + "))");
+        if (step.ok()) step = removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + "))");
+        if (step.ok()) step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + "))");
+        if (step.ok()) step = removeAll("(&(objectClass=APPSERVICE)(appid=" + id + ")(customerid=" + cust + "))");
+        if (step.ok()) step = removeAll("(&(objectClass=MMFSFILE)(appprofid=" + id + "))");
+        if (step.ok()) step = s_.Delete(a.dn);
+        if (!step.ok()) return Fail(step, "A deleted application cannot be removed.");
+        store_.RemoveTree(AppFolder(key));
+    }
+    std::vector<LdapEntry> versions;
+    r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appdeleted=1))", {"appprofid", "customerid", "appvernum"}, 0, {},
+                  versions);
+    if (!r.ok()) return Fail(r, "Discarded versions cannot be found.");
+    for (const auto& v : versions) {
+        AppKey key{ToLong(v.First("customerid")), ToLong(v.First("appprofid"))};
+        std::string id = Str(key.applicationId), cust = Str(key.customerId), ver = v.First("appvernum");
+        LdapResult step =
+            removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + ver + "))");
+        if (step.ok())
+            step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + ver + "))");
+        if (step.ok()) step = s_.Delete(v.dn);
+        if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
+        store_.RemoveTree(VersionFolder(key, ToLong(ver)));
+    }
+    return true;
+}
+
+bool ApplicationStore::UnusedId(long customerId, long& id)
+{
+    std::vector<LdapEntry> used;
+    LdapResult r = s_.Search(s_.config().suffix,
+                             "(&(|(objectClass=APPLICATION)(objectClass=APPPROFILE))(customerid=" + Str(customerId) + "))",
+                             {"appid", "appprofid"}, 0, {}, used);
+    if (!r.ok()) return Fail(r, "The applications cannot be read.");
+    std::vector<bool> taken(50000, false);
+    for (const auto& e : used)
+        for (const char* a : {"appid", "appprofid"}) {
+            long v = ToLong(e.First(a));
+            if (v >= 0 && v < 50000) taken[std::size_t(v)] = true;
+        }
+    for (long candidate = 1000; candidate <= 49999; ++candidate)
+        if (!taken[std::size_t(candidate)]) {
+            id = candidate;
+            return true;
+        }
+    return FailWith(kTimeLimitCode, "Every application id is in use.");
+}
+
+}  // namespace quill::server

@@ -1,0 +1,61 @@
+// The server side of applications: the APPLICATION entry is the lock and version object;
+// each version has its APPPROFILE entry (the committed current one visible, the working
+// one not). Locks, commits and unlocks change the APPLICATION entry with an assertion, so
+// the directory decides atomically which of two racing designers wins. Success of add,
+// lock and commit is reported as failure 60775 with the values in error records.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "directory_session.h"
+#include "directory_strings.h"
+#include "dn.h"
+#include "file_store.h"
+#include "error_list.h"
+
+namespace quill::server {
+
+struct AppKey {
+    long customerId = 0;
+    long applicationId = 0;
+};
+
+class ApplicationStore {
+public:
+    ApplicationStore(DirectorySession& session, ErrorRecords& errors, FileStore& store)
+        : s_(session), errors_(errors), store_(store)
+    {
+    }
+
+    // Each returns true when the operation worked (the caller then reports 60775 or success).
+    bool Create(const AppKey& app, const std::vector<AttributeValues>& values);
+    bool Lock(const AppKey& app, const std::string& filterText, std::string& resultString);
+    bool Unlock(const AppKey& app, const std::string& filterText);
+    bool Commit(const AppKey& app, const std::vector<AttributeValues>& values);
+    bool MarkDeleted(const AppKey& app);
+    // Removes every entry and stored file of deleted applications and discarded versions.
+    bool CleanUpDeleted();
+    // The lowest application id in 1000-49999 that the customer does not use.
+    bool UnusedId(long customerId, long& id);
+
+    static std::string ProgramPath(const AppKey& app, long version);
+    static std::string VersionFolder(const AppKey& app, long version);
+    static std::string AppFolder(const AppKey& app);
+
+private:
+    std::string AppDn(const AppKey& app) const;
+    std::string ProfileDn(const AppKey& app, long version) const;
+    bool Fail(const LdapResult& r, const std::string& what);
+    bool FailWith(long code, const std::string& text);
+    bool ReadApplication(const AppKey& app, LdapEntry& entry);
+    long HighestVersion(const AppKey& app);
+    bool CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides);
+    void ReportValues(const std::string& current, const std::string& next, long version);
+
+    DirectorySession& s_;
+    ErrorRecords& errors_;
+    FileStore& store_;
+};
+
+}  // namespace quill::server

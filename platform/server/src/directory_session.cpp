@@ -1,0 +1,322 @@
+#include "directory_session.h"
+
+#include <sys/random.h>
+
+#include <cctype>
+#include <ctime>
+
+#include "escape.h"
+#include "server/codes.h"
+
+namespace quill::server {
+
+namespace {
+
+constexpr std::size_t kSessionIdBytes = 8;
+constexpr std::size_t kSecretBytes = 20;
+constexpr int kServerDownLocal = -1;
+constexpr int kConnectErrorLocal = -11;
+
+bool IsHex(const std::string& s)
+{
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return !s.empty();
+}
+
+bool Lost(int code) { return code == kServerDownLocal || code == kConnectErrorLocal || code == -5; }
+
+}  // namespace
+
+long ReportedCode(int code)
+{
+    if (code < 0 && code >= -17) return 80 - code;
+    return code;
+}
+
+std::string ParentDn(const std::string& dn)
+{
+    for (std::size_t i = 0; i < dn.size(); ++i) {
+        if (dn[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (dn[i] == ',') return dn.substr(i + 1);
+    }
+    return {};
+}
+
+int CompareVersions(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0, k = 0;
+    while (i < a.size() || k < b.size()) {
+        long x = 0, y = 0;
+        while (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) x = x * 10 + (a[i++] - '0');
+        while (k < b.size() && std::isdigit(static_cast<unsigned char>(b[k]))) y = y * 10 + (b[k++] - '0');
+        if (x != y) return x < y ? -1 : 1;
+        while (i < a.size() && !std::isdigit(static_cast<unsigned char>(a[i]))) ++i;
+        while (k < b.size() && !std::isdigit(static_cast<unsigned char>(b[k]))) ++k;
+    }
+    return 0;
+}
+
+std::string RandomHex(std::size_t bytes)
+{
+    std::string raw(bytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+        if (n > 0) got += std::size_t(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+    return out;
+}
+
+void DirectorySession::SetServerAddress(const std::string& address)
+{
+    if (address != address_) conn_.Close();
+    address_ = address;
+}
+
+LdapResult DirectorySession::Open()
+{
+    bool tls = tlsWanted_ || tlsSticky_;
+    const std::string& host = address_.empty() ? config_.host : address_;
+    LdapResult r = conn_.Open(host, tls ? config_.ldapsPort : config_.ldapPort, tls, config_.caFile);
+    if (!r.ok()) return r;
+    if (tls) tlsSticky_ = true;
+    // An anonymous bind makes the connection real, so an unreachable server shows now;
+    // a connection that failed is dropped, never reused half-made.
+    r = conn_.Bind("", "", false);
+    if (!r.ok()) conn_.Close();
+    return r;
+}
+
+LdapResult DirectorySession::Connect()
+{
+    if (conn_.IsOpen() && (!tlsWanted_ || conn_.IsTls()) && !hasSession()) return {};
+    if (hasSession() && conn_.IsOpen()) return {};
+    return hasSession() ? Reconnect() : Open();
+}
+
+LdapResult DirectorySession::Reconnect()
+{
+    LdapResult r = Open();
+    if (!r.ok() && !config_.path.empty()) {
+        // The server may have come back elsewhere (a restarted private server).
+        if (auto fresh = LoadServerConfig(config_.path); fresh && (fresh->ldapPort != config_.ldapPort || fresh->ldapsPort != config_.ldapsPort)) {
+            config_ = *fresh;
+            r = Open();
+        }
+    }
+    if (!r.ok() || sessionDn_.empty()) return r;
+    r = conn_.Bind(sessionDn_, secret_, false);
+    if (!r.ok()) conn_.Close();
+    return r;
+}
+
+LdapControls DirectorySession::AsUser(const std::string& assertion) const
+{
+    LdapControls c;
+    if (!userDn_.empty() && !sessionDn_.empty()) c.proxyAuthzDn = userDn_;
+    c.assertion = assertion;
+    return c;
+}
+
+template <typename Op>
+LdapResult DirectorySession::WithReconnect(Op op)
+{
+    if (!conn_.IsOpen() || (tlsWanted_ && !conn_.IsTls())) {
+        LdapResult r = hasSession() ? Reconnect() : Open();
+        if (!r.ok()) return r;
+    }
+    LdapResult r = op();
+    if (!Lost(r.code)) return r;
+    LdapResult again = Reconnect();
+    if (!again.ok()) return again;
+    return op();
+}
+
+void DirectorySession::Forget()
+{
+    contextId_.clear();
+    sessionDn_.clear();
+    secret_.clear();
+    userDn_.clear();
+    mailbox_.clear();
+    restricted_ = false;
+    conn_.Close();
+}
+
+LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::string& location,
+                                         const std::string& password, const std::string& productVersion)
+{
+    Forget();
+    LdapResult r = Open();
+    if (!r.ok()) return {ReportedCode(r.code), r.message};
+
+    std::vector<LdapEntry> users;
+    std::string filter = "(&(objectClass=TESSAVONEUSER)(usermailboxnum=" + EscapeFilterValue(mailbox) +
+                         ")(locationid=" + EscapeFilterValue(location) + "))";
+    r = conn_.Search(config_.suffix, 2, filter, {}, 2, {}, users);
+    if (!r.ok() && r.code != 4) return {ReportedCode(r.code), r.message};
+    if (users.size() != 1 || password.empty()) return {kLoginFailed, "Login failed."};
+    const std::string userDn = users.front().dn;
+
+    r = conn_.Bind(userDn, password, true);
+    if (!r.ok()) {
+        conn_.Close();
+        if (r.policyError == 1) return {kLoginFailed, "The account is locked."};
+        if (r.policyError == 0) return {kLoginFailed, "The password has expired and no grace logins are left."};
+        return {kLoginFailed, "Login failed."};
+    }
+    bool expired = r.graceLeft >= 0 || r.policyError == 2;
+    bool expiring = !expired && r.expiresIn >= 0;
+    int expiresIn = r.expiresIn;
+
+    std::vector<LdapEntry> found;
+    r = conn_.Search("cn=server," + config_.suffix, 0, "(objectClass=SERVERINFO)", {"minclientversion"}, 1, {}, found);
+    std::string minimum = found.empty() ? std::string() : found.front().First("minclientversion");
+    if (!minimum.empty() && CompareVersions(productVersion, minimum) < 0) {
+        conn_.Close();
+        return {kVersionUnsupported, "This client version is not supported by the server."};
+    }
+
+    std::string sid = RandomHex(kSessionIdBytes);
+    std::string secret = RandomHex(kSecretBytes);
+    std::string dn = "quillsessionid=" + sid + "," + userDn;
+    std::vector<LdapMod> attrs = {
+        {ModOp::Add, "objectClass", {"QUILLSESSION"}},
+        {ModOp::Add, "quillsessionid", {sid}},
+        {ModOp::Add, "userPassword", {secret}},
+        {ModOp::Add, "quillsessionuser", {userDn}},
+        {ModOp::Add, "quillsessionexpires", {std::to_string(std::time(nullptr) + long(config_.sessionHours) * 3600)}},
+        {ModOp::Add, "quillsessionrestricted", {expired ? "1" : "0"}},
+        {ModOp::Add, "quillsessiontls", {conn_.IsTls() ? "1" : "0"}},
+    };
+    r = conn_.Add(dn, attrs, {});
+    if (!r.ok()) {
+        conn_.Close();
+        return {ReportedCode(r.code), "The session could not be opened: " + r.message};
+    }
+    r = conn_.Bind(dn, secret, false);
+    if (!r.ok()) {
+        conn_.Close();
+        return {ReportedCode(r.code), r.message};
+    }
+    contextId_ = sid + "." + secret;
+    sessionDn_ = dn;
+    secret_ = secret;
+    userDn_ = userDn;
+    mailbox_ = mailbox;
+    restricted_ = expired;
+    if (expired) return {kPasswordExpired, "The password has expired and must be changed."};
+    if (expiring) return {kPasswordExpiring, "The password expires in " + std::to_string(expiresIn) + " seconds."};
+    return {};
+}
+
+LdapResult DirectorySession::Resume(const std::string& contextId)
+{
+    if (hasSession() && contextId == contextId_) return Connect();
+    auto dot = contextId.find('.');
+    std::string sid = dot == std::string::npos ? std::string() : contextId.substr(0, dot);
+    std::string secret = dot == std::string::npos ? std::string() : contextId.substr(dot + 1);
+    if (!IsHex(sid) || !IsHex(secret)) return {kInvalidCredentials, "The context ID is not valid."};
+
+    Forget();
+    LdapResult r = Open();
+    if (!r.ok()) return r;
+    std::vector<LdapEntry> found;
+    r = conn_.Search(config_.suffix, 2, "(&(objectClass=QUILLSESSION)(quillsessionid=" + sid + "))", {}, 2, {}, found);
+    if (!r.ok() && r.code != 4) return r;
+    if (found.size() != 1) return {kInvalidCredentials, "The session does not exist."};
+    const std::string dn = found.front().dn;
+    r = conn_.Bind(dn, secret, false);
+    if (!r.ok()) return {kInvalidCredentials, "The session could not be resumed."};
+
+    std::vector<LdapEntry> own;
+    r = conn_.Search(dn, 0, "(objectClass=*)",
+                     {"quillsessionexpires", "quillsessionrestricted", "quillsessiontls", "quillsessionuser"}, 1, {}, own);
+    if (!r.ok() || own.empty()) return {kInvalidCredentials, "The session could not be read."};
+    const LdapEntry& s = own.front();
+    if (std::atol(s.First("quillsessionexpires").c_str()) < std::time(nullptr)) {
+        conn_.Close();
+        return {kInvalidCredentials, "The session has expired."};
+    }
+    if (s.First("quillsessiontls") == "1" && !conn_.IsTls()) {
+        conn_.Close();
+        return {13, "The session was opened over TLS and must stay on TLS."};
+    }
+    contextId_ = contextId;
+    sessionDn_ = dn;
+    secret_ = secret;
+    userDn_ = ParentDn(dn);
+    restricted_ = s.First("quillsessionrestricted") == "1";
+    std::vector<LdapEntry> user;
+    r = conn_.Search(userDn_, 0, "(objectClass=*)", {"usermailboxnum"}, 1, AsUser(), user);
+    if (!r.ok() || user.empty()) {
+        Forget();
+        return {kInvalidCredentials, "The session's user cannot be read."};
+    }
+    mailbox_ = user.front().First("usermailboxnum");
+    return {};
+}
+
+LdapResult DirectorySession::CloseSession(const std::string& contextId)
+{
+    if (contextId.empty()) return {};
+    if (contextId != contextId_) {
+        LdapResult r = Resume(contextId);
+        if (!r.ok()) return r;
+    }
+    LdapResult r = WithReconnect([&] { return conn_.Delete(sessionDn_, AsUser()); });
+    Forget();
+    return r;
+}
+
+LdapResult DirectorySession::Search(const std::string& base, const std::string& filter,
+                                    const std::vector<std::string>& attributes, int sizeLimit,
+                                    const std::string& sortKey, std::vector<LdapEntry>& entries)
+{
+    return WithReconnect([&] {
+        LdapControls c = AsUser();
+        c.sortKey = sortKey;
+        return conn_.Search(base, 2, filter, attributes, sizeLimit, c, entries);
+    });
+}
+
+LdapResult DirectorySession::Read(const std::string& dn, const std::vector<std::string>& attributes, LdapEntry& entry)
+{
+    std::vector<LdapEntry> found;
+    LdapResult r = WithReconnect([&] { return conn_.Search(dn, 0, "(objectClass=*)", attributes, 1, AsUser(), found); });
+    if (r.ok() && found.empty()) return {32, "No such object"};
+    if (r.ok()) entry = std::move(found.front());
+    return r;
+}
+
+LdapResult DirectorySession::Add(const std::string& dn, const std::vector<LdapMod>& attributes)
+{
+    return WithReconnect([&] { return conn_.Add(dn, attributes, AsUser()); });
+}
+
+LdapResult DirectorySession::Modify(const std::string& dn, const std::vector<LdapMod>& mods,
+                                    const std::string& assertion, bool passwordPolicy)
+{
+    return WithReconnect([&] {
+        LdapControls c = AsUser(assertion);
+        c.passwordPolicy = passwordPolicy;
+        return conn_.Modify(dn, mods, c);
+    });
+}
+
+LdapResult DirectorySession::Delete(const std::string& dn, const std::string& assertion)
+{
+    return WithReconnect([&] { return conn_.Delete(dn, AsUser(assertion)); });
+}
+
+}  // namespace quill::server

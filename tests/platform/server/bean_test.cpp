@@ -1,0 +1,279 @@
+// The directory bean against a real slapd: logins and sessions, searches with paging and
+// sorting, plain entries, errors, injection values and the server's own access rules.
+#include <gtest/gtest.h>
+
+#include "bean_client.h"
+#include "testserver/test_server.h"
+
+using quill::testing::BeanClient;
+using quill::testing::TestServer;
+
+namespace {
+
+class Bean : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().running()) << server().failure();
+        ASSERT_TRUE(bean.created());
+    }
+    static TestServer& server() { return TestServer::Shared({.pageSize = 3}); }
+    std::string LoginAdmin(BeanClient& b)
+    {
+        const auto& a = server().admin();
+        EXPECT_EQ(b.Login(a.mailbox, a.location, a.password), S_OK);
+        return b.Context();
+    }
+    const std::string& suffix() { return server().config().suffix; }
+    BeanClient bean;
+};
+
+}  // namespace
+
+TEST_F(Bean, LoginOpensASessionThatAnotherObjectResumes)
+{
+    std::string context = LoginAdmin(bean);
+    ASSERT_FALSE(context.empty());
+    EXPECT_LE(context.size(), 63u);  // fits the hand-over buffers
+
+    BeanClient other;
+    ASSERT_EQ(other.Login("", "", " ", context), S_OK);
+    EXPECT_EQ(other.Context(), context);
+    ASSERT_EQ(other.Search("(&(usermailboxnum=" + server().admin().mailbox + ")(locationid=2)(objectclass=TESSAVONEUSER))",
+                           "isadministrator,mailboxid", context),
+              S_OK);
+    EXPECT_EQ(other.Rows(), (std::vector<std::string>{"1~{value}~" + server().admin().mailbox}));
+
+    // A closed session cannot be resumed, and a forged secret never could.
+    std::string forged = context.substr(0, context.find('.') + 1) + std::string(40, 'a');
+    BeanClient third;
+    EXPECT_LT(third.Login("", "", " ", forged), 0);
+    ASSERT_EQ(bean->CloseContext(quill::com::Bstr(context)), S_OK);
+    EXPECT_LT(third.Login("", "", " ", context), 0);
+}
+
+TEST_F(Bean, LoginFailuresGiveTheCallersCodes)
+{
+    struct Case {
+        std::string mailbox, location, password, version;
+        long code;
+    } cases[] = {
+        {server().admin().mailbox, "2", "wrong-password", "5.1", quill::server::kLoginFailed},
+        {"no-such-user", "2", "whatever12", "5.1", quill::server::kLoginFailed},
+        {server().admin().mailbox, "9", server().admin().password, "5.1", quill::server::kLoginFailed},
+        {server().admin().mailbox, "2", server().admin().password, "0.9", quill::server::kVersionUnsupported},
+    };
+    for (const auto& c : cases) {
+        BeanClient b;
+        EXPECT_LT(b.Login(c.mailbox, c.location, c.password, {}, c.version), 0) << c.mailbox;
+        EXPECT_TRUE(b.HasError(c.code)) << c.mailbox << " " << c.version;
+        EXPECT_EQ(b.Context(), "");
+    }
+    // The anonymous check only proves that the server answers.
+    BeanClient anonymous;
+    EXPECT_EQ(anonymous.Login("", "2", ""), S_OK);
+    EXPECT_EQ(anonymous.Context(), "");
+}
+
+TEST_F(Bean, SearchPagesSortedByKeyWithSizeLimitCode)
+{
+    std::string context = LoginAdmin(bean);
+    for (int id : {1205, 1201, 1204, 1203, 1202, 1206, 1207}) {
+        std::string dn = "appprofid=" + std::to_string(id) + "+customerid=1+appvernum=1," + suffix();
+        ASSERT_EQ(bean.Add(context, dn, "appname~{value}~App " + std::to_string(id) + "~{attrib}~visible~{value}~1"), S_OK)
+            << bean.Errors().front().text1;
+    }
+    std::vector<std::string> seen;
+    std::string filter = "(&(objectclass=APPPROFILE)(customerid=1)(visible=1))";
+    for (int page = 0; page < 5; ++page) {
+        HRESULT hr = bean.Search(filter, "appprofid,appname", context, "appprofid");
+        auto rows = bean.Rows();
+        for (auto& r : rows) seen.push_back(r.substr(0, r.find('~')));
+        if (SUCCEEDED(hr)) break;
+        ASSERT_TRUE(bean.HasError(quill::server::kSizeLimit));
+        EXPECT_EQ(rows.size(), 3u);
+        filter = "(&(objectclass=APPPROFILE)(customerid=1)(visible=1)(!(appprofid<=" + seen.back() + ")))";
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1201", "1202", "1203", "1204", "1205", "1206", "1207"}));
+}
+
+TEST_F(Bean, ResultStringsFollowRequestOrderWithEmptyAndMultipleValues)
+{
+    std::string context = LoginAdmin(bean);
+    ASSERT_EQ(bean.Search("(objectclass=MMFSVOLUME)", "volumenum", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"MMFS_F1"}));
+    ASSERT_TRUE(server().Apply("dn: cn=volumes," + suffix() + "\nchangetype: modify\nadd: volumenum\nvolumenum: MMFS_F2\nvolumenum: MMFS_F11\n"));
+    ASSERT_EQ(bean.Search("(objectclass=MMFSVOLUME)", "volumenum", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"MMFS_F1~{mv}~MMFS_F2~{mv}~MMFS_F11"}));
+
+    std::string dn = "appprofid=1301+customerid=1+appvernum=2," + suffix();
+    ASSERT_EQ(bean.Add(context, dn, "appname~{value}~Sales~{attrib}~appdescr~{value}~"), S_OK);
+    ASSERT_EQ(bean.Search("(&(objectclass=APPPROFILE)(appprofid=1301))", "appdescr,appname,appvernum,runfilepath", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"~{value}~Sales~{value}~2~{value}~"}));
+}
+
+TEST_F(Bean, PlainEntriesAddModifyDeleteAndReportErrors)
+{
+    std::string context = LoginAdmin(bean);
+    std::string dn = "appimpid=1400+customerid=1+appvernum=3+impedappid=1401+impedcustid=1," + suffix();
+    std::string values = "appimpid~{value}~1400~{attrib}~customerid~{value}~1~{attrib}~appvernum~{value}~3~{attrib}~"
+                         "impedappid~{value}~1401~{attrib}~impedcustid~{value}~1";
+    ASSERT_EQ(bean.Add(context, dn, values), S_OK);
+    EXPECT_LT(bean.Add(context, dn, values), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kAlreadyExists));
+
+    std::string rpl = "rplid=4+apprplid=1400+customerid=1+appvernum=3," + suffix();
+    ASSERT_EQ(bean.Add(context, rpl, "count~{value}~2"), S_OK);
+    ASSERT_EQ(bean.Modify(context, rpl, "count~{value}~5"), S_OK);
+    ASSERT_EQ(bean.Search("(&(objectclass=APPRPL)(apprplid=1400))", "rplid,count", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"4~{value}~5"}));
+
+    ASSERT_EQ(bean.Delete(context, dn), S_OK);
+    EXPECT_LT(bean.Delete(context, dn), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kNoSuchObject));
+
+    // Malformed input is refused before anything reaches the directory.
+    EXPECT_LT(bean.Add(context, "appimpid=1,o=elsewhere", values), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kBadArgument));
+    EXPECT_LT(bean.Modify(context, rpl, "count5"), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kBadArgument));
+}
+
+TEST_F(Bean, InjectionValuesMatchOnlyThemselves)
+{
+    std::string context = LoginAdmin(bean);
+    const std::string hostile[] = {"*", ")(objectclass=*", "\\", std::string("a\0b", 3), "x)(|(appname=*"};
+    long id = 1500;
+    for (const auto& name : hostile) {
+        std::string dn = "appprofid=" + std::to_string(id++) + "+customerid=7+appvernum=1," + suffix();
+        ASSERT_EQ(bean.Add(context, dn, "appname~{value}~" + name + " app"), S_OK);
+    }
+    ASSERT_EQ(bean.Add(context, "appprofid=1599+customerid=7+appvernum=1," + suffix(), "appname~{value}~plain app"), S_OK);
+    auto escape = [](const std::string& v) {
+        std::string out;
+        for (char c : v) {
+            if (c == '*' || c == '(' || c == ')' || c == '\\' || c == '\0') {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "\\%02x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    for (const auto& name : hostile) {
+        ASSERT_EQ(bean.Search("(&(objectclass=APPPROFILE)(customerid=7)(appname=" + escape(name + " app") + "))", "appname",
+                              context),
+                  S_OK);
+        EXPECT_EQ(bean.Rows(), (std::vector<std::string>{name + " app"}));
+    }
+    // A login name is escaped by the server before it goes into its own filter.
+    BeanClient b;
+    EXPECT_LT(b.Login("*", "*", server().admin().password), 0);
+    EXPECT_LT(b.Login(server().admin().mailbox + ")(usermailboxnum=*", "2", server().admin().password), 0);
+}
+
+TEST_F(Bean, TheServerRefusesANonAdministrator)
+{
+    auto user = server().AddUser("2001", "Plain-user-pw9", false);
+    ASSERT_EQ(bean.Login(user.mailbox, "2", user.password), S_OK) << bean.Errors().front().text1;
+    std::string context = bean.Context();
+    // The rights check the login library makes: isadministrator 0.
+    ASSERT_EQ(bean.Search("(&(usermailboxnum=2001)(locationid=2)(objectclass=TESSAVONEUSER))", "isadministrator,mailboxid",
+                          context),
+              S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"0~{value}~2001"}));
+    // Going on regardless, the directory itself refuses every change.
+    EXPECT_LT(bean.Add(context, "appprofid=1700+customerid=1+appvernum=1," + suffix(), "appname~{value}~Mine"), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kInsufficientAccess));
+    EXPECT_LT(bean.Add(context, "appid=1700+customerid=1," + suffix(), "appname~{value}~Mine"), 0);
+    EXPECT_FALSE(bean.HasError(quill::server::kSuccessWithData));
+    EXPECT_LT(bean.Modify(context, user.dn, "isadministrator~{value}~1"), 0);
+    EXPECT_EQ(server().Values("(usermailboxnum=2001)", "isadministrator"), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(Bean, TlsLoginStaysOnTls)
+{
+    ASSERT_EQ(bean->SetSSL(1), S_OK);
+    std::string context = LoginAdmin(bean);
+    ASSERT_FALSE(context.empty());
+    ASSERT_EQ(bean->SetSSL(0), S_OK);
+    ASSERT_EQ(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK);
+    // A session opened over TLS is not resumed in plain text.
+    BeanClient plain;
+    EXPECT_LT(plain.Login("", "", " ", context), 0) << ::testing::PrintToString(server().Values("(objectclass=QUILLSESSION)", "quillsessiontls"));
+    BeanClient secure;
+    secure->SetSSL(1);
+    EXPECT_EQ(secure.Login("", "", " ", context), S_OK);
+}
+
+TEST_F(Bean, PasswordPolicyCodes)
+{
+    // A policy of its own for this user: expired at once, with grace logins left.
+    ASSERT_TRUE(server().Apply("dn: cn=short,ou=policies," + suffix() +
+                               "\nobjectClass: device\nobjectClass: pwdPolicy\ncn: short\npwdAttribute: userPassword\n"
+                               "pwdMaxAge: 1\npwdGraceAuthNLimit: 5\npwdInHistory: 3\npwdMinLength: 8\npwdCheckQuality: 1\n"
+                               "pwdSafeModify: TRUE\npwdAllowUserChange: TRUE\n"));
+    auto user = server().AddUser("3001", "First-pass-1", true, "2",
+                                 "pwdPolicySubentry: cn=short,ou=policies," + suffix() + "\n");
+    sleep(2);
+    ASSERT_LT(bean.Login(user.mailbox, "2", user.password), 0);
+    ASSERT_TRUE(bean.HasError(quill::server::kPasswordExpired));
+    std::string context = bean.Context();
+    ASSERT_FALSE(context.empty());
+    // The restricted session may look itself up and change its password, nothing else.
+    ASSERT_EQ(bean.Search("(&(locationid=2)(usermailboxnum=3001)(objectclass=TESSAVONEUSER))", "userid", context), S_OK);
+    auto rows = bean.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_LT(bean.Add(context, "appprofid=1800+customerid=1+appvernum=1," + suffix(), "appname~{value}~x"), 0);
+    std::string dn = "userid=" + rows.front() + "," + suffix();
+    struct Case {
+        std::string fresh;
+        long code;
+    } refused[] = {
+        {"short1", quill::server::kPasswordTooShort},
+        {"First-pass-1", quill::server::kPasswordReused},
+        {"aaaaaaaaaa", quill::server::kPasswordRepeats},
+        {"12345678", quill::server::kPasswordSequence},
+        {"my3001pass", quill::server::kPasswordTrivial},
+    };
+    for (const auto& c : refused) {
+        EXPECT_LT(bean.Modify(context, dn, "usermailboxpsswd~{value}~" + c.fresh + "~{mv}~" + user.password), 0) << c.fresh;
+        EXPECT_TRUE(bean.HasError(c.code)) << c.fresh << " " << bean.Errors().front().code;
+    }
+    // A wrong old password changes nothing.
+    EXPECT_LT(bean.Modify(context, dn, "usermailboxpsswd~{value}~Second-pass-2~{mv}~not-the-old"), 0);
+    ASSERT_EQ(bean.Modify(context, dn, "usermailboxpsswd~{value}~Second-pass-2~{mv}~" + user.password), S_OK)
+        << bean.Errors().front().text1;
+    BeanClient again;
+    EXPECT_LT(again.Login(user.mailbox, "2", user.password), 0);
+    EXPECT_TRUE(again.HasError(quill::server::kLoginFailed));
+}
+
+TEST_F(Bean, PasswordAboutToExpireStillLogsIn)
+{
+    ASSERT_TRUE(server().Apply("dn: cn=warn,ou=policies," + suffix() +
+                               "\nobjectClass: device\nobjectClass: pwdPolicy\ncn: warn\npwdAttribute: userPassword\n"
+                               "pwdMaxAge: 3600\npwdExpireWarning: 3599\n"));
+    auto user = server().AddUser("3101", "Warned-pass-1", true, "2", "pwdPolicySubentry: cn=warn,ou=policies," + suffix() + "\n");
+    sleep(2);
+    ASSERT_LT(bean.Login(user.mailbox, "2", user.password), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kPasswordExpiring));
+    std::string context = bean.Context();
+    ASSERT_FALSE(context.empty());
+    EXPECT_EQ(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK);
+}
+
+TEST_F(Bean, ServerStoppedAndRestarted)
+{
+    std::string context = LoginAdmin(bean);
+    ASSERT_TRUE(server().Stop());
+    EXPECT_LT(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), 0);
+    EXPECT_TRUE(bean.HasError(quill::server::kServerDown) || bean.HasError(91)) << bean.Errors().front().code;
+    BeanClient fresh;
+    EXPECT_LT(fresh.Login("", "", " ", context), 0);
+    ASSERT_TRUE(server().Start()) << server().failure();
+    EXPECT_EQ(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK) << bean.Errors().front().text1;
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"1"}));
+}

@@ -1,0 +1,77 @@
+// A private slapd for tests: tools/testserver in a fresh temporary folder, the
+// configuration made visible to the administration objects through QUILL_SERVER_CONFIG,
+// and a few helpers to put test data into the directory as its manager (over the local
+// socket, no password). One server per test process; stopped at exit.
+//
+//   TEST(MySuite, Works) {
+//       auto& server = quill::testing::TestServer::Shared();
+//       ASSERT_TRUE(server.running()) << server.failure();
+//       ...
+//   }
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "server/server_config.h"
+
+namespace quill::testing {
+
+struct TestUser {
+    std::string dn;
+    std::string mailbox;
+    std::string location;
+    std::string password;
+};
+
+struct TestServerOptions {
+    int pageSize = 500;
+    int maxApplications = 49000;
+};
+
+class TestServer {
+public:
+    using Options = TestServerOptions;
+
+    // The process's server, started on first use with `options`.
+    static TestServer& Shared(const Options& options = {});
+
+    bool running() const { return running_; }
+    const std::string& failure() const { return failure_; }
+    const std::string& dir() const { return dir_; }
+    const server::ServerConfig& config() const { return config_; }
+
+    // The administrator made at set-up.
+    const TestUser& admin() const { return admin_; }
+
+    bool Stop();
+    // Starts again on the same folder (the same ports when they are still free).
+    bool Start();
+
+    // Applies LDIF (changetype records, or plain entries to add) as the directory manager.
+    bool Apply(const std::string& ldif, std::string* output = nullptr);
+    // Adds a user; `administrator` sets isadministrator; `extraLdif` adds attribute lines.
+    TestUser AddUser(const std::string& mailbox, const std::string& password, bool administrator,
+                     const std::string& location = "2", const std::string& extraLdif = {});
+    // The values of `attribute` in the entries that `filter` finds, as the manager sees them.
+    std::vector<std::string> Values(const std::string& filter, const std::string& attribute);
+
+    ~TestServer();
+
+private:
+    explicit TestServer(const Options& options);
+    bool Run(const std::vector<std::string>& args, const std::string& input, std::string& output);
+    bool LaunchScript(const std::vector<std::string>& extra, std::string& output);
+
+    Options options_;
+    std::string dir_;
+    std::string failure_;
+    bool running_ = false;
+    server::ServerConfig config_;
+    TestUser admin_;
+};
+
+// Runs a command with `input` on its standard input; its exit status (or -1) and output.
+int RunCommand(const std::vector<std::string>& args, const std::string& input, std::string& output);
+
+}  // namespace quill::testing
