@@ -145,6 +145,12 @@ HRESULT CLDAP::ReInit(LPCOLESTR contextId) {
 }
 
 HRESULT CLDAP::WithRetry(int retry, const char* throwText, const std::function<HRESULT()>& call) {
+    HRESULT hr = WithRetryInner(retry, throwText, call);
+    beanFailed_ = FAILED(hr);
+    return hr;
+}
+
+HRESULT CLDAP::WithRetryInner(int retry, const char* throwText, const std::function<HRESULT()>& call) {
     try {
         HRESULT first = call();
         if (SUCCEEDED(first) || retry == 0) return first;
@@ -164,7 +170,7 @@ HRESULT CLDAP::WithRetry(int retry, const char* throwText, const std::function<H
 }
 
 HRESULT CLDAP::Add(const std::string& dn, const std::string& values, BSTR* result, int retry) {
-    lastErrors_.clear();
+    ForgetLastCall();
     if (!bean_) {
         LogText(kLogError, "CLDAP::Add, CLDAP object doesn't exist!");
         return E_FAIL;
@@ -177,7 +183,7 @@ HRESULT CLDAP::Add(const std::string& dn, const std::string& values, BSTR* resul
 
 HRESULT CLDAP::Search(const CLDAPFilter& filter, const CAttrList& attributes, int retry, const char* keyAttribute,
                       int scope, std::int16_t value) {
-    lastErrors_.clear();
+    ForgetLastCall();
     if (!bean_) {
         LogText(kLogError, "CLDAP::Search, CLDAP object doesn't exist!\n");
         return E_FAIL;
@@ -204,6 +210,7 @@ HRESULT CLDAP::GetNext(std::optional<std::string>* entry) {
         Bstr result;
         HRESULT hr = bean_->GetNext(result.put());
         if (SUCCEEDED(hr) && result.get()) *entry = result.utf8();
+        if (FAILED(hr)) beanFailed_ = true;
         return hr;
     } catch (...) {
         LogText(kLogError, "CLDAP::GetNext, CLDAP COM threw exception!\n");
@@ -212,7 +219,7 @@ HRESULT CLDAP::GetNext(std::optional<std::string>* entry) {
 }
 
 HRESULT CLDAP::Modify(const std::string& dn, const std::string& values, int retry) {
-    lastErrors_.clear();
+    ForgetLastCall();
     if (!bean_) {
         LogText(kLogError, "CLDAP::Modify CLDAP object doesn't exist!");
         return E_FAIL;
@@ -223,7 +230,7 @@ HRESULT CLDAP::Modify(const std::string& dn, const std::string& values, int retr
 }
 
 HRESULT CLDAP::Delete(const std::string& dn, int retry) {
-    lastErrors_.clear();
+    ForgetLastCall();
     if (!bean_) {
         LogText(kLogError, "CLDAP::Delete, CLDAP object doesn't exist!");
         return E_FAIL;
@@ -235,13 +242,14 @@ HRESULT CLDAP::Delete(const std::string& dn, int retry) {
 
 HRESULT CLDAP::Lock(int customerId, int applicationId, const std::string& filterText, std::string* newEdPath,
                     std::string* oldEdPath) {
-    lastErrors_.clear();
+    ForgetLastCall();
     if (!bean_) {
         LogText(kLogError, "CLDAP::Lock, CLDAP object doesn't exist!");
         return E_FAIL;
     }
     try {
         HRESULT hr = bean_->LockEntry(ldapSuffix_, 2, customerId, applicationId, Wide(filterText), 0, contextId_);
+        beanFailed_ = FAILED(hr);
         if (FAILED(hr)) return hr;
         std::optional<std::string> result;
         HRESULT read = GetNext(&result);
@@ -271,13 +279,15 @@ HRESULT CLDAP::Lock(int customerId, int applicationId, const std::string& filter
 }
 
 HRESULT CLDAP::Unlock(int customerId, int applicationId, const std::string& filterText) {
-    lastErrors_.clear();
+    ForgetLastCall();
     if (!bean_) {
         LogText(kLogError, "CLDAP::Unlock, CLDAP object doesn't exist!");
         return E_FAIL;
     }
     try {
-        return bean_->LockEntry(ldapSuffix_, 2, customerId, applicationId, Wide(filterText), 1, contextId_);
+        HRESULT hr = bean_->LockEntry(ldapSuffix_, 2, customerId, applicationId, Wide(filterText), 1, contextId_);
+        beanFailed_ = FAILED(hr);
+        return hr;
     } catch (...) {
         LogText(kLogError, "CLDAP::Unlock, CLDAP COM threw exception!\n");
         return E_FAIL;
@@ -297,8 +307,16 @@ HRESULT CLDAP::GetLastError(ILDAPErrorList** errors) {
     }
 }
 
+void CLDAP::ForgetLastCall() {
+    lastErrors_.clear();
+    beanFailed_ = false;
+}
+
 void CLDAP::LogLastError(const char* module) {
     lastErrors_.clear();
+    // The bean keeps the errors of its last failed call, however old: they belong to this
+    // operation only when this operation's own bean call failed.
+    if (!beanFailed_) return;
     quill::com::ComPtr<ILDAPErrorList> errors;
     if (FAILED(GetLastError(errors.put())) || !errors) return;
     LONG count = 0;

@@ -86,6 +86,8 @@ public:
     std::string GetLdapSuffix() const { return ldapSuffix_.utf8(); }
     std::string GetServerAddress() const { return serverAddress_.utf8(); }
     bool HasContext() const { return contextId_.get() != nullptr; }
+    // The session's context ID as held now; it changes with every login. Never log it.
+    std::u16string GetContextId() const { return std::u16string(contextId_.view()); }
     static void GetCertDBPath(char* buffer);  // 260 bytes; untouched when the value is missing
     static int FreeList(void* list);
 
@@ -102,6 +104,10 @@ private:
     HRESULT CreateBean();
     // Runs one bean call under the retry rule; call sees the bean and the current context ID.
     HRESULT WithRetry(int retry, const char* throwText, const std::function<HRESULT()>& call);
+    HRESULT WithRetryInner(int retry, const char* throwText, const std::function<HRESULT()>& call);
+    // Every operation starts with an empty error table, so a failure of an earlier call is
+    // never reported for a later one.
+    void ForgetLastCall();
 
     quill::com::ComPtr<ILDAPBean> bean_;
     quill::com::Bstr contextId_;
@@ -112,6 +118,7 @@ private:
     quill::com::Bstr clientVersion_;
     quill::com::Bstr clientAddress_;
     std::vector<LdapErrorRecord> lastErrors_;
+    bool beanFailed_ = false;  // the current operation's bean call failed
 };
 
 }  // namespace quillserv

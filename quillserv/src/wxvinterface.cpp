@@ -198,8 +198,11 @@ int CWXV::GetSwitchType(short* value) {
     return rc;
 }
 
+// The question is whether the server answers, not whether the session still holds: connecting
+// with the session would make an expired session look like a dead server, and the directory
+// client would then never offer the relogin that renews it.
 int CWXV::Ping() {
-    return WithConfigObject("CWXV::Ping", contextId_, GetVersionString(), serverAddress_, nullptr, true);
+    return WithConfigObject("CWXV::Ping", Bstr(""), GetVersionString(), serverAddress_, nullptr, true);
 }
 
 namespace {
