@@ -311,10 +311,10 @@ TEST_F(DirectoryTest, LanguagesVolumesAndRestrictionLists) {
     while (languages[n].customerId != 0) ++n;
     ASSERT_EQ(n, 2) << "customer 1 only";
     const VZLanguageEntry& welsh = languages[0].vPromptLangId == 5 ? languages[0] : languages[1];
-    EXPECT_EQ(welsh.localLangId, 6);
+    EXPECT_EQ(int(welsh.localLangId), 6);
     EXPECT_EQ(std::string(welsh.localLangName), "A name longer than thirty char");
-    EXPECT_EQ(welsh.modNum, 2);
-    EXPECT_EQ(welsh.reserved, 0);
+    EXPECT_EQ(int(welsh.modNum), 2);
+    EXPECT_EQ(int(welsh.reserved), 0);
     CLDAP::FreeList(languages);
 
     VZVolumeEntry* volumes = nullptr;
@@ -439,10 +439,10 @@ TEST_F(PagedDirectoryTest, ApplicationListArrivesWholeOverSeveralPages) {
     EXPECT_NE(Log().find("Module: CLDAP::RetrieveApplicationList Code: 4,"), std::string::npos) << "it came in pages";
     EXPECT_STREQ(list[0].appName, "App5000");
     EXPECT_STREQ(list[0].appDescr, "Description of App5000");
-    EXPECT_EQ(list[0].volumeId, 1);
+    EXPECT_EQ(int(list[0].volumeId), 1);
     VZTime t = ToBrokenDownTime(1000000000);
-    EXPECT_EQ(list[0].lockingDateTime.year, t.year);
-    EXPECT_EQ(list[0].lockingDateTime.hour, t.hour);
+    EXPECT_EQ(int(list[0].lockingDateTime.year), t.year);
+    EXPECT_EQ(int(list[0].lockingDateTime.hour), t.hour);
     CLDAP::FreeList(list);
 
     // Mode 4: importable ones only, without the current application.
@@ -453,6 +453,6 @@ TEST_F(PagedDirectoryTest, ApplicationListArrivesWholeOverSeveralPages) {
     CLDAP::FreeList(list);
 
     ASSERT_EQ(ldap->RetrieveApplicationList(&list, 1, 3, 0), 0);
-    EXPECT_EQ(list[0].customerId, 0) << "an empty list is one zero entry";
+    EXPECT_EQ(int(list[0].customerId), 0) << "an empty list is one zero entry";
     CLDAP::FreeList(list);
 }
