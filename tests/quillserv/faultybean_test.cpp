@@ -1,10 +1,7 @@
 // The directory client against a stand-in bean that misbehaves on purpose: a server that keeps
 // answering the same size-limited page, a lock answer with one value, a bean that throws. No
 // real server can be made to do these, and the client must survive each.
-#include "ldapinterface.h"
-#include "progfolder.h"
-#include "registry.h"
-#include "vzlog.h"
+#include "programfolder.h"
 
 #include <com/bstr.h>
 #include <com/classes.h>
@@ -98,7 +95,7 @@ private:
 
 constexpr CLSID kFakeClsid{0x0BADBEAD, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
 
-class FaultyBeanTest : public ::testing::Test {
+class FaultyBeanTest : public quillserv::test::ProgramFolderTest {
 protected:
     void SetUp() override {
         g_script = Script{};
@@ -108,28 +105,12 @@ protected:
             bean->Release();
             return hr;
         });
-        char pattern[] = "/tmp/qsfakeXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::string folder = dir_.string() + "/";
-        SetMachineValueForTesting(kProductKey, "ProgDir", folder.c_str());
-        LogOpen(3, 0);
+        ProgramFolderTest::SetUp();
     }
     void TearDown() override {
-        CLDAP::DestroyInstance();
-        CLDAP::SetReloginHandler(nullptr);
+        ProgramFolderTest::TearDown();
         quill::com::UnregisterObjectClass(kFakeClsid);
-        LogClose();
-        SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
-        fs::remove_all(dir_);
     }
-    std::string Log() const {
-        std::ifstream in(dir_ / "QuillmakerLog.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_;
 };
 
 std::string AppRow(int id) {

@@ -1,11 +1,7 @@
 // The directory and configuration clients on a machine where the server's objects are not
 // installed (this test runs with no in-process server modules): every call fails cleanly,
 // says why in the log, and touches no local file it should keep.
-#include "ldapinterface.h"
-#include "progfolder.h"
-#include "registry.h"
-#include "vzlog.h"
-#include "wxvinterface.h"
+#include "programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NoServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qsnosrvXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        folder_ = dir_.string() + "/";
-        SetMachineValueForTesting(kProductKey, "ProgDir", folder_.c_str());
-        LogOpen(3, 0);
-        ASSERT_TRUE(LogIsOpen());
-    }
-    void TearDown() override {
-        CLDAP::DestroyInstance();
-        CWXV::DestroyInstance();
-        LogClose();
-        SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
-        fs::remove_all(dir_);
-    }
-    std::string Log() const {
-        std::ifstream in(dir_ / "QuillmakerLog.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_;
-    std::string folder_;
-};
+using NoServerTest = quillserv::test::ProgramFolderTest;
 
 }  // namespace
 
