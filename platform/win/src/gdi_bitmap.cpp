@@ -1,0 +1,397 @@
+// Bitmaps, device-independent bits and raster operations.
+#include "internal/gdi_impl.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace win::detail {
+
+QRgb BrushPixel(DC& dc, HBRUSH handle, int x, int y);
+
+namespace {
+
+HBITMAP MakeBitmap(int width, int height, int bitsPixel) {
+    auto* o = new GdiObject;
+    o->type = OBJ_BITMAP;
+    o->bitsPixel = bitsPixel;
+    o->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    o->image.fill(bitsPixel == 1 ? Qt::black : Qt::black);
+    return NewObject(o);
+}
+
+int MonoStride(int width) { return ((width + 15) / 16) * 2; }
+int DibStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+
+bool MonoSurface(DC& dc) {
+    if (dc.kind != DC::Kind::Memory) return false;
+    GdiObject* b = FindObject(dc.s.bitmap, OBJ_BITMAP);
+    return b && b->bitsPixel == 1;
+}
+
+// The 256 ternary raster operations: bit (P*4 + S*2 + D) of the code gives the result.
+inline QRgb Rop3(unsigned code, QRgb p, QRgb s, QRgb d) {
+    QRgb r = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        if (!(code & (1u << i))) continue;
+        QRgb term = ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+        r |= term;
+    }
+    return (r & 0x00FFFFFF) | 0xFF000000;
+}
+
+bool UsesSource(DWORD rop) { return (((rop >> 2) ^ rop) & 0x00330000) != 0; }
+bool UsesPattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x000F0000) != 0; }
+
+// Copies src (already in device pixels, the size of the destination) onto the device
+// context through the raster operation, with colour conversion between monochrome and
+// colour as the system does it.
+void Combine(DC& dst, const QRect& target, const QImage* src, bool srcMono, COLORREF srcBk, DWORD rop) {
+    QImage* img = Surface(dst);
+    if (!img) return;
+    QRegion clip = EffectiveClip(dst) & QRegion(target);
+    if (clip.isEmpty()) return;
+    const unsigned code = (rop >> 16) & 0xFF;
+    const bool dstMono = MonoSurface(dst);
+    const bool pattern = UsesPattern(rop);
+    const QRgb fore = ToQColor(dst.s.textColor).rgb(), back = ToQColor(dst.s.bkColor).rgb();
+    const QRgb srcKey = ToQColor(srcBk).rgb() & 0x00FFFFFF;
+    for (const QRect& r : clip) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* d = reinterpret_cast<QRgb*>(img->scanLine(y));
+            const QRgb* s = src ? reinterpret_cast<const QRgb*>(src->constScanLine(y - target.top())) : nullptr;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                QRgb sv = 0;
+                if (s) {
+                    sv = s[x - target.left()];
+                    if (srcMono && !dstMono) sv = (sv & 0x00FFFFFF) ? back : fore; // white bits take the background
+                    else if (!srcMono && dstMono) sv = ((sv & 0x00FFFFFF) == srcKey) ? 0xFFFFFFFF : 0xFF000000;
+                }
+                QRgb pv = pattern ? BrushPixel(dst, dst.s.brush, x, y) : 0;
+                d[x] = Rop3(code, pv, sv, d[x]);
+            }
+        }
+    }
+    SurfaceChanged(dst, target);
+}
+
+QRect DeviceBox(DC& dc, int x, int y, int w, int h, bool* flipX = nullptr, bool* flipY = nullptr) {
+    QPoint a = ToDevice(dc.s, x, y), b = ToDevice(dc.s, x + w, y + h);
+    if (flipX) *flipX = b.x() < a.x();
+    if (flipY) *flipY = b.y() < a.y();
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+}
+
+// The source pixels of a blit, scaled and mirrored to the destination's size.
+QImage SourcePixels(const QImage& src, const QRect& from, const QSize& size, bool flipX, bool flipY, int mode) {
+    // Pixels outside the source read as black, as the system leaves them undefined.
+    QImage part(from.size(), QImage::Format_RGB32);
+    part.fill(Qt::black);
+    {
+        QPainter p(&part);
+        p.drawImage(QPoint(0, 0), src, from);
+    }
+    if (flipX || flipY) part = part.mirrored(flipX, flipY);
+    if (part.size() != size)
+        part = part.scaled(size, Qt::IgnoreAspectRatio, mode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+    return part.convertToFormat(QImage::Format_RGB32);
+}
+
+// A device-independent bitmap's pixels as a top-down image.
+QImage DecodeDib(const void* bits, const BITMAPINFO* info, bool* ok) {
+    *ok = false;
+    if (!bits || !info) return {};
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int w = h.biWidth, height = std::abs(h.biHeight), bpp = h.biBitCount;
+    if (w <= 0 || height <= 0 || h.biCompression != BI_RGB) return {};
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return {};
+    const bool bottomUp = h.biHeight > 0;
+    const int stride = DibStride(w, bpp);
+    const RGBQUAD* table = info->bmiColors;
+    const int colours = h.biClrUsed ? static_cast<int>(h.biClrUsed) : (bpp <= 8 ? 1 << bpp : 0);
+    QImage img(w, height, QImage::Format_RGB32);
+    const auto* data = static_cast<const unsigned char*>(bits);
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* line = data + static_cast<std::size_t>(row) * stride;
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(bottomUp ? height - 1 - row : row));
+        for (int x = 0; x < w; ++x) {
+            int index = -1;
+            switch (bpp) {
+            case 1: index = (line[x / 8] >> (7 - x % 8)) & 1; break;
+            case 4: index = (line[x / 2] >> ((x % 2) ? 0 : 4)) & 0xF; break;
+            case 8: index = line[x]; break;
+            case 24: out[x] = qRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]); break;
+            case 32: out[x] = qRgb(line[4 * x + 2], line[4 * x + 1], line[4 * x]); break;
+            }
+            if (index >= 0) {
+                const RGBQUAD c = index < colours ? table[index] : RGBQUAD{0, 0, 0, 0};
+                out[x] = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+            }
+        }
+    }
+    *ok = true;
+    return img;
+}
+
+} // namespace
+} // namespace win::detail
+
+using namespace win::detail;
+
+HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits) {
+    if (width <= 0 || height <= 0) return MakeBitmap(1, 1, 1);
+    HBITMAP h = MakeBitmap(width, height, bitsPerPixel == 1 ? 1 : 32);
+    if (bits) {
+        GdiObject* o = FindObject(h, OBJ_BITMAP);
+        if (bitsPerPixel == 1 || bitsPerPixel == 32) {
+            SetBitmapBits(h, static_cast<DWORD>((bitsPerPixel == 1 ? MonoStride(width) : width * 4) * height), bits);
+        } else if (bitsPerPixel == 24) {
+            const auto* data = static_cast<const unsigned char*>(bits);
+            const int stride = ((width * 3 + 1) / 2) * 2;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = data + y * stride + 3 * x;
+                    o->image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+                }
+        }
+    }
+    return h;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return nullptr;
+    // Compatible with a memory DC that holds its first (monochrome) bitmap means monochrome.
+    if (width <= 0 || height <= 0) return MakeBitmap(1, 1, 1);
+    return MakeBitmap(width, height, MonoSurface(*dc) ? 1 : 32);
+}
+
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
+    if (!header) return nullptr;
+    HBITMAP h = CreateCompatibleBitmap(hdc ? hdc : GetDC(nullptr), header->biWidth, std::abs(header->biHeight));
+    if (h && (init & CBM_INIT) && bits && info) SetDIBits(hdc, h, 0, static_cast<UINT>(std::abs(header->biHeight)), bits, info, usage);
+    return h;
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits) {
+    GdiObject* o = FindObject(bitmap, OBJ_BITMAP);
+    if (!o || !bits || count <= 0) return 0;
+    const int w = o->image.width(), h = o->image.height();
+    auto* out = static_cast<unsigned char*>(bits);
+    LONG written = 0;
+    if (o->bitsPixel == 1) {
+        const int stride = MonoStride(w);
+        for (int y = 0; y < h && written < count; ++y) {
+            for (int b = 0; b < stride && written < count; ++b) {
+                unsigned char byte = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    int x = b * 8 + bit;
+                    if (x < w && qGray(o->image.pixel(x, y)) > 127) byte |= static_cast<unsigned char>(0x80 >> bit);
+                }
+                out[written++] = byte;
+            }
+        }
+    } else {
+        for (int y = 0; y < h && written < count; ++y)
+            for (int x = 0; x < w && written + 4 <= count; ++x) {
+                QRgb c = o->image.pixel(x, y);
+                out[written++] = static_cast<unsigned char>(qBlue(c));
+                out[written++] = static_cast<unsigned char>(qGreen(c));
+                out[written++] = static_cast<unsigned char>(qRed(c));
+                out[written++] = 0;
+            }
+    }
+    return written;
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits) {
+    GdiObject* o = FindObject(bitmap, OBJ_BITMAP);
+    if (!o || !bits) return 0;
+    const int w = o->image.width(), h = o->image.height();
+    const auto* in = static_cast<const unsigned char*>(bits);
+    DWORD read = 0;
+    if (o->bitsPixel == 1) {
+        const int stride = MonoStride(w);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                DWORD at = static_cast<DWORD>(y * stride + x / 8);
+                if (at >= count) return static_cast<LONG>(count);
+                bool white = (in[at] >> (7 - x % 8)) & 1;
+                o->image.setPixel(x, y, white ? 0xFFFFFFFF : 0xFF000000);
+                read = at + 1;
+            }
+    } else {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                DWORD at = static_cast<DWORD>((y * w + x) * 4);
+                if (at + 3 >= count) return static_cast<LONG>(read);
+                o->image.setPixel(x, y, qRgb(in[at + 2], in[at + 1], in[at]));
+                read = at + 4;
+            }
+    }
+    return static_cast<LONG>(read);
+}
+
+int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT) {
+    GdiObject* o = FindObject(bitmap, OBJ_BITMAP);
+    if (!o || !info) return 0;
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    const int w = o->image.width(), height = o->image.height();
+    if (h.biBitCount == 0) {
+        // Asked for the format: the bitmap's own.
+        h.biWidth = w;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        h.biBitCount = static_cast<WORD>(o->bitsPixel);
+        h.biCompression = BI_RGB;
+        h.biSizeImage = static_cast<DWORD>(DibStride(w, o->bitsPixel) * height);
+        h.biClrUsed = 0;
+        if (o->bitsPixel == 1) {
+            info->bmiColors[0] = {0, 0, 0, 0};
+            (&info->bmiColors[0])[1] = {255, 255, 255, 0};
+        }
+        if (!bits) return height;
+    }
+    const int bpp = h.biBitCount;
+    if (bpp != 1 && bpp != 24 && bpp != 32) return 0;
+    const int stride = DibStride(w, bpp);
+    if (h.biSizeImage == 0) h.biSizeImage = static_cast<DWORD>(stride * height);
+    if (bpp == 1) {
+        info->bmiColors[0] = {0, 0, 0, 0};
+        (&info->bmiColors[0])[1] = {255, 255, 255, 0};
+    }
+    if (!bits) return height;
+    const bool bottomUp = h.biHeight > 0;
+    auto* out = static_cast<unsigned char*>(bits);
+    int done = 0;
+    for (UINT i = 0; i < lines; ++i) {
+        const int row = static_cast<int>(start + i);
+        if (row >= height) break;
+        const int y = bottomUp ? height - 1 - row : row;
+        unsigned char* line = out + static_cast<std::size_t>(i) * stride;
+        std::memset(line, 0, static_cast<std::size_t>(stride));
+        const auto* px = reinterpret_cast<const QRgb*>(o->image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            switch (bpp) {
+            case 1:
+                if (qGray(px[x]) > 127) line[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+                break;
+            case 24:
+                line[3 * x] = static_cast<unsigned char>(qBlue(px[x]));
+                line[3 * x + 1] = static_cast<unsigned char>(qGreen(px[x]));
+                line[3 * x + 2] = static_cast<unsigned char>(qRed(px[x]));
+                break;
+            case 32:
+                line[4 * x] = static_cast<unsigned char>(qBlue(px[x]));
+                line[4 * x + 1] = static_cast<unsigned char>(qGreen(px[x]));
+                line[4 * x + 2] = static_cast<unsigned char>(qRed(px[x]));
+                break;
+            }
+        }
+        ++done;
+    }
+    return done;
+}
+
+int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT) {
+    GdiObject* o = FindObject(bitmap, OBJ_BITMAP);
+    bool ok = false;
+    QImage img = DecodeDib(bits, info, &ok);
+    if (!o || !ok) return 0;
+    const int height = img.height();
+    const bool bottomUp = info->bmiHeader.biHeight > 0;
+    int done = 0;
+    for (UINT i = 0; i < lines; ++i) {
+        const int row = static_cast<int>(start + i);
+        if (row >= height) break;
+        const int y = bottomUp ? height - 1 - row : row;
+        if (y >= o->image.height()) continue;
+        for (int x = 0; x < std::min(img.width(), o->image.width()); ++x) {
+            QRgb c = img.pixel(x, y);
+            if (o->bitsPixel == 1) c = qGray(c) > 127 ? 0xFFFFFFFF : 0xFF000000;
+            o->image.setPixel(x, y, c);
+        }
+        ++done;
+    }
+    return done;
+}
+
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                  const void* bits, const BITMAPINFO* info, UINT, DWORD rop) {
+    DC* dc = FindDC(hdc);
+    bool ok = false;
+    QImage img = DecodeDib(bits, info, &ok);
+    if (!dc || !ok) return 0;
+    // A bottom-up DIB counts its source rows from the bottom.
+    int top = info->bmiHeader.biHeight > 0 ? img.height() - srcY - std::abs(srcHeight) : srcY;
+    bool fx = false, fy = false;
+    QRect target = DeviceBox(*dc, x, y, width, height, &fx, &fy);
+    if (target.isEmpty()) return 0;
+    QImage src = SourcePixels(img, QRect(srcX, top, std::abs(srcWidth), std::abs(srcHeight)), target.size(),
+                              fx != (srcWidth < 0), fy != (srcHeight < 0), dc->s.stretchMode);
+    Combine(*dc, target, &src, info->bmiHeader.biBitCount == 1, RGB(255, 255, 255), rop);
+    return std::abs(srcHeight);
+}
+
+int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT, UINT, const void* bits,
+                      const BITMAPINFO* info, UINT usage) {
+    return StretchDIBits(hdc, x, y, static_cast<int>(width), static_cast<int>(height), srcX, srcY,
+                         static_cast<int>(width), static_cast<int>(height), bits, info, usage, SRCCOPY)
+               ? static_cast<int>(height)
+               : 0;
+}
+
+UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors) {
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind != DC::Kind::Memory || !colors) return 0;
+    GdiObject* b = FindObject(dc->s.bitmap, OBJ_BITMAP);
+    if (!b || b->bitsPixel != 1) return 0;
+    const RGBQUAD table[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    UINT n = 0;
+    for (UINT i = start; i < 2 && n < count; ++i) colors[n++] = table[i];
+    return n;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop) {
+    DC* d = FindDC(dest);
+    if (!d) return FALSE;
+    bool fx = false, fy = false;
+    QRect target = DeviceBox(*d, x, y, width, height, &fx, &fy);
+    if (target.isEmpty()) return TRUE;
+    if (!UsesSource(rop)) {
+        Combine(*d, target, nullptr, false, 0, rop);
+        return TRUE;
+    }
+    DC* s = FindDC(src);
+    if (!s) return FALSE;
+    QImage* simg = Surface(*s);
+    if (!simg) return FALSE;
+    bool sfx = false, sfy = false;
+    QRect from = DeviceBox(*s, srcX, srcY, srcWidth, srcHeight, &sfx, &sfy);
+    if (from.isEmpty()) return TRUE;
+    QImage pixels = SourcePixels(*simg, from, target.size(), fx != sfx, fy != sfy, d->s.stretchMode);
+    Combine(*d, target, &pixels, MonoSurface(*s), s->s.bkColor, rop);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    DC* d = FindDC(dest);
+    DC* s = FindDC(src);
+    if (!d) return FALSE;
+    // Without stretching the source covers as many device pixels as the destination.
+    int sw = width, sh = height;
+    if (s && (ScaleX(s->s) != ScaleX(d->s) || ScaleY(s->s) != ScaleY(d->s))) {
+        sw = static_cast<int>(std::lround(width * ScaleX(d->s) / ScaleX(s->s)));
+        sh = static_cast<int>(std::lround(height * ScaleY(d->s) / ScaleY(s->s)));
+    }
+    return StretchBlt(dest, x, y, width, height, src, srcX, srcY, sw, sh, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    if (UsesSource(rop)) return FALSE;
+    return StretchBlt(hdc, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
+}

@@ -1,0 +1,324 @@
+// Device contexts, mapping, fonts, text, bitmaps and raster operations on memory surfaces.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A memory device context with a colour bitmap of the given size, filled white.
+class Surface {
+public:
+    Surface(int w, int h) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, GetStockObject(WHITE_BRUSH));
+    }
+    ~Surface() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void Fill(int l, int t, int r, int b, COLORREF c) const {
+        HBRUSH br = CreateSolidBrush(c);
+        RECT rc{l, t, r, b};
+        FillRect(dc, &rc, br);
+        DeleteObject(br);
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+TEST(GdiTest, TextMetricsAreConsistent) {
+    Surface s(50, 50);
+    struct Case {
+        const char* face;
+        int height;
+        int weight;
+    };
+    for (Case c : {Case{"arial", -11, 400}, Case{"arial", -15, 700}, Case{"Helv", -10, 700}, Case{"Courier New", 20, 400}}) {
+        SCOPED_TRACE(c.face);
+        HFONT f = CreateFont(c.height, 0, 0, 0, c.weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, c.face);
+        HGDIOBJ was = SelectObject(s.dc, f);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(s.dc, &tm));
+        EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+        EXPECT_GE(tm.tmInternalLeading, 0);
+        EXPECT_LE(tm.tmInternalLeading, tm.tmHeight);
+        EXPECT_GE(tm.tmExternalLeading, 0);
+        EXPECT_GT(tm.tmAveCharWidth, 0);
+        EXPECT_EQ(tm.tmWeight, c.weight);
+        if (c.height < 0) EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height); // the character height
+        else EXPECT_NEAR(tm.tmHeight, c.height, 1);                                 // the cell height
+        SIZE one, two;
+        GetTextExtentPoint32(s.dc, "W", 1, &one);
+        GetTextExtentPoint32(s.dc, "WW", 2, &two);
+        EXPECT_EQ(one.cy, tm.tmHeight);
+        EXPECT_GT(two.cx, one.cx);
+        LOGFONT lf;
+        ASSERT_EQ(GetObject(f, sizeof lf, &lf), static_cast<int>(sizeof lf));
+        EXPECT_STREQ(lf.lfFaceName, c.face);
+        EXPECT_EQ(lf.lfHeight, c.height);
+        SelectObject(s.dc, was);
+        DeleteObject(f);
+    }
+}
+
+TEST(GdiTest, MappingModesRoundTrip) {
+    Surface s(10, 10);
+    SetMapMode(s.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(s.dc, 100, 100, nullptr);
+    for (int zoom : {50, 100, 150, 200}) {
+        SCOPED_TRACE(zoom);
+        SetViewportExtEx(s.dc, zoom, zoom, nullptr);
+        SetWindowOrgEx(s.dc, 30, 40, nullptr);
+        POINT lp{130, 240};
+        LPtoDP(s.dc, &lp, 1);
+        EXPECT_EQ(lp.x, 100 * zoom / 100);
+        EXPECT_EQ(lp.y, 200 * zoom / 100);
+        // The finer space survives a trip through the coarser one: device points when
+        // zoomed out, logical points when zoomed in.
+        for (POINT start : {POINT{0, 0}, POINT{7, 13}, POINT{-5, 99}}) {
+            POINT p = start;
+            if (zoom <= 100) {
+                DPtoLP(s.dc, &p, 1);
+                LPtoDP(s.dc, &p, 1);
+            } else {
+                LPtoDP(s.dc, &p, 1);
+                DPtoLP(s.dc, &p, 1);
+            }
+            EXPECT_EQ(p.x, start.x);
+            EXPECT_EQ(p.y, start.y);
+        }
+    }
+    // Isotropic mapping keeps units square.
+    SetMapMode(s.dc, MM_ISOTROPIC);
+    SetWindowOrgEx(s.dc, 0, 0, nullptr);
+    SetWindowExtEx(s.dc, 100, 100, nullptr);
+    SetViewportExtEx(s.dc, 200, 50, nullptr);
+    POINT p{100, 100};
+    LPtoDP(s.dc, &p, 1);
+    EXPECT_EQ(p.x, 50);
+    EXPECT_EQ(p.y, 50);
+    // Metric mode: 254 units make an inch (96 pixels) and y grows upward.
+    SetMapMode(s.dc, MM_LOMETRIC);
+    POINT m{254, 254};
+    LPtoDP(s.dc, &m, 1);
+    EXPECT_EQ(m.x, 96);
+    EXPECT_EQ(m.y, -96);
+    SetMapMode(s.dc, MM_TEXT);
+    POINT t{3, 4};
+    LPtoDP(s.dc, &t, 1);
+    EXPECT_EQ(t.x, 3);
+}
+
+TEST(GdiTest, DrawingFollowsTheMapping) {
+    Surface s(100, 100);
+    SetMapMode(s.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(s.dc, 100, 100, nullptr);
+    SetViewportExtEx(s.dc, 50, 50, nullptr);
+    SetWindowOrgEx(s.dc, 20, 0, nullptr);
+    s.Fill(20, 0, 60, 40, RGB(0, 0, 255)); // device 0..19
+    SetMapMode(s.dc, MM_TEXT);
+    SetWindowOrgEx(s.dc, 0, 0, nullptr);
+    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(s.dc, 19, 19), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(s.dc, 20, 19), RGB(255, 255, 255));
+}
+
+TEST(GdiTest, RasterOperations) {
+    struct Case {
+        DWORD rop;
+        COLORREF dst, src, brush, want;
+    };
+    const Case cases[] = {
+        {SRCCOPY, RGB(10, 20, 30), RGB(200, 100, 50), 0, RGB(200, 100, 50)},
+        {SRCINVERT, RGB(0xF0, 0x0F, 0xFF), RGB(0xFF, 0xFF, 0x00), 0, RGB(0x0F, 0xF0, 0xFF)},
+        {SRCAND, RGB(0xF0, 0x0F, 0xFF), RGB(0x3C, 0x3C, 0x3C), 0, RGB(0x30, 0x0C, 0x3C)},
+        {SRCPAINT, RGB(0xF0, 0x0F, 0x00), RGB(0x0F, 0x00, 0x3C), 0, RGB(0xFF, 0x0F, 0x3C)},
+        {NOTSRCCOPY, RGB(1, 2, 3), RGB(0, 255, 15), 0, RGB(255, 0, 240)},
+        {DSTINVERT, RGB(0, 255, 15), RGB(9, 9, 9), 0, RGB(255, 0, 240)},
+        {MERGEPAINT, RGB(0x0F, 0, 0), RGB(0xFF, 0xFF, 0xF0), 0, RGB(0x0F, 0, 0x0F)},
+        {PATCOPY, RGB(1, 2, 3), RGB(9, 9, 9), RGB(7, 8, 9), RGB(7, 8, 9)},
+        {PATINVERT, RGB(0xFF, 0, 0), RGB(9, 9, 9), RGB(0xFF, 0xFF, 0), RGB(0, 0xFF, 0)},
+        {BLACKNESS, RGB(1, 2, 3), RGB(9, 9, 9), 0, RGB(0, 0, 0)},
+        {WHITENESS, RGB(1, 2, 3), RGB(9, 9, 9), 0, RGB(255, 255, 255)},
+    };
+    Surface dst(4, 4), src(4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rop);
+        dst.Fill(0, 0, 4, 4, c.dst);
+        src.Fill(0, 0, 4, 4, c.src);
+        HBRUSH b = CreateSolidBrush(c.brush);
+        HGDIOBJ was = SelectObject(dst.dc, b);
+        ASSERT_TRUE(BitBlt(dst.dc, 1, 1, 2, 2, src.dc, 0, 0, c.rop));
+        EXPECT_EQ(GetPixel(dst.dc, 1, 1), c.want);
+        EXPECT_EQ(GetPixel(dst.dc, 2, 2), c.want);
+        EXPECT_EQ(GetPixel(dst.dc, 0, 0), c.dst); // outside the target
+        SelectObject(dst.dc, was);
+        DeleteObject(b);
+    }
+}
+
+TEST(GdiTest, MonochromeConversionsUseTextAndBackgroundColours) {
+    // A mask from a colour image: the source's background colour becomes white.
+    Surface colour(4, 1);
+    colour.Fill(0, 0, 2, 1, RGB(255, 0, 255));
+    colour.Fill(2, 0, 4, 1, RGB(0, 128, 0));
+    HDC monoDc = CreateCompatibleDC(colour.dc);
+    HBITMAP mono = CreateBitmap(4, 1, 1, 1, nullptr);
+    HGDIOBJ was = SelectObject(monoDc, mono);
+    BITMAP bm;
+    GetObject(mono, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    EXPECT_EQ(bm.bmWidthBytes, 2);
+    SetBkColor(colour.dc, RGB(255, 0, 255));
+    BitBlt(monoDc, 0, 0, 4, 1, colour.dc, 0, 0, SRCCOPY);
+    BYTE bits[2] = {};
+    ASSERT_EQ(GetBitmapBits(mono, 2, bits), 2);
+    EXPECT_EQ(bits[0] & 0xF0, 0xC0); // most significant bit first: pixels 0 and 1 set
+    // Monochrome onto colour: 0 bits take the text colour, 1 bits the background.
+    Surface out(4, 1);
+    SetTextColor(out.dc, RGB(10, 20, 30));
+    SetBkColor(out.dc, RGB(200, 210, 220));
+    BitBlt(out.dc, 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(out.dc, 0, 0), RGB(200, 210, 220));
+    EXPECT_EQ(GetPixel(out.dc, 3, 0), RGB(10, 20, 30));
+    // A memory DC's first bitmap is monochrome, so "compatible" bitmaps are too.
+    HDC fresh = CreateCompatibleDC(nullptr);
+    HBITMAP compat = CreateCompatibleBitmap(fresh, 8, 8);
+    GetObject(compat, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    DeleteObject(compat);
+    DeleteDC(fresh);
+    SelectObject(monoDc, was);
+    DeleteObject(mono);
+    DeleteDC(monoDc);
+}
+
+TEST(GdiTest, StretchBltScalesAndDibRowsArePadded) {
+    Surface src(2, 2), dst(4, 4);
+    src.Fill(0, 0, 1, 1, RGB(255, 0, 0));
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst.dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dst.dc, 2, 2), RGB(255, 255, 255));
+
+    // 15 pixels of 24 bits: rows of 48 bytes, top row first with a negative height.
+    Surface wide(15, 2);
+    wide.Fill(0, 0, 15, 1, RGB(1, 2, 3));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 15;
+    bi.bmiHeader.biHeight = -2;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    std::vector<BYTE> buf(96, 0xEE);
+    ASSERT_EQ(GetDIBits(wide.dc, wide.bitmap, 0, 2, buf.data(), &bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(bi.bmiHeader.biSizeImage, 96u);
+    EXPECT_EQ(buf[0], 3); // blue, green, red
+    EXPECT_EQ(buf[2], 1);
+    EXPECT_EQ(buf[45], 0); // padding
+    EXPECT_EQ(buf[48], 255); // second row: white
+    // The bits come back the same way.
+    buf[48] = 0;
+    buf[49] = 0;
+    buf[50] = 200;
+    ASSERT_EQ(SetDIBits(wide.dc, wide.bitmap, 0, 2, buf.data(), &bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(GetPixel(wide.dc, 0, 1), RGB(200, 0, 0));
+    // Asking for the format fills in the header.
+    BITMAPINFO probe{};
+    probe.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_GT(GetDIBits(wide.dc, wide.bitmap, 0, 2, nullptr, &probe, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(probe.bmiHeader.biWidth, 15);
+    EXPECT_EQ(probe.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(probe.bmiHeader.biSizeImage, 15u * 4 * 2);
+}
+
+TEST(GdiTest, DrawTextWrapsAndMeasures) {
+    Surface s(200, 100);
+    TEXTMETRIC tm;
+    GetTextMetrics(s.dc, &tm);
+    const char* text = "one two three four five six";
+    RECT wide{0, 0, 1000, 0};
+    int h1 = DrawText(s.dc, text, -1, &wide, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(h1, tm.tmHeight);
+    SIZE extent;
+    GetTextExtentPoint32(s.dc, text, static_cast<int>(std::strlen(text)), &extent);
+    EXPECT_EQ(wide.right, extent.cx);
+    RECT narrow{0, 0, extent.cx / 2, 0};
+    int h2 = DrawText(s.dc, text, -1, &narrow, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GE(h2, 2 * tm.tmHeight);
+    EXPECT_EQ(narrow.bottom, h2);
+    EXPECT_LE(narrow.right, extent.cx / 2);
+    // A prefix character is not measured; "&&" is one ampersand.
+    RECT a{0, 0, 0, 0}, b{0, 0, 0, 0};
+    DrawText(s.dc, "&File", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(s.dc, "File", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(a.right, b.right);
+    // Drawing paints inside the rectangle only.
+    SetTextColor(s.dc, RGB(0, 0, 0));
+    SetBkMode(s.dc, TRANSPARENT);
+    RECT box{10, 10, 60, 30};
+    DrawText(s.dc, "WWWWWWWWWWWWWWWWWWWW", -1, &box, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
+    bool inside = false;
+    for (int x = 10; x < 60; ++x)
+        for (int y = 10; y < 30; ++y) inside |= GetPixel(s.dc, x, y) != RGB(255, 255, 255);
+    EXPECT_TRUE(inside);
+    for (int y = 0; y < 100; ++y) EXPECT_EQ(GetPixel(s.dc, 70, y), RGB(255, 255, 255));
+}
+
+TEST(GdiTest, ClippingAndObjectLifetime) {
+    Surface s(20, 20);
+    IntersectClipRect(s.dc, 5, 5, 10, 10);
+    s.Fill(0, 0, 20, 20, RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(s.dc, 10, 10), RGB(255, 255, 255));
+    RECT box;
+    EXPECT_EQ(GetClipBox(s.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.right, 10);
+    SelectClipRgn(s.dc, nullptr);
+    EXPECT_EQ(GetClipBox(s.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 20);
+
+    // A pen deleted while selected goes when it is deselected; stock objects never go.
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(1, 2, 3));
+    HGDIOBJ was = SelectObject(s.dc, pen);
+    EXPECT_EQ(GetObjectType(was), static_cast<DWORD>(OBJ_PEN));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN));
+    SelectObject(s.dc, was);
+    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
+    EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
+    // SaveDC and RestoreDC bring back the mapping and colours.
+    int saved = SaveDC(s.dc);
+    SetMapMode(s.dc, MM_ANISOTROPIC);
+    SetTextColor(s.dc, RGB(9, 9, 9));
+    RestoreDC(s.dc, saved);
+    EXPECT_EQ(GetMapMode(s.dc), MM_TEXT);
+    EXPECT_EQ(GetTextColor(s.dc), RGB(0, 0, 0));
+}
+
+TEST(GdiTest, RectangleHelpers) {
+    RECT a{0, 0, 10, 10}, b{5, 5, 20, 20}, r;
+    EXPECT_TRUE(IntersectRect(&r, &a, &b));
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{5, 5, 10, 10}));
+    UnionRect(&r, &a, &b);
+    EXPECT_EQ(r.right, 20);
+    EXPECT_TRUE(PtInRect(&a, POINT{0, 0}));
+    EXPECT_FALSE(PtInRect(&a, POINT{10, 5}));
+    EXPECT_EQ(MulDiv(7, 3, 2), 11);   // 10.5 rounds away from zero
+    EXPECT_EQ(MulDiv(-7, 3, 2), -11);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+} // namespace
