@@ -3,6 +3,9 @@
 #include "vzsdo/fieldvalue.h"
 #include "vzsdo/sdonew.h"
 #include "vzsdo/softrec.h"
+#include "vzsdo/value.h"
+
+#include <cstring>
 
 VZRecArrayBase::~VZRecArrayBase()
 {
@@ -291,4 +294,52 @@ void VZSortRecArray::Sort(WORD nFieldID, BOOL bAscending)
         if (b != i)
             SwapEntries(i, b);
     }
+}
+
+// ---- Searches of the record-set value. Each reads the records through GetAt, so every
+// record visited becomes a copy of the array.
+
+int VZSoftRecSet::FindByValueSorted(WORD nFieldID, const VZFieldValue& value, VZSortRecArray& array)
+{
+    for (int i = 0; i < array.GetSize(); ++i)
+        if (VZFieldValue(nFieldID, array.GetAt(i)).IsEqual(value))
+            return i;
+    return -1;
+}
+
+int VZSoftRecSet::FindByValue(WORD nFieldID, const VZFieldValue& value, VZRecArray& array)
+{
+    for (int i = 0; i < array.GetSize(); ++i)
+        if (VZFieldValue(nFieldID, array.GetAt(i)).IsEqual(value))
+            return i;
+    return -1;
+}
+
+int VZSoftRecSet::FindByInt32(WORD nFieldID, LONG nValue, VZRecArray& array)
+{
+    for (int i = 0; i < array.GetSize(); ++i)
+        if (VZFieldValue(nFieldID, array.GetAt(i)).AsInt32() == nValue)
+            return i;
+    return -1;
+}
+
+int VZSoftRecSet::FindByText(WORD nFieldID, const char* pszText, VZRecArray& array)
+{
+    for (int i = 0; i < array.GetSize(); ++i)
+        if (std::strcmp(VZFieldValue(nFieldID, array.GetAt(i)).AsText(), pszText ? pszText : "") == 0)
+            return i;
+    return -1;
+}
+
+int VZSoftRecSet::FindByStringID(WORD nFieldID, UINT nStringID, VZRecArray& array)
+{
+    if (array.GetSize() == 0)
+        return -1;
+    if (array.GetAt(0)->GetNativeType(nFieldID) != VZSOFTTYPE_TEXT) {
+        VZASSERT(!"FindByStringID on a field that is not a text");
+        return -1;
+    }
+    CString text;
+    text.LoadString(nStringID);
+    return FindByText(nFieldID, text, array);
 }

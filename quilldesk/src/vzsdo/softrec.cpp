@@ -335,9 +335,8 @@ VZSoftRec* VZSoftRec::CreateByID(WORD nRecordID, BOOL bTyped)
 {
     if (!bTyped)
         return VZSDO_NEW(0, new VZSoftRecMem(nRecordID));
-    // The typed records are the controller's classes: application, voice item, fax item,
-    // restriction and permission item.
-    VZASSERT(nRecordID == 22004 || nRecordID == 22801 || nRecordID == 22802 || nRecordID == 22807);
+    // The typed records (application, voice item, fax item, restriction and permission
+    // item) are the controller's classes; it answers null for every other id.
     VZASSERT(GetWinApp() != nullptr);
     VZSoftRec* pRec = GetWinApp()->CreateTypedRecord(nRecordID);
     VZASSERT(pRec != nullptr);
