@@ -14,7 +14,7 @@ std::optional<std::map<std::string, std::string>> ParseConditions(const std::str
     while (i < end) {
         if (filter[i] != '(') return std::nullopt;
         std::size_t close = filter.find(')', i);
-        if (close == std::string::npos || close > end) return std::nullopt;
+        if (close == std::string::npos || close >= end) return std::nullopt;
         std::string item = filter.substr(i + 1, close - i - 1);
         std::size_t eq = item.find('=');
         if (eq == std::string::npos || eq == 0) return std::nullopt;

@@ -1,0 +1,173 @@
+// The application lifecycle as the client-server library drives it: new, lock, commit,
+// unlock, delete with versions; racing locks; the application limit; clean-up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bean_client.h"
+#include "testserver/test_server.h"
+
+using quill::testing::BeanClient;
+using quill::testing::TestServer;
+namespace codes = quill::server;
+
+namespace {
+
+class Applications : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().running()) << server().failure();
+        const auto& a = server().admin();
+        ASSERT_EQ(bean.Login(a.mailbox, a.location, a.password), S_OK);
+        context = bean.Context();
+    }
+    static TestServer& server() { return TestServer::Shared({.pageSize = 500, .maxApplications = 6}); }
+    std::string AppDn(long id) { return "appid=" + std::to_string(id) + "+customerid=1," + server().config().suffix; }
+    HRESULT New(long id, const std::string& name, const std::string& user = "1000")
+    {
+        return bean.Add(context, AppDn(id),
+                        "volumeid~{value}~1~{attrib}~lockingpc~{value}~1.1.1.1~{attrib}~lockinguser~{value}~" + user +
+                            "~{attrib}~appname~{value}~" + name);
+    }
+    static std::string LockText(const std::string& user)
+    {
+        return "(&(objectclass=APPLICATION)(volumeid=1)(lockingpc=1.1.1.1)(lockinguser=" + user + "))";
+    }
+    // Profiles of the application as "version:visible:previous".
+    std::vector<std::string> Versions(long id)
+    {
+        EXPECT_EQ(bean.Search("(&(objectclass=APPPROFILE)(appprofid=" + std::to_string(id) + ")(customerid=1))",
+                              "appvernum,visible,apppreviousvernum", context, "appvernum"),
+                  S_OK);
+        std::vector<std::string> out;
+        for (auto row : bean.Rows()) {
+            for (auto at = row.find("~{value}~"); at != std::string::npos; at = row.find("~{value}~"))
+                row.replace(at, 9, ":");
+            out.push_back(row);
+        }
+        return out;
+    }
+    BeanClient bean;
+    std::string context;
+};
+
+}  // namespace
+
+TEST_F(Applications, LifecycleKeepsVersionsAndPaths)
+{
+    // New: success is reported as 60775 with the paths and the version in error records.
+    ASSERT_LT(New(1100, "Sales line"), 0);
+    ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+    EXPECT_EQ(bean.Value("currentedfilepath"), "");
+    EXPECT_EQ(bean.Value("newedfilepath"), "d:\\apps\\c1\\a1100\\v1\\program.ed");
+    EXPECT_EQ(bean.Value("appvernum"), "1");
+    EXPECT_EQ(Versions(1100), (std::vector<std::string>{"1:0:65535"}));
+
+    // Commit: version 1 becomes current and visible, version 2 is the new working one.
+    ASSERT_LT(bean.Modify(context, AppDn(1100), "lockinguser~{value}~1000~{attrib}~lockingpc~{value}~1.1.1.1"), 0);
+    ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+    EXPECT_EQ(bean.Value("currentedfilepath"), "d:\\apps\\c1\\a1100\\v1\\program.ed");
+    EXPECT_EQ(bean.Value("newedfilepath"), "d:\\apps\\c1\\a1100\\v2\\program.ed");
+    EXPECT_EQ(Versions(1100), (std::vector<std::string>{"1:1:65535", "2:0:1"}));
+
+    // Unlock drops the uncommitted working version; the clean-up removes it.
+    ASSERT_EQ(bean.Lock(context, 1, 1100, "(&(objectclass=APPLICATION)(apppreviousvernum=1))", 1), S_OK)
+        << bean.Errors().front().text1;
+    EXPECT_EQ(bean.Search("(&(objectclass=APPPROFILE)(appprofid=1100)(appdeleted=1))", "appvernum", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"2"}));
+
+    // Lock (open): a new working version from the current one, paths and version returned.
+    ASSERT_LT(bean.Lock(context, 1, 1100, LockText("1000"), 0), 0);
+    ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+    EXPECT_EQ(bean.Value("currentedfilepath"), "d:\\apps\\c1\\a1100\\v1\\program.ed");
+    EXPECT_EQ(bean.Value("newedfilepath"), "d:\\apps\\c1\\a1100\\v3\\program.ed");
+    EXPECT_EQ(bean.Value("appvernum"), "3");
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"d:\\apps\\c1\\a1100\\v3\\program.ed~{value}~d:\\apps\\c1\\a1100\\v1\\program.ed"}));
+    // The lock is held: a second lock, even by the same user, is refused.
+    EXPECT_LT(bean.Lock(context, 1, 1100, LockText("1000"), 0), 0);
+    EXPECT_FALSE(bean.HasError(codes::kSuccessWithData));
+    // Only the lock holder commits.
+    EXPECT_LT(bean.Modify(context, AppDn(1100), "lockinguser~{value}~someone~{attrib}~lockingpc~{value}~1.1.1.1"), 0);
+    EXPECT_FALSE(bean.HasError(codes::kSuccessWithData));
+
+    ASSERT_EQ(bean.Lock(context, 1, 1100, "(&(objectclass=APPLICATION)(apppreviousvernum=1))", 1), S_OK);
+    // Delete marks; the clean-up removes entries and files.
+    ASSERT_EQ(bean.Delete(context, AppDn(1100)), S_OK) << bean.Errors().front().text1;
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    ASSERT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), S_OK);
+    ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
+    EXPECT_TRUE(Versions(1100).empty());
+    EXPECT_TRUE(server().Values("(&(objectClass=APPLICATION)(appid=1100))", "dn").empty());
+    // The id is free again.
+    ASSERT_LT(New(1100, "Sales line"), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData));
+}
+
+TEST_F(Applications, ExactlyOneOfTwoRacingDesignersWinsTheLock)
+{
+    ASSERT_LT(New(1200, "Raced"), 0);
+    ASSERT_EQ(bean.Lock(context, 1, 1200, "(&(objectclass=APPLICATION)(apppreviousvernum=65535))", 1), S_OK);
+    const auto& a = server().admin();
+    BeanClient first, second;
+    ASSERT_EQ(first.Login(a.mailbox, a.location, a.password), S_OK);
+    ASSERT_EQ(second.Login(a.mailbox, a.location, a.password), S_OK);
+    std::string c1 = first.Context(), c2 = second.Context();
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> go{false};
+        HRESULT r1 = S_OK, r2 = S_OK;
+        bool won1 = false, won2 = false;
+        std::thread t1([&] {
+            while (!go) {}
+            r1 = first.Lock(c1, 1, 1200, LockText("alice"), 0);
+            won1 = first.HasError(codes::kSuccessWithData);
+        });
+        std::thread t2([&] {
+            while (!go) {}
+            r2 = second.Lock(c2, 1, 1200, LockText("bob"), 0);
+            won2 = second.HasError(codes::kSuccessWithData);
+        });
+        go = true;
+        t1.join();
+        t2.join();
+        ASSERT_TRUE(FAILED(r1) && FAILED(r2));
+        ASSERT_NE(won1, won2) << "round " << round;
+        auto owner = server().Values("(&(objectClass=APPLICATION)(appid=1200))", "lockinguser");
+        ASSERT_EQ(owner, (std::vector<std::string>{won1 ? "alice" : "bob"}));
+        ASSERT_EQ(bean.Lock(context, 1, 1200, "(&(objectclass=APPLICATION)(apppreviousvernum=65535))", 1), S_OK);
+    }
+}
+
+TEST_F(Applications, LimitUnusedIdsAndHostileLockTexts)
+{
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    ASSERT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("")), S_OK);
+    LONG id = 0;
+    ASSERT_EQ(wizard->GetUnusedAppID(quill::com::Bstr(context), quill::com::Bstr(""), 1, &id), S_OK);
+    EXPECT_EQ(id, 1000);
+    ASSERT_LT(New(1000, "First"), 0);
+    ASSERT_LT(New(1001, "Second"), 0);
+    ASSERT_EQ(wizard->GetUnusedAppID(quill::com::Bstr(context), quill::com::Bstr(""), 1, &id), S_OK);
+    EXPECT_EQ(id, 1002);
+    EXPECT_LT(wizard->GetUnusedAppID(quill::com::Bstr(context), quill::com::Bstr(""), -1, &id), 0);
+
+    // A lock text that tries to widen the filter is not a lock text.
+    EXPECT_LT(bean.Lock(context, 1, 1000, "(&(objectclass=APPLICATION)(lockinguser=*))", 0), 0);
+    EXPECT_TRUE(bean.HasError(codes::kBadArgument));
+    EXPECT_LT(bean.Lock(context, 1, 1000, "(|(lockinguser=a)(lockinguser=b))", 0), 0);
+    EXPECT_TRUE(bean.HasError(codes::kBadArgument));
+    // Escaped special characters are an ordinary user name.
+    ASSERT_EQ(bean.Lock(context, 1, 1000, "(&(objectclass=APPLICATION)(apppreviousvernum=65535))", 1), S_OK);
+    ASSERT_LT(bean.Lock(context, 1, 1000, LockText("x\\2a\\29"), 0), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData));
+    EXPECT_EQ(server().Values("(&(objectClass=APPLICATION)(appid=1000))", "lockinguser"), (std::vector<std::string>{"x*)"}));
+
+    // The installation's limit (6 here) gives code 3.
+    for (long app = 1002; app < 1006; ++app) ASSERT_LT(New(app, "App " + std::to_string(app)), 0);
+    EXPECT_LT(New(1006, "One too many"), 0);
+    EXPECT_TRUE(bean.HasError(codes::kTimeLimitCode));
+    EXPECT_FALSE(bean.HasError(codes::kSuccessWithData));
+}

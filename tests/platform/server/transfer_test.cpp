@@ -1,0 +1,175 @@
+// The configuration, file-transfer and password objects against the private server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bean_client.h"
+#include "testserver/test_server.h"
+
+using quill::com::Bstr;
+using quill::com::ComPtr;
+using quill::testing::BeanClient;
+using quill::testing::TestServer;
+namespace codes = quill::server;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+// The code of the thread's error description "code#text".
+long ErrorCode()
+{
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) != S_OK) return -1;
+    Bstr d;
+    info->GetDescription(d.put());
+    return std::atol(d.utf8().c_str());
+}
+
+class Objects : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().running()) << server().failure();
+        const auto& a = server().admin();
+        ASSERT_EQ(bean.Login(a.mailbox, a.location, a.password), S_OK);
+        context = bean.Context();
+        local = fs::path(server().dir()) / "client";
+        fs::create_directories(local);
+        ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, transfer.put()), S_OK);
+    }
+    static TestServer& server() { return TestServer::Shared(); }
+    HRESULT Connect(const std::string& ctx, const std::string& password)
+    {
+        return transfer->Connect(Bstr(ctx), Bstr("32"), Bstr(server().config().fileTransferAccount), Bstr(password),
+                                 Bstr("127.0.0.1"));
+    }
+    BeanClient bean;
+    std::string context;
+    fs::path local;
+    ComPtr<IWXVFileTransfer> transfer;
+};
+
+}  // namespace
+
+TEST_F(Objects, ConfigurationAnswersFromTheDirectory)
+{
+    ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    Bstr suffix;
+    EXPECT_LT(wizard->GetLdapSuffix(suffix.put()), 0);  // not connected yet
+    ASSERT_EQ(wizard->Connect(Bstr(""), Bstr("32"), Bstr("127.0.0.1")), S_OK);
+    ASSERT_EQ(wizard->GetLdapSuffix(suffix.put()), S_OK);
+    EXPECT_EQ(suffix.utf8(), server().config().suffix);
+    // Session calls need the session.
+    EXPECT_LT(wizard->StartVersionManager(Bstr(""), Bstr(""), 0, 0), 0);
+    ASSERT_EQ(wizard->Connect(Bstr(context), Bstr("32"), Bstr("127.0.0.1")), S_OK);
+    EXPECT_EQ(wizard->StartVersionManager(Bstr(context), Bstr(""), 0, 0), S_OK);
+    ComPtr<IWXVKeycode> keycode;
+    ASSERT_EQ(wizard->GetKeycode(Bstr(context), Bstr(""), keycode.put()), S_OK);
+    SHORT type = 0;
+    ASSERT_EQ(keycode->SwitchType(&type), S_OK);
+    EXPECT_EQ(type, 1);
+    // A forged context is refused with a code in the error description.
+    EXPECT_LT(wizard->Connect(Bstr("00.11"), Bstr("32"), Bstr("127.0.0.1")), 0);
+    EXPECT_EQ(ErrorCode(), codes::kInvalidCredentials);
+}
+
+TEST_F(Objects, FilesRoundTripAtomicallyInsideTheStore)
+{
+    EXPECT_LT(Connect(context, "wrong"), 0);
+    EXPECT_EQ(ErrorCode(), codes::kInvalidCredentials);
+    ASSERT_EQ(Connect(context, server().config().fileTransferPassword), S_OK);
+
+    Write(local / "APP.ED", "program v1");
+    const std::string serverPath = "d:\\apps\\c1\\a1000\\v1\\program.ed";
+    ASSERT_EQ(transfer->SendFile(Bstr(context), Bstr(""), Bstr((local / "APP.ED").string()), Bstr(serverPath)), S_OK);
+    EXPECT_EQ(Slurp(fs::path(server().config().storeRoot) / "apps/c1/a1000/v1/program.ed"), "program v1");
+    // A replacement is complete or absent: no temporary file is left behind.
+    Write(local / "APP.ED", "program v2");
+    ASSERT_EQ(transfer->SendFile(Bstr(context), Bstr(""), Bstr((local / "APP.ED").string()), Bstr(serverPath)), S_OK);
+    int files = 0;
+    for (auto& e : fs::directory_iterator(fs::path(server().config().storeRoot) / "apps/c1/a1000/v1")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    ASSERT_EQ(transfer->ReceiveFile(Bstr(context), Bstr(""), Bstr("d:/apps/c1/a1000/v1/program.ed"),
+                                    Bstr((local / "BACK.ED").string())),
+              S_OK);
+    EXPECT_EQ(Slurp(local / "BACK.ED"), "program v2");
+    EXPECT_LT(transfer->ReceiveFile(Bstr(context), Bstr(""), Bstr("d:\\apps\\missing.ed"), Bstr((local / "NONE.ED").string())), 0);
+    EXPECT_FALSE(fs::exists(local / "NONE.ED"));
+
+    ASSERT_EQ(transfer->SendMMFSRecord(Bstr(context), Bstr(""), Bstr((local / "APP.ED").string()),
+                                       Bstr("d:\\mmfs\\f1000"), 20005, 1, 2),
+              S_OK);
+    EXPECT_TRUE(fs::exists(fs::path(server().config().storeRoot) / "mmfs/f1000/R20005"));
+}
+
+TEST_F(Objects, HostileServerPathsAreRefused)
+{
+    ASSERT_EQ(Connect(context, server().config().fileTransferPassword), S_OK);
+    fs::path outside = fs::path(server().dir()) / "outside";
+    fs::create_directories(outside);
+    Write(outside / "secret", "keep out");
+    fs::create_directory_symlink(outside, fs::path(server().config().storeRoot) / "link");
+    Write(local / "x", "payload");
+    const std::string hostile[] = {
+        "..\\outside\\secret", "d:\\apps\\..\\..\\outside\\secret", "/etc/passwd", "\\\\host\\share\\f",
+        "c:\\windows\\f", "d:\\link\\secret", "d:\\apps\\f:stream", std::string("d:\\a\0b", 6), "",
+    };
+    for (const auto& path : hostile) {
+        EXPECT_LT(transfer->ReceiveFile(Bstr(context), Bstr(""), Bstr(path), Bstr((local / "got").string())), 0) << path;
+        EXPECT_FALSE(fs::exists(local / "got")) << path;
+        EXPECT_LT(transfer->SendFile(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr(path)), 0) << path;
+    }
+    EXPECT_EQ(Slurp(outside / "secret"), "keep out");
+    EXPECT_FALSE(fs::exists(fs::path(server().dir()) / "x"));
+}
+
+TEST_F(Objects, TimeStampsAndTheAccountOnlyConnection)
+{
+    // The certificate fetch runs before any session: the account alone may read.
+    ASSERT_EQ(Connect("", server().config().fileTransferPassword), S_OK);
+    const std::string cert = "d:\\corvan\\ssl\\Tessavone.cer";
+    ASSERT_EQ(transfer->ReceiveFile(Bstr(""), Bstr(""), Bstr(cert), Bstr((local / "Tessavone.cer").string())), S_OK);
+    EXPECT_NE(Slurp(local / "Tessavone.cer").find("BEGIN CERTIFICATE"), std::string::npos);
+    ASSERT_EQ(transfer->GetTimeStampFile(Bstr(""), Bstr(""), Bstr((local / "Tessavone.ts").string()), Bstr(cert)), S_OK);
+    LONG same = 0;
+    ASSERT_EQ(transfer->CompareTimeStamp(Bstr(""), Bstr(""), Bstr((local / "Tessavone.ts").string()), Bstr(cert), &same), S_OK);
+    EXPECT_NE(same, 0);
+    // A newer server copy no longer matches.
+    sleep(1);
+    std::ofstream(fs::path(server().config().storeRoot) / "corvan/ssl/Tessavone.cer", std::ios::app) << "\n";
+    ASSERT_EQ(transfer->CompareTimeStamp(Bstr(""), Bstr(""), Bstr((local / "Tessavone.ts").string()), Bstr(cert), &same), S_OK);
+    EXPECT_EQ(same, 0);
+    // Writing needs a user session.
+    Write(local / "x", "payload");
+    EXPECT_LT(transfer->SendFile(Bstr(""), Bstr(""), Bstr((local / "x").string()), Bstr("d:\\x")), 0);
+    EXPECT_EQ(ErrorCode(), codes::kInsufficientAccess);
+}
+
+TEST(PwdEncoder, EncodesWithoutRevealing)
+{
+    ComPtr<IPwdEncoder> encoder;
+    ASSERT_EQ(quill::com::CreateByProgId(kPwdEncoderProgId, encoder.put()), S_OK);
+    Bstr a, b;
+    ASSERT_EQ(encoder->Encode(Bstr("Secret-pass-1"), a.put()), S_OK);
+    ASSERT_EQ(encoder->Encode(Bstr("Secret-pass-1"), b.put()), S_OK);
+    EXPECT_LE(a.utf8().size(), 63u);
+    EXPECT_EQ(a.utf8().find("Secret"), std::string::npos);
+    EXPECT_NE(a.utf8(), b.utf8());  // salted
+    Bstr none;
+    EXPECT_LT(encoder->Encode(Bstr(""), none.put()), 0);
+}
