@@ -1,8 +1,8 @@
 // Where the model calls into parts of the designer that sit above it: the main frame and
 // its views, the snap grid of a page view, the message boxes, and the record over a
 // PowerBlock's engine data. The designer installs one implementation at start-up; without
-// one the model makes no such call (nothing is shown, no frame is told, blocks keep the
-// finished state the engine already has).
+// one the model shows its messages in the common library's message boxes and makes none of
+// the other calls (no frame is told, blocks keep the finished state the engine has).
 #pragma once
 
 #include <windows.h>
@@ -26,9 +26,9 @@ public:
     virtual void SendMainWindowMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
     // SnapPointToGrid of the page's view: x to the grid, y to half of it.
     virtual void SnapPointToGrid(Page* /*page*/, POINT& /*point*/) {}
-    // A message box: id is the string-table entry (0 for a formatted text), text its text.
-    // icon is ModelIconExclamation or ModelIconError.
-    virtual void ShowMessage(int /*id*/, const char* /*text*/, UINT /*icon*/) {}
+    // A message box: the string-table entry id, or (id 0) the text itself; icon is
+    // ModelIconExclamation or ModelIconError.
+    virtual void ShowMessage(int id, const char* text, UINT icon);
 
     // VZSoftRecPBV over a block (record RecordTypeForBlockType of its type):
     // UpdateFinishedState, Edit (1 accepted), and the release of its voice and fax item

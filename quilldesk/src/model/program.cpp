@@ -1,47 +1,31 @@
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 #include "model/modelhooks.h"
 #include "model/uiprog.h"
+#include "vzcommon/msgbox.h"
+#include "vzcommon/vzstringtable.h"
 
 namespace {
 
 ModelHooks gNoHooks;
 ModelHooks* gHooks = &gNoHooks;
 
-struct MessageText {
-    int id;
-    const char* text;
-};
-
-// The model's string-table messages, shown by id through the designer's message boxes.
-constexpr MessageText kMessages[] = {
-    {36, "Out of memory:  error updating SuperBlock group."},
-    {37, "Out of memory:  unable to create default PowerBlocks for new program."},
-    {39, "Unable to register default PowerBlocks."},
-    {40, "A goto already exists from the selected starting point. Please delete the existing goto first."},
-    {41, "Out of memory:  error creating goto object."},
-    {42, "Error creating goto object."},
-    {44, "You cannot delete the End PowerBlock from a Verification Block."},
-    {45, "Out of memory:  error updating powerblock information."},
-    {47, "Out of memory:  error creating group icon."},
-    {48, "Out of memory:  error creating powerblock icon."},
-};
-
 } // namespace
 
 ModelHooks& Hooks() { return *gHooks; }
 void SetModelHooks(ModelHooks* hooks) { gHooks = hooks ? hooks : &gNoHooks; }
 
-void ModelMessageById(int id, unsigned icon)
+void ModelHooks::ShowMessage(int id, const char* text, UINT icon)
 {
-    for (const MessageText& m : kMessages)
-        if (m.id == id) {
-            Hooks().ShowMessage(id, m.text, icon);
-            return;
-        }
-    Hooks().ShowMessage(id, "", icon);
+    char entry[512] = "";
+    if (id)
+        VZLoadStringEntry(UINT(id), entry, sizeof entry);
+    MessageBoxPrintf("%s", "Quillmaker", icon, id ? entry : text ? text : "");
 }
+
+void ModelMessageById(int id, unsigned icon) { Hooks().ShowMessage(id, nullptr, icon); }
 
 int RecordTypeForBlockType(int type)
 {
@@ -88,7 +72,8 @@ Page* ProgramObject::GetPage() { return owner ? owner->GetPage() : nullptr; }
 std::int32_t ProgramObject::GetId()
 {
     if (id == 0) {
-        if (Program* p = GetProgram())
+        Program* p = GetProgram();
+        if (p && p->idCounter < std::numeric_limits<std::int32_t>::max())
             id = ++p->idCounter;
     }
     return id;

@@ -286,7 +286,9 @@ int PowerBlock::ReadText()
     description = fdesc->Get();
     x = std::max(0, fx->Get());
     y = std::max(0, fy->Get());
-    flags = fflags->Get() & ~(BlockMarked | BlockCurrent);
+    // Marks never outlive a run, and the info a block is given here is the palette's: a
+    // stored "owns its info" bit must not let the block free it.
+    flags = fflags->Get() & ~(BlockMarked | BlockCurrent | BlockOwnsInfo);
     SetBytes4(visibleOutputs, fvis4->Get());
     visibleOutputs.bytes[4] = fvis5->Get();
     SetBytes4(expandedGroups, fexp4->Get());
@@ -321,7 +323,6 @@ int PowerBlock::ReadText()
     st.index.Add(id, this);
     if (type == ObsoleteBlockType)
         qpfTurnObsoletePBPink(handle);
-    flags &= ~BlockOwnsInfo;
     if (type == SuperBlockCallType)
         ReloadInfo(false); // the call's page or imported application, else "Obsoleted"
     else if (type >= -99 && !qpfUsesDefaultPowerBlockInfo(handle))

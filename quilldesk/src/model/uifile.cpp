@@ -3,6 +3,7 @@
 #include "model/uifile.h"
 
 #include <charconv>
+#include <limits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -292,6 +293,20 @@ std::int32_t LargestIdInUse(Program& p)
     return m;
 }
 
+void RenumberIds(Program& p)
+{
+    p.id = 0;
+    p.idCounter = 0;
+    for (Page* page : p.pages) {
+        page->id = 0;
+        for (PowerBlock* b : page->blocks) {
+            b->id = 0;
+            for (Goto* g : b->gotos)
+                g->id = 0;
+        }
+    }
+}
+
 void FixUpAfterLoading(Program& p, double version)
 {
     for (Page* page : p.pages) {
@@ -421,8 +436,11 @@ Program* LoadProgramFile(const char* path)
     AbstrRecord counter;
     auto* c = counter.Add(new LONG_Field("Counter"));
     c->FromText(line.c_str());
-    // The stored counter is not trusted: ids must never repeat.
+    // The stored counter is not trusted: ids must never repeat. Ids near the end of their
+    // range are given out afresh (objects refer to each other by pointer in memory).
     program->idCounter = std::max(c->Get(), LargestIdInUse(*program));
+    if (program->idCounter > std::numeric_limits<std::int32_t>::max() / 2)
+        RenumberIds(*program);
     CloseLoadSaveStream(stream);
     st.stream = nullptr;
 

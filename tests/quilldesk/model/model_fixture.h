@@ -17,7 +17,7 @@ public:
         std::string text;
         UINT icon;
     };
-    void ShowMessage(int id, const char* text, UINT icon) override { messages.push_back({id, text, icon}); }
+    void ShowMessage(int id, const char* text, UINT icon) override { messages.push_back({id, text ? text : "", icon}); }
     void SendMainWindowMessage(UINT message, WPARAM w, LPARAM l) override { sent.push_back({message, w, l}); }
     void NotifyObjectChanged(UIObject* o, int kind, int flags) override { notified.push_back({o, kind, flags}); }
     void SnapPointToGrid(Page*, POINT& p) override

@@ -403,6 +403,31 @@ TEST_F(DamagedFileTest, BlockOfAnUnknownPageIsDroppedAlone)
     EXPECT_NE(Log().find(" 3 "), std::string::npos);
 }
 
+TEST_F(DamagedFileTest, DroppedBlockNeverFreesThePalettesInfo)
+{
+    // A block that claims to own its info and that the engine does not know.
+    std::vector<std::string> edited = lines;
+    edited.insert(edited.begin() + Index(edited, "{EndofPowerBlocks}"), "[600,Ghost,,0,0,1,0,0,0,0,2,393,,]");
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    EXPECT_EQ(question.asked.size(), 1u);
+    EXPECT_STREQ(BlockIconSet->FindIconByType(393)->info->name, "Announcement");
+}
+
+TEST_F(DamagedFileTest, IdsAtTheEndOfTheirRangeAreGivenOutAfresh)
+{
+    std::vector<std::string> edited = lines;
+    edited.back() = "2147483647";
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    PowerBlock* b = loaded->FindMainPage()->blocks.front();
+    EXPECT_GT(b->GetId(), 0);
+    EXPECT_LT(b->GetId(), 100);
+    std::string again = dir / "again.ed";
+    ASSERT_EQ(SaveProgramFile(again.c_str(), loaded), 1);
+    delete loaded;
+    ASSERT_NE(loaded = LoadProgramFile(again.c_str()), nullptr);
+    EXPECT_EQ(loaded->FindMainPage()->blocks.front()->gotos.size() + loaded->FindMainPage()->blocks.back()->gotos.size(), 1u);
+}
+
 TEST_F(DamagedFileTest, PageTheEngineRefusesLeavesNothingBehind)
 {
     // A page record the engine's part does not know, and a block and note that name it.
