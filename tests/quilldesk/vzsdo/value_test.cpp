@@ -25,6 +25,7 @@ CString Text(const VZValue& v)
 TEST(Value, BuildsFromEveryCellItSupports)
 {
     const char* chars = " -12x";
+    const char* big = "40000";
     const LONG int32 = 70000;
     const SHORT int16 = -2;
     const LONG boolCell = 5;
@@ -42,6 +43,7 @@ TEST(Value, BuildsFromEveryCellItSupports)
         {VZSOFTTYPE_INT16, &boolCell, VZ_FLDS_MEMBOOL, "5"},
         // Out of the 16-bit range: kept as the low 16 bits, as the text setter keeps it.
         {VZSOFTTYPE_INT16, &str, VZ_FLDS_MEMSTRING, "-25536"},
+        {VZSOFTTYPE_INT16, big, VZ_FLDS_MEMCHAR, "-25536"},
         {VZSOFTTYPE_INT32, chars, VZ_FLDS_MEMCHAR, "-12"},
         {VZSOFTTYPE_INT32, &int32, VZ_FLDS_MEMINT32, "70000"},
         {VZSOFTTYPE_INT32, &int16, VZ_FLDS_MEMINT16, "-2"},
