@@ -3,7 +3,7 @@
 #include "ldapinterface.h"
 #include "progfolder.h"
 #include "registry.h"
-#include "testserver.h"
+#include "directory_fixture.h"
 #include "vzappprofile.h"
 #include "vzlog.h"
 #include "wxvinterface.h"
@@ -20,8 +20,10 @@
 #include <sstream>
 
 using namespace quillserv;
-using quillserv::test::TestServer;
 namespace fs = std::filesystem;
+
+using quillserv::test::DirectoryTest;
+using quillserv::test::Profile;
 
 namespace {
 
@@ -32,80 +34,22 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-// One APPPROFILE entry in LDIF.
-std::string Profile(int appId, int version, const std::string& name, int customer = 1, int visible = 1,
-                    int importable = 0, const std::string& lockingPc = "", const std::string& lockingUser = "") {
-    std::ostringstream o;
-    o << "dn: appprofid=" << appId << "+customerid=" << customer << "+appvernum=" << version << ",@SUFFIX@\n"
-      << "objectClass: APPPROFILE\nappprofid: " << appId << "\ncustomerid: " << customer << "\nappvernum: " << version
-      << "\nappmediatype: 1\nimportable: " << importable << "\ncompiledok: 1\nappdescr: Description of " << name
-      << "\nappname: " << name
-      << "\nspokennamerecorded: 0\nverffaxnummodifiable: 0\nupdatepsswdneeded: 0\nupdatepsswd: 0102030405060708"
-         "\nmntadnthrudial: 0\ncomfprmtmodifiable: 0\nvolumeid: 1\nvisible: "
-      << visible << "\nlockingdatetime: 1000000000\napppreviousvernum: 65535\nmodnum: 4\n";
-    if (!lockingPc.empty()) o << "lockingpc: " << lockingPc << "\n";
-    if (!lockingUser.empty()) o << "lockinguser: " << lockingUser << "\n";
-    return o.str() + "\n";
+std::vector<std::string> SearchAll(const char* objectClass, std::initializer_list<const char*> attributes,
+                                   const char* condition = nullptr, int value = 0) {
+    CLDAPFilter filter(objectClass);
+    if (condition) filter.AddIntCondition(condition, value, kOpEqual);
+    CAttrList list;
+    list.Add(attributes);
+    std::vector<std::string> rows;
+    EXPECT_GE(CLDAP::Instance()->Search(filter, list, 0), 0);
+    for (;;) {
+        std::optional<std::string> entry;
+        EXPECT_GE(CLDAP::Instance()->GetNext(&entry), 0);
+        if (!entry) break;
+        rows.push_back(*entry);
+    }
+    return rows;
 }
-
-class DirectoryTest : public ::testing::Test {
-protected:
-    explicit DirectoryTest(const std::string& options = "") : server_(options) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(server_.Running());
-        folder_ = server_.Folder() + "/prog/";
-        fs::create_directories(folder_);
-        SetMachineValueForTesting(kProductKey, "ProgDir", folder_.c_str());
-        SetMachineValueForTesting(kProductKey, "FileTransferAccount",
-                                  server_.Conf("file_transfer_account").c_str());
-        SetMachineValueForTesting(kProductKey, "FileTransferPassword",
-                                  server_.Conf("file_transfer_password").c_str());
-        LogOpen(3, 0);
-        ASSERT_TRUE(LogIsOpen());
-        context_ = server_.Login();
-        ASSERT_FALSE(context_.empty());
-        CLDAP* ldap = CLDAP::Instance();
-        std::u16string mailbox = quill::com::Widen(server_.AdminMailbox());
-        std::u16string context = quill::com::Widen(context_);
-        ASSERT_GE(ldap->Init(context.c_str(), u"127.0.0.1", mailbox.c_str(), u"2", u"1.0", u"127.0.0.1"), 0);
-        ASSERT_TRUE(ldap->HasContext());
-        ASSERT_EQ(ldap->GetLdapSuffix(), server_.Suffix());
-        ASSERT_EQ(CWXV::Instance()->Init(ldap->GetContextId().c_str(), u"127.0.0.1", u"admin-uuid"), 0);
-    }
-
-    void TearDown() override {
-        CLDAP::SetReloginHandler(nullptr);
-        CLDAP::DestroyInstance();
-        CWXV::DestroyInstance();
-        LogClose();
-        for (const char* value : {"ProgDir", "FileTransferAccount", "FileTransferPassword"})
-            SetMachineValueForTesting(kProductKey, value, nullptr);
-    }
-
-    std::string Log() const { return ReadFile(folder_ + "QuillmakerLog.txt"); }
-
-    std::vector<std::string> SearchAll(const char* objectClass, std::initializer_list<const char*> attributes,
-                                       const char* condition = nullptr, int value = 0) {
-        CLDAPFilter filter(objectClass);
-        if (condition) filter.AddIntCondition(condition, value, kOpEqual);
-        CAttrList list;
-        list.Add(attributes);
-        std::vector<std::string> rows;
-        EXPECT_GE(CLDAP::Instance()->Search(filter, list, 0), 0);
-        for (;;) {
-            std::optional<std::string> entry;
-            EXPECT_GE(CLDAP::Instance()->GetNext(&entry), 0);
-            if (!entry) break;
-            rows.push_back(*entry);
-        }
-        return rows;
-    }
-
-    TestServer server_;
-    std::string folder_;
-    std::string context_;
-};
 
 }  // namespace
 
@@ -219,8 +163,8 @@ TEST_F(DirectoryTest, LogCarriesNoSecret) {
     EXPECT_NE(log.find("CLDAP::Init, ContextID: ********\n"), std::string::npos);
     EXPECT_EQ(log.find(context_), std::string::npos);
     EXPECT_EQ(log.find(held), std::string::npos);
-    EXPECT_EQ(log.find(server_.AdminPassword()), std::string::npos);
-    EXPECT_EQ(log.find(server_.Conf("file_transfer_password")), std::string::npos);
+    EXPECT_EQ(log.find(server_.Admin().password), std::string::npos);
+    EXPECT_EQ(log.find(server_.Config().fileTransferPassword), std::string::npos);
     // The secret half of the context ID does not appear either.
     std::size_t dot = held.find('.');
     if (dot != std::string::npos) {
@@ -414,45 +358,3 @@ TEST_F(DirectoryTest, MediaRecordsAreSent) {
               kResultWxvFailed);
 }
 
-namespace {
-
-// A server whose keyed searches come in pages of three.
-class PagedDirectoryTest : public DirectoryTest {
-protected:
-    PagedDirectoryTest() : DirectoryTest("--page-size 3") {}
-};
-
-}  // namespace
-
-TEST_F(PagedDirectoryTest, ApplicationListArrivesWholeOverSeveralPages) {
-    std::string ldif;
-    for (int id = 5000; id < 5008; ++id) ldif += Profile(id, 0, "App" + std::to_string(id), 1, 1, id % 2);
-    ldif += Profile(5100, 0, "Hidden", 1, 0) + Profile(5200, 0, "Other customer", 2);
-    server_.AddLdif(ldif);
-    CLDAP* ldap = CLDAP::Instance();
-
-    VZAppListEntry* list = nullptr;
-    ASSERT_EQ(ldap->RetrieveApplicationList(&list, 1, 1, 0), 0) << Log();
-    std::vector<int> ids;
-    for (int i = 0; list[i].customerId != 0 && list[i].appId != 0; ++i) ids.push_back(list[i].appId);
-    EXPECT_EQ(ids, (std::vector<int>{5000, 5001, 5002, 5003, 5004, 5005, 5006, 5007}));
-    EXPECT_NE(Log().find("Module: CLDAP::RetrieveApplicationList Code: 4,"), std::string::npos) << "it came in pages";
-    EXPECT_STREQ(list[0].appName, "App5000");
-    EXPECT_STREQ(list[0].appDescr, "Description of App5000");
-    EXPECT_EQ(int(list[0].volumeId), 1);
-    VZTime t = ToBrokenDownTime(1000000000);
-    EXPECT_EQ(int(list[0].lockingDateTime.year), t.year);
-    EXPECT_EQ(int(list[0].lockingDateTime.hour), t.hour);
-    CLDAP::FreeList(list);
-
-    // Mode 4: importable ones only, without the current application.
-    ASSERT_EQ(ldap->RetrieveApplicationList(&list, kListImportable, 1, 5003), 0);
-    ids.clear();
-    for (int i = 0; list[i].appId != 0; ++i) ids.push_back(list[i].appId);
-    EXPECT_EQ(ids, (std::vector<int>{5001, 5005, 5007}));
-    CLDAP::FreeList(list);
-
-    ASSERT_EQ(ldap->RetrieveApplicationList(&list, 1, 3, 0), 0);
-    EXPECT_EQ(int(list[0].customerId), 0) << "an empty list is one zero entry";
-    CLDAP::FreeList(list);
-}
