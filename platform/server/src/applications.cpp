@@ -51,6 +51,12 @@ std::string ApplicationStore::VersionFolder(const AppKey& app, long version)
     return AppFolder(app) + "\\v" + Str(version);
 }
 
+std::string ApplicationStore::MediaFile(const AppKey& app, long version)
+{
+    // Slashes only: the id is also a DN value, where a backslash would need escaping.
+    return "d:/mmfs/c" + Str(app.customerId) + "/a" + Str(app.applicationId) + "/v" + Str(version);
+}
+
 std::string ApplicationStore::ProgramPath(const AppKey& app, long version)
 {
     return VersionFolder(app, version) + "\\program.ed";
@@ -123,8 +129,68 @@ bool ApplicationStore::CopyProfile(const AppKey& app, long from, long to, const 
     }
     attrs.push_back({ModOp::Add, "appvernum", {Str(to)}});
     for (const auto& o : overrides) attrs.push_back({ModOp::Add, o.attribute, o.values});
+    std::erase_if(attrs, [](const LdapMod& m) { return m.attribute == "misafilepath"; });
+    attrs.push_back({ModOp::Add, "misafilepath", {MediaFile(app, to)}});
     r = s_.Add(ProfileDn(app, to), attrs);
-    return r.ok() || Fail(r, "The profile of version " + Str(to) + " cannot be written.");
+    if (!r.ok()) return Fail(r, "The profile of version " + Str(to) + " cannot be written.");
+    // The new version starts with the media of the one it came from.
+    std::string mediaFrom = source.First("misafilepath");
+    return CopyMediaFile(mediaFrom.empty() ? MediaFile(app, from) : mediaFrom, MediaFile(app, to));
+}
+
+bool ApplicationStore::CopyMediaFile(const std::string& from, const std::string& to)
+{
+    std::vector<std::string> parts;
+    if (!FileStore::Split(from, parts) || !FileStore::Split(to, parts))
+        return FailWith(kBadArgument, "A media file id is not a store path.");
+    std::vector<LdapEntry> records;
+    LdapResult r = s_.Search(s_.config().suffix,
+                             "(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(from) + "))",
+                             {"mmfsrecid", "mmfsrectype", "mmfsoperationtype"}, 0, {}, records);
+    if (!r.ok()) return Fail(r, "The media records cannot be read.");
+    StoreResult copied = store_.CopyTree(from, to);
+    if (!copied.ok()) return FailWith(copied.code, copied.text);
+    for (const auto& rec : records) {
+        std::string dn = "mmfsfileid=" + EscapeDnValue(to) + "+mmfsrecid=" + Str(ToLong(rec.First("mmfsrecid"))) +
+                         "+mmfsrectype=" + Str(ToLong(rec.First("mmfsrectype"))) + "," + s_.config().suffix;
+        r = s_.Add(dn, {{ModOp::Add, "objectClass", {"MMFSRECORD"}},
+                        {ModOp::Add, "mmfsfileid", {to}},
+                        {ModOp::Add, "mmfsrecid", {rec.First("mmfsrecid")}},
+                        {ModOp::Add, "mmfsrectype", {rec.First("mmfsrectype")}},
+                        {ModOp::Add, "mmfsoperationtype", {"0"}}});
+        if (!r.ok() && r.code != kAlreadyExists) return Fail(r, "A media record cannot be copied.");
+    }
+    return true;
+}
+
+bool ApplicationStore::CopyRecord(const std::string& fromFile, long fromId, const std::string& toFile, long toId, bool move)
+{
+    std::vector<std::string> parts;
+    if (!FileStore::Split(fromFile, parts) || !FileStore::Split(toFile, parts) || fromId < 0 || toId < 0)
+        return FailWith(kBadArgument, "A media file id or record id is not valid.");
+    std::vector<LdapEntry> records;
+    LdapResult r = s_.Search(s_.config().suffix,
+                             "(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(fromFile) + ")(mmfsrecid=" +
+                                 Str(fromId) + "))",
+                             {"mmfsrectype"}, 0, {}, records);
+    if (!r.ok()) return Fail(r, "The media record cannot be read.");
+    if (records.empty()) return FailWith(kNoSuchObject, "The media record does not exist.");
+    std::string type = Str(ToLong(records.front().First("mmfsrectype")));
+    std::string dn = "mmfsfileid=" + EscapeDnValue(toFile) + "+mmfsrecid=" + Str(toId) + "+mmfsrectype=" + type + "," +
+                     s_.config().suffix;
+    r = s_.Add(dn, {{ModOp::Add, "objectClass", {"MMFSRECORD"}},
+                    {ModOp::Add, "mmfsfileid", {toFile}},
+                    {ModOp::Add, "mmfsrecid", {Str(toId)}},
+                    {ModOp::Add, "mmfsrectype", {type}},
+                    {ModOp::Add, "mmfsoperationtype", {"0"}}});
+    if (!r.ok() && r.code != kAlreadyExists) return Fail(r, "The media record cannot be written.");
+    StoreResult copied = store_.CopyFile(fromFile + "/R" + Str(fromId), toFile + "/R" + Str(toId));
+    if (!copied.ok() && copied.code != kFileError) return FailWith(copied.code, copied.text);
+    if (move) {
+        s_.Delete(records.front().dn);
+        store_.RemoveTree(fromFile + "/R" + Str(fromId));
+    }
+    return true;
 }
 
 bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValues>& values)
@@ -164,7 +230,7 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         Replace("apppreviousvernum", Str(kNoVersion)), Replace("modnum", "0"), Replace("importable", "0"),
         Replace("compiledok", "0"), Replace("appmediatype", "0"), Replace("spokennamerecorded", "0"),
         Replace("verffaxnummodifiable", "0"), Replace("updatepsswdneeded", "0"), Replace("mntadnthrudial", "0"),
-        Replace("comfprmtmodifiable", "0"),
+        Replace("comfprmtmodifiable", "0"), Replace("misafilepath", MediaFile(app, 1)),
     };
     for (auto& m : profile) m.op = ModOp::Add;
     r = s_.Add(ProfileDn(app, 1), profile);

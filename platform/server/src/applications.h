@@ -39,7 +39,14 @@ public:
     // The lowest application id in 1000-49999 that the customer does not use.
     bool UnusedId(long customerId, long& id);
 
+    // Copies a media file (its stored records and their entries) to another file id.
+    bool CopyMediaFile(const std::string& from, const std::string& to);
+    // Copies one record to another file and id; `move` removes the source afterwards.
+    bool CopyRecord(const std::string& fromFile, long fromId, const std::string& toFile, long toId, bool move);
+
     static std::string ProgramPath(const AppKey& app, long version);
+    // The media file of a version: its id in the directory and its folder in the store.
+    static std::string MediaFile(const AppKey& app, long version);
     static std::string VersionFolder(const AppKey& app, long version);
     static std::string AppFolder(const AppKey& app);
 

@@ -247,7 +247,7 @@ StoreResult FileStore::CopyTree(const std::string& from, const std::string& to)
     if (!Split(from, src) || !Split(to, dst)) return Error(kBadArgument, "The server path is not acceptable.");
     StoreResult r;
     Fd srcParent(OpenParent(src, false, r));
-    if (srcParent.get() < 0) return r;
+    if (srcParent.get() < 0) return r.code == kFileError ? StoreResult{} : r;  // nothing stored yet
     Fd srcDir(::openat(srcParent.get(), src.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (srcDir.get() < 0) return errno == ENOENT ? StoreResult{} : SysError("open " + src.back());
     dst.push_back("x");  // open (and create) the target folder itself as a parent
@@ -265,6 +265,20 @@ StoreResult FileStore::CopyTree(const std::string& from, const std::string& to)
     }
     ::closedir(d);
     return result;
+}
+
+StoreResult FileStore::CopyFile(const std::string& from, const std::string& to)
+{
+    std::vector<std::string> src, dst;
+    if (!Split(from, src) || !Split(to, dst)) return Error(kBadArgument, "The server path is not acceptable.");
+    StoreResult r;
+    Fd srcDir(OpenParent(src, false, r));
+    if (srcDir.get() < 0) return r;
+    Fd source(::openat(srcDir.get(), src.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (source.get() < 0) return errno == ENOENT ? Error(kFileError, "The server file does not exist.") : SysError("open");
+    Fd dstDir(OpenParent(dst, true, r));
+    if (dstDir.get() < 0) return r;
+    return ReplaceAt(dstDir.get(), dst.back(), source.get());
 }
 
 StoreResult WriteFileAtomically(const std::string& path, const std::string& data)

@@ -30,6 +30,8 @@ public:
     StoreResult Stat(const std::string& serverPath, long long& seconds, long& nanoseconds, long long& size);
     StoreResult RemoveTree(const std::string& serverPath);
     StoreResult CopyTree(const std::string& fromServerPath, const std::string& toServerPath);
+    // kFileError when the source does not exist.
+    StoreResult CopyFile(const std::string& fromServerPath, const std::string& toServerPath);
 
 private:
     // Opens the folder holding the last component (creating folders when asked); -1 on failure.

@@ -160,6 +160,29 @@ public:
             if (!key) return Fail(kBadArgument, "The application name is malformed.");
             return Finish(apps.Commit(*key, values) ? long(kSuccessWithData) : 0L);
         }
+        // Media: a file copy names the source as mmfsfileid=..,appprofid=..,appvernum=..;
+        // a record copy carries its target in destmmfsfileid and destmmfsrecid.
+        auto value = [&](const char* name) {
+            for (const auto& av : values)
+                if (Canonical(av.name) == name && !av.values.empty()) return av.values.front();
+            return std::string();
+        };
+        if (parsed->rdns.size() == 3 && parsed->FirstRdnHas({"mmfsfileid"})) {
+            ApplicationStore apps(*session_, errors_, *store_);
+            std::string from = value("mmfsfileid"), to = value("destmmfsfileid");
+            if (from.empty()) from = parsed->Value("mmfsfileid").value_or("");
+            if (to.empty()) return Fail(kBadArgument, "The media file copy names no target.");
+            return apps.CopyMediaFile(from, to) ? S_OK : Finish(0);
+        }
+        if (parsed->FirstRdnHas({"mmfsfileid", "mmfsrecid", "mmfsrectype"}) && !value("destmmfsfileid").empty()) {
+            ApplicationStore apps(*session_, errors_, *store_);
+            long fromId = ToLong(value("mmfsrecid").empty() ? parsed->Value("mmfsrecid").value_or("") : value("mmfsrecid"));
+            bool move = value("mmfsoperationtype") == "1";
+            return apps.CopyRecord(parsed->Value("mmfsfileid").value_or(""), fromId, value("destmmfsfileid"),
+                                   ToLong(value("destmmfsrecid")), move)
+                       ? S_OK
+                       : Finish(0);
+        }
         std::vector<LdapMod> mods;
         for (auto& av : values) mods.push_back({ModOp::Replace, Canonical(av.name), av.values});
         if (parsed->FirstRdnHas({"appprofid", "customerid", "appvernum"})) return ModifyProfile(Narrow(BstrView(dn)), mods);
@@ -180,7 +203,11 @@ public:
             return apps.MarkDeleted(*key) ? S_OK : Finish(0);
         }
         LdapResult r = session_->Delete(Narrow(BstrView(dn)));
-        return r.ok() ? S_OK : FailLdap(r, "Delete");
+        if (!r.ok()) return FailLdap(r, "Delete");
+        // A media record takes its stored data with it.
+        if (parsed->FirstRdnHas({"mmfsfileid", "mmfsrecid", "mmfsrectype"}))
+            store_->RemoveTree(parsed->Value("mmfsfileid").value_or("") + "/R" + parsed->Value("mmfsrecid").value_or(""));
+        return S_OK;
     }
 
     HRESULT GetContextID(BSTR* contextId) override

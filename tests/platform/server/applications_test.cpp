@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "bean_client.h"
@@ -170,4 +172,61 @@ TEST_F(Applications, LimitUnusedIdsAndHostileLockTexts)
     EXPECT_LT(New(1006, "One too many"), 0);
     EXPECT_TRUE(bean.HasError(codes::kTimeLimitCode));
     EXPECT_FALSE(bean.HasError(codes::kSuccessWithData));
+}
+
+TEST_F(Applications, MediaFollowsVersionsAndCopies)
+{
+    ASSERT_LT(New(1300, "Media"), 0);
+    ASSERT_EQ(bean.Search("(&(objectclass=APPPROFILE)(appprofid=1300))", "misafilepath", context), S_OK);
+    auto rows = bean.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string v1 = rows.front();
+    EXPECT_EQ(v1, "d:/mmfs/c1/a1300/v1");
+
+    // A voice record: its entry, then its data through the file transfer.
+    const std::string& suffix = server().config().suffix;
+    auto recordDn = [&](const std::string& file, int id, int type) {
+        return "mmfsfileid=" + file + "+mmfsrecid=" + std::to_string(id) + "+mmfsrectype=" + std::to_string(type) + "," + suffix;
+    };
+    ASSERT_EQ(bean.Add(context, recordDn(v1, 5, 14), "mmfsoperationtype~{value}~0"), S_OK) << bean.Errors().front().text1;
+    std::string local = server().dir() + "/voice.blk";
+    { std::ofstream(local) << "voice"; }
+    quill::com::ComPtr<IWXVFileTransfer> transfer;
+    ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, transfer.put()), S_OK);
+    using quill::com::Bstr;
+    ASSERT_EQ(transfer->Connect(Bstr(context), Bstr("32"), Bstr(server().config().fileTransferAccount),
+                                Bstr(server().config().fileTransferPassword), Bstr("")),
+              S_OK);
+    ASSERT_EQ(transfer->SendMMFSRecord(Bstr(context), Bstr(""), Bstr(local), Bstr(v1), 5, 1, 2), S_OK);
+
+    // The commit's new working version starts with the same media.
+    ASSERT_LT(bean.Modify(context, AppDn(1300), "lockinguser~{value}~1000~{attrib}~lockingpc~{value}~1.1.1.1"), 0);
+    const std::string store = server().config().storeRoot;
+    EXPECT_TRUE(std::filesystem::exists(store + "/mmfs/c1/a1300/v2/R5"));
+    EXPECT_EQ(server().Values("(&(objectClass=MMFSRECORD)(mmfsfileid=d:/mmfs/c1/a1300/v2))", "mmfsrecid"),
+              (std::vector<std::string>{"5"}));
+
+    // A record copy (paste into another item) and a file copy (save as another application).
+    ASSERT_EQ(bean.Modify(context, recordDn(v1, 5, 0),
+                          "mmfsfileid~{value}~" + v1 + "~{attrib}~mmfsrecid~{value}~5~{attrib}~destmmfsfileid~{value}~" + v1 +
+                              "~{attrib}~destmmfsrecid~{value}~9~{attrib}~mmfsoperationtype~{value}~0"),
+              S_OK)
+        << bean.Errors().front().text1;
+    EXPECT_TRUE(std::filesystem::exists(store + "/mmfs/c1/a1300/v1/R9"));
+    std::string fileDn = "mmfsfileid=" + v1 + ",appprofid=1300,appvernum=1," + suffix;
+    ASSERT_EQ(bean.Modify(context, fileDn,
+                          "mmfsfileid~{value}~" + v1 + "~{attrib}~appprofid~{value}~1300~{attrib}~appvernum~{value}~1~{attrib}~"
+                          "destmmfsfileid~{value}~d:/mmfs/c1/a1301/v1~{attrib}~destappprofid~{value}~1301~{attrib}~destappvernum~{value}~1"),
+              S_OK)
+        << bean.Errors().front().text1;
+    EXPECT_TRUE(std::filesystem::exists(store + "/mmfs/c1/a1301/v1/R9"));
+    // A media file id outside the store is refused.
+    EXPECT_LT(bean.Modify(context, fileDn,
+                          "mmfsfileid~{value}~" + v1 + "~{attrib}~destmmfsfileid~{value}~../../outside"),
+              0);
+    EXPECT_TRUE(bean.HasError(codes::kBadArgument));
+
+    // Deleting a record removes its data.
+    ASSERT_EQ(bean.Delete(context, recordDn(v1, 5, 14)), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(store + "/mmfs/c1/a1300/v1/R5"));
 }
