@@ -288,8 +288,9 @@ bool Catalogue::load(const std::string& text, std::string& message) {
 }
 
 Catalogue& Catalogue::instance() {
-    static Catalogue cat = [] {
-        Catalogue c;
+    // Never destroyed: blocks still alive when the process ends point into it.
+    static Catalogue& cat = *[] {
+        auto* c = new Catalogue;
         std::string text = kBlockTypesText, message;
         if (const char* path = std::getenv("QUILL_BLOCKTYPES")) {
             std::ifstream f(path);
@@ -297,7 +298,7 @@ Catalogue& Catalogue::instance() {
             ss << f.rdbuf();
             if (f) text = ss.str();
         }
-        c.load(text, message);
+        c->load(text, message);
         return c;
     }();
     return cat;

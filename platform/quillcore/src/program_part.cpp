@@ -272,6 +272,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         if (!validName(r.f[1]) || pg.find(r.f[1]))
             return r.fail("bad or repeated block name"), qpfErrFormat;
         std::string name = r.f[1], custom = r.f[3];
+        if (type >= -99 && type != TypeImport) custom.clear();  // only calls name what they call
         Block* b = makeBlock(pg, int(type), name, custom);
         if (!b) return r.fail("unknown block type " + std::to_string(type)), qpfErrFormat;
         Engine::get().remove(b);  // registered only when adopted

@@ -33,6 +33,8 @@ std::string RecordLine::str() const {
 bool parseRecord(const std::string& line, char open, char close, std::vector<std::string>& fields) {
     fields.clear();
     if (line.size() < 2 || line.front() != open || line.back() != close) return false;
+    // A zero byte would end the text on its way through the line stream.
+    if (line.find('\0') != std::string::npos) return false;
     std::string cur;
     bool pending = false;  // a field is open (text since the last separator)
     for (size_t i = 1; i + 1 < line.size(); ++i) {

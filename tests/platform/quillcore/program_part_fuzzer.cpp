@@ -1,0 +1,69 @@
+// Fuzzes the reader of the engine's program part, in text form (the first input byte even)
+// and binary form (odd). A part that reads must write back and read again to the same text.
+#include <quillcore.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Lines : public qpfLineStream {
+public:
+    bool WriteLine(const char* text) override {
+        lines.emplace_back(text);
+        return true;
+    }
+    bool ReadLine(std::string& line) override {
+        if (pos >= lines.size()) return false;
+        line = lines[pos++];
+        return true;
+    }
+    std::vector<std::string> lines;
+    size_t pos = 0;
+};
+
+qpfHandleType* program() {
+    static qpfHandleType* p = qpfAddProgram(nullptr, 0);
+    qpfActivateProgram(p);
+    return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    program();
+    int r;
+    if (data[0] % 2 == 0) {
+        Lines in;
+        std::string cur;
+        for (std::size_t i = 1; i < size; ++i) {
+            if (data[i] == '\n') {
+                in.lines.push_back(cur);
+                cur.clear();
+            } else {
+                cur += char(data[i]);
+            }
+        }
+        if (!cur.empty()) in.lines.push_back(cur);
+        r = qpfReadProgram(nullptr, &in, 0, nullptr);
+    } else {
+        std::FILE* f = std::tmpfile();
+        if (!f) return 0;
+        std::fwrite(data + 1, 1, size - 1, f);
+        std::rewind(f);
+        r = qpfReadProgram(f, nullptr, 0, nullptr);
+        std::fclose(f);
+    }
+    if (r != 0) return 0;
+    Lines once, twice;
+    qpfWriteProgram(nullptr, &once, 0);
+    once.pos = 0;
+    if (qpfReadProgram(nullptr, &once, 0, nullptr) != 0) std::abort();
+    qpfWriteProgram(nullptr, &twice, 0);
+    if (once.lines != twice.lines) std::abort();
+    return 0;
+}
