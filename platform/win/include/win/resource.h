@@ -1,0 +1,34 @@
+// Resources of a module: strings, menus, accelerators, dialog templates, raw data and
+// bitmaps, compiled from resource scripts by quillrc and found per module (a null module
+// is the program itself).
+#pragma once
+
+#include "win/types.h"
+
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+
+// A name is an integer resource, "#123" for the number 123, or a text compared without
+// regard to case.
+HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// The data stays where the module holds it, read-only, for as long as the module is loaded.
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+BOOL FreeResource(HGLOBAL data);
+
+// Copies string id into buffer (at most size - 1 bytes, never a partial UTF-8 character)
+// and ends it with a zero; returns the bytes copied, 0 when there is no such string.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+
+inline HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) { return FindResource(module, name, type); }
+inline int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+    return LoadString(instance, id, buffer, size);
+}

@@ -1,0 +1,116 @@
+// The standard control classes over the widgets of the ctl_*.cpp files.
+#include "internal/control.h"
+#include "internal/controls.h"
+
+#include "windows.h"
+
+#include <QWidget>
+
+#include <cstring>
+
+namespace win::detail {
+
+DWORD ControlWidget::winStyle() const { return hwnd_ ? static_cast<DWORD>(GetWindowLong(hwnd_, GWL_STYLE)) : 0; }
+
+int ControlWidget::id() const { return hwnd_ ? GetDlgCtrlID(hwnd_) : 0; }
+
+void ControlWidget::command(WORD code) const {
+    if (hwnd_) NotifyCommand(hwnd_, code);
+}
+
+LRESULT ControlWidget::notify(NMHDR& hdr, UINT code) const { return hwnd_ ? NotifyParent(hwnd_, code, &hdr) : 0; }
+
+void ControlWidget::storeText(const QString& text) const {
+    if (hwnd_) DefWindowProc(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.toUtf8().constData()));
+}
+
+void AttachControl(HWND hwnd, ControlWidget* control) { control->hwnd_ = hwnd; }
+
+ControlWidget* FindControl(HWND hwnd) { return dynamic_cast<ControlWidget*>(WidgetOf(hwnd)); }
+
+int CopyText(const QByteArray& utf8, LPSTR buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    int n = std::min(static_cast<int>(utf8.size()), size - 1);
+    // Whole characters only.
+    if (n < utf8.size())
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(buffer, utf8.constData(), n);
+    buffer[n] = 0;
+    return n;
+}
+
+int CopyText(const QString& text, LPSTR buffer, int size) { return CopyText(text.toUtf8(), buffer, size); }
+
+QString WithoutMnemonics(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+namespace {
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ControlWidget* c = FindControl(hwnd);
+    if (c) {
+        bool handled = false;
+        LRESULT r = c->controlMessage(msg, wParam, lParam, handled);
+        if (handled) return r;
+        if (msg == WM_SETTEXT) {
+            r = DefWindowProc(hwnd, msg, wParam, lParam);
+            c->setControlText(FromUtf8(reinterpret_cast<LPCSTR>(lParam)));
+            return r;
+        }
+        if (msg == WM_GETDLGCODE) return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Which controls take part in Tab: WS_TABSTOP ones; the others still take a click.
+void SetFocusPolicy(QWidget* w, DWORD style, bool focusable) {
+    if (!focusable) w->setFocusPolicy(Qt::NoFocus);
+    else w->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Register(const char* name, ControlFactory make, bool focusable) {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+    wc.lpfnWndProc = ControlProc;
+    wc.lpszClassName = name;
+    bool button = std::strcmp(name, WC_BUTTON) == 0;
+    RegisterWidgetClass(wc, [make, focusable, button](HWND h, const CREATESTRUCT& cs, QWidget* parent) {
+        ControlWidget* control = nullptr;
+        QWidget* w = make(h, cs, parent, control);
+        AttachControl(h, control);
+        DWORD style = static_cast<DWORD>(cs.style);
+        SetFocusPolicy(w, style, focusable && !(button && (style & BS_TYPEMASK) == BS_GROUPBOX));
+        return w;
+    });
+}
+
+}  // namespace
+
+void RegisterStandardControls() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Register(WC_BUTTON, MakeButton, true);
+    Register(WC_STATIC, MakeStatic, false);
+    Register(WC_EDIT, MakeEdit, true);
+    Register(WC_LISTBOX, MakeListBox, true);
+    Register(WC_COMBOBOX, MakeComboBox, true);
+    Register(WC_SCROLLBAR, MakeScrollBar, true);
+    Register(WC_LISTVIEW, MakeListView, true);
+    Register(WC_TABCONTROL, MakeTabControl, true);
+    Register(UPDOWN_CLASS, MakeUpDown, false);
+}
+
+// The classes exist from the start, as the system's do.
+static const bool g_registered = (RegisterStandardControls(), true);
+
+}  // namespace win::detail

@@ -1,0 +1,115 @@
+// The scroll bar control. It reports to its parent as WM_HSCROLL or WM_VSCROLL with the
+// control's handle: arrows and page clicks as line and page steps, dragging as
+// SB_THUMBTRACK, the release of the thumb as SB_THUMBPOSITION, each run ending with
+// SB_ENDSCROLL. The owner moves the position itself, as with the original control.
+#include "internal/controls.h"
+
+#include "windows.h"
+
+#include <QScrollBar>
+
+namespace win::detail {
+
+namespace {
+
+class ScrollBarControl : public QScrollBar, public ControlWidget {
+public:
+    ScrollBarControl(QWidget* parent, DWORD style) : QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent) {
+        setRange(0, 100);
+        setTracking(false);
+        connect(this, &QAbstractSlider::actionTriggered, [this](int action) { onAction(action); });
+        connect(this, &QAbstractSlider::sliderMoved, [this](int p) { send(SB_THUMBTRACK, p); });
+        connect(this, &QAbstractSlider::sliderReleased, [this] {
+            send(SB_THUMBPOSITION, sliderPosition());
+            send(SB_ENDSCROLL, 0);
+        });
+    }
+
+    LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        handled = true;
+        switch (msg) {
+        case SBM_SETPOS: {
+            int old = value();
+            Quiet q(this);
+            setValue(static_cast<int>(wParam));
+            return old;
+        }
+        case SBM_GETPOS: return value();
+        case SBM_SETRANGE: {
+            Quiet q(this);
+            min_ = static_cast<int>(wParam);
+            max_ = static_cast<int>(lParam);
+            applyRange();
+            return 0;
+        }
+        case SBM_GETRANGE:
+            if (wParam) *reinterpret_cast<int*>(wParam) = min_;
+            if (lParam) *reinterpret_cast<int*>(lParam) = max_;
+            return 0;
+        default: handled = false; return 0;
+        }
+    }
+
+    // SCROLLINFO in the layer's terms: range, page and position.
+    void setInfo(int min, int max, int page, int pos, UINT mask) {
+        Quiet q(this);
+        if (mask & 0x1) min_ = min, max_ = max;
+        if (mask & 0x2) page_ = std::max(page, 0);
+        applyRange();
+        if (mask & 0x4) setValue(pos);
+    }
+    void info(int& min, int& max, int& page, int& pos, int& track) const {
+        min = min_, max = max_, page = page_, pos = value(), track = sliderPosition();
+    }
+
+private:
+    // With a page, the last position is max - page + 1, as the original control has it.
+    void applyRange() {
+        int top = page_ > 0 ? std::max(min_, max_ - page_ + 1) : max_;
+        setRange(min_, top);
+        setPageStep(std::max(page_, 1));
+    }
+
+    void onAction(int action) {
+        if (quiet_) return;
+        WORD code;
+        switch (action) {
+        case SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case SliderSingleStepSub: code = SB_LINEUP; break;
+        case SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case SliderPageStepSub: code = SB_PAGEUP; break;
+        case SliderToMinimum: code = SB_TOP; break;
+        case SliderToMaximum: code = SB_BOTTOM; break;
+        default: return;
+        }
+        // The owner decides where the bar goes.
+        setSliderPosition(value());
+        send(code, 0);
+        send(SB_ENDSCROLL, 0);
+    }
+
+    void send(WORD code, int pos) {
+        if (quiet_ || !hwnd()) return;
+        UINT msg = orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL;
+        SendMessage(GetParent(hwnd()), msg, MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(hwnd()));
+    }
+
+    struct Quiet {
+        explicit Quiet(ScrollBarControl* s) : s(s), old(s->quiet_) { s->quiet_ = true; }
+        ~Quiet() { s->quiet_ = old; }
+        ScrollBarControl* s;
+        bool old;
+    };
+    int min_ = 0, max_ = 100, page_ = 0;
+    bool quiet_ = false;
+};
+
+}  // namespace
+
+QWidget* MakeScrollBar(HWND, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control) {
+    auto* s = new ScrollBarControl(parent, cs.style);
+    control = s;
+    return s;
+}
+
+}  // namespace win::detail

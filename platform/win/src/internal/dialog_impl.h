@@ -1,0 +1,29 @@
+// What the dialog manager keeps per dialog, shared with property sheets and test hooks.
+#pragma once
+
+#include "internal/dialog_template.h"
+
+#include "win/dialog.h"
+
+#include <QFont>
+
+namespace win::detail {
+
+struct DialogState {
+    QFont font;
+    int baseX = 6, baseY = 13;  // dialog base units of the font, in pixels
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+// The state of a dialog made by the dialog manager, or null.
+DialogState* FindDialog(HWND dialog);
+
+// Makes a dialog (or a property page, with DS_CONTROL) from a parsed template.
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init);
+
+// Runs a made dialog modally until EndDialog; returns its result.
+INT_PTR RunModal(HWND dialog, HWND owner);
+
+}  // namespace win::detail
