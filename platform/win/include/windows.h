@@ -10,3 +10,7 @@
 #include "win/cursor.h"
 #include "win/dialog_box.h"
 #include "win/module.h"
+#include "win/resource.h"
+#include "win/dialog.h"
+#include "win/controls.h"
+#include "win/commctrl.h"

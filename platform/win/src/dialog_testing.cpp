@@ -3,6 +3,7 @@
 #include "internal/control_host.h"
 #include "internal/dialog_impl.h"
 #include "internal/dialog_testing.h"
+#include "internal/window_impl.h"
 
 #include "windows.h"
 #include "win/dialog_testing.h"
@@ -118,7 +119,7 @@ void StartScriptedDialog(HWND dialog) {
         script(dialog);
         return;
     }
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    if (!HasDisplay()) {
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         if (DialogState* s = FindDialog(dialog); s && !s->ended) EndDialog(dialog, IDCANCEL);
     }

@@ -186,14 +186,3 @@ BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info) {
     info->rcImage = {index * l->cx, 0, (index + 1) * l->cx, l->cy};
     return TRUE;
 }
-
-HIMAGELIST ImageList_LoadBitmap(HINSTANCE instance, LPCSTR bitmap, int cx, int grow, COLORREF mask) {
-    HBITMAP b = LoadBitmap(instance, bitmap);
-    if (!b) return nullptr;
-    QImage img = BitmapImage(b);
-    HIMAGELIST list = ImageList_Create(cx, img.height(), ILC_COLOR24 | (mask != CLR_NONE ? ILC_MASK : 0), 0, grow);
-    if (mask != CLR_NONE) ImageList_AddMasked(list, b, mask);
-    else ImageList_Add(list, b, nullptr);
-    DeleteObject(b);
-    return list;
-}

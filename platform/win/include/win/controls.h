@@ -55,7 +55,6 @@ constexpr UINT BST_FOCUS = 0x0008;
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
 
-constexpr WORD BN_CLICKED = 0;
 constexpr WORD BN_DBLCLK = 5;
 constexpr WORD BN_DOUBLECLICKED = BN_DBLCLK;
 constexpr WORD BN_SETFOCUS = 6;
