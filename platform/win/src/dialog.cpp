@@ -112,7 +112,6 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     RECT r{0, 0, px(t.cx, true), px(t.cy, false)};
     if (!child) AdjustWindowRectEx(&r, style, !t.menu.empty(), exStyle);
     int w = r.right - r.left, h = r.bottom - r.top;
-    (void)instance;
     POINT at{px(t.x, true), px(t.y, false)};
     if (!child && owner && !(style & DS_ABSALIGN)) ClientToScreen(owner, &at);
     if (!child && (style & DS_CENTER)) {
@@ -123,6 +122,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     }
 
     HMENU menu = nullptr;
+    if (!child && !t.menu.empty())
+        menu = LoadMenu(instance, t.menu.isOrdinal ? MAKEINTRESOURCE(t.menu.ordinal) : t.menu.text.c_str());
     std::string className = (t.className.isOrdinal || t.className.text.empty()) ? std::string(WC_DIALOG) : t.className.text;
     HWND dialog = CreateWindowEx(exStyle, className.c_str(), t.caption.c_str(), style & ~WS_VISIBLE, at.x, at.y, w, h,
                                  owner, child ? nullptr : menu, instance, nullptr);

@@ -5,6 +5,8 @@
 
 #include "win/types.h"
 
+
+
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_BITMAP MAKEINTRESOURCE(2)
 #define RT_ICON MAKEINTRESOURCE(3)
@@ -32,3 +34,13 @@ inline HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) { return Fi
 inline int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     return LoadString(instance, id, buffer, size);
 }
+
+// Builders over the compiled resources; null when the module has no such resource.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+// A device-independent bitmap resource as a bitmap of the layer (delete with DeleteObject).
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
+
+inline HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) { return LoadMenu(instance, name); }
+inline HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) { return LoadAccelerators(instance, name); }
+inline HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) { return LoadBitmap(instance, name); }
