@@ -1,6 +1,8 @@
 // The directory bean against a real slapd: logins and sessions, searches with paging and
 // sorting, plain entries, errors, injection values and the server's own access rules.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bean_client.h"
 #include "testserver/test_server.h"
@@ -50,6 +52,38 @@ TEST_F(Bean, LoginOpensASessionThatAnotherObjectResumes)
     EXPECT_LT(third.Login("", "", " ", forged), 0);
     ASSERT_EQ(bean->CloseContext(quill::com::Bstr(context)), S_OK);
     EXPECT_LT(third.Login("", "", " ", context), 0);
+}
+
+TEST_F(Bean, SessionResumedFromAnotherProcess)
+{
+    std::string context = LoginAdmin(bean);
+    ASSERT_FALSE(context.empty());
+    // The child knows only the context ID, as the designer does after the login library.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BeanClient resumed;
+        bool ok = resumed.created() && resumed.Login("", "", " ", context) == S_OK &&
+                  resumed.Add(context, "appprofid=1600+customerid=1+appvernum=1," + server().config().suffix,
+                              "appname~{value}~From the child") == S_OK;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(server().Values("(appprofid=1600)", "appname"), (std::vector<std::string>{"From the child"}));
+}
+
+TEST_F(Bean, SpecialAdministratorMayChangeApplications)
+{
+    auto special = server().AddUser("2101", "Special-pw-77", false, "2",
+                                    "objectClass: TQMSPECIALUSER\nspecialuserid: 2101\ntqmappid: 1\ntqmappid: 32\n");
+    ASSERT_EQ(bean.Login(special.mailbox, "2", special.password), S_OK);
+    std::string context = bean.Context();
+    ASSERT_EQ(bean.Search("(&(objectclass=TQMSPECIALUSER)(specialuserid=2101))", "tqmappid", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"1~{mv}~32"}));
+    EXPECT_EQ(bean.Add(context, "appprofid=1650+customerid=1+appvernum=1," + server().config().suffix, "appname~{value}~Ok"), S_OK);
 }
 
 TEST_F(Bean, LoginFailuresGiveTheCallersCodes)
@@ -270,6 +304,10 @@ TEST_F(Bean, ServerStoppedAndRestarted)
     std::string context = LoginAdmin(bean);
     ASSERT_TRUE(server().Stop());
     EXPECT_LT(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), 0);
+    // The ping of the configuration object fails too.
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    EXPECT_LT(wizard->Connect(quill::com::Bstr(""), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), 0);
     EXPECT_TRUE(bean.HasError(quill::server::kServerDown) || bean.HasError(91)) << bean.Errors().front().code;
     BeanClient fresh;
     EXPECT_LT(fresh.Login("", "", " ", context), 0);
