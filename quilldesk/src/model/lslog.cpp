@@ -46,14 +46,19 @@ void SetLoadSaveLogPath(const std::string& path) { LogPath() = path; }
 const std::string& LoadSaveLogPath() { return LogPath(); }
 unsigned short LoadSaveProblemCount() { return gProblemCount; }
 
+void LogLoadSaveProblem(const char* text, int kind)
+{
+    if (gProblemCount < 0xffff)
+        ++gProblemCount;
+    if (gProblemCount < kLogLimit)
+        AppendEntry(text ? text : "", kind);
+}
+
 int ReportLoadSaveError(short* answerMode, const char* text, int kind)
 {
     if (!text)
         text = "";
-    if (gProblemCount < 0xffff)
-        ++gProblemCount;
-    if (gProblemCount < kLogLimit)
-        AppendEntry(text, kind);
+    LogLoadSaveProblem(text, kind);
     if (answerMode && *answerMode == LoadSaveGoOn)
         return 1;
     if (!gQuestion)

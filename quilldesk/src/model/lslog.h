@@ -25,6 +25,8 @@ LoadSaveQuestion* GetLoadSaveQuestion();
 
 // 1 go on, 0 abort.
 int ReportLoadSaveError(short* answerMode, const char* text, int kind);
+// Counts and logs a problem that ends the operation anyway, without asking.
+void LogLoadSaveProblem(const char* text, int kind);
 
 // Where the log is written ("qpflslog.txt" in the current folder unless set).
 void SetLoadSaveLogPath(const std::string& path);

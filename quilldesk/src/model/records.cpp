@@ -22,8 +22,10 @@ int Report(const std::string& text, int kind) { return ReportLoadSaveError(&File
 // and the loader stops; otherwise the user decides.
 int ReportUnreadable(const std::string& text, int kind)
 {
-    if (FileState().stream && FileState().stream->AtEnd())
+    if (FileState().stream && FileState().stream->AtEnd()) {
+        LogLoadSaveProblem("Unexpected end of file.", kind);
         return 0;
+    }
     return Report(text, kind);
 }
 

@@ -222,6 +222,7 @@ int SaveProgramFile(const char* path, Program* program)
     }
     st.program = program;
     st.answerMode = LoadSaveAsk;
+    program->Activate(); // the engine writes its current program
     LoadSaveStream* stream = AttachLoadSaveStream(LoadSaveStream::Write, fb->fp);
     st.stream = stream;
     bool ok = stream && WriteContent(*program, fb->fp, *stream);
@@ -393,8 +394,9 @@ Program* LoadProgramFile(const char* path)
     HeaderFields h;
     if (h.rec.ReadLine(KindFileHeader) != 1) {
         // Continue finds no version text and fails too; Abort fails without a further word.
-        if (!stream->AtEnd() &&
-            !ReportLoadSaveError(&st.answerMode, "Invalid file header found.\n Continue Loading?", KindFileHeader))
+        if (stream->AtEnd())
+            LogLoadSaveProblem("Unexpected end of file.", KindFileHeader);
+        else if (!ReportLoadSaveError(&st.answerMode, "Invalid file header found.\n Continue Loading?", KindFileHeader))
             quiet = true;
         return fail();
     }

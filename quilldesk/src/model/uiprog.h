@@ -95,6 +95,9 @@ public:
     void ForEachPage(void (*f)(Page*, void*), void* user);
     bool ArePagesFinished(int mode);
     void SetName(const char* text) { name = text ? text : ""; }
+    // The program file's path is the program's name.
+    void SetFilePath(const char* path) { SetName(path); }
+    const char* FilePath() const { return name.c_str(); }
     void SetComment(const char* text) { comment = text ? text : ""; }
     void OnProgramChanged() {}
     void OnEngineNotify(std::uint16_t) {}
@@ -103,6 +106,8 @@ public:
     GroupIcon* FindImportGroup(const char* groupName);
     void EnsureImportGroup(const char* libraryName);
     void RefillImportGroup();
+    // The same, for callers that name the library that changed.
+    void RefillImportGroup(const char* /*libraryName*/) { RefillImportGroup(); }
     void LoadImportedApplications();
 
     std::int32_t openPageWindows = 0;
@@ -373,6 +378,10 @@ public:
 // The palette's two icon sets, built at start-up; the model takes block icons from them.
 extern Icons* BlockIconSet;
 extern Icons* OldBlockIconSet;
+// The current block types' icons, as the application and item records look them up.
+namespace PaletteIconSet {
+inline PowerBlockIcon* FindIconByType(int type) { return BlockIconSet ? BlockIconSet->FindIconByType(type) : nullptr; }
+} // namespace PaletteIconSet
 // The shared "Obsoleted" info and its icon.
 PowerBlockInfo* ObsoletedInfo();
 PowerBlockIcon* ObsoletedIcon();

@@ -365,6 +365,13 @@ TEST_F(DamagedFileTest, CutFileFailsWithoutLoopingWhateverTheAnswer)
             EXPECT_TRUE(Showed("Error reading file or unexpected end of file")) << cut;
         }
     }
+    // Cut in the middle of the blocks: logged, not asked.
+    question.asked.clear();
+    std::vector<std::string> edited = lines;
+    edited.resize(Index(edited, "{PowerBlocks}") + 2);
+    EXPECT_EQ(LoadEdited(edited), nullptr);
+    EXPECT_TRUE(question.asked.empty());
+    EXPECT_NE(Log().find(" 3 Unexpected end of file.\r\n"), std::string::npos) << Log();
 }
 
 TEST_F(DamagedFileTest, UnknownRecordIsAskedLoggedAndSkipped)
