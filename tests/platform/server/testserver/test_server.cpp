@@ -121,7 +121,8 @@ TestServer::TestServer(const Options& options) : options_(options)
 
 bool TestServer::LaunchScript(const std::vector<std::string>& extra, std::string& output)
 {
-    std::vector<std::string> args = {SourceDir() + "/tools/testserver", "start", dir_};
+    std::vector<std::string> args = {SourceDir() + "/tools/testserver", "start", dir_, "--owner-pid",
+                                     std::to_string(getpid())};
     args.insert(args.end(), extra.begin(), extra.end());
     if (RunCommand(args, {}, output) != 0) {
         failure_ = "testserver start failed: " + output;
