@@ -14,3 +14,4 @@
 #include "win/dialog.h"
 #include "win/controls.h"
 #include "win/commctrl.h"
+#include "win/system.h"

@@ -47,3 +47,9 @@ bool SaveWindowPng(HWND hwnd, const std::string& path);
 COLORREF WindowPixel(HWND hwnd, int x, int y);
 
 } // namespace win::test
+
+namespace win::test {
+// ShellExecute and WinHelp record what they would open instead of opening it.
+void InterceptShell(bool on);
+const std::vector<std::string>& ShellOpened();
+} // namespace win::test
