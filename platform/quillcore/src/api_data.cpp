@@ -67,7 +67,8 @@ const char* qpfSDOGetOutputDataConnection(int type, int output, qpfHandleType* h
     if (!name) return nullptr;
     int idx = b->outputIndex(name);
     Block* target = idx >= 0 ? b->exits[size_t(idx)] : nullptr;
-    static std::string text;  // valid until the next call
+    if (b->connectionOut.size() <= size_t(output)) b->connectionOut.resize(size_t(output) + 1);
+    std::string& text = b->connectionOut[size_t(output)];
     if (target) {
         text = target->name;
     } else if (b->def && output < int(b->def->outputs.size())) {

@@ -492,9 +492,8 @@ int qpfGetAllPBSymbols(qpfHandleType** handles) {
 const char* qpfGetSymbolName(qpfHandleType* h) {
     Engine& e = E();
     if (Block* b = e.block(h)) {
-        static std::string name;  // valid until the next call
-        name = b->engineName();
-        return name.c_str();
+        b->nameOut = b->engineName();
+        return b->nameOut.c_str();
     }
     if (Page* pg = e.page(h)) return pg->name.c_str();
     if (Variable* v = e.variable(h)) return v->name.c_str();

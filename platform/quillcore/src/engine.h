@@ -52,6 +52,9 @@ struct Block : qpfHandleType {
     std::vector<std::string> customOutputs;
     PowerBlockInfo customInfo{};
     std::string engineName() const;
+    // Texts handed out for the block; they stay valid until the block changes them again.
+    std::string nameOut;
+    std::vector<std::string> connectionOut;
     int outputCount() const;
     std::string outputName(int index) const;
     int outputIndex(const char* name) const;  // -1 when the name is no engine output

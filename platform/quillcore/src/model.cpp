@@ -387,12 +387,10 @@ int headerFlags(const Block& b, const char* headerName) {
     for (auto& o : b.def->outputs)
         if ((o.flags & qpfOutputHeader) && o.name == headerName) header = &o;
     if (!header) return 0;
-    int idx = 0, flags = 0;
-    for (auto& o : b.def->outputs) {
-        if (o.flags & qpfOutputHeader) continue;
-        if (o.group == header->group && ruleHolds(b, o)) flags = qpfOutputApplicable;
-        ++idx;
-    }
+    int flags = 0;
+    for (auto& o : b.def->outputs)
+        if (!(o.flags & qpfOutputHeader) && o.group == header->group && ruleHolds(b, o))
+            flags = qpfOutputApplicable;
     return flags ? flags | header->exitFlags : 0;
 }
 

@@ -81,7 +81,9 @@ protected:
         auto* found = block(181, "Found");
         qpfCreateGoto(sb, found, 0);
         qpfSetPageType(program, "Lookup", 1);
-        ASSERT_NE(qpfCreatePage("Check", 2, 0), nullptr);
+        auto* check = qpfCreatePage("Verify", 2, 0);
+        ASSERT_NE(check, nullptr);
+        ASSERT_EQ(qpfRenamePage(check, "Check", 2, 0), qpfOK);
         block(142, "Begin");
         block(181, "Success");
         block(181, "Failure");
