@@ -87,7 +87,7 @@ LdapResult DirectorySession::Open()
 {
     bool tls = tlsWanted_ || tlsSticky_;
     const std::string& host = address_.empty() ? config_.host : address_;
-    LdapResult r = conn_.Open(host, tls ? config_.ldapsPort : config_.ldapPort, tls, config_.caFile);
+    LdapResult r = conn_.Open(host, tls ? config_.ldapsPort : config_.ldapPort, tls, trust_.empty() ? config_.caFile : trust_);
     if (!r.ok()) return r;
     if (tls) tlsSticky_ = true;
     // An anonymous bind makes the connection real, so an unreachable server shows now;

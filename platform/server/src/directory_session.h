@@ -27,6 +27,13 @@ public:
     void SetServerAddress(const std::string& address);
     // Asks for TLS on every connection from now on; an open TLS connection stays TLS.
     void SetTls(bool on) { tlsWanted_ = on; }
+    // The certificates that TLS connections trust from now on (a PEM file); empty: the
+    // configured ones.
+    void SetTrust(const std::string& pemFile)
+    {
+        if (pemFile != trust_) conn_.Close();
+        trust_ = pemFile;
+    }
     bool tlsWanted() const { return tlsWanted_; }
     bool connectionIsTls() const { return conn_.IsTls(); }
 
@@ -67,6 +74,7 @@ private:
 
     ServerConfig config_;
     std::string address_;
+    std::string trust_;
     bool tlsWanted_ = false;
     bool tlsSticky_ = false;
     LdapConnection conn_;

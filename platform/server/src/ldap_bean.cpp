@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "applications.h"
+#include "cert_db.h"
 #include "com/bstr.h"
 #include "com/errorinfo.h"
 #include "directory_strings.h"
@@ -257,12 +258,15 @@ public:
         return S_OK;
     }
 
-    HRESULT Login(LONG, BSTR serverAddress, LONG, LONG, BSTR, BSTR, BSTR userId, BSTR locationId, BSTR password,
-                  BSTR contextId, LONG, BSTR productVersion, BSTR) override
+    HRESULT Login(LONG, BSTR serverAddress, LONG, LONG, BSTR certFolder, BSTR, BSTR userId, BSTR locationId,
+                  BSTR password, BSTR contextId, LONG, BSTR productVersion, BSTR) override
     {
         errors_.clear();
         if (!Configured()) return Fail(kNotConnected, "No server is configured on this machine.");
         session_->SetServerAddress(Narrow(BstrView(serverAddress)));
+        // A certificate database given for the login is what TLS trusts.
+        auto trust = certDb_.Load(Narrow(BstrView(certFolder)));
+        session_->SetTrust(trust.value_or(""));
         std::string context = Narrow(BstrView(contextId));
         std::string user = Narrow(BstrView(userId));
         if (!context.empty()) {
@@ -394,6 +398,7 @@ private:
 
     std::optional<DirectorySession> session_;
     std::optional<FileStore> store_;
+    CertDbTrust certDb_;
     ErrorRecords errors_;
     std::vector<std::string> results_;
     std::size_t next_ = 0;

@@ -242,6 +242,31 @@ TEST_F(Bean, TlsLoginStaysOnTls)
     EXPECT_EQ(secure.Login("", "", " ", context), S_OK);
 }
 
+TEST_F(Bean, TlsTrustsTheCertificateDatabaseItIsGiven)
+{
+    // The login installs the server's certificate in a database and names its folder.
+    std::string db = server().dir() + "/certdb";
+    std::string out;
+    ASSERT_EQ(quill::testing::RunCommand({"mkdir", "-p", db}, {}, out), 0);
+    ASSERT_EQ(quill::testing::RunCommand({"certutil", "-N", "--empty-password", "-d", db}, {}, out), 0) << out;
+    auto login = [&](BeanClient& b) {
+        using quill::com::Bstr;
+        b->SetSSL(1);
+        const auto& a = server().admin();
+        return b->Login(1, Bstr("127.0.0.1"), 389, 636, Bstr(db), Bstr(""), Bstr(a.mailbox), Bstr(a.location),
+                        Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+    };
+    BeanClient untrusted;
+    EXPECT_LT(login(untrusted), 0);  // an empty database trusts nobody
+    ASSERT_EQ(quill::testing::RunCommand({"certutil", "-A", "-n", "My server", "-t", "P,,", "-d", db, "-i",
+                                          server().dir() + "/store/corvan/ssl/Tessavone.cer"},
+                                         {}, out),
+              0)
+        << out;
+    BeanClient trusted;
+    EXPECT_EQ(login(trusted), S_OK) << trusted.Errors().front().text1;
+}
+
 TEST_F(Bean, PasswordPolicyCodes)
 {
     // A policy of its own for this user: expired at once, with grace logins left.

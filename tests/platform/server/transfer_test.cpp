@@ -173,3 +173,24 @@ TEST(PwdEncoder, EncodesWithoutRevealing)
     Bstr none;
     EXPECT_LT(encoder->Encode(Bstr(""), none.put()), 0);
 }
+
+TEST_F(Objects, AFullStoreReportsTheDiskFullCodes)
+{
+    // The store reports itself full below its configured free space; ask for more than any disk has.
+    std::string conf = server().dir() + "/server.conf";
+    std::string text = Slurp(conf);
+    text.replace(text.find("min_free_mb=1"), 13, "min_free_mb=999999999");
+    Write(conf, text);
+    ComPtr<IWXVFileTransfer> full;
+    ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, full.put()), S_OK);
+    ASSERT_EQ(full->Connect(Bstr(context), Bstr("32"), Bstr(server().config().fileTransferAccount),
+                            Bstr(server().config().fileTransferPassword), Bstr("")),
+              S_OK);
+    Write(local / "x", "payload");
+    EXPECT_LT(full->SendFile(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr("d:\\apps\\x")), 0);
+    EXPECT_EQ(ErrorCode(), codes::kDiskFull);
+    EXPECT_LT(full->SendMMFSRecord(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr("d:/mmfs/f"), 1, 1, 2), 0);
+    EXPECT_EQ(ErrorCode(), codes::kMediaSpaceFull);
+    // Reading still works.
+    EXPECT_EQ(full->ReceiveFile(Bstr(context), Bstr(""), Bstr("d:\\corvan\\ssl\\Tessavone.cer"), Bstr((local / "c").string())), S_OK);
+}
