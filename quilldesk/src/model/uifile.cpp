@@ -139,7 +139,7 @@ ProgramFileState& FileState()
 ProgramObject* IDIndex::Find(std::int32_t id) const
 {
     auto it = entries_.find(id);
-    return it == entries_.end() ? nullptr : it->second;
+    return it == entries_.end() ? nullptr : it->second.object;
 }
 
 ProgramObject* IDIndex::Find(std::int32_t id, int classId) const
@@ -151,7 +151,7 @@ ProgramObject* IDIndex::Find(std::int32_t id, int classId) const
 void IDIndex::Remove(std::int32_t id, ProgramObject* object)
 {
     auto it = entries_.find(id);
-    if (it != entries_.end() && it->second == object)
+    if (it != entries_.end() && it->second.object == object)
         entries_.erase(it);
 }
 
@@ -207,6 +207,26 @@ PowerBlockIcon* IconForBlockType(int type, std::int32_t& outType)
     return ObsoletedIcon();
 }
 
+std::string BackupBeforeSave(const char* path)
+{
+    std::string bak = BackupPath(path);
+    if (!Exists(path))
+        return {};
+    if (WriteProtected(bak)) {
+        Message(kBackupProtected, ModelIconExclamation);
+        return {};
+    }
+    std::string staged = MakeTempBeside(bak.c_str());
+    if (staged.empty())
+        return {};
+    std::remove(staged.c_str());
+    if (link(path, staged.c_str()) != 0 && !CopyFile(path, staged)) {
+        std::remove(staged.c_str());
+        return {};
+    }
+    return staged;
+}
+
 int SaveProgramFile(const char* path, Program* program)
 {
     ProgramFileState& st = FileState();
@@ -246,24 +266,9 @@ int SaveProgramFile(const char* path, Program* program)
         return 0;
     }
 
-    // The previous file becomes the backup only once the new one is complete: a link (or a
-    // copy) of it beside the backup, then the new file takes the path in one step.
+    // The previous file becomes the backup only once the new one is complete.
     std::string bak = BackupPath(path);
-    std::string bakTemp;
-    if (Exists(path)) {
-        if (WriteProtected(bak)) {
-            Message(kBackupProtected, ModelIconExclamation);
-        } else {
-            bakTemp = MakeTempBeside(bak.c_str());
-            if (!bakTemp.empty()) {
-                std::remove(bakTemp.c_str());
-                if (link(path, bakTemp.c_str()) != 0 && !CopyFile(path, bakTemp)) {
-                    std::remove(bakTemp.c_str());
-                    bakTemp.clear();
-                }
-            }
-        }
-    }
+    std::string bakTemp = BackupBeforeSave(path);
     if (std::rename(temp.c_str(), path) != 0) {
         std::remove(temp.c_str());
         if (!bakTemp.empty())

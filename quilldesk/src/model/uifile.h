@@ -18,16 +18,26 @@ int SaveProgramFile(const char* path, Program* program);
 void ProgramFileVersion(char* out16);
 // The path with its extension replaced by ".BAK".
 std::string BackupPath(const char* path);
+// Stages the existing file as the next ".BAK": a link (or copy) of it beside the backup,
+// which the save renames over the old backup once the new file has replaced the old one.
+// Returns the staged path, empty when there is nothing to keep or the old ".BAK" is write
+// protected (the user is told).
+std::string BackupBeforeSave(const char* path);
 
 // The block icon of a type; for a type without one the "Obsoleted" icon, and type := 289.
 PowerBlockIcon* IconForBlockType(int type, std::int32_t& outType);
 bool BuildIconTypeTable();
 
+struct IDPointer {
+    std::int32_t id;
+    ProgramObject* object;
+};
+
 // Ids of the objects read so far in one load.
 class IDIndex {
 public:
     // False when the id is already present (the first entry stays).
-    bool Add(std::int32_t id, ProgramObject* object) { return entries_.emplace(id, object).second; }
+    bool Add(std::int32_t id, ProgramObject* object) { return entries_.emplace(id, IDPointer{id, object}).second; }
     ProgramObject* Find(std::int32_t id) const;
     // Finds an object of the given class id, or null.
     ProgramObject* Find(std::int32_t id, int classId) const;
@@ -35,7 +45,7 @@ public:
     void Clear() { entries_.clear(); }
 
 private:
-    std::map<std::int32_t, ProgramObject*> entries_;
+    std::map<std::int32_t, IDPointer> entries_;
 };
 
 // What the record readers and writers share during one load or save.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 class DisplayObject;
@@ -41,6 +42,7 @@ public:
     virtual void forEach(IterFunc f, void* args) { f(*this, args); }
     virtual UIObject* firstThat(CondFunc test, void* args) { return test(*this, args) ? this : nullptr; }
     virtual UIObject* lastThat(CondFunc test, void* args) { return firstThat(test, args); }
+    virtual void printOn(std::ostream&) const {}
     virtual int IsSelectable() { return 1; }
     virtual int IsDraggable() { return 1; }
     virtual int IsShown() { return 1; }

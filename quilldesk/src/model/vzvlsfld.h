@@ -196,6 +196,8 @@ public:
     void DeleteFields() { fields_.clear(); }
     // Each field as "name = text ;" on the console; secret fields are masked.
     void Dump();
+    // Visits every field and does nothing.
+    virtual void VisitFields() {}
 
     std::size_t FieldCount() const { return fields_.size(); }
     AbstrField& Field(std::size_t i) { return *fields_[i]; }

@@ -302,6 +302,14 @@ TEST_F(ProgramFileTest, WriteProtectedBackupWarnsAndStillSaves)
     EXPECT_NE(ReadWholeFile(path), "old");
 }
 
+TEST(BackupPath, ReplacesOnlyTheFilesExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p/app.ed", "/p/app.BAK"}, {"/p.v1/app", "/p.v1/app.BAK"}, {"app.x.ed", "app.x.BAK"}, {"app", "app.BAK"}};
+    for (const auto& [path, bak] : cases)
+        EXPECT_EQ(BackupPath(path), bak) << path;
+}
+
 TEST_F(ProgramFileTest, SaveIntoAMissingFolderFails)
 {
     EXPECT_EQ(SaveProgramFile((dir / "no/such/app.ed").c_str(), program), 0);
