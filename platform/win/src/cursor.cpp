@@ -55,6 +55,7 @@ bool CursorShape(HCURSOR cursor, Qt::CursorShape* shape) {
 using namespace win::detail;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
+    EnsureApplication();
     if (instance || !IS_INTRESOURCE(name)) return g_loader ? g_loader(instance, name) : nullptr;
     static std::map<int, HCURSOR> system;
     int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(name));

@@ -104,6 +104,7 @@ HBRUSH ResolveBrush(HBRUSH brush) {
 }
 
 QFont MakeQFont(const LOGFONT& lf, double scaleY) {
+    EnsureApplication();
     QString face = QString::fromLatin1(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE)));
     QFont f;
     if (face.isEmpty() || face.compare("System", Qt::CaseInsensitive) == 0 || face.compare("Helv", Qt::CaseInsensitive) == 0 ||
