@@ -99,6 +99,10 @@ LdapResult DirectorySession::Open()
 
 LdapResult DirectorySession::Connect()
 {
+    if (hasSession() && std::time(nullptr) >= expiresAt_) {
+        Forget();
+        return {kInvalidCredentials, "The session has expired."};
+    }
     if (conn_.IsOpen() && (!tlsWanted_ || conn_.IsTls()) && !hasSession()) return {};
     if (hasSession() && conn_.IsOpen()) return {};
     return hasSession() ? Reconnect() : Open();
@@ -150,6 +154,7 @@ void DirectorySession::Forget()
     userDn_.clear();
     mailbox_.clear();
     restricted_ = false;
+    expiresAt_ = 0;
     conn_.Close();
 }
 
@@ -187,7 +192,15 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
         return {kVersionUnsupported, "This client version is not supported by the server."};
     }
 
+    // The user's own sessions that have run out go first.
+    std::vector<LdapEntry> stale;
+    conn_.Search(userDn, 1,
+                 "(&(objectClass=QUILLSESSION)(quillsessionexpires<=" + std::to_string(std::time(nullptr)) + "))", {}, 0, {},
+                 stale);
+    for (const auto& e : stale) conn_.Delete(e.dn, {});
+
     std::string sid = RandomHex(kSessionIdBytes);
+    long long expires = std::time(nullptr) + (long long)(config_.sessionHours) * 3600;
     std::string secret = RandomHex(kSecretBytes);
     std::string dn = "quillsessionid=" + sid + "," + userDn;
     std::vector<LdapMod> attrs = {
@@ -195,7 +208,7 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
         {ModOp::Add, "quillsessionid", {sid}},
         {ModOp::Add, "userPassword", {secret}},
         {ModOp::Add, "quillsessionuser", {userDn}},
-        {ModOp::Add, "quillsessionexpires", {std::to_string(std::time(nullptr) + long(config_.sessionHours) * 3600)}},
+        {ModOp::Add, "quillsessionexpires", {std::to_string(expires)}},
         {ModOp::Add, "quillsessionrestricted", {expired ? "1" : "0"}},
         {ModOp::Add, "quillsessiontls", {conn_.IsTls() ? "1" : "0"}},
     };
@@ -215,6 +228,7 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
     userDn_ = userDn;
     mailbox_ = mailbox;
     restricted_ = expired;
+    expiresAt_ = expires;
     if (expired) return {kPasswordExpired, "The password has expired and must be changed."};
     if (expiring) return {kPasswordExpiring, "The password expires in " + std::to_string(expiresIn) + " seconds."};
     return {};
@@ -244,7 +258,8 @@ LdapResult DirectorySession::Resume(const std::string& contextId)
                      {"quillsessionexpires", "quillsessionrestricted", "quillsessiontls", "quillsessionuser"}, 1, {}, own);
     if (!r.ok() || own.empty()) return {kInvalidCredentials, "The session could not be read."};
     const LdapEntry& s = own.front();
-    if (std::atol(s.First("quillsessionexpires").c_str()) < std::time(nullptr)) {
+    expiresAt_ = std::atoll(s.First("quillsessionexpires").c_str());
+    if (expiresAt_ <= std::time(nullptr)) {
         conn_.Close();
         return {kInvalidCredentials, "The session has expired."};
     }

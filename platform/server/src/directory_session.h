@@ -84,6 +84,7 @@ private:
     std::string userDn_;
     std::string mailbox_;
     bool restricted_ = false;
+    long long expiresAt_ = 0;
 };
 
 // Result codes of the directory as the callers see them: libldap's local failures

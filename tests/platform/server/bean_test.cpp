@@ -75,6 +75,26 @@ TEST_F(Bean, SessionResumedFromAnotherProcess)
     EXPECT_EQ(server().Values("(appprofid=1600)", "appname"), (std::vector<std::string>{"From the child"}));
 }
 
+TEST_F(Bean, SessionsExpireAndTheirEntriesGo)
+{
+    std::string conf = server().dir() + "/server.conf", out;
+    ASSERT_EQ(quill::testing::RunCommand({"sed", "-i", "s/^session_hours=.*/session_hours=0/", conf}, {}, out), 0);
+    BeanClient first;
+    std::string context = LoginAdmin(first);
+    ASSERT_FALSE(context.empty());
+    sleep(1);
+    EXPECT_LT(first.Search("(objectclass=SERVERINFO)", "switchtype", context), 0);
+    EXPECT_TRUE(first.HasError(quill::server::kInvalidCredentials));
+    BeanClient other;
+    EXPECT_LT(other.Login("", "", " ", context), 0);
+    // The next login of the same user clears what has run out.
+    std::string sid = context.substr(0, context.find('.'));
+    ASSERT_EQ(server().Values("(quillsessionid=" + sid + ")", "dn").size(), 1u);
+    BeanClient second;
+    LoginAdmin(second);
+    EXPECT_TRUE(server().Values("(quillsessionid=" + sid + ")", "dn").empty());
+}
+
 TEST_F(Bean, SpecialAdministratorMayChangeApplications)
 {
     auto special = server().AddUser("2101", "Special-pw-77", false, "2",
