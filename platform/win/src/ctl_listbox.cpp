@@ -164,6 +164,8 @@ public:
         setEditable((style & 0x3) != CBS_DROPDOWNLIST);
         setInsertPolicy(NoInsert);
         setMaxVisibleItems(12);
+        // A template's height includes the dropped list; closed, the box is one line high.
+        if ((style & 0x3) != CBS_SIMPLE) setFixedHeight(sizeHint().height());
         connect(this, &QComboBox::currentIndexChanged, [this](int) {
             if (!quiet_) command(CBN_SELCHANGE);
         });

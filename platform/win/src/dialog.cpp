@@ -226,6 +226,13 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SendMessage(h, BM_SETSTYLE, GetDlgCtrlID(h) == static_cast<int>(wParam) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
         return TRUE;
     }
+    case WM_KEYDOWN: {
+        // Keys the controls leave alone reach the dialog itself, also when no modal loop
+        // of ours runs: they act as in IsDialogMessage.
+        MSG m{dialog, msg, wParam, lParam, 0, {0, 0}, 0};
+        if (IsDialogMessage(dialog, &m)) return 0;
+        return DefWindowProc(dialog, msg, wParam, lParam);
+    }
     case WM_NCDESTROY: {
         LRESULT r = DefWindowProc(dialog, msg, wParam, lParam);
         Dialogs().erase(dialog);

@@ -117,9 +117,10 @@ void StartScriptedDialog(HWND dialog) {
         auto script = std::move(scripts.front());
         scripts.pop_front();
         script(dialog);
-        return;
+        win::test::ProcessEvents();
     }
-    if (!HasDisplay()) {
+    // Without a display nobody else can end it: a dialog the script left open is cancelled.
+    if (!HasDisplay() && IsWindow(dialog) && FindDialog(dialog) && !FindDialog(dialog)->ended) {
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         if (DialogState* s = FindDialog(dialog); s && !s->ended) EndDialog(dialog, IDCANCEL);
     }

@@ -1,0 +1,402 @@
+// Dialogs from resource-script templates and their controls, against the real layer
+// under offscreen Qt: every control with its id, text and state, the notifications of
+// typing, clicking and choosing, modal runs driven by a script, and the rendered dialog.
+#include "dialog_test_ids.h"
+
+#include <windows.h>
+#include <win/dialog_testing.h>
+#include <win/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Command {
+    int id;
+    int code;
+};
+std::vector<Command> g_commands;
+std::vector<UINT> g_notifies;
+LPARAM g_init = 0;
+std::string g_nameOnOk;
+
+INT_PTR CALLBACK RecordingDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        g_init = lParam;
+        return TRUE;
+    case WM_COMMAND:
+        g_commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            char name[64];
+            GetDlgItemText(dialog, IDC_NAME, name, sizeof name);
+            g_nameOnOk = LOWORD(wParam) == IDOK ? name : "";
+            EndDialog(dialog, LOWORD(wParam));
+        }
+        return TRUE;
+    case WM_NOTIFY:
+        g_notifies.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+bool Saw(int id, int code) {
+    for (const Command& c : g_commands)
+        if (c.id == id && c.code == code) return true;
+    return false;
+}
+
+std::string ClassOf(HWND h) {
+    char cls[64] = {0};
+    GetClassName(h, cls, sizeof cls);
+    return cls;
+}
+
+std::string TextOf(HWND h) {
+    char text[256] = {0};
+    GetWindowText(h, text, sizeof text);
+    return text;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_commands.clear();
+        g_notifies.clear();
+        win::test::ClearDialogsShown();
+        dialog_ = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 42);
+        ASSERT_NE(dialog_, nullptr);
+        ShowWindow(dialog_, SW_SHOW);
+        win::test::ProcessEvents();
+        g_commands.clear();
+    }
+    void TearDown() override {
+        if (IsWindow(dialog_)) DestroyWindow(dialog_);
+    }
+    HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(DialogTest, TemplateGivesEveryControlWithIdTextAndState) {
+    EXPECT_EQ(g_init, 42);
+    EXPECT_EQ(TextOf(dialog_), "Every control");
+    struct Expect {
+        int id;
+        const char* cls;
+        const char* text;
+        DWORD styleBits;
+    };
+    const Expect expected[] = {
+        {IDC_NAME, "Edit", "", WS_TABSTOP | ES_AUTOHSCROLL},
+        {IDC_NOTES, "Edit", "", ES_MULTILINE | WS_VSCROLL},
+        {IDC_ENABLED, "Button", "&Enabled", BS_AUTOCHECKBOX | WS_TABSTOP},
+        {IDC_MIXED, "Button", "&Mixed", BS_AUTO3STATE},
+        {IDC_ONE, "Button", "&One", BS_AUTORADIOBUTTON | WS_GROUP},
+        {IDC_TWO, "Button", "&Two", BS_AUTORADIOBUTTON},
+        {IDC_LIST, "ListBox", "", LBS_SORT | LBS_NOTIFY},
+        {IDC_COMBO, "ComboBox", "", CBS_DROPDOWNLIST},
+        {IDC_ITEMS, "SysListView32", "", LVS_REPORT},
+        {IDC_SPIN, "msctls_updown32", "", UDS_SETBUDDYINT},
+        {IDC_SCROLL, "ScrollBar", "", 0},
+        {IDC_TABS, "SysTabControl32", "", 0},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
+        {IDCANCEL, "Button", "Cancel", 0},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.id);
+        HWND h = Item(e.id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(GetDlgCtrlID(h), e.id);
+        EXPECT_EQ(GetParent(h), dialog_);
+        EXPECT_STREQ(ClassOf(h).c_str(), e.cls);
+        EXPECT_EQ(TextOf(h), e.text);
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & e.styleBits, e.styleBits);
+        EXPECT_TRUE(IsWindowVisible(h));
+    }
+    EXPECT_EQ(LOWORD(SendMessage(dialog_, DM_GETDEFID, 0, 0)), IDOK);
+
+    // Places follow the dialog units of the template's font.
+    RECT du{40, 7, 140, 19};
+    ASSERT_TRUE(MapDialogRect(dialog_, &du));
+    RECT edit;
+    GetWindowRect(Item(IDC_NAME), &edit);
+    POINT tl{edit.left, edit.top};
+    ScreenToClient(dialog_, &tl);
+    EXPECT_EQ(tl.x, du.left);
+    EXPECT_EQ(tl.y, du.top);
+    EXPECT_EQ(edit.right - edit.left, du.right - du.left);
+}
+
+TEST_F(DialogTest, ButtonStatesAndRadioGroups) {
+    CheckDlgButton(dialog_, IDC_ENABLED, BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_ENABLED), BST_CHECKED);
+    win::test::ClickDlgButton(dialog_, IDC_ENABLED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_ENABLED), BST_UNCHECKED);
+    EXPECT_TRUE(Saw(IDC_ENABLED, BN_CLICKED));
+
+    // Three states in turn; a plain check box leaves the state to its owner.
+    std::vector<UINT> states;
+    for (int i = 0; i < 3; ++i) {
+        win::test::ClickDlgButton(dialog_, IDC_MIXED);
+        states.push_back(IsDlgButtonChecked(dialog_, IDC_MIXED));
+    }
+    EXPECT_EQ(states, (std::vector<UINT>{BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}));
+    win::test::ClickDlgButton(dialog_, IDC_MANUAL);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_MANUAL), BST_UNCHECKED);
+    EXPECT_TRUE(Saw(IDC_MANUAL, BN_CLICKED));
+
+    // A radio group keeps one choice and leaves the next group alone.
+    win::test::ClickDlgButton(dialog_, IDC_LEFT);
+    win::test::ClickDlgButton(dialog_, IDC_ONE);
+    win::test::ClickDlgButton(dialog_, IDC_THREE);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_ONE), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_TWO), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_THREE), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_LEFT), BST_CHECKED);
+    CheckRadioButton(dialog_, IDC_ONE, IDC_THREE, IDC_TWO);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_TWO), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_THREE), BST_UNCHECKED);
+}
+
+TEST_F(DialogTest, EditsReportEveryChange) {
+    win::test::TypeDlgItemText(dialog_, IDC_NAME, "Main menu");
+    EXPECT_TRUE(Saw(IDC_NAME, EN_CHANGE));
+    char text[64];
+    EXPECT_EQ(GetDlgItemText(dialog_, IDC_NAME, text, sizeof text), 9u);
+    EXPECT_STREQ(text, "Main menu");
+
+    // Text set by the program is a change too, and the limit cuts what is typed.
+    g_commands.clear();
+    SetDlgItemText(dialog_, IDC_NAME, "x");
+    EXPECT_TRUE(Saw(IDC_NAME, EN_CHANGE));
+    SendDlgItemMessage(dialog_, IDC_NAME, EM_LIMITTEXT, 4, 0);
+    win::test::TypeDlgItemText(dialog_, IDC_NAME, "abcdefgh");
+    GetDlgItemText(dialog_, IDC_NAME, text, sizeof text);
+    EXPECT_STREQ(text, "abcd");
+
+    // Several lines come out with CR LF.
+    win::test::TypeDlgItemText(dialog_, IDC_NOTES, "one\ntwo");
+    GetDlgItemText(dialog_, IDC_NOTES, text, sizeof text);
+    EXPECT_STREQ(text, "one\r\ntwo");
+    EXPECT_EQ(SendDlgItemMessage(dialog_, IDC_NOTES, EM_GETLINECOUNT, 0, 0), 2);
+
+    struct IntCase {
+        const char* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL ok;
+    };
+    const IntCase ints[] = {
+        {"42", FALSE, 42, TRUE},   {" -7 ", TRUE, static_cast<UINT>(-7), TRUE}, {"-7", FALSE, 0, FALSE},
+        {"12a", FALSE, 0, FALSE},  {"", FALSE, 0, FALSE},                       {"4294967295", FALSE, 4294967295u, TRUE},
+        {"4294967296", FALSE, 0, FALSE},
+    };
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.text);
+        SetDlgItemText(dialog_, IDC_NOTES, c.text);
+        BOOL ok = -1;
+        EXPECT_EQ(GetDlgItemInt(dialog_, IDC_NOTES, &ok, c.isSigned), c.value);
+        EXPECT_EQ(ok, c.ok);
+    }
+}
+
+TEST_F(DialogTest, ListAndComboBoxesNotifyOnlyTheUsersChoice) {
+    for (const char* s : {"pear", "Apple", "fig"}) SendDlgItemMessage(dialog_, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    char text[32];
+    SendDlgItemMessage(dialog_, IDC_LIST, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Apple");  // LBS_SORT
+    EXPECT_EQ(SendDlgItemMessage(dialog_, IDC_LIST, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("PEAR")), 2);
+    SendDlgItemMessage(dialog_, IDC_LIST, LB_SETCURSEL, 1, 0);
+    EXPECT_FALSE(Saw(IDC_LIST, LBN_SELCHANGE));
+    win::test::SelectDlgItem(dialog_, IDC_LIST, 2);
+    EXPECT_TRUE(Saw(IDC_LIST, LBN_SELCHANGE));
+    EXPECT_EQ(SendDlgItemMessage(dialog_, IDC_LIST, LB_GETCURSEL, 0, 0), 2);
+
+    for (const char* s : {"50", "60", "70"}) SendDlgItemMessage(dialog_, IDC_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendDlgItemMessage(dialog_, IDC_COMBO, CB_GETCURSEL, 0, 0), CB_ERR);
+    SendDlgItemMessage(dialog_, IDC_COMBO, CB_SETITEMDATA, 1, 600);
+    SendDlgItemMessage(dialog_, IDC_COMBO, CB_SETCURSEL, 0, 0);
+    EXPECT_FALSE(Saw(IDC_COMBO, CBN_SELCHANGE));
+    win::test::SelectDlgItem(dialog_, IDC_COMBO, 1);
+    EXPECT_TRUE(Saw(IDC_COMBO, CBN_SELCHANGE));
+    EXPECT_EQ(SendDlgItemMessage(dialog_, IDC_COMBO, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessage(dialog_, IDC_COMBO, CB_GETITEMDATA, 1, 0), 600);
+    GetDlgItemText(dialog_, IDC_COMBO, text, sizeof text);
+    EXPECT_STREQ(text, "60");
+}
+
+int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM sortParam) {
+    EXPECT_EQ(sortParam, 77);
+    return static_cast<int>(b - a);
+}
+
+TEST_F(DialogTest, ListViewColumnsItemsSortAndSelection) {
+    HWND list = Item(IDC_ITEMS);
+    const char* headers[] = {"Name", "Connection"};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMN col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = const_cast<char*>(headers[c]);
+        col.cx = 80;
+        EXPECT_EQ(SendMessage(list, LVM_INSERTCOLUMN, c, reinterpret_cast<LPARAM>(&col)), c);
+    }
+    const char* names[] = {"Busy", "No answer", "Done"};
+    for (int i = 0; i < 3; ++i) {
+        LVITEM it{};
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = i;
+        it.pszText = const_cast<char*>(names[i]);
+        it.lParam = 10 + i;
+        ASSERT_EQ(SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it)), i);
+        LVITEM sub{};
+        sub.iSubItem = 1;
+        sub.pszText = LPSTR_TEXTCALLBACK;
+        SendMessage(list, LVM_SETITEMTEXT, i, reinterpret_cast<LPARAM>(&sub));
+    }
+    EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    // The display callback was asked for the second column.
+    EXPECT_NE(std::count(g_notifies.begin(), g_notifies.end(), LVN_GETDISPINFO), 0);
+
+    ASSERT_TRUE(SendMessage(list, LVM_SORTITEMS, 77, reinterpret_cast<LPARAM>(ByDataDescending)));
+    char text[32];
+    std::vector<std::string> order;
+    for (int i = 0; i < 3; ++i) {
+        LVITEM it{};
+        it.iSubItem = 0;
+        it.pszText = text;
+        it.cchTextMax = sizeof text;
+        SendMessage(list, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&it));
+        order.push_back(text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Done", "No answer", "Busy"}));
+
+    g_notifies.clear();
+    LVITEM state{};
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(std::count(g_notifies.begin(), g_notifies.end(), LVN_ITEMCHANGED), 1);
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 1);
+    EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    // Single selection: choosing another item deselects the first.
+    SendMessage(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED), 2);
+    EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+}
+
+TEST_F(DialogTest, UpDownWritesItsBuddy) {
+    HWND spin = Item(IDC_SPIN);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(spin, UDM_GETBUDDY, 0, 0)), Item(IDC_COUNT));
+    SendMessage(spin, UDM_SETRANGE, 0, MAKELPARAM(5, 1));
+    EXPECT_EQ(SendMessage(spin, UDM_GETRANGE, 0, 0), MAKELONG(5, 1));
+    SendMessage(spin, UDM_SETPOS, 0, MAKELPARAM(9, 0));  // clamped to the range
+    char text[16];
+    GetDlgItemText(dialog_, IDC_COUNT, text, sizeof text);
+    EXPECT_STREQ(text, "5");
+    SetDlgItemText(dialog_, IDC_COUNT, "3");
+    EXPECT_EQ(LOWORD(SendMessage(spin, UDM_GETPOS, 0, 0)), 3);
+}
+
+TEST_F(DialogTest, TabControlAsksBeforeChanging) {
+    HWND tabs = Item(IDC_TABS);
+    for (const char* t : {"General", "Security"}) {
+        TCITEM item{};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = const_cast<char*>(t);
+        item.lParam = 5;
+        SendMessage(tabs, TCM_INSERTITEM, SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(tabs, TCM_SETCURSEL, 1, 0), 0);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(g_notifies.empty());
+    RECT r{0, 0, 100, 100};
+    SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    EXPECT_GT(r.top, 0);
+    EXPECT_LT(r.right, 100);
+}
+
+TEST_F(DialogTest, RenderedDialogShowsItsControls) {
+    SetDlgItemText(dialog_, IDC_NAME, "Rendered");
+    win::test::ProcessEvents();
+    std::string path = (std::filesystem::temp_directory_path() / ("dialog_" + std::to_string(getpid()) + ".png")).string();
+    ASSERT_TRUE(win::test::SaveWindowPng(dialog_, path));
+    QImage shot(QString::fromStdString(path));
+    if (!std::getenv("QUILL_KEEP_PNG")) std::filesystem::remove(path);
+    ASSERT_FALSE(shot.isNull());
+    RECT window;
+    GetWindowRect(dialog_, &window);
+    // Every visible control leaves more than one colour inside its rectangle.
+    for (int id : {IDC_NAME, IDC_ENABLED, IDC_ONE, IDC_LIST, IDC_COMBO, IDC_ITEMS, IDOK, IDCANCEL}) {
+        SCOPED_TRACE(id);
+        RECT r;
+        GetWindowRect(Item(id), &r);
+        std::set<QRgb> colours;
+        for (int y = r.top - window.top; y < r.bottom - window.top; ++y)
+            for (int x = r.left - window.left; x < r.right - window.left; ++x)
+                if (shot.valid(x, y)) colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 1u);
+    }
+}
+
+class ModalDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_commands.clear();
+        win::test::ClearDialogsShown();
+    }
+};
+
+TEST_F(ModalDialogTest, ScriptFillsInAndPressesOk) {
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_NAME, "Welcome");
+        win::test::ClickDlgButton(dialog, IDC_TWO);
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDOK);
+    EXPECT_EQ(g_nameOnOk, "Welcome");
+    ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+    const win::test::DialogRecord& r = win::test::DialogsShown()[0];
+    EXPECT_EQ(r.caption, "Every control");
+    EXPECT_EQ(r.result, IDOK);
+    EXPECT_EQ(r.controls.size(), 22u);
+}
+
+TEST_F(ModalDialogTest, KeysReachDefaultAndCancelButtons) {
+    win::test::ScriptNextDialog([](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, IDC_NAME));
+        win::test::Key(nullptr, VK_RETURN);
+        win::test::ProcessEvents();
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDOK);
+    win::test::ScriptNextDialog([](HWND) {
+        win::test::Key(nullptr, VK_ESCAPE);
+        win::test::ProcessEvents();
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDCANCEL);
+}
+
+TEST_F(ModalDialogTest, UnscriptedDialogIsCancelledAndOwnerEnabledAgain) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ModalOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "ModalOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), owner, RecordingDlgProc, 0), IDCANCEL);
+    EXPECT_TRUE(Saw(IDCANCEL, BN_CLICKED));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+    EXPECT_EQ(DialogBoxParam(nullptr, "NOSUCHDIALOG", nullptr, RecordingDlgProc, 0), -1);
+}
+
+}  // namespace
