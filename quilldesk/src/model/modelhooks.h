@@ -1,8 +1,8 @@
 // Where the model calls into parts of the designer that sit above it: the main frame and
 // its views, the snap grid of a page view, the message boxes, and the record over a
 // PowerBlock's engine data. The designer installs one implementation at start-up; without
-// one the model shows its messages in the common library's message boxes and makes none of
-// the other calls (no frame is told, blocks keep the finished state the engine has).
+// one the model uses the common library's main window and message boxes and makes none of
+// the other calls (no view is told, blocks keep the finished state the engine has).
 #pragma once
 
 #include <windows.h>
@@ -15,15 +15,17 @@ class ModelHooks {
 public:
     virtual ~ModelHooks() = default;
 
-    // The main window: owner of qpfAddProgram's notifications and of messages 2027/2029.
-    virtual HWND MainWindow() { return nullptr; }
+    // The main window: owner of qpfAddProgram's notifications and of messages 2027/2029;
+    // by default the one the main frame registered with the common library.
+    virtual HWND MainWindow();
     // UIMDIFrame::NotifyObjectChanged: kinds 1 repaint, 2 rebuild, 3 remove, 4 add.
     virtual void NotifyObjectChanged(UIObject* /*object*/, int /*kind*/, int /*flags*/) {}
     // UIMDIFrame::UpdateWindowTitles and VZWinApp::RefreshCommands, after the modified
     // flag of a program changes.
     virtual void ModifiedChanged() {}
-    // A message to the main window (2027 forget the current block, 2029 block changed).
-    virtual void SendMainWindowMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+    // A message to the main window (2027 forget the current block, 2029 block changed);
+    // by default sent to MainWindow() when there is one.
+    virtual void SendMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // SnapPointToGrid of the page's view: x to the grid, y to half of it.
     virtual void SnapPointToGrid(Page* /*page*/, POINT& /*point*/) {}
     // A message box: the string-table entry id, or (id 0) the text itself; icon is

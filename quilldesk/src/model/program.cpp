@@ -17,6 +17,14 @@ ModelHooks* gHooks = &gNoHooks;
 ModelHooks& Hooks() { return *gHooks; }
 void SetModelHooks(ModelHooks* hooks) { gHooks = hooks ? hooks : &gNoHooks; }
 
+HWND ModelHooks::MainWindow() { return VZGetMainWindow(); }
+
+void ModelHooks::SendMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (HWND main = MainWindow())
+        SendMessage(main, message, wParam, lParam);
+}
+
 void ModelHooks::ShowMessage(int id, const char* text, UINT icon)
 {
     char entry[512] = "";
