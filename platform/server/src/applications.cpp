@@ -129,8 +129,13 @@ bool ApplicationStore::CopyProfile(const AppKey& app, long from, long to, const 
     }
     attrs.push_back({ModOp::Add, "appvernum", {Str(to)}});
     for (const auto& o : overrides) attrs.push_back({ModOp::Add, o.attribute, o.values});
-    std::erase_if(attrs, [](const LdapMod& m) { return m.attribute == "misafilepath"; });
+    // Every version has files of its own: program, run and library file, media file.
+    std::erase_if(attrs, [](const LdapMod& m) {
+        return m.attribute == "misafilepath" || m.attribute == "runfilepath" || m.attribute == "rllfilepath";
+    });
     attrs.push_back({ModOp::Add, "misafilepath", {MediaFile(app, to)}});
+    attrs.push_back({ModOp::Add, "runfilepath", {VersionFolder(app, to) + "\\program.run"}});
+    attrs.push_back({ModOp::Add, "rllfilepath", {VersionFolder(app, to) + "\\program.rll"}});
     r = s_.Add(ProfileDn(app, to), attrs);
     if (!r.ok()) return Fail(r, "The profile of version " + Str(to) + " cannot be written.");
     // The new version starts with the media of the one it came from.
@@ -231,6 +236,8 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         Replace("compiledok", "0"), Replace("appmediatype", "0"), Replace("spokennamerecorded", "0"),
         Replace("verffaxnummodifiable", "0"), Replace("updatepsswdneeded", "0"), Replace("mntadnthrudial", "0"),
         Replace("comfprmtmodifiable", "0"), Replace("misafilepath", MediaFile(app, 1)),
+        Replace("runfilepath", VersionFolder(app, 1) + "\\program.run"),
+        Replace("rllfilepath", VersionFolder(app, 1) + "\\program.rll"),
     };
     for (auto& m : profile) m.op = ModOp::Add;
     r = s_.Add(ProfileDn(app, 1), profile);

@@ -73,6 +73,9 @@ TEST_F(Applications, LifecycleKeepsVersionsAndPaths)
     EXPECT_EQ(bean.Value("currentedfilepath"), "d:\\apps\\c1\\a1100\\v1\\program.ed");
     EXPECT_EQ(bean.Value("newedfilepath"), "d:\\apps\\c1\\a1100\\v2\\program.ed");
     EXPECT_EQ(Versions(1100), (std::vector<std::string>{"1:1:65535", "2:0:1"}));
+    // Each version has its own run and library file.
+    ASSERT_EQ(bean.Search("(&(objectclass=APPPROFILE)(appprofid=1100)(appvernum=2))", "runfilepath,rllfilepath", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"d:\\apps\\c1\\a1100\\v2\\program.run~{value}~d:\\apps\\c1\\a1100\\v2\\program.rll"}));
 
     // Unlock drops the uncommitted working version; the clean-up removes it.
     ASSERT_EQ(bean.Lock(context, 1, 1100, "(&(objectclass=APPLICATION)(apppreviousvernum=1))", 1), S_OK)
