@@ -1,6 +1,8 @@
 // Focus, mouse capture and activation.
 #include "internal/window_impl.h"
 
+#include "win/testing.h"
+
 #include <QApplication>
 
 namespace win::detail {
@@ -19,20 +21,30 @@ void OnWidgetFocusIn(Window& w) {
 
 void OnWidgetFocusOut(Window&) {}
 
+void TellApplicationActive(bool active) {
+    if (g_appActive == active) return;
+    g_appActive = active;
+    for (Window* top : AllWindows())
+        if (!(top->style & WS_CHILD) && top->outer) SendMessage(top->handle, WM_ACTIVATEAPP, active, 0);
+}
+
+// The program lost the user's attention: its active window goes inactive, then every
+// top-level window hears WM_ACTIVATEAPP.
+void DeactivateApplication() {
+    if (HWND was = g_active; IsWindow(was)) {
+        g_active = nullptr;
+        SendMessage(was, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(was, WM_ACTIVATE, WA_INACTIVE, 0);
+    }
+    g_active = nullptr;
+    TellApplicationActive(false);
+}
+
 void OnActivationChange(Window& w, bool active) {
     if (active) {
         if (g_active != w.handle) SetActiveWindow(w.handle);
     } else if (g_active == w.handle && !QApplication::activeWindow()) {
-        // Focus left the program altogether.
-        HWND was = g_active;
-        g_active = nullptr;
-        SendMessage(was, WM_NCACTIVATE, FALSE, 0);
-        SendMessage(was, WM_ACTIVATE, WA_INACTIVE, 0);
-        if (g_appActive) {
-            g_appActive = false;
-            for (Window* top : AllWindows())
-                if (!(top->style & WS_CHILD) && top->outer) SendMessage(top->handle, WM_ACTIVATEAPP, FALSE, 0);
-        }
+        DeactivateApplication();
     }
 }
 
@@ -78,11 +90,7 @@ HWND SetActiveWindow(HWND hwnd) {
     HWND old = IsWindow(g_active) ? g_active : nullptr;
     if (!w || (w->style & WS_CHILD) || hwnd == old) return old;
     g_active = hwnd;
-    if (!g_appActive) {
-        g_appActive = true;
-        for (Window* top : AllWindows())
-            if (!(top->style & WS_CHILD) && top->outer) SendMessage(top->handle, WM_ACTIVATEAPP, TRUE, 0);
-    }
+    TellApplicationActive(true);
     if (old) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
@@ -126,3 +134,8 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() { return CaptureWindow(); }
+
+void win::test::SetApplicationActive(bool active) {
+    if (active) TellApplicationActive(true);
+    else DeactivateApplication();
+}

@@ -1,5 +1,10 @@
 // Bitmaps, device-independent bits and raster operations.
 #include "internal/gdi_impl.h"
+#include "internal/window_impl.h"
+
+#include "win/controls.h"
+#include "win/resource.h"
+#include "win/system.h"
 
 #include <QPainter>
 
@@ -394,4 +399,28 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     if (UsesSource(rop)) return FALSE;
     return StretchBlt(hdc, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
+}
+
+HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+    if (type != IMAGE_BITMAP || !name) return nullptr;
+    if (!(flags & LR_LOADFROMFILE)) {
+        HBITMAP b = LoadBitmap(instance, name);
+        return b;
+    }
+    EnsureApplication();
+    QImage img(QString::fromUtf8(win::NativePath(name).c_str()));
+    if (img.isNull()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (cx > 0 && cy > 0) img = img.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool mono = (flags & LR_MONOCHROME) != 0;
+    HBITMAP h = MakeBitmap(img.width(), img.height(), mono ? 1 : 32);
+    GdiObject* o = FindObject(h, OBJ_BITMAP);
+    o->image = img.convertToFormat(QImage::Format_RGB32);
+    if (mono)
+        for (int y = 0; y < o->image.height(); ++y)
+            for (int x = 0; x < o->image.width(); ++x)
+                o->image.setPixel(x, y, qGray(o->image.pixel(x, y)) > 127 ? 0xFFFFFFFF : 0xFF000000);
+    return h;
 }

@@ -431,6 +431,14 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 
+// Bitmaps (IMAGE_BITMAP, in win/controls.h) from files (LR_LOADFROMFILE: BMP, PNG, ...) or
+// from a module's bitmap resources.
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+
 // Palettes: the surface is true colour, so palettes only carry their entries.
 struct PALETTEENTRY {
     BYTE peRed;

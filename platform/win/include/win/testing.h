@@ -53,3 +53,10 @@ namespace win::test {
 void InterceptShell(bool on);
 const std::vector<std::string>& ShellOpened();
 } // namespace win::test
+
+namespace win::test {
+// The program gains or loses the user's attention, as when another program's window is
+// clicked: WM_ACTIVATE / WM_NCACTIVATE to the active window and WM_ACTIVATEAPP to every
+// top-level window.
+void SetApplicationActive(bool active);
+} // namespace win::test

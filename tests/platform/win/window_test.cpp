@@ -1,0 +1,205 @@
+// Geometry, visibility, family, activation, own device contexts, scripted message boxes
+// and assertions.
+#include <windows.h>
+#include <win/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<HWND, UINT>> g_seen;
+
+LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    g_seen.emplace_back(h, m);
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = [] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = "WindowTestClass";
+            bool ok = RegisterClass(&wc) != 0;
+            wc.style = CS_OWNDC;
+            wc.lpszClassName = "OwnDcClass";
+            return ok && RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        top = CreateWindowEx(0, "WindowTestClass", "Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 400, 300, nullptr,
+                             nullptr, nullptr, nullptr);
+        child = CreateWindowEx(0, "WindowTestClass", "", WS_CHILD | WS_VISIBLE, 10, 20, 200, 100, top, nullptr, nullptr,
+                               nullptr);
+        win::test::ProcessEvents();
+        g_seen.clear();
+    }
+    void TearDown() override { DestroyWindow(top); }
+    int Count(HWND h, UINT m) const {
+        int n = 0;
+        for (auto& [w, msg] : g_seen) n += (w == h && msg == m);
+        return n;
+    }
+    HWND top = nullptr, child = nullptr;
+};
+
+TEST_F(WindowTest, GeometryAndCoordinateSpaces) {
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 80);
+    EXPECT_EQ(r.right - r.left, 400);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 110);
+    EXPECT_EQ(r.top, 100);
+    POINT p{5, 6};
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p.x, 115);
+    EXPECT_EQ(p.y, 106);
+    ScreenToClient(top, &p);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 26);
+    POINT q{1, 1};
+    MapWindowPoints(child, top, &q, 1);
+    EXPECT_EQ(q.x, 11);
+    EXPECT_EQ(WindowFromPoint(POINT{115, 106}), child);
+    EXPECT_EQ(WindowFromPoint(POINT{390, 370}), top);
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{15, 25}), child);
+
+    // Moving and sizing: WM_SIZE with the new client size, once.
+    MoveWindow(child, 30, 40, 120, 60, TRUE);
+    EXPECT_EQ(Count(child, WM_SIZE), 1);
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 120);
+    EXPECT_EQ(r.bottom, 60);
+    g_seen.clear();
+    SetWindowPos(child, nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(Count(child, WM_SIZE), 0);
+    EXPECT_EQ(Count(child, WM_MOVE), 1);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.right - r.left, 120);
+}
+
+TEST_F(WindowTest, VisibilityEnablingAndFamily) {
+    EXPECT_TRUE(IsWindowVisible(child));
+    ShowWindow(top, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(child)); // a hidden parent hides its children
+    EXPECT_TRUE(GetWindowLong(child, GWL_STYLE) & WS_VISIBLE);
+    ShowWindow(top, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_FALSE(EnableWindow(child, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_TRUE(EnableWindow(child, TRUE));
+
+    HWND second = CreateWindowEx(0, "WindowTestClass", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), child);
+    EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), second);
+    HWND other = CreateWindowEx(0, "WindowTestClass", "Other", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(SetParent(second, other), top);
+    EXPECT_EQ(GetParent(second), other);
+    EXPECT_EQ(GetWindow(child, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetAncestor(second, GA_ROOT), other);
+    // Destroying the new parent takes the moved child with it.
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_EQ(FindWindow("WindowTestClass", "Top"), top);
+}
+
+TEST_F(WindowTest, OwnDeviceContextKeepsItsMapping) {
+    HWND pane = CreateWindowEx(0, "OwnDcClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, nullptr, nullptr, nullptr);
+    HDC dc = GetDC(pane);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SetViewportExtEx(dc, 150, 150, nullptr);
+    ReleaseDC(pane, dc);
+    HDC again = GetDC(pane);
+    EXPECT_EQ(again, dc);
+    EXPECT_EQ(GetMapMode(again), MM_ANISOTROPIC);
+    PAINTSTRUCT ps;
+    InvalidateRect(pane, nullptr, FALSE);
+    HDC paint = BeginPaint(pane, &ps);
+    EXPECT_EQ(paint, dc);
+    POINT p{100, 100};
+    LPtoDP(paint, &p, 1);
+    EXPECT_EQ(p.x, 150);
+    EndPaint(pane, &ps);
+    ReleaseDC(pane, again);
+    // A plain window's DCs start fresh each time.
+    HDC a = GetDC(child);
+    SetMapMode(a, MM_LOMETRIC);
+    ReleaseDC(child, a);
+    HDC b = GetDC(child);
+    EXPECT_EQ(GetMapMode(b), MM_TEXT);
+    ReleaseDC(child, b);
+}
+
+TEST_F(WindowTest, LockWindowUpdateHoldsDrawingBack) {
+    UpdateWindow(child);
+    ASSERT_TRUE(LockWindowUpdate(top));
+    HDC dc = GetDC(child);
+    RECT r{0, 0, 10, 10};
+    FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
+    EXPECT_NE(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+    ReleaseDC(child, dc);
+    // The lock-aware device context draws through the lock.
+    HDC through = GetDCEx(child, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    FillRect(through, &r, GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(GetPixel(through, 5, 5), RGB(0, 0, 0));
+    ReleaseDC(child, through);
+    EXPECT_FALSE(LockWindowUpdate(child)); // one lock at a time
+    LockWindowUpdate(nullptr);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(top, &update, FALSE)); // unlocking repaints
+}
+
+TEST_F(WindowTest, ActivationAndApplicationActivation) {
+    HWND second = CreateWindowEx(0, "WindowTestClass", "B", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    EXPECT_EQ(GetActiveWindow(), second);
+    g_seen.clear();
+    SetActiveWindow(top);
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(Count(second, WM_ACTIVATE), 1);
+    EXPECT_EQ(Count(top, WM_ACTIVATE), 1);
+    EXPECT_EQ(GetFocus(), top); // the default activation handling focuses the window
+    SetFocus(child);
+    EXPECT_EQ(Count(top, WM_KILLFOCUS), 1);
+    EXPECT_EQ(Count(child, WM_SETFOCUS), 1);
+
+    g_seen.clear();
+    win::test::SetApplicationActive(false);
+    EXPECT_EQ(Count(top, WM_ACTIVATEAPP), 1);
+    EXPECT_EQ(Count(second, WM_ACTIVATEAPP), 1);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    win::test::SetApplicationActive(true);
+    EXPECT_EQ(Count(top, WM_ACTIVATEAPP), 2);
+    DestroyWindow(second);
+}
+
+TEST_F(WindowTest, ScriptedMessageBoxesAnswerAndRecord) {
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    EXPECT_EQ(MessageBox(top, "Save changes?", "Quillmaker", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Really?", "Warning", MB_OKCANCEL), IDCANCEL);
+    // Unscripted without a display: the default button, so nothing waits forever.
+    EXPECT_EQ(MessageBox(nullptr, "Done", nullptr, MB_YESNO | MB_DEFBUTTON2), IDNO);
+    const auto& shown = win::test::MessageBoxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].owner, top);
+    EXPECT_EQ(shown[0].text, "Save changes?");
+    EXPECT_EQ(shown[0].caption, "Quillmaker");
+    EXPECT_EQ(shown[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONQUESTION);
+    EXPECT_EQ(shown[2].caption, "Error");
+    EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
+}
+
+TEST(WindowDeathTest, AssertionNamesExpressionFileAndLine) {
+    EXPECT_DEATH(WIN_ASSERT(1 + 1 == 3), "Assertion failed: \\(1 \\+ 1 == 3\\), file .*window_test.cpp, line [0-9]+");
+}
+
+} // namespace
