@@ -2,6 +2,8 @@
 // with y advanced past them.
 #include "engine_fixture.h"
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -42,4 +44,21 @@ TEST_F(PrintTest, ParametersAreNamedFromTheLists) {
     qpfSetupComboString(2, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(has(lines("Dial"), "Dialling prompt: item 12"));
     EXPECT_EQ(qpfGetPBPrintLines("Nobody"), nullptr);
+}
+
+TEST_F(PrintTest, PrintingAdvancesYByOneLinePerField) {
+    block(393, "Hello");
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ASSERT_NE(dc, nullptr);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    int y = 100;
+    qpfReportState report{};
+    report.pageNumber = 1;
+    ASSERT_EQ(qpfPrintAppPB("Hello", dc, nullptr, y, &report), qpfOK);
+    EXPECT_EQ(y, 100 + int(lines("Hello").size()) * int(tm.tmHeight + tm.tmExternalLeading));
+    EXPECT_EQ(qpfPrintAppPB("Nobody", dc, nullptr, y, &report), qpfErrNotFound);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
 }
