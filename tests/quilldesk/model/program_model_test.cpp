@@ -231,6 +231,18 @@ TEST_F(ModelTest, ReloadingInfoCopiesItOnce)
     EXPECT_EQ(a->info, copy);
 }
 
+TEST_F(ModelTest, ProgramWithoutImportsHasNoImportGroup)
+{
+    program->EnsureImportGroup("Billing.2001"); // the engine lists no import: the group stays empty
+    ASSERT_EQ(program->importGroups.size(), 1u);
+    EXPECT_TRUE(program->importGroups.front()->icons.empty());
+    program->RefillImportGroup();
+    EXPECT_TRUE(program->importGroups.empty());
+    program->LoadImportedApplications();
+    EXPECT_TRUE(program->importGroups.empty());
+    EXPECT_EQ(program->FindImportGroup("Imported Applications"), nullptr);
+}
+
 TEST_F(ModelTest, UnresolvedSuperBlockCallIsObsoleted)
 {
     PowerBlock b;
