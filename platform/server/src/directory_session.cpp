@@ -127,7 +127,9 @@ LdapResult DirectorySession::Reconnect()
 LdapControls DirectorySession::AsUser(const std::string& assertion) const
 {
     LdapControls c;
-    if (!userDn_.empty() && !sessionDn_.empty()) c.proxyAuthzDn = userDn_;
+    // A restricted session acts as itself: the user entry lets only unrestricted sessions
+    // take the user's identity, so the directory refuses its changes on its own.
+    if (!userDn_.empty() && !sessionDn_.empty() && !restricted_) c.proxyAuthzDn = userDn_;
     c.assertion = assertion;
     return c;
 }
@@ -292,6 +294,20 @@ LdapResult DirectorySession::CloseSession(const std::string& contextId)
     LdapResult r = WithReconnect([&] { return conn_.Delete(sessionDn_, AsUser()); });
     Forget();
     return r;
+}
+
+LdapResult DirectorySession::ChangePassword(const std::string& dn, const std::string& oldPassword,
+                                            const std::string& newPassword)
+{
+    bool tls = tlsWanted_ || tlsSticky_;
+    const std::string& host = address_.empty() ? config_.host : address_;
+    LdapConnection own;
+    LdapResult r = own.Open(host, tls ? config_.ldapsPort : config_.ldapPort, tls, trust_.empty() ? config_.caFile : trust_);
+    if (r.ok()) r = own.Bind(dn, oldPassword, true);
+    if (!r.ok()) return r;
+    LdapControls c;
+    c.passwordPolicy = true;
+    return own.Modify(dn, {{ModOp::Delete, "userPassword", {oldPassword}}, {ModOp::Add, "userPassword", {newPassword}}}, c);
 }
 
 LdapResult DirectorySession::Search(const std::string& base, const std::string& filter,

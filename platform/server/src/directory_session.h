@@ -62,6 +62,9 @@ public:
     LdapResult Modify(const std::string& dn, const std::vector<LdapMod>& mods, const std::string& assertion = {},
                       bool passwordPolicy = false);
     LdapResult Delete(const std::string& dn, const std::string& assertion = {});
+    // Changes a password on a connection of its own, bound as `dn` with the old password,
+    // so the directory checks the old password, the history and the length itself.
+    LdapResult ChangePassword(const std::string& dn, const std::string& oldPassword, const std::string& newPassword);
     // Reads one entry (base scope); code 32 when it does not exist.
     LdapResult Read(const std::string& dn, const std::vector<std::string>& attributes, LdapEntry& entry);
 

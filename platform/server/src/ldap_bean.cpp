@@ -353,8 +353,7 @@ private:
         std::string fresh = value.substr(0, sep), old = value.substr(sep + kMultiSep.size());
         if (long rule = TrivialPasswordCode(fresh, session_->mailbox()))
             return Fail(rule, "A trivial password was entered.");
-        std::vector<LdapMod> mods = {{ModOp::Delete, "userPassword", {old}}, {ModOp::Add, "userPassword", {fresh}}};
-        LdapResult r = session_->Modify(Narrow(BstrView(dn)), mods, {}, true);
+        LdapResult r = session_->ChangePassword(Narrow(BstrView(dn)), old, fresh);
         if (!r.ok()) {
             switch (r.policyError) {
             case 8: return Fail(kPasswordReused, "A previous password cannot be re-used.");

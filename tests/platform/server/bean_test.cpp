@@ -306,6 +306,20 @@ TEST_F(Bean, PasswordPolicyCodes)
     auto rows = bean.Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_LT(bean.Add(context, "appprofid=1800+customerid=1+appvernum=1," + suffix(), "appname~{value}~x"), 0);
+    {
+        // The server itself refuses the restricted session the user's identity.
+        std::string secretFile = server().dir() + "/secret";
+        std::string out;
+        ASSERT_EQ(quill::testing::RunCommand({"sh", "-c", "cat > \"$0\"", secretFile}, context.substr(context.find('.') + 1), out), 0);
+        std::string sessionDn = server().Values("(quillsessionid=" + context.substr(0, context.find('.')) + ")", "dn").at(0);
+        std::string uri = "ldap://127.0.0.1:" + std::to_string(server().config().ldapPort);
+        EXPECT_EQ(quill::testing::RunCommand({"ldapwhoami", "-x", "-H", uri, "-D", sessionDn, "-y", secretFile}, {}, out), 0) << out;
+        EXPECT_NE(quill::testing::RunCommand({"ldapwhoami", "-x", "-H", uri, "-D", sessionDn, "-y", secretFile, "-e",
+                                              "!authzid=dn:" + user.dn},
+                                             {}, out),
+                  0)
+            << out;
+    }
     std::string dn = "userid=" + rows.front() + "," + suffix();
     struct Case {
         std::string fresh;
