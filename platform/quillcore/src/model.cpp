@@ -289,7 +289,8 @@ void Program::clear() {
 // ---- engine --------------------------------------------------------------------------------------
 
 Engine& Engine::get() {
-    static Engine engine;
+    // Never destroyed: objects of the designer that outlive main may still call in.
+    static Engine& engine = *new Engine;
     return engine;
 }
 

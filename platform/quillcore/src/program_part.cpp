@@ -54,10 +54,18 @@ std::vector<std::string> writeProgramPart(const Program& p) {
                 std::string file;
                 long fileFlag = 0;
                 if (blk->filePart) {
+                    // A 16-bit flag, then the literal text (flag 0) or a variable's handle.
                     std::int16_t flag = 0;
                     std::memcpy(&flag, blk->filePart, 2);
                     fileFlag = flag;
-                    if (flag == 0) file = static_cast<const char*>(blk->filePart) + 2;
+                    if (flag == 0) {
+                        file = static_cast<const char*>(blk->filePart) + 2;
+                    } else {
+                        qpfHandleType* var = nullptr;
+                        std::memcpy(&var, static_cast<const char*>(blk->filePart) + 2, sizeof var);
+                        for (auto& v : p.variables)
+                            if (v.get() == var) file = v->name;
+                    }
                 }
                 data.push_back(RecordLine('(', ')')
                                    .add(blk->segmentType)
@@ -246,6 +254,16 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                 if (fileFlag == 0 && !r.f[4].empty()) {
                     auto* part = static_cast<char*>(std::calloc(r.f[4].size() + 3, 1));
                     if (part) std::memcpy(part + 2, r.f[4].c_str(), r.f[4].size());
+                    blk->filePart = part;
+                } else if (fileFlag != 0) {
+                    Variable* var = p->findVariable(r.f[4]);
+                    if (!var) return r.fail("segment names no variable"), qpfErrFormat;
+                    auto* part = static_cast<char*>(std::calloc(2 + sizeof(void*), 1));
+                    if (!part) return qpfErrFormat;
+                    auto flag = std::int16_t(fileFlag);
+                    qpfHandleType* handle = var;
+                    std::memcpy(part, &flag, 2);
+                    std::memcpy(part + 2, &handle, sizeof handle);
                     blk->filePart = part;
                 }
             }

@@ -44,8 +44,19 @@ std::vector<std::string> describe(qpfHandleType* program) {
                                " refs " + std::to_string(s->RefCnt);
             if (kind == 35)
                 for (auto* blk = static_cast<ItemDataBlock*>(s->Variable); blk; blk = blk->next)
+                {
                     line += std::string(" (") + std::to_string(blk->media) + ":" +
-                            (blk->description ? blk->description : "") + ")";
+                            (blk->description ? blk->description : "");
+                    if (auto* part = static_cast<const char*>(blk->filePart)) {
+                        short flag;
+                        memcpy(&flag, part, 2);
+                        qpfHandleType* var = nullptr;
+                        if (flag) memcpy(&var, part + 2, sizeof var);
+                        line += flag ? std::string(" var ") + qpfGetVariableInfo(var)->name
+                                     : std::string(" file ") + (part + 2);
+                    }
+                    line += ")";
+                }
             out.push_back(line);
         }
     }
@@ -102,7 +113,22 @@ protected:
         auto* rp = static_cast<ResPermData*>(malloc(sizeof(ResPermData)));
         *rp = {7, 3};
         ASSERT_EQ(qpfAddSymbol(s, "RP7", 21, 1, 7, 1, 0, rp), 1);
-        ASSERT_NE(qpfAddVariable("Counter", 1, "0"), nullptr);
+        auto* counter = qpfAddVariable("Counter", 1, "0");
+        ASSERT_NE(counter, nullptr);
+        // A sentence of two segments: a recording file and a number spoken from a variable.
+        auto* seg1 = static_cast<ItemDataBlock*>(calloc(1, sizeof(ItemDataBlock)));
+        auto* seg2 = static_cast<ItemDataBlock*>(calloc(1, sizeof(ItemDataBlock)));
+        seg1->next = seg2;
+        seg2->segmentType = 9;
+        auto* file = static_cast<char*>(calloc(16, 1));
+        strcpy(file + 2, "hello.vox");
+        seg1->filePart = file;
+        auto* varPart = static_cast<char*>(calloc(2 + sizeof(void*), 1));
+        short flag = 1;
+        memcpy(varPart, &flag, 2);
+        memcpy(varPart + 2, &counter, sizeof counter);
+        seg2->filePart = varPart;
+        ASSERT_EQ(qpfAddSymbol(s, "Main$Hello", 35, 1, 0, 1, 0, seg1), 1);
     }
 
     std::vector<std::string> write() {
