@@ -14,4 +14,5 @@
 #include "win/dialog.h"
 #include "win/controls.h"
 #include "win/commctrl.h"
+#include "win/propsheet.h"
 #include "win/system.h"

@@ -18,3 +18,5 @@
 #define IDC_SPIN 115
 #define IDC_SCROLL 116
 #define IDC_TABS 117
+#define IDD_PAGE1 120
+#define IDD_PAGE2 121

@@ -21,6 +21,10 @@ constexpr DWORD DS_CENTERMOUSE = 0x1000;
 constexpr DWORD DS_CONTEXTHELP = 0x2000;
 constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
 
+// The Help button of dialogs and property sheets (IDOK and the others are with MessageBox).
+constexpr int IDCLOSE = 8;
+constexpr int IDHELP = 9;
+
 // Dialog messages and the window data of a dialog (GetWindowLongPtr indexes).
 constexpr UINT DM_GETDEFID = 0x0400;
 constexpr UINT DM_SETDEFID = 0x0401;

@@ -1,0 +1,17 @@
+# Tests of resources, dialogs and controls.
+quill_add_resource_library(quillrestest SCRIPTS data/restest_lib.rc)
+quill_add_resources(win_resource_test_program SCRIPTS data/restest_program.rc)
+quill_test(NAME win_resource_test
+  SOURCES resource_test.cpp
+  LIBS quill_win win_resource_test_program
+  LABELS unit)
+add_dependencies(win_resource_test quillrestest quilldlg quillbmp)
+quill_add_resources(win_dialog_test_resources SCRIPTS dialog_test.rc)
+quill_test(NAME win_dialog_test
+  SOURCES dialog_test.cpp
+  LIBS quill_win win_dialog_test_resources Qt6::Gui
+  LABELS unit)
+quill_test(NAME win_propsheet_test
+  SOURCES propsheet_test.cpp
+  LIBS quill_win win_dialog_test_resources
+  LABELS unit)

@@ -1,0 +1,143 @@
+// Property sheets and wizards over pages from resource-script templates: activation,
+// OK refused by a page, Cancel, and wizard steps, driven by scripts.
+#include "dialog_test_ids.h"
+
+#include <windows.h>
+#include <win/dialog_testing.h>
+#include <win/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Event {
+    int page;  // the page's template id
+    UINT code;
+};
+std::vector<Event> g_events;
+bool g_vetoNext = false;
+
+int PageOf(HWND page) { return static_cast<int>(GetWindowLongPtr(page, DWLP_USER)); }
+
+INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        auto* psp = reinterpret_cast<PROPSHEETPAGE*>(lParam);
+        SetWindowLongPtr(page, DWLP_USER, static_cast<LONG_PTR>(psp->lParam));
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) return FALSE;
+    auto* n = reinterpret_cast<PSHNOTIFY*>(lParam);
+    g_events.push_back({PageOf(page), n->hdr.code});
+    LRESULT answer = 0;
+    // The second page refuses OK while its box is not checked.
+    if (n->hdr.code == PSN_APPLY && PageOf(page) == IDD_PAGE2 && IsDlgButtonChecked(page, IDC_ENABLED) != BST_CHECKED)
+        answer = PSNRET_INVALID_NOCHANGEPAGE;
+    if (n->hdr.code == PSN_WIZNEXT && g_vetoNext) answer = -1;
+    SetWindowLongPtr(page, DWLP_MSGRESULT, answer);
+    return TRUE;
+}
+
+int Count(int page, UINT code) {
+    int n = 0;
+    for (const Event& e : g_events) n += e.page == page && e.code == code;
+    return n;
+}
+
+class PropertySheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        g_vetoNext = false;
+        win::test::ClearDialogsShown();
+        for (int i = 0; i < 2; ++i) {
+            pages_[i] = PROPSHEETPAGE{};
+            pages_[i].dwSize = sizeof(PROPSHEETPAGE);
+            pages_[i].pszTemplate = MAKEINTRESOURCE(i == 0 ? IDD_PAGE1 : IDD_PAGE2);
+            pages_[i].pfnDlgProc = PageProc;
+            pages_[i].lParam = i == 0 ? IDD_PAGE1 : IDD_PAGE2;
+        }
+        header_ = PROPSHEETHEADER{};
+        header_.dwSize = sizeof header_;
+        header_.dwFlags = PSH_PROPSHEETPAGE | PSH_HASHELP | PSH_NOAPPLYNOW;
+        header_.pszCaption = "Call Transfer";
+        header_.nPages = 2;
+        header_.ppsp = pages_;
+    }
+    static HWND CurrentPage(HWND sheet) {
+        return reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+
+    PROPSHEETPAGE pages_[2];
+    PROPSHEETHEADER header_;
+};
+
+TEST_F(PropertySheetTest, PageVetoKeepsTheSheetOpenUntilFixed) {
+    bool stayed = false;
+    win::test::ScriptNextDialog([&](HWND sheet) {
+        EXPECT_EQ(PageOf(CurrentPage(sheet)), IDD_PAGE1);
+        SendMessage(sheet, PSM_SETCURSEL, 1, 0);  // the second page comes to life
+        EXPECT_EQ(PageOf(CurrentPage(sheet)), IDD_PAGE2);
+        SendMessage(sheet, PSM_SETCURSEL, 0, 0);
+        win::test::ClickDlgButton(sheet, IDOK);
+        // Refused: the sheet is still there, showing the page that refused.
+        stayed = IsWindow(sheet) && IsWindowVisible(sheet);
+        HWND second = CurrentPage(sheet);
+        EXPECT_EQ(PageOf(second), IDD_PAGE2);
+        CheckDlgButton(second, IDC_ENABLED, BST_CHECKED);
+        win::test::ClickDlgButton(sheet, IDOK);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Count(IDD_PAGE2, PSN_APPLY), 2);
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_SETACTIVE), 2);
+    EXPECT_GE(Count(IDD_PAGE1, PSN_KILLACTIVE), 1);
+    ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+    EXPECT_EQ(win::test::DialogsShown()[0].caption, "Call Transfer");
+}
+
+TEST_F(PropertySheetTest, PagesNeverShownAreNotAskedAndCancelResets) {
+    win::test::ScriptNextDialog([](HWND sheet) {
+        EXPECT_NE(GetDlgItem(sheet, IDHELP), nullptr);
+        EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr);
+        win::test::ClickDlgButton(sheet, IDOK);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 1);
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_APPLY), 1);
+    EXPECT_EQ(Count(IDD_PAGE2, PSN_APPLY), 0);
+
+    g_events.clear();
+    win::test::ScriptNextDialog([](HWND sheet) { win::test::ClickDlgButton(sheet, IDCANCEL); });
+    EXPECT_EQ(PropertySheet(&header_), 0);
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_QUERYCANCEL), 1);
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_RESET), 1);
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_APPLY), 0);
+}
+
+TEST_F(PropertySheetTest, WizardStepsBackNextAndFinish) {
+    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_WIZARD;
+    win::test::ScriptNextDialog([](HWND sheet) {
+        EXPECT_EQ(GetDlgItem(sheet, IDOK), nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, ID_WIZBACK)));
+        g_vetoNext = true;
+        win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+        EXPECT_EQ(PageOf(CurrentPage(sheet)), IDD_PAGE1);
+        g_vetoNext = false;
+        win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+        EXPECT_EQ(PageOf(CurrentPage(sheet)), IDD_PAGE2);
+        win::test::ClickDlgButton(sheet, ID_WIZBACK);
+        EXPECT_EQ(PageOf(CurrentPage(sheet)), IDD_PAGE1);
+        win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+        SendMessage(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, ID_WIZNEXT)));
+        win::test::ClickDlgButton(sheet, ID_WIZFINISH);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 1);
+    EXPECT_EQ(Count(IDD_PAGE2, PSN_WIZFINISH), 1);
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_WIZNEXT), 3);
+}
+
+}  // namespace
