@@ -222,7 +222,7 @@ QPoint ToLogical(const DCState& s, int x, int y) {
     return {static_cast<int>(lx), static_cast<int>(ly)};
 }
 
-void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool usesRop2) {
+void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool usesRop2, const QRect& bounds) {
     QImage* img = Surface(dc);
     if (!img || img->isNull()) return;
     QRegion clip = EffectiveClip(dc);
@@ -234,24 +234,29 @@ void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool uses
         p.setClipRegion(clip);
         p.setRenderHint(QPainter::Antialiasing, false);
         draw(p);
-    } else {
-        // Draw the shape on a clear layer, then combine every covered pixel with the
-        // destination through the mix mode: exact for XOR, so drawing twice restores.
-        QImage layer(img->size(), QImage::Format_ARGB32);
-        layer.fill(0);
-        {
-            QPainter p(&layer);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, false);
-            draw(p);
-        }
-        for (const QRect& r : clip) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-                auto* dst = reinterpret_cast<QRgb*>(img->scanLine(y));
-                for (int x = r.left(); x <= r.right(); ++x)
-                    if (qAlpha(src[x]) >= 128) dst[x] = Rop2(rop, src[x], dst[x]);
-            }
+        SurfaceChanged(dc, clip.boundingRect());
+        return;
+    }
+    // Draw the shape on a clear layer, then combine every covered pixel with the
+    // destination through the mix mode: exact for XOR, so drawing twice restores.
+    QRect area = bounds.isValid() ? (bounds & img->rect()) : img->rect();
+    clip &= area;
+    if (clip.isEmpty()) return;
+    QImage layer(area.size(), QImage::Format_ARGB32);
+    layer.fill(0);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.translate(-area.topLeft());
+        draw(p);
+    }
+    for (const QRect& r : clip) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y - area.top())) - area.left();
+            auto* dst = reinterpret_cast<QRgb*>(img->scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qAlpha(src[x]) >= 128) dst[x] = Rop2(rop, src[x], dst[x]);
         }
     }
     SurfaceChanged(dc, clip.boundingRect());

@@ -96,6 +96,18 @@ QImage Recoloured(const QImage& mono, COLORREF zero, COLORREF one) {
     return img;
 }
 
+QRect BoundsOf(const std::vector<QPoint>& pts, int margin) {
+    if (pts.empty()) return QRect(0, 0, 1, 1);
+    int l = pts[0].x(), r = l, t = pts[0].y(), b = t;
+    for (const QPoint& p : pts) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    return QRect(QPoint(l, t), QPoint(r, b)).adjusted(-margin, -margin, margin, margin);
+}
+
 } // namespace
 
 // A Qt brush for a brush handle on this device context (null brush: Qt::NoBrush).
@@ -143,7 +155,7 @@ void FillDeviceRect(DC& dc, const QRect& r, HBRUSH brush, bool useRop2) {
     DrawOnSurface(dc, [&](QPainter& p) {
         if (b && b->brushStyle == BS_HATCHED && dc.s.bkMode == OPAQUE) p.fillRect(r, ToQColor(dc.s.bkColor));
         p.fillRect(r, qb);
-    }, useRop2);
+    }, useRop2, r);
 }
 
 } // namespace win::detail
@@ -176,12 +188,12 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
         // One pass over all segments, so joints are not drawn twice (XOR stays exact).
         std::vector<QPoint> pixels;
         for (int i = 0; i + 1 < count; ++i) LinePixels(dev[i], dev[i + 1], pixels);
-        DrawOnSurface(*dc, [&](QPainter& p) { PlotPixels(*dc, *pen, pixels, p); });
+        DrawOnSurface(*dc, [&](QPainter& p) { PlotPixels(*dc, *pen, pixels, p); }, true, BoundsOf(pixels, 1));
     } else {
         DrawOnSurface(*dc, [&](QPainter& p) {
             p.setPen(WidePen(*dc, *pen));
             p.drawPolyline(dev.data(), static_cast<int>(dev.size()));
-        });
+        }, true, BoundsOf(dev, DeviceWidth(*dc, *pen) + 2));
     }
     return TRUE;
 }
@@ -222,7 +234,7 @@ static BOOL Shape(HDC hdc, int l, int t, int r, int b, const std::function<void(
         p.setBrush(qb);
         int inset = w > 1 ? w / 2 : 0;
         shape(p, box.adjusted(inset, inset, -inset, -inset));
-    });
+    }, true, box.adjusted(-2, -2, 2, 2));
     return TRUE;
 }
 
@@ -246,7 +258,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
             if (qb.style() != Qt::NoBrush && box.width() > 2 && box.height() > 2)
                 p.fillRect(box.adjusted(1, 1, -1, -1), qb);
             PlotPixels(*dc, *pen, pixels, p);
-        });
+        }, true, box.adjusted(-1, -1, 1, 1));
         return TRUE;
     }
     return Shape(hdc, l, t, r, b, [](QPainter& p, QRect box) { p.drawRect(box); });
@@ -276,7 +288,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
         else p.setPen(WidePen(*dc, *pen));
         p.setBrush(qb);
         p.drawPolygon(poly);
-    });
+    }, true, poly.boundingRect().adjusted(-2 - DeviceWidth(*dc, *pen), -2 - DeviceWidth(*dc, *pen), 2 + DeviceWidth(*dc, *pen), 2 + DeviceWidth(*dc, *pen)));
     return TRUE;
 }
 
@@ -310,7 +322,7 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
     QRect r = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
     int saved = dc->s.rop2;
     dc->s.rop2 = R2_NOT;
-    DrawOnSurface(*dc, [&](QPainter& p) { p.fillRect(r, Qt::black); });
+    DrawOnSurface(*dc, [&](QPainter& p) { p.fillRect(r, Qt::black); }, true, r);
     dc->s.rop2 = saved;
     return TRUE;
 }
@@ -334,7 +346,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     DrawOnSurface(*dc, [&](QPainter& p) {
         p.setPen(QPen(Qt::white, 1));
         p.drawPoints(dots);
-    });
+    }, true, r.adjusted(-1, -1, 1, 1));
     dc->s.rop2 = saved;
     return TRUE;
 }

@@ -308,6 +308,46 @@ TEST(GdiTest, ClippingAndObjectLifetime) {
     EXPECT_EQ(GetTextColor(s.dc), RGB(0, 0, 0));
 }
 
+TEST(GdiTest, MonochromePatternBrushTakesTextAndBackgroundColours) {
+    // The checkerboard of a mask: rows alternately 0xAA and 0x55, two bytes a row.
+    const BYTE rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    DeleteObject(pattern); // the brush keeps its own copy
+    Surface s(16, 16);
+    SetTextColor(s.dc, RGB(255, 0, 0));
+    SetBkColor(s.dc, RGB(0, 0, 255));
+    HGDIOBJ was = SelectObject(s.dc, brush);
+    ASSERT_TRUE(PatBlt(s.dc, 0, 0, 16, 16, PATCOPY));
+    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 0, 255)); // a 1 bit: background colour
+    EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(255, 0, 0)); // a 0 bit: text colour
+    EXPECT_EQ(GetPixel(s.dc, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(s.dc, 9, 8), RGB(255, 0, 0)); // tiled
+    EXPECT_FALSE(PatBlt(s.dc, 0, 0, 4, 4, SRCCOPY)); // a pattern operation has no source
+    SelectObject(s.dc, was);
+    DeleteObject(brush);
+}
+
+TEST(GdiTest, TextAlignmentPlacesTheReferencePoint) {
+    struct Case {
+        UINT align;
+        bool left, right; // ink expected left / right of x = 100
+    };
+    for (Case c : {Case{TA_LEFT, false, true}, Case{TA_RIGHT, true, false}, Case{TA_CENTER, true, true}}) {
+        SCOPED_TRACE(c.align);
+        Surface s(200, 40);
+        SetBkMode(s.dc, TRANSPARENT);
+        SetTextAlign(s.dc, c.align | TA_TOP);
+        TextOut(s.dc, 100, 5, "MMMM", 4);
+        bool inkLeft = false, inkRight = false;
+        for (int x = 0; x < 200; ++x)
+            for (int y = 0; y < 40; ++y)
+                if (GetPixel(s.dc, x, y) != RGB(255, 255, 255)) (x < 100 ? inkLeft : inkRight) = true;
+        EXPECT_EQ(inkLeft, c.left);
+        EXPECT_EQ(inkRight, c.right);
+    }
+}
+
 TEST(GdiTest, RectangleHelpers) {
     RECT a{0, 0, 10, 10}, b{5, 5, 20, 20}, r;
     EXPECT_TRUE(IntersectRect(&r, &a, &b));

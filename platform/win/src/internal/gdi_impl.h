@@ -100,7 +100,9 @@ HBRUSH ResolveBrush(HBRUSH brush);
 QFont MakeQFont(const LOGFONT& lf, double scaleY);
 
 // Runs a drawing on the device context's surface with its clip and its raster operation.
-// The painter comes in device coordinates with no antialiasing.
-void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool usesRop2 = true);
+// The painter comes in device coordinates with no antialiasing. bounds, when given, holds
+// everything the drawing touches: a mix mode other than copy then only works that area.
+void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool usesRop2 = true,
+                   const QRect& bounds = QRect());
 
 } // namespace win::detail
