@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
@@ -308,6 +309,16 @@ LdapResult DirectorySession::ChangePassword(const std::string& dn, const std::st
     LdapControls c;
     c.passwordPolicy = true;
     return own.Modify(dn, {{ModOp::Delete, "userPassword", {oldPassword}}, {ModOp::Add, "userPassword", {newPassword}}}, c);
+}
+
+bool DirectorySession::MayChangeApplications()
+{
+    if (!hasSession() || restricted_) return false;
+    LdapEntry user;
+    if (!Read(userDn_, {"isadministrator", "tqmappid"}, user).ok()) return false;
+    if (user.First("isadministrator") == "1") return true;
+    const auto* apps = user.Find("tqmappid");
+    return apps && std::find(apps->begin(), apps->end(), "32") != apps->end();
 }
 
 LdapResult DirectorySession::Search(const std::string& base, const std::string& filter,

@@ -65,6 +65,9 @@ public:
     // Changes a password on a connection of its own, bound as `dn` with the old password,
     // so the directory checks the old password, the history and the length itself.
     LdapResult ChangePassword(const std::string& dn, const std::string& oldPassword, const std::string& newPassword);
+    // Whether the session's user administers applications (an administrator, or a special
+    // administrator for this product), as the directory's access rules decide it too.
+    bool MayChangeApplications();
     // Reads one entry (base scope); code 32 when it does not exist.
     LdapResult Read(const std::string& dn, const std::vector<std::string>& attributes, LdapEntry& entry);
 

@@ -67,6 +67,10 @@ public:
     {
         HRESULT hr = NeedSession();
         if (FAILED(hr)) return hr;
+        std::vector<std::string> parts;
+        // The server's own files (its certificate) are not the clients' to replace.
+        if (FileStore::Split(Narrow(BstrView(serverPath)), parts) && parts.front() == "corvan")
+            return Error(kInsufficientAccess, "The server's own files cannot be replaced.");
         return Done(store_->Put(Narrow(BstrView(localPath)), Narrow(BstrView(serverPath))));
     }
 
@@ -120,6 +124,8 @@ private:
     {
         if (!connected_) return Error(kNotConnected, "Not connected.");
         if (!session_->hasSession()) return Error(kInsufficientAccess, "Sending files needs a user session.");
+        if (!session_->MayChangeApplications())
+            return Error(kInsufficientAccess, "Only an administrator may send files to the server.");
         return S_OK;
     }
 

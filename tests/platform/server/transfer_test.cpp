@@ -154,9 +154,18 @@ TEST_F(Objects, TimeStampsAndTheAccountOnlyConnection)
     std::ofstream(fs::path(server().config().storeRoot) / "corvan/ssl/Tessavone.cer", std::ios::app) << "\n";
     ASSERT_EQ(transfer->CompareTimeStamp(Bstr(""), Bstr(""), Bstr((local / "Tessavone.ts").string()), Bstr(cert), &same), S_OK);
     EXPECT_EQ(same, 0);
-    // Writing needs a user session.
+    // Writing needs an administrator's session, and never touches the server's own files.
     Write(local / "x", "payload");
     EXPECT_LT(transfer->SendFile(Bstr(""), Bstr(""), Bstr((local / "x").string()), Bstr("d:\\x")), 0);
+    EXPECT_EQ(ErrorCode(), codes::kInsufficientAccess);
+    ASSERT_EQ(Connect(context, server().config().fileTransferPassword), S_OK);
+    EXPECT_LT(transfer->SendFile(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr(cert)), 0);
+    EXPECT_EQ(ErrorCode(), codes::kInsufficientAccess);
+    auto user = server().AddUser("2201", "Plain-user-pw8", false);
+    BeanClient plain;
+    ASSERT_EQ(plain.Login(user.mailbox, "2", user.password), S_OK);
+    ASSERT_EQ(Connect(plain.Context(), server().config().fileTransferPassword), S_OK);
+    EXPECT_LT(transfer->SendFile(Bstr(plain.Context()), Bstr(""), Bstr((local / "x").string()), Bstr("d:\\apps\\x")), 0);
     EXPECT_EQ(ErrorCode(), codes::kInsufficientAccess);
 }
 
