@@ -122,8 +122,8 @@ int qpfSDOGetSymbolType(int type, const char* name);
 char* qpfSDOAllocateMem(int type, const char* name, qpfHandleType* block, std::int16_t offset);
 const char* qpfSDOGetOutputDataName(int type, int output, qpfHandleType* block);
 const char* qpfSDOGetOutputDataConnection(int type, int output, qpfHandleType* block);
-// 0x1000 applicable to the block's configuration; 0x0001 may stay unconnected; 0x0010
-// the system handles it when unconnected.
+// qpfOutputApplicable when the output applies to the block's parameters, with
+// qpfOutputOptional when it may stay unconnected and qpfOutputConnected when it is connected.
 int qpfSDOIsOutputOptionalApplicable(int type, qpfHandleType* block, const char* outputName);
 int qpfSDOSetIconFinished(qpfHandleType* block, int finished);
 

@@ -16,8 +16,8 @@ constexpr std::uint8_t qpfOutputExcluded = 0x02;  // never visible by default, l
 
 // Output flags answered by qpfSDOIsOutputOptionalApplicable.
 constexpr int qpfOutputApplicable = 0x1000;  // applies to the block's configuration
-constexpr int qpfOutputOptional = 0x0001;    // may stay unconnected
-constexpr int qpfOutputSystem = 0x0010;      // the system handles it when unconnected
+constexpr int qpfOutputOptional = 0x0001;    // may stay unconnected (optional, or the server handles it)
+constexpr int qpfOutputConnected = 0x0010;   // has its connection
 
 struct PowerBlockOutput {
     const char* name;     // output name, null for an unused entry

@@ -256,8 +256,8 @@ bool Catalogue::load(const std::string& text, std::string& message) {
             else if (f[1] == "excluded") o.flags = qpfOutputExcluded;
             else if (f[1] != "-") return fail("unknown output flags '" + f[1] + "'");
             o.group = std::uint8_t(group);
-            if (f[3] == "optional") o.exitFlags = qpfOutputOptional;
-            else if (f[3] == "system") o.exitFlags = qpfOutputSystem;
+            if (f[3] == "optional") o.exit = OutputDef::Optional;
+            else if (f[3] == "system") o.exit = OutputDef::System;
             else if (f[3] != "required") return fail("unknown exit '" + f[3] + "'");
             o.since = f[4];
             std::string err;

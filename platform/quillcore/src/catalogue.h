@@ -45,7 +45,7 @@ struct OutputDef {
     std::string name;
     std::uint8_t flags = 0;   // qpfOutputHeader, qpfOutputExcluded
     std::uint8_t group = 0;
-    int exitFlags = 0;        // qpfOutputOptional, qpfOutputSystem
+    enum Exit { Required, Optional, System } exit = Required;  // System: the server handles it
     std::string since;        // server version that offers it; empty: all
     std::vector<Clause> rule; // all must hold; empty: always
     std::string text;         // connection text

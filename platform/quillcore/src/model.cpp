@@ -376,10 +376,11 @@ bool ruleHolds(const Block& b, const OutputDef& o) {
 
 int outputFlags(const Block& b, int engineIndex) {
     if (engineIndex < 0 || engineIndex >= b.outputCount()) return 0;
-    if (b.type == TypeSuperBlockCall || !b.def) return qpfOutputApplicable;
+    int connected = b.exits[size_t(engineIndex)] ? qpfOutputConnected : 0;
+    if (b.type == TypeSuperBlockCall || !b.def) return qpfOutputApplicable | connected;
     const OutputDef* o = b.def->engineOutput(engineIndex);
     if (!ruleHolds(b, *o)) return 0;
-    return qpfOutputApplicable | o->exitFlags;
+    return qpfOutputApplicable | connected | (o->exit != OutputDef::Required ? qpfOutputOptional : 0);
 }
 
 int headerFlags(const Block& b, const char* headerName) {
@@ -388,11 +389,20 @@ int headerFlags(const Block& b, const char* headerName) {
     for (auto& o : b.def->outputs)
         if ((o.flags & qpfOutputHeader) && o.name == headerName) header = &o;
     if (!header) return 0;
-    int flags = 0;
-    for (auto& o : b.def->outputs)
-        if (!(o.flags & qpfOutputHeader) && o.group == header->group && ruleHolds(b, o))
-            flags = qpfOutputApplicable;
-    return flags ? flags | header->exitFlags : 0;
+    // A header applies when a member does, and is satisfied when every applicable member is.
+    bool applies = false, satisfied = true;
+    int index = 0;
+    for (auto& o : b.def->outputs) {
+        if (o.flags & qpfOutputHeader) continue;
+        if (o.group == header->group && ruleHolds(b, o)) {
+            applies = true;
+            satisfied = satisfied && (o.exit != OutputDef::Required || b.exits[size_t(index)]);
+        }
+        ++index;
+    }
+    if (!applies) return 0;
+    return qpfOutputApplicable | (header->exit != OutputDef::Required ? qpfOutputOptional : 0) |
+           (satisfied ? qpfOutputConnected : 0);
 }
 
 bool blockComplete(const Block& b, std::string* why) {
@@ -414,8 +424,7 @@ bool blockComplete(const Block& b, std::string* why) {
         }
     for (int i = 0; i < b.outputCount(); ++i) {
         int f = outputFlags(b, i);
-        if ((f & qpfOutputApplicable) && !(f & (qpfOutputOptional | qpfOutputSystem)) &&
-            !b.exits[size_t(i)])
+        if ((f & qpfOutputApplicable) && !(f & (qpfOutputOptional | qpfOutputConnected)))
             return fail("its output '" + b.outputName(i) + "' leads nowhere");
     }
     return true;

@@ -37,7 +37,15 @@ TEST_F(BlockDataTest, OutputsApplyByTheBlocksParameters) {
         EXPECT_EQ((flags & qpfOutputApplicable) != 0, c.applies) << c.keys << " " << c.output;
     }
     EXPECT_EQ(qpfSDOIsOutputOptionalApplicable(402, menu, "Timeout"),
-              qpfOutputApplicable | qpfOutputSystem);
+              qpfOutputApplicable | qpfOutputOptional);
+    // A required output is satisfied once it is connected.
+    setText(menu, 402, "ValidKeys", "1");
+    EXPECT_EQ(qpfSDOIsOutputOptionalApplicable(402, menu, "1"), qpfOutputApplicable);
+    EXPECT_EQ(qpfSDOIsOutputOptionalApplicable(402, menu, "Keys"), qpfOutputApplicable | qpfOutputOptional);
+    qpfCreateGoto(menu, menu, 0);
+    EXPECT_EQ(qpfSDOIsOutputOptionalApplicable(402, menu, "1"), qpfOutputApplicable | qpfOutputConnected);
+    EXPECT_EQ(qpfSDOIsOutputOptionalApplicable(402, menu, "Keys"),
+              qpfOutputApplicable | qpfOutputOptional | qpfOutputConnected);
     auto* thru = block(405, "Dial");
     EXPECT_EQ(qpfSDOIsOutputOptionalApplicable(405, thru, "Busy"), 0);
     setInt16(thru, 405, "TransferMode", 1);

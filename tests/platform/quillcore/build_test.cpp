@@ -129,7 +129,9 @@ TEST_F(BuildTest, RunFileResolvesEveryExitToABlock) {
     EXPECT_EQ(menuExits["Timeout"], "-");
     EXPECT_EQ(menuExits.count("3"), 0u);
     for (auto& [idx, params] : run.params) {
-        if (run.blocks[idx] == "394 Sales") EXPECT_EQ(params["Extension"], "4711");
+        if (run.blocks[idx] == "394 Sales") {
+            EXPECT_EQ(params["Extension"], "4711");
+        }
     }
 }
 
