@@ -358,3 +358,25 @@ TEST_F(DirectoryTest, MediaRecordsAreSent) {
               kResultWxvFailed);
 }
 
+
+TEST_F(DirectoryTest, InitWithoutAContextIdLogsInNowhere) {
+    CLDAP::DestroyInstance();
+    EXPECT_EQ(CLDAP::Instance()->Init(nullptr, u"127.0.0.1", u"1000", u"2", u"5.1", u"127.0.0.1"), E_FAIL);
+    EXPECT_FALSE(CLDAP::Instance()->HasContext());
+    EXPECT_NE(Log().find("CLDAP::Init No Context ID specified!\n"), std::string::npos);
+    EXPECT_EQ(CLDAP::Instance()->GetLdapSuffix(), server_.Suffix()) << "the suffix is fetched before";
+}
+
+TEST_F(DirectoryTest, SessionOverTlsForEverySslLevel) {
+    for (int level : {1, 2, 0}) {
+        CLDAP::DestroyInstance();
+        CLDAP::SetSslSettings(level, server_.Config().ldapsPort);
+        std::u16string context = quill::com::Widen(server_.Login());
+        EXPECT_GE(CLDAP::Instance()->Init(context.c_str(), u"127.0.0.1", u"1000", u"2", u"5.1", u"127.0.0.1"), 0)
+            << level << Log();
+        EXPECT_EQ(SearchAll("LOCALLANGUAGE", {"locallangname"}, "vpromptlangid", 3),
+                  std::vector<std::string>{"English"})
+            << level;
+    }
+    CLDAP::SetSslSettings(0, 636);
+}

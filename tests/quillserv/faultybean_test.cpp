@@ -23,22 +23,29 @@ namespace {
 
 class FakeItem final : public quill::com::Object<ILDAPErrorItem> {
 public:
-    explicit FakeItem(LONG code) : code_(code) {}
+    FakeItem(LONG code, std::string attribute, std::string text) : code_(code), attribute_(attribute), text_(text) {}
     HRESULT GetCode(LONG* code) override { return *code = code_, S_OK; }
     HRESULT GetLevel(LONG* level) override { return *level = 1, S_OK; }
-    HRESULT GetAttribute(BSTR* text) override { return *text = quill::com::AllocBstr(std::string_view("")), S_OK; }
-    HRESULT GetText1(BSTR* text) override { return *text = quill::com::AllocBstr(std::string_view("%s%n")), S_OK; }
+    HRESULT GetAttribute(BSTR* text) override { return *text = quill::com::AllocBstr(std::string_view(attribute_)), S_OK; }
+    HRESULT GetText1(BSTR* text) override { return *text = quill::com::AllocBstr(std::string_view(text_)), S_OK; }
     HRESULT GetText2(BSTR* text) override { return *text = nullptr, S_OK; }
 
 private:
     LONG code_;
+    std::string attribute_, text_;
 };
 
 class FakeErrors final : public quill::com::Object<ILDAPErrorList> {
 public:
     explicit FakeErrors(std::vector<LONG> codes) : codes_(std::move(codes)) {}
     HRESULT GetCount(LONG* count) override { return *count = LONG(codes_.size()), S_OK; }
-    HRESULT GetItem(LONG index, ILDAPErrorItem** item) override { return *item = new FakeItem(codes_.at(index)), S_OK; }
+    // A code of 60775 hands back a value, as the server does: the attribute names it.
+    HRESULT GetItem(LONG index, ILDAPErrorItem** item) override {
+        LONG code = codes_.at(index);
+        *item = code == 60775 ? new FakeItem(code, "newedfilepath", "d:\\apps\\" + std::to_string(index))
+                              : new FakeItem(code, "", "%s%n");
+        return S_OK;
+    }
 
 private:
     std::vector<LONG> codes_;
@@ -180,4 +187,22 @@ TEST_F(FaultyBeanTest, LockAnswerNeedsBothPaths) {
     newPath = "untouched";
     EXPECT_EQ(CLDAP::Instance()->Lock(1, 1000, "", &newPath, &oldPath), S_OK);
     EXPECT_EQ(newPath, "untouched");
+}
+
+TEST_F(FaultyBeanTest, ValuesHandedBackThroughTheErrorTable) {
+    g_script.searchResult = E_FAIL;
+    g_script.errors = {32, 60775, 60775};
+    CLDAPFilter filter("APPLICATION");
+    CAttrList attributes;
+    attributes.Add({"appid"});
+    ASSERT_LT(CLDAP::Instance()->Search(filter, attributes, 0), 0);
+    CLDAP::Instance()->LogLastError(nullptr);
+    LdapErrorRecord record{};
+    ASSERT_EQ(CLDAP::Instance()->FindErrorByName("newedfilepath", &record), 1);
+    EXPECT_STREQ(record.text1, "d:\\apps\\1") << "the first record with the name";
+    EXPECT_EQ(CLDAP::Instance()->FindErrorByName("NewEDFilePath", &record), 0) << "names compare exactly";
+    EXPECT_EQ(CLDAP::Instance()->FindErrorByName("newedfilepath", nullptr), 0);
+    ASSERT_EQ(CLDAP::Instance()->FindError(60775, &record), 1);
+    EXPECT_STREQ(record.attribute, "newedfilepath");
+    EXPECT_NE(Log().find("LDAP COM Error: Code: 32, Level:1, Attribute:, Text1:%s%n, Text2:.\n"), std::string::npos);
 }

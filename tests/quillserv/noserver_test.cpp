@@ -1,10 +1,12 @@
 // The directory and configuration clients on a machine where the server's objects are not
 // installed (this test runs with no in-process server modules): every call fails cleanly,
 // says why in the log, and touches no local file it should keep.
+#include "offline.h"
 #include "programfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,4 +126,74 @@ TEST_F(NoServerTest, FileTransfersRefuseBadNamesAndKeepTheLocalFileWithoutAServe
     SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
     EXPECT_EQ(wxv->SendFileToServer(kProductKey, "Sales", "d:\\apps\\1000.ed", ".ED"), kResultNoProgramFolder);
     EXPECT_EQ(wxv->SendFileToClient(kProductKey, "Sales", "d:\\apps\\1000.ed", ".ED"), kResultNoProgramFolder);
+}
+
+namespace {
+
+// Offline, the list queries answer from fixed rows and the program folder.
+class OfflineListTest : public quillserv::test::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        SetOffline(true);
+    }
+    void TearDown() override {
+        SetOffline(false);
+        ProgramFolderTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(OfflineListTest, FixedRows) {
+    CLDAP* ldap = CLDAP::Instance();
+    VZLanguageEntry* languages = nullptr;
+    ASSERT_EQ(ldap->RetrieveLanguageList(&languages), 0);
+    EXPECT_EQ(int(languages[1].vPromptLangId), 5);
+    EXPECT_STREQ(languages[2].localLangName, "Polish");
+    EXPECT_EQ(int(languages[2].modNum), 1);
+    EXPECT_EQ(int(languages[3].customerId), 0);
+    CLDAP::FreeList(languages);
+
+    VZVolumeEntry* volumes = nullptr;
+    ASSERT_EQ(ldap->RetrieveVolumeList(&volumes), 0);
+    EXPECT_EQ(int(volumes[2].volumeNum), 11);
+    EXPECT_STREQ(volumes[2].volumeText, "11");
+    EXPECT_EQ(int(volumes[3].volumeNum), 0);
+    CLDAP::FreeList(volumes);
+
+    VZResPermEntry* lists = nullptr;
+    ASSERT_EQ(ldap->RetrieveResPermList(&lists), 0);
+    EXPECT_EQ(int(lists[0].rplId), 6);
+    EXPECT_STREQ(lists[1].rplName, "RPL 2");
+    EXPECT_EQ(int(lists[2].rplId), 0);
+    CLDAP::FreeList(lists);
+    EXPECT_EQ(Log().find("Module:"), std::string::npos) << "no directory was asked";
+}
+
+TEST_F(OfflineListTest, ApplicationsAreTheProgramFilesOfTheFolder) {
+    CLDAP* ldap = CLDAP::Instance();
+    VZAppListEntry* list = nullptr;
+    ASSERT_EQ(ldap->RetrieveApplicationList(&list, 1, 1, 0), 0);
+    EXPECT_EQ(int(list[0].appId), 0) << "an empty folder gives the end entry only";
+    CLDAP::FreeList(list);
+
+    std::string longName(70, 'L');
+    for (std::string name : {std::string("Sales"), longName}) std::ofstream(dir_ / (name + ".ed")) << "program";
+    std::ofstream(dir_ / "notes.txt") << "not a program";
+    ASSERT_EQ(ldap->RetrieveApplicationList(&list, 1, 1, 0), 0);
+    std::vector<std::string> names;
+    for (int i = 0; list[i].customerId != 0; ++i) {
+        EXPECT_EQ(int(list[i].appId), 1);
+        EXPECT_EQ(int(list[i].volumeId), 1);
+        names.push_back(list[i].appName);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{longName.substr(0, 60), "Sales"}));
+    CLDAP::FreeList(list);
+
+    SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
+    list = nullptr;
+    EXPECT_EQ(ldap->RetrieveApplicationList(&list, 1, 1, 0), kResultNoProgramFolder);
+    EXPECT_EQ(list, nullptr);
 }
