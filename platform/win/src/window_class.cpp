@@ -21,7 +21,14 @@ ATOM g_nextAtom = 0xC000;
 } // namespace
 
 WindowClass* FindClass(const char* name) {
-    if (!name || IS_INTRESOURCE(name)) return nullptr;
+    if (!name) return nullptr;
+    if (IS_INTRESOURCE(name)) {
+        // A class named by the atom RegisterClass returned.
+        auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+        for (auto& [key, cls] : Classes())
+            if (cls->atom == atom) return cls.get();
+        return nullptr;
+    }
     auto it = Classes().find(Key(name));
     return it == Classes().end() ? nullptr : it->second.get();
 }
@@ -53,8 +60,10 @@ ATOM RegisterClassInternal(const WNDCLASS& wc, WidgetFactory factory) {
         cls->menuName = wc.lpszMenuName;
     }
     cls->factory = std::move(factory);
+    cls->atom = g_nextAtom++;
+    ATOM atom = cls->atom;
     Classes()[key] = std::move(cls);
-    return g_nextAtom++;
+    return atom;
 }
 
 } // namespace win::detail

@@ -129,6 +129,22 @@ TEST_F(MessageTest, CreateFailsCleanly) {
     EXPECT_EQ(RegisterClass(&wc), 0);
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
     EXPECT_EQ(CreateWindowEx(0, "RefusingClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    // A class is found by its atom too.
+    WNDCLASS ok{};
+    ok.lpfnWndProc = DefWindowProc;
+    ok.lpszClassName = "AtomClass";
+    ATOM okAtom = RegisterClass(&ok);
+    HWND byAtom = CreateWindowEx(0, MAKEINTRESOURCE(okAtom), "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(byAtom));
+    char name[32];
+    GetClassName(byAtom, name, sizeof name);
+    EXPECT_STREQ(name, "AtomClass");
+    EXPECT_FALSE(UnregisterClass("AtomClass", nullptr)); // a window of it still exists
+    DestroyWindow(byAtom);
+    EXPECT_TRUE(UnregisterClass("AtomClass", nullptr));
+    WNDCLASS info{};
+    EXPECT_TRUE(GetClassInfo(nullptr, "refusingclass", &info));
+    EXPECT_EQ(info.lpfnWndProc, wc.lpfnWndProc);
 }
 
 TEST_F(MessageTest, PostedArriveInOrderAfterSent) {

@@ -198,6 +198,24 @@ TEST_F(WindowTest, ScriptedMessageBoxesAnswerAndRecord) {
     EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
 }
 
+TEST_F(WindowTest, ScrollPositionsOfControlsAndWindows) {
+    HWND bar = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 14, 100, top, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(IsWindow(bar));
+    EXPECT_TRUE(SetScrollRange(bar, SB_CTL, 0, 250, TRUE));
+    SetScrollPos(bar, SB_CTL, 40, TRUE);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 40);
+    int lo = -1, hi = -1;
+    EXPECT_TRUE(GetScrollRange(bar, SB_CTL, &lo, &hi));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 250);
+    // A window's own bars keep their position inside the range.
+    SetScrollRange(child, SB_HORZ, 0, 10, FALSE);
+    EXPECT_EQ(SetScrollPos(child, SB_HORZ, 50, FALSE), 0);
+    EXPECT_EQ(GetScrollPos(child, SB_HORZ), 10);
+    EXPECT_EQ(GetScrollPos(child, SB_VERT), 0);
+}
+
 TEST(WindowDeathTest, AssertionNamesExpressionFileAndLine) {
     EXPECT_DEATH(WIN_ASSERT(1 + 1 == 3), "Assertion failed: \\(1 \\+ 1 == 3\\), file .*window_test.cpp, line [0-9]+");
 }

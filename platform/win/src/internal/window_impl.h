@@ -36,6 +36,7 @@ struct WindowClass {
     std::string menuNameText;
     WidgetFactory factory;
     std::vector<char> classExtra;
+    ATOM atom = 0;
 };
 
 struct Window {
@@ -72,6 +73,9 @@ struct Window {
     bool redraw = true; // WM_SETREDRAW
     HDC ownDC = nullptr; // CS_OWNDC
     int showState = SW_SHOWNORMAL;
+    struct ScrollState {
+        int min = 0, max = 100, pos = 0;
+    } scroll[2]; // the window's own bars: SB_HORZ, SB_VERT
 };
 
 // The live window behind a handle, or null.
