@@ -1,5 +1,6 @@
-// Fuzzes the reader of the engine's program part, in text form (the first input byte even)
-// and binary form (odd). A part that reads must write back and read again to the same text.
+// Fuzzes the engine's readers: the program part in text form (first input byte 0 modulo 3)
+// and binary form (1), and library files (2). A part that reads must write back and read
+// again to the same text.
 #include <quillcore.h>
 
 #include <cstdint>
@@ -37,7 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     program();
     int r;
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 2) {
+        static const std::string path = [] {
+            char tmpl[] = "/tmp/quillcore-fuzz-XXXXXX";
+            return std::string(mkdtemp(tmpl) ? tmpl : "/tmp") + "/Fuzz.rll";
+        }();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return 0;
+        std::fwrite(data + 1, 1, size - 1, f);
+        std::fclose(f);
+        if (const char* name = qpfImportRLL(program(), path.c_str(), nullptr))
+            qpfRemoveRLL(program(), name);
+        return 0;
+    }
+    if (data[0] % 3 == 0) {
         Lines in;
         std::string cur;
         for (std::size_t i = 1; i < size; ++i) {
