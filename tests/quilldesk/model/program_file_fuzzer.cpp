@@ -48,6 +48,7 @@ struct Setup {
         SetLoadSaveLogPath("/dev/null");
         path = (std::filesystem::temp_directory_path() / ("quill-fuzz-" + std::to_string(getpid()) + ".ed")).string();
     }
+    ~Setup() { std::remove(path.c_str()); }
 };
 
 } // namespace
