@@ -15,4 +15,5 @@
 #include "win/controls.h"
 #include "win/commctrl.h"
 #include "win/propsheet.h"
+#include "win/commdlg.h"
 #include "win/system.h"

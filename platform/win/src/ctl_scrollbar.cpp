@@ -46,20 +46,28 @@ public:
             if (wParam) *reinterpret_cast<int*>(wParam) = min_;
             if (lParam) *reinterpret_cast<int*>(lParam) = max_;
             return 0;
+        case SBM_SETSCROLLINFO: return lParam ? setInfo(*reinterpret_cast<const SCROLLINFO*>(lParam)) : 0;
+        case SBM_GETSCROLLINFO:
+            if (!lParam) return FALSE;
+            getInfo(*reinterpret_cast<SCROLLINFO*>(lParam));
+            return TRUE;
         default: handled = false; return 0;
         }
     }
 
-    // SCROLLINFO in the layer's terms: range, page and position.
-    void setInfo(int min, int max, int page, int pos, UINT mask) {
+    int setInfo(const SCROLLINFO& si) {
         Quiet q(this);
-        if (mask & 0x1) min_ = min, max_ = max;
-        if (mask & 0x2) page_ = std::max(page, 0);
+        if (si.fMask & SIF_RANGE) min_ = si.nMin, max_ = si.nMax;
+        if (si.fMask & SIF_PAGE) page_ = static_cast<int>(std::min<UINT>(si.nPage, 0x7FFFFFFF));
         applyRange();
-        if (mask & 0x4) setValue(pos);
+        if (si.fMask & SIF_POS) setValue(si.nPos);
+        return value();
     }
-    void info(int& min, int& max, int& page, int& pos, int& track) const {
-        min = min_, max = max_, page = page_, pos = value(), track = sliderPosition();
+    void getInfo(SCROLLINFO& si) const {
+        if (si.fMask & SIF_RANGE) si.nMin = min_, si.nMax = max_;
+        if (si.fMask & SIF_PAGE) si.nPage = static_cast<UINT>(page_);
+        if (si.fMask & SIF_POS) si.nPos = value();
+        if (si.fMask & SIF_TRACKPOS) si.nTrackPos = sliderPosition();
     }
 
 private:
@@ -105,6 +113,51 @@ private:
 };
 
 }  // namespace
+
+}  // namespace win::detail
+
+using win::detail::FindControlAs;
+using win::detail::ScrollBarControl;
+
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
+    auto* s = bar == SB_CTL && info ? FindControlAs<ScrollBarControl>(hwnd) : nullptr;
+    return s ? s->setInfo(*info) : 0;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
+    auto* s = bar == SB_CTL && info ? FindControlAs<ScrollBarControl>(hwnd) : nullptr;
+    if (!s) return FALSE;
+    s->getInfo(*info);
+    return TRUE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    int old = GetScrollPos(hwnd, bar);
+    si.nPos = pos;
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return old;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
+}
+
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
+    SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
+    return FindControlAs<ScrollBarControl>(hwnd) && bar == SB_CTL ? (SetScrollInfo(hwnd, bar, &si, redraw), TRUE) : FALSE;
+}
+
+BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max) {
+    SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(hwnd, bar, &si)) return FALSE;
+    if (min) *min = si.nMin;
+    if (max) *max = si.nMax;
+    return TRUE;
+}
+
+namespace win::detail {
 
 QWidget* MakeScrollBar(HWND, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control) {
     auto* s = new ScrollBarControl(parent, cs.style);

@@ -14,6 +14,17 @@ TemplateName ReadName(ResourceReader& r) {
 
 }  // namespace
 
+DialogItemTemplate MakeItem(const char* className, const char* text, int id, int x, int y, int cx, int cy, DWORD style) {
+    DialogItemTemplate item;
+    item.style = style | 0x40000000 /* WS_CHILD */ | 0x10000000 /* WS_VISIBLE */;
+    item.x = static_cast<short>(x), item.y = static_cast<short>(y);
+    item.cx = static_cast<short>(cx), item.cy = static_cast<short>(cy);
+    item.id = id;
+    item.className = className;
+    item.title.text = text ? text : "";
+    return item;
+}
+
 std::optional<DialogTemplate> ParseDialogTemplate(const void* data, std::size_t size) {
     if (!data) return std::nullopt;
     ResourceReader r(static_cast<const unsigned char*>(data), size);

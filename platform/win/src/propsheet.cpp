@@ -242,12 +242,9 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 DialogItemTemplate Button(const char* text, int id, int x, int y, bool def, bool visible = true) {
-    DialogItemTemplate b;
-    b.style = WS_CHILD | WS_TABSTOP | (visible ? WS_VISIBLE : 0) | (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    b.x = static_cast<short>(x), b.y = static_cast<short>(y), b.cx = kButtonW, b.cy = kButtonH;
-    b.id = id;
-    b.className = WC_BUTTON;
-    b.title.text = text;
+    DialogItemTemplate b = MakeItem(WC_BUTTON, text, id, x, y, kButtonW, kButtonH,
+                                    WS_TABSTOP | (def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+    if (!visible) b.style &= ~WS_VISIBLE;
     return b;
 }
 
@@ -292,13 +289,8 @@ HWND MakeSheet(const PROPSHEETHEADER& h) {
     t.cx = static_cast<short>(width);
     t.cy = static_cast<short>(buttonsY + kButtonH + kMargin);
     if (!wizard) {
-        DialogItemTemplate tab;
-        tab.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS;
-        tab.x = kMargin, tab.y = kMargin;
-        tab.cx = static_cast<short>(width - 2 * kMargin), tab.cy = static_cast<short>(buttonsY - kMargin - kGap);
-        tab.id = ID_PSTABCONTROL;
-        tab.className = WC_TABCONTROL;
-        t.items.push_back(tab);
+        t.items.push_back(MakeItem(WC_TABCONTROL, "", ID_PSTABCONTROL, kMargin, kMargin, width - 2 * kMargin,
+                                   buttonsY - kMargin - kGap, WS_TABSTOP | WS_CLIPSIBLINGS));
     }
     std::vector<DialogItemTemplate> buttons;
     if (wizard) {

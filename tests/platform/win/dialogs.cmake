@@ -15,3 +15,7 @@ quill_test(NAME win_propsheet_test
   SOURCES propsheet_test.cpp
   LIBS quill_win win_dialog_test_resources
   LABELS unit)
+quill_test(NAME win_commdlg_test
+  SOURCES commdlg_test.cpp
+  LIBS quill_win
+  LABELS unit)

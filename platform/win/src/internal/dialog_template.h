@@ -43,6 +43,9 @@ struct DialogTemplate {
     std::vector<DialogItemTemplate> items;
 };
 
+// One control of a template made in code; visible and a child.
+DialogItemTemplate MakeItem(const char* className, const char* text, int id, int x, int y, int cx, int cy, DWORD style);
+
 // Nothing when the bytes are not a whole template.
 std::optional<DialogTemplate> ParseDialogTemplate(const void* data, std::size_t size);
 
