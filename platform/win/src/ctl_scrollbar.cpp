@@ -131,32 +131,6 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
     return TRUE;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
-    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
-    int old = GetScrollPos(hwnd, bar);
-    si.nPos = pos;
-    SetScrollInfo(hwnd, bar, &si, redraw);
-    return old;
-}
-
-int GetScrollPos(HWND hwnd, int bar) {
-    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
-    return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
-}
-
-BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
-    SCROLLINFO si{sizeof si, SIF_RANGE, min, max, 0, 0, 0};
-    return FindControlAs<ScrollBarControl>(hwnd) && bar == SB_CTL ? (SetScrollInfo(hwnd, bar, &si, redraw), TRUE) : FALSE;
-}
-
-BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max) {
-    SCROLLINFO si{sizeof si, SIF_RANGE, 0, 0, 0, 0, 0};
-    if (!GetScrollInfo(hwnd, bar, &si)) return FALSE;
-    if (min) *min = si.nMin;
-    if (max) *max = si.nMax;
-    return TRUE;
-}
-
 namespace win::detail {
 
 QWidget* MakeScrollBar(HWND, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control) {
