@@ -249,10 +249,17 @@ LdapResult DirectorySession::Resume(const std::string& contextId)
     LdapResult r = Open();
     if (!r.ok()) return r;
     std::vector<LdapEntry> found;
-    r = conn_.Search(config_.suffix, 2, "(&(objectClass=QUILLSESSION)(quillsessionid=" + sid + "))", {}, 2, {}, found);
+    r = conn_.Search(config_.suffix, 2, "(&(objectClass=QUILLSESSION)(quillsessionid=" + sid + "))",
+                     {"quillsessiontls"}, 2, {}, found);
     if (!r.ok() && r.code != 4) return r;
     if (found.size() != 1) return {kInvalidCredentials, "The session does not exist."};
     const std::string dn = found.front().dn;
+    // A session opened over TLS stays on TLS: the secret never goes out in plain text.
+    if (found.front().First("quillsessiontls") == "1" && !conn_.IsTls()) {
+        tlsSticky_ = true;
+        r = Open();
+        if (!r.ok()) return r;
+    }
     r = conn_.Bind(dn, secret, false);
     if (!r.ok()) return {kInvalidCredentials, "The session could not be resumed."};
 
@@ -265,10 +272,6 @@ LdapResult DirectorySession::Resume(const std::string& contextId)
     if (expiresAt_ <= std::time(nullptr)) {
         conn_.Close();
         return {kInvalidCredentials, "The session has expired."};
-    }
-    if (s.First("quillsessiontls") == "1" && !conn_.IsTls()) {
-        conn_.Close();
-        return {13, "The session was opened over TLS and must stay on TLS."};
     }
     contextId_ = contextId;
     sessionDn_ = dn;

@@ -254,12 +254,22 @@ TEST_F(Bean, TlsLoginStaysOnTls)
     ASSERT_FALSE(context.empty());
     ASSERT_EQ(bean->SetSSL(0), S_OK);
     ASSERT_EQ(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK);
-    // A session opened over TLS is not resumed in plain text.
+    // A session opened over TLS is resumed over TLS even where plain was asked for: with a
+    // trust store that knows no certificate the resume fails instead of going plain.
     BeanClient plain;
-    EXPECT_LT(plain.Login("", "", " ", context), 0) << ::testing::PrintToString(server().Values("(objectclass=QUILLSESSION)", "quillsessiontls"));
-    BeanClient secure;
-    secure->SetSSL(1);
-    EXPECT_EQ(secure.Login("", "", " ", context), S_OK);
+    EXPECT_EQ(plain.Login("", "", " ", context), S_OK);
+    EXPECT_EQ(plain.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK);
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    EXPECT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), S_OK);
+    std::string db = server().dir() + "/emptydb", out;
+    ASSERT_EQ(quill::testing::RunCommand({"mkdir", "-p", db}, {}, out), 0);
+    ASSERT_EQ(quill::testing::RunCommand({"certutil", "-N", "--empty-password", "-d", db}, {}, out), 0) << out;
+    BeanClient distrusting;
+    using quill::com::Bstr;
+    EXPECT_LT(distrusting->Login(1, Bstr("127.0.0.1"), 389, 636, Bstr(db), Bstr(""), Bstr(""), Bstr(""), Bstr(" "),
+                                 Bstr(context), 1, Bstr("5.1"), Bstr("127.0.0.1")),
+              0);
 }
 
 TEST_F(Bean, TlsTrustsTheCertificateDatabaseItIsGiven)
