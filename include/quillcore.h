@@ -67,7 +67,7 @@ int qpfMaxPowerBlockType();           // one more than the highest block type co
 const char* qpfGetPowerBlockName(int type);  // null for a code without a block type
 
 // ---- programs and pages -----------------------------------------------------------------
-// kind 0 a program (it becomes current), 1 the clipboard program.
+// kind 0 a program, 1 the clipboard program (one for the run); either becomes current.
 qpfHandleType* qpfAddProgram(HWND window, int kind);
 int qpfRemoveProgram(qpfHandleType* program);
 int qpfActivateProgram(qpfHandleType* program);

@@ -91,13 +91,12 @@ const char* qpfGetPowerBlockName(int type) {
 qpfHandleType* qpfAddProgram(HWND window, int kind) {
     Engine& e = E();
     if (kind == 1) {
-        if (!e.clipboard) {
-            e.clipboard = std::make_unique<Program>();
-            e.clipboard->kind = 1;
-            e.add(e.clipboard.get());
-        }
-        e.clipboard->window = window;
-        return e.clipboard.get();
+        // One clipboard program: it becomes current like any program being set up, so its
+        // page "Clipboard" is made in it.
+        Program& clip = clipboardStore();
+        clip.window = window;
+        e.current = &clip;
+        return &clip;
     }
     if (kind != 0) return nullptr;
     auto p = std::make_unique<Program>();

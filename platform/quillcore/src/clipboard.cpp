@@ -40,11 +40,7 @@ struct ClipState {
 
 Engine& E() { return Engine::get(); }
 
-Program& store() {
-    Engine& e = E();
-    if (!e.clipboard) qpfAddProgram(nullptr, 1);
-    return *e.clipboard;
-}
+Program& store() { return clipboardStore(); }
 
 TClipInfo* addRecord(const std::string& name, int kind, int media, int itemId) {
     for (auto& r : g_clip.records)

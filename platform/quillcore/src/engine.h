@@ -162,6 +162,8 @@ private:
     std::unordered_set<qpfHandleType*> live_;
 };
 
+// The engine's clipboard program, made on first use.
+Program& clipboardStore();
 // Removes connections into the block from every block of its page.
 void disconnectIncoming(Block& target);
 // A name a symbol can have: 1-30 characters, no "$", ",", control characters or blanks at

@@ -346,6 +346,17 @@ void Engine::unregisterTree(Program& p) {
     remove(&p);
 }
 
+Program& clipboardStore() {
+    Engine& e = Engine::get();
+    if (!e.clipboard) {
+        e.clipboard = std::make_unique<Program>();
+        e.clipboard->kind = 1;
+        e.clipboard->refreshLibraryNames();
+        e.add(e.clipboard.get());
+    }
+    return *e.clipboard;
+}
+
 // ---- outputs and completeness -------------------------------------------------------------------
 
 namespace {

@@ -161,3 +161,20 @@ TEST_F(ClipboardTest, ItemsOnTheClipboardConflictByNameOrId) {
     EXPECT_EQ(qpfGetAllNameConflicts(conflicts), 1);  // the id is taken there
     EXPECT_EQ(qpfCanIPaste(0), 0);                    // no blocks to paste
 }
+
+TEST_F(ClipboardTest, TheDesignersClipboardProgramHoldsTheCopies) {
+    auto* clip = qpfAddProgram(nullptr, 1);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(qpfAddProgram(nullptr, 1), clip);  // one for the run
+    auto* clipPage = qpfCreatePage("Clipboard", 1, 0);  // made in the clipboard program
+    ASSERT_NE(clipPage, nullptr);
+    copy({"A"});
+    auto* copyA = qpfFindPowerBlock("A", 1, 1);
+    ASSERT_NE(copyA, nullptr);
+    qpfActivateProgram(clip);
+    EXPECT_EQ(qpfIsPBInPage(copyA, "Clipboard"), 1);
+    EXPECT_EQ(qpfFindPage("Clipboard"), clipPage);
+    qpfEmptyClipboard();
+    EXPECT_EQ(qpfFindPage("Clipboard"), clipPage);  // emptying keeps the page
+    EXPECT_EQ(qpfGetPBType(copyA), -1);
+}
