@@ -1,41 +1,24 @@
 #include "registry.h"
 
-#include <map>
-#include <strings.h>
+#include <windows.h>
+
+#include <vector>
 
 namespace quillserv {
-namespace {
 
-// Key and value names compare without regard to case, as the registry's do.
-struct NoCase {
-    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-};
-
-std::map<std::string, std::string, NoCase>& Values() {
-    static std::map<std::string, std::string, NoCase> values;
-    return values;
-}
-
-std::string Name(const char* key, const char* valueName) { return std::string(key) + '\n' + valueName; }
-
-}  // namespace
-
-// Until the window layer provides the registry, only values set by the tests exist; every other
-// value reads as missing, which the callers handle (log in the current folder, file transfers
-// refused with 49).
 bool ReadMachineValue(const char* key, const char* valueName, std::string* value, std::size_t maxBytes) {
     value->clear();
-    auto it = Values().find(Name(key, valueName));
-    if (it == Values().end()) return false;
-    *value = it->second.substr(0, maxBytes ? maxBytes - 1 : 0);
+    HKEY handle = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &handle) != static_cast<LONG>(ERROR_SUCCESS))
+        return false;
+    std::vector<BYTE> data(maxBytes + 1, 0);
+    DWORD size = static_cast<DWORD>(maxBytes);
+    DWORD type = 0;
+    LONG rc = RegQueryValueEx(handle, valueName, nullptr, &type, data.data(), &size);
+    RegCloseKey(handle);
+    if (rc != static_cast<LONG>(ERROR_SUCCESS) || type != REG_SZ) return false;
+    value->assign(reinterpret_cast<const char*>(data.data()));
     return true;
-}
-
-void SetMachineValueForTesting(const char* key, const char* valueName, const char* value) {
-    if (value)
-        Values()[Name(key, valueName)] = value;
-    else
-        Values().erase(Name(key, valueName));
 }
 
 }  // namespace quillserv

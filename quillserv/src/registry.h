@@ -7,11 +7,7 @@
 namespace quillserv {
 
 // Reads a text value of a key under the local machine, at most maxBytes long (the terminator
-// included); false when the key or the value is missing.
+// included); false when the key or the value is missing, or longer than that.
 bool ReadMachineValue(const char* key, const char* valueName, std::string* value, std::size_t maxBytes);
-
-// Sets (or with a null value removes) a value that ReadMachineValue then answers; for the
-// library's own tests, as the window layer's registry does not exist yet.
-void SetMachineValueForTesting(const char* key, const char* valueName, const char* value);
 
 }  // namespace quillserv

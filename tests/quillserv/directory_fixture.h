@@ -79,8 +79,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server_.Running()) << server_.Failure();
         ProgramFolderTest::SetUp();
-        SetMachineValueForTesting(kProductKey, "FileTransferAccount", server_.Config().fileTransferAccount.c_str());
-        SetMachineValueForTesting(kProductKey, "FileTransferPassword", server_.Config().fileTransferPassword.c_str());
+        SetMachineValue("FileTransferAccount", server_.Config().fileTransferAccount.c_str());
+        SetMachineValue("FileTransferPassword", server_.Config().fileTransferPassword.c_str());
         context_ = server_.Login();
         ASSERT_FALSE(context_.empty());
         CLDAP* ldap = CLDAP::Instance();
@@ -92,12 +92,6 @@ protected:
         ASSERT_TRUE(ldap->HasContext());
         ASSERT_EQ(ldap->GetLdapSuffix(), server_.Suffix());
         ASSERT_EQ(CWXV::Instance()->Init(ldap->GetContextId().c_str(), u"127.0.0.1", u"admin-uuid"), 0);
-    }
-
-    void TearDown() override {
-        ProgramFolderTest::TearDown();
-        SetMachineValueForTesting(kProductKey, "FileTransferAccount", nullptr);
-        SetMachineValueForTesting(kProductKey, "FileTransferPassword", nullptr);
     }
 
     Directory server_;

@@ -123,7 +123,7 @@ TEST_F(NoServerTest, FileTransfersRefuseBadNamesAndKeepTheLocalFileWithoutAServe
     EXPECT_TRUE(fs::exists(dir_ / "Sales.ED"));
     EXPECT_EQ(wxv->SendMMFSRecord(nullptr, "MMFS1", 14, 1), kResultWxvFailed);
 
-    SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
+    SetMachineValue("ProgDir", nullptr);
     EXPECT_EQ(wxv->SendFileToServer(kProductKey, "Sales", "d:\\apps\\1000.ed", ".ED"), kResultNoProgramFolder);
     EXPECT_EQ(wxv->SendFileToClient(kProductKey, "Sales", "d:\\apps\\1000.ed", ".ED"), kResultNoProgramFolder);
 }
@@ -192,7 +192,7 @@ TEST_F(OfflineListTest, ApplicationsAreTheProgramFilesOfTheFolder) {
     EXPECT_EQ(names, (std::vector<std::string>{longName.substr(0, 60), "Sales"}));
     CLDAP::FreeList(list);
 
-    SetMachineValueForTesting(kProductKey, "ProgDir", nullptr);
+    SetMachineValue("ProgDir", nullptr);
     list = nullptr;
     EXPECT_EQ(ldap->RetrieveApplicationList(&list, 1, 1, 0), kResultNoProgramFolder);
     EXPECT_EQ(list, nullptr);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The registry gives no program folder here, so the log lands in the current folder: each test
-// runs in a folder of its own.
+// runs in a folder of its own. A test with a registry value is in the other quillserv tests.
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -23,9 +23,13 @@ protected:
         dir_ = pattern;
         old_ = fs::current_path();
         fs::current_path(dir_);
+        // A registry without the product's key: the log goes to the current folder.
+        std::ofstream(dir_ / "registry.conf") << "# empty\n";
+        setenv("QUILL_CONFIG", (dir_ / "registry.conf").c_str(), 1);
     }
     void TearDown() override {
         LogClose();
+        unsetenv("QUILL_CONFIG");
         fs::current_path(old_);
         fs::remove_all(dir_);
     }
