@@ -17,3 +17,4 @@
 #include "win/propsheet.h"
 #include "win/commdlg.h"
 #include "win/system.h"
+#include "win/mdi.h"

@@ -10,7 +10,8 @@ using namespace win::detail;
 
 static void SetText(Window& w, LPCSTR text) {
     w.text = text ? text : "";
-    if (!(w.style & WS_CHILD) && w.outer) w.outer->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+    // Frames show the text as their title: top-level windows and MDI children.
+    if (w.outer && w.outer != w.client) w.outer->setWindowTitle(QString::fromUtf8(w.text.c_str()));
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

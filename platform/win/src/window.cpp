@@ -5,6 +5,7 @@
 #include "win/menu.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 #include <algorithm>
@@ -137,7 +138,24 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
     CREATESTRUCT cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
                     windowName, className, exStyle};
-    if (child) {
+    if (child && IsMdiClient(parent)) {
+        // An MDI child: a sub-window of the client's area, with its own caption.
+        QWidget* frame = MakeMdiFrame(parent, h);
+        QWidget* client = cls->factory ? cls->factory(h, cs, frame) : new ClientWidget(frame);
+        if (!frame || !client) {
+            DestroyWindow(h);
+            return nullptr;
+        }
+        w.ownWidget = !cls->factory;
+        w.outer = frame;
+        w.client = client;
+        static_cast<QMdiSubWindow*>(frame)->setWidget(client);
+        MarkWidget(frame, h);
+        MarkWidget(client, h);
+        frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+        frame->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
+        frame->hide();
+    } else if (child) {
         QWidget* parentWidget = parentW->client;
         QWidget* widget = cls->factory ? cls->factory(h, cs, parentWidget) : new ClientWidget(parentWidget);
         if (!widget) {

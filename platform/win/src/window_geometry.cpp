@@ -3,6 +3,7 @@
 #include "internal/window_widget.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -69,6 +70,34 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!(w = Find(hwnd))) return FALSE;
     if (show) w->style |= WS_VISIBLE;
     else w->style &= ~WS_VISIBLE;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->outer.data())) {
+        // An MDI child maximises within its client, as Qt's sub-windows do.
+        switch (cmd) {
+        case SW_HIDE: sub->hide(); break;
+        case SW_SHOWMAXIMIZED:
+            w->showState = SW_SHOWMAXIMIZED;
+            w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+            sub->showMaximized();
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE:
+            w->showState = SW_SHOWMINIMIZED;
+            w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            sub->showMinimized();
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            w->showState = SW_SHOWNORMAL;
+            w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+            sub->showNormal();
+            break;
+        default: sub->show(); break;
+        }
+        SyncBacking(*w);
+        NotifyGeometry(*w);
+        return wasVisible;
+    }
     switch (cmd) {
     case SW_HIDE: w->outer->hide(); break;
     case SW_SHOWMAXIMIZED:

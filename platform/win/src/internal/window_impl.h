@@ -120,6 +120,11 @@ WPARAM MouseKeyFlags();
 void InstallMenuBar(Window& w);
 void FreeMenuBar(Window& w);
 
+// MDI (mdi.cpp): whether a window is an MDI client, and the sub-window frame of a new
+// child of one.
+bool IsMdiClient(HWND hwnd);
+QWidget* MakeMdiFrame(HWND client, HWND child);
+
 // Focus, capture and activation bookkeeping (focus.cpp).
 HWND CaptureWindow();
 void OnWidgetFocusIn(Window& w);

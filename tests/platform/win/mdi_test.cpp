@@ -1,0 +1,137 @@
+// MDI: the client window class, child creation, activation, maximising, tiling and closing.
+#include <windows.h>
+#include <win/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Activation {
+    HWND to;   // the child that heard it
+    HWND from; // wParam: losing activation
+    HWND gain; // lParam: gaining activation
+};
+std::vector<Activation> g_activations;
+std::vector<HWND> g_closed;
+
+LRESULT CALLBACK ChildProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_MDIACTIVATE) g_activations.push_back({h, reinterpret_cast<HWND>(wp), reinterpret_cast<HWND>(lp)});
+    if (m == WM_CLOSE) g_closed.push_back(h);
+    return DefMDIChildProc(h, m, wp, lp);
+}
+
+HWND g_client = nullptr;
+LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProc(h, g_client, m, wp, lp); }
+
+class MdiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = [] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ChildProc;
+            wc.lpszClassName = "MdiTestChild";
+            bool ok = RegisterClass(&wc) != 0;
+            wc.lpfnWndProc = FrameProc;
+            wc.lpszClassName = "MdiTestFrame";
+            return ok && RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        frame = CreateWindowEx(0, "MdiTestFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                               nullptr, nullptr, nullptr);
+        CLIENTCREATESTRUCT ccs{nullptr, 5000};
+        g_client = client = CreateWindowEx(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                                           800, 600, frame, reinterpret_cast<HMENU>(1), nullptr, &ccs);
+        ASSERT_TRUE(IsWindow(client));
+        g_activations.clear();
+        g_closed.clear();
+    }
+    void TearDown() override { DestroyWindow(frame); }
+    HWND Create(const char* title) {
+        MDICREATESTRUCT mcs{"MdiTestChild", title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+        return reinterpret_cast<HWND>(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+    }
+    HWND Active(BOOL* maximized = nullptr) {
+        return reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
+    }
+    HWND frame = nullptr, client = nullptr;
+};
+
+TEST_F(MdiTest, NewChildrenBecomeActive) {
+    HWND a = Create("A");
+    ASSERT_TRUE(IsWindow(a));
+    EXPECT_EQ(GetParent(a), client);
+    EXPECT_EQ(GetDlgCtrlID(a), 5000);
+    EXPECT_EQ(Active(), a);
+    HWND b = Create("B");
+    EXPECT_EQ(GetDlgCtrlID(b), 5001);
+    EXPECT_EQ(Active(), b);
+    char title[8];
+    GetWindowText(b, title, sizeof title);
+    EXPECT_STREQ(title, "B");
+    EXPECT_GT(GetWindowLong(b, GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+
+    g_activations.clear();
+    SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_EQ(Active(), a);
+    ASSERT_EQ(g_activations.size(), 2u);
+    EXPECT_EQ(g_activations[0].to, b);
+    EXPECT_EQ(g_activations[0].from, b);
+    EXPECT_EQ(g_activations[0].gain, a);
+    EXPECT_EQ(g_activations[1].to, a);
+    EXPECT_EQ(GetFocus(), a);
+    SendMessage(client, WM_MDINEXT, reinterpret_cast<WPARAM>(a), 0);
+    EXPECT_EQ(Active(), b);
+}
+
+TEST_F(MdiTest, MaximiseTileAndClose) {
+    HWND a = Create("A");
+    HWND b = Create("B");
+    SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b), 0);
+    BOOL maximized = FALSE;
+    EXPECT_EQ(Active(&maximized), b);
+    EXPECT_TRUE(maximized);
+    EXPECT_TRUE(IsZoomed(b));
+    SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(b), 0);
+    EXPECT_FALSE(IsZoomed(b));
+
+    SendMessage(client, WM_MDITILE, MDITILE_HORIZONTAL | MDITILE_SKIPDISABLED, 0);
+    RECT ra, rb, rc;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    GetWindowRect(client, &rc);
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &ra, &rb)); // tiled side by side
+    EXPECT_GE(ra.left, rc.left);
+    EXPECT_LE(rb.right, rc.right);
+
+    // Closing the active child through its default handling destroys it and activates
+    // the other; Ctrl+F4 closes that one.
+    SendMessage(b, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(b));
+    EXPECT_EQ(Active(), a);
+    SetFocus(a);
+    win::test::Key(a, VK_F4, MK_CONTROL, nullptr, true, false);
+    MSG msg;
+    bool taken = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (TranslateMDISysAccel(client, &msg)) taken = true;
+        else DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(g_closed.size(), 2u);
+}
+
+TEST_F(MdiTest, FrameSizeFillsTheClient) {
+    MoveWindow(frame, 0, 0, 640, 480, TRUE);
+    RECT fc, cc;
+    GetClientRect(frame, &fc);
+    GetClientRect(client, &cc);
+    EXPECT_EQ(cc.right, fc.right);
+    EXPECT_EQ(cc.bottom, fc.bottom);
+}
+
+} // namespace
