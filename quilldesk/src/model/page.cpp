@@ -137,6 +137,7 @@ bool Page::AddSubPageBlocks(int pageType)
         POINT at;
     };
     const DefaultPositions& pos = Positions();
+    Activate(); // the engine makes blocks on its current page
     std::vector<Wanted> wanted{{"Begin", StartBlockType, pos.begin}};
     if (pageType == VerificationPageType) {
         wanted.push_back({"Success", VerificationEndType, pos.success});
