@@ -44,7 +44,8 @@ public:
         LdapConnection check;
         const ServerConfig& c = session_->config();
         const std::string& host = Narrow(BstrView(serverAddress)).empty() ? c.host : Narrow(BstrView(serverAddress));
-        bool tls = session_->tlsWanted();
+        // The account's password goes over TLS whenever the server's certificate is known.
+        bool tls = session_->tlsWanted() || !c.caFile.empty();
         LdapResult r = check.Open(host, tls ? c.ldapsPort : c.ldapPort, tls, c.caFile);
         if (r.ok()) r = check.Bind("uid=" + EscapeDnValue(account) + ",ou=accounts," + c.suffix, Narrow(BstrView(password)), false);
         if (!r.ok()) return Error(r.code == 49 ? kInvalidCredentials : ReportedCode(r.code), "The file-transfer account was refused: " + r.message);
