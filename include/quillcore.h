@@ -157,7 +157,10 @@ int qpfPageToCopy(const char* pageName, int start);
 int qpfCanIPaste(int kind);  // kind 0 blocks, 1 a copied page
 int qpfSetupPasteSuperVerBlock(int on);
 int qpfPastePowerblocks(int mode, long applicationId);
-int qpfWhatIsNewName(const char* name, char* newName);  // newName: 128 bytes
+// The name a copied page or block is (or will be) pasted under; empty when it keeps its
+// name. A block the last paste left out (skipped, or the End the target page has already)
+// answers a name no block has, so looking it up finds nothing. newName: 128 bytes.
+int qpfWhatIsNewName(const char* name, char* newName);
 int qpfIsSuperBeingPasted(const char* pageName);
 int qpfGetAllNameConflicts(TClipInfoList& list);
 TClipInfoList* qpfGetClipboardList();

@@ -36,6 +36,7 @@ struct ClipState {
     std::map<std::string, int> variableTypes;
     std::string copiedPage;
     bool pasteSuper = false;
+    std::set<std::string> leftOut;  // copies the last paste did not paste
 } g_clip;
 
 Engine& E() { return Engine::get(); }
@@ -247,6 +248,8 @@ int qpfWhatIsNewName(const char* name, char* out) {
         std::string np = newPageName(page);
         std::string nb = r && r->newName[0] ? std::string(r->newName) : plain;
         result = np + "$" + nb;
+    } else if (g_clip.leftOut.count(n)) {
+        result = "$" + n;  // no block has this name: a lookup finds nothing
     } else if (TClipInfo* r = findRecord(n, 1); r && r->newName[0]) {
         result = r->newName;
     } else {
@@ -357,6 +360,9 @@ int qpfPastePowerblocks(int mode, long applicationId) {
             if (!qpfCreatePage(newPageName(name).c_str(), kind, 0)) return qpfErrNameInUse;
             t->current = keep;
         }
+    g_clip.leftOut.clear();
+    for (auto& p : plans)
+        if (!p.paste) g_clip.leftOut.insert(p.c->key);
     std::map<std::pair<std::string, std::string>, Block*> made;  // (source page, name) -> new
     for (auto& p : plans) {
         Page* pg = t->findPage(p.pageName);

@@ -70,6 +70,11 @@ TEST_F(ClipboardTest, BlocksPasteIntoAnotherProgramWithTheirDataAndConnections) 
     EXPECT_EQ(qpfGetGotoConnection(pa, 0), pb);
     EXPECT_EQ(qpfGetGotoConnection(pb, 0), otherEnd);  // to the target's own End
     EXPECT_EQ(qpfGetNumPBs(), 4);                        // Begin, End, A, B: no second End
+    // The End that was left out is not found under its new name, so no one adopts the
+    // target's own End as a pasted block.
+    char endName[128];
+    qpfWhatIsNewName("End", endName);
+    EXPECT_EQ(qpfFindPowerBlock(endName, 1, 0), nullptr);
     auto off = qpfSDOGetSymbolOffset(393, "Prompt");
     EXPECT_EQ(*static_cast<short*>(qpfSDOGetSymbolPtr(393, "Prompt", pa, off)), 12);
     // The source is untouched.
