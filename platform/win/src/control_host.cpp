@@ -108,6 +108,7 @@ void RegisterStandardControls() {
     Register(WC_LISTVIEW, MakeListView, true);
     Register(WC_TABCONTROL, MakeTabControl, true);
     Register(UPDOWN_CLASS, MakeUpDown, false);
+    Register(TOOLTIPS_CLASS, MakeToolTip, false);
 }
 
 // The classes exist from the start, as the system's do.

@@ -32,6 +32,7 @@ public:
             int old = value();
             Quiet q(this);
             setValue(static_cast<int>(wParam));
+            pos_ = value();
             return old;
         }
         case SBM_GETPOS: return value();
@@ -40,6 +41,7 @@ public:
             min_ = static_cast<int>(wParam);
             max_ = static_cast<int>(lParam);
             applyRange();
+            pos_ = value();
             return 0;
         }
         case SBM_GETRANGE:
@@ -61,6 +63,7 @@ public:
         if (si.fMask & SIF_PAGE) page_ = static_cast<int>(std::min<UINT>(si.nPage, 0x7FFFFFFF));
         applyRange();
         if (si.fMask & SIF_POS) setValue(si.nPos);
+        pos_ = value();
         return value();
     }
     void getInfo(SCROLLINFO& si) const {
@@ -80,6 +83,9 @@ private:
 
     void onAction(int action) {
         if (quiet_) return;
+        // The owner decides where the bar goes: whatever the slider did is undone here,
+        // before the slider applies it, and the owner moves it with SetScrollPos.
+        setSliderPosition(pos_);
         WORD code;
         switch (action) {
         case SliderSingleStepAdd: code = SB_LINEDOWN; break;
@@ -90,8 +96,6 @@ private:
         case SliderToMaximum: code = SB_BOTTOM; break;
         default: return;
         }
-        // The owner decides where the bar goes.
-        setSliderPosition(value());
         send(code, 0);
         send(SB_ENDSCROLL, 0);
     }
@@ -109,6 +113,7 @@ private:
         bool old;
     };
     int min_ = 0, max_ = 100, page_ = 0;
+    int pos_ = 0;  // where the owner put the bar
     bool quiet_ = false;
 };
 

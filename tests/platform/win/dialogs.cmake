@@ -19,3 +19,10 @@ quill_test(NAME win_commdlg_test
   SOURCES commdlg_test.cpp
   LIBS quill_win
   LABELS unit)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+quill_test(NAME win_controls_test
+  SOURCES controls_test.cpp
+  LIBS quill_win Qt6::Widgets
+  LABELS unit)
+# The test reaches the widgets behind controls to give them a hand's input.
+target_include_directories(win_controls_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/win/src)

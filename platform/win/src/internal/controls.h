@@ -20,5 +20,6 @@ QWidget* MakeScrollBar(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent, Contr
 QWidget* MakeListView(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control);
 QWidget* MakeTabControl(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control);
 QWidget* MakeUpDown(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control);
+QWidget* MakeToolTip(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*& control);
 
 }  // namespace win::detail

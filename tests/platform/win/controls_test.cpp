@@ -1,0 +1,264 @@
+// Standard and common controls made with CreateWindowEx on a plain window, against the
+// real layer: list-view drags, clicks and columns, image lists with masks, edit focus,
+// scroll-bar thumbs and tool tips, with the notifications their parent receives.
+#include <windows.h>
+#include <win/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTreeWidget>
+
+#include "internal/control.h"
+
+#include <vector>
+
+namespace {
+
+struct Note {
+    UINT msg;
+    UINT code;  // WM_NOTIFY code, WM_COMMAND high word, or scroll code
+    int item;
+    int pos;
+    LPARAM param;
+    POINT point;
+};
+std::vector<Note> g_notes;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        Note n{msg, hdr->code, -1, 0, 0, {0, 0}};
+        if (hdr->code == LVN_BEGINDRAG || hdr->code == LVN_COLUMNCLICK) {
+            auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
+            n.item = lv->iItem, n.pos = lv->iSubItem, n.param = lv->lParam, n.point = lv->ptAction;
+        } else if (hdr->code == NM_DBLCLK) {
+            n.item = reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem;
+        } else if (hdr->code == TTN_GETDISPINFO) {
+            auto* di = reinterpret_cast<NMTTDISPINFO*>(lParam);
+            std::strcpy(di->szText, "From the callback");
+        }
+        g_notes.push_back(n);
+        return 0;
+    }
+    case WM_COMMAND: g_notes.push_back({msg, HIWORD(wParam), LOWORD(wParam), 0, lParam, {0, 0}}); return 0;
+    case WM_HSCROLL: g_notes.push_back({msg, LOWORD(wParam), 0, static_cast<short>(HIWORD(wParam)), lParam, {0, 0}}); return 0;
+    default: return DefWindowProc(h, msg, wParam, lParam);
+    }
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "ControlsTestParent";
+        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+        RegisterClass(&wc);
+    }
+    void SetUp() override {
+        parent_ = CreateWindowEx(0, "ControlsTestParent", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(parent_, nullptr);
+        win::test::ProcessEvents();
+        g_notes.clear();
+    }
+    void TearDown() override { DestroyWindow(parent_); }
+
+    HWND Make(const char* cls, DWORD style, int id, int x, int y, int w, int h, const char* text = "") {
+        HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
+                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+        EXPECT_NE(c, nullptr);
+        win::test::ProcessEvents();
+        return c;
+    }
+    static const Note* Find(UINT code) {
+        for (const Note& n : g_notes)
+            if (n.code == code) return &n;
+        return nullptr;
+    }
+    static void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
+    HWND parent_ = nullptr;
+};
+
+void InsertItem(HWND list, int at, const char* text, LPARAM param) {
+    LVITEM it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = at;
+    it.pszText = const_cast<char*>(text);
+    it.lParam = param;
+    SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+TEST_F(ControlsTest, IconListStartsDragsAndReportsDoubleClicks) {
+    HWND list = Make(WC_LISTVIEW, LVS_ICON | LVS_SINGLESEL | LVS_AUTOARRANGE, 997, 10, 10, 300, 200);
+    InsertItem(list, 0, "Menu", 1001);
+    InsertItem(list, 1, "Transfer", 1002);
+    auto* view = win::detail::WidgetOf(list)->findChild<QListWidget*>();
+    ASSERT_NE(view, nullptr);
+    win::test::ProcessEvents();
+    QPoint p = view->visualItemRect(view->item(1)).center();
+    QWidget* vp = view->viewport();
+    Mouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    Mouse(vp, QEvent::MouseMove, p + QPoint(30, 5), Qt::LeftButton);
+    Mouse(vp, QEvent::MouseMove, p + QPoint(40, 5), Qt::LeftButton);
+    Mouse(vp, QEvent::MouseButtonRelease, p + QPoint(40, 5), Qt::NoButton);
+    int drags = 0;
+    for (const Note& n : g_notes) drags += n.code == LVN_BEGINDRAG;
+    EXPECT_EQ(drags, 1);
+    const Note* drag = Find(LVN_BEGINDRAG);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->item, 1);
+    EXPECT_EQ(drag->param, 1002);
+    QPoint inControl = vp->mapTo(win::detail::WidgetOf(list), p);
+    EXPECT_EQ(drag->point.x, inControl.x());
+    EXPECT_EQ(drag->point.y, inControl.y());
+
+    g_notes.clear();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, vp->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &dbl);
+    const Note* d = Find(NM_DBLCLK);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->item, 1);
+}
+
+TEST_F(ControlsTest, ReportColumnsAnswerClicks) {
+    HWND list = Make(WC_LISTVIEW, LVS_REPORT, 301, 10, 10, 300, 200);
+    for (const char* h : {"Name", "Connection"}) {
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.cx = 100;
+        c.pszText = const_cast<char*>(h);
+        SendMessage(list, LVM_INSERTCOLUMN, SendMessage(list, LVM_GETITEMCOUNT, 0, 0) + (h[0] == 'C'), reinterpret_cast<LPARAM>(&c));
+    }
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(static_cast<WORD>(LVSCW_AUTOSIZE_USEHEADER), 0));
+    EXPECT_GT(SendMessage(list, LVM_GETCOLUMNWIDTH, 0, 0), 20);
+    auto* tree = win::detail::WidgetOf(list)->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->headerItem()->text(1), "Connection");
+    emit tree->header()->sectionClicked(1);
+    const Note* click = Find(LVN_COLUMNCLICK);
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->item, -1);
+    EXPECT_EQ(click->pos, 1);
+}
+
+TEST_F(ControlsTest, ImageListsKeepMasksTransparent) {
+    // A strip of two 4x4 cells: red, and magenta with one blue pixel.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP strip = CreateCompatibleBitmap(screen, 8, 4);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, strip);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, x < 4 ? RGB(255, 0, 0) : RGB(255, 0, 255));
+    SetPixel(dc, 5, 1, RGB(0, 0, 255));
+    SelectObject(dc, old);
+
+    HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 2, 1);
+    EXPECT_EQ(ImageList_AddMasked(list, strip, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, 4);
+
+    screen = GetDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(screen, 4, 4);  // of the memory DC it would be monochrome
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, target);
+    RECT all{0, 0, 4, 4};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));  // masked: the background stays
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 255));
+    ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    SelectObject(dc, old);
+
+    EXPECT_TRUE(ImageList_Remove(list, 0));
+    EXPECT_EQ(ImageList_GetImageCount(list), 1);
+    ImageList_Destroy(list);
+    DeleteObject(target);
+    DeleteObject(strip);
+    DeleteDC(dc);
+}
+
+TEST_F(ControlsTest, ScrollBarReportsThumbWithoutMovingItself) {
+    HWND bar = Make(WC_SCROLLBAR, SBS_HORZ, 5, 10, 10, 200, 16);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 20, 0};
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    SCROLLINFO back{sizeof back, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &back));
+    EXPECT_EQ(back.nMax, 100);
+    EXPECT_EQ(back.nPage, 10u);
+    EXPECT_EQ(back.nPos, 20);
+
+    auto* q = dynamic_cast<QScrollBar*>(win::detail::WidgetOf(bar));
+    ASSERT_NE(q, nullptr);
+    q->setSliderDown(true);
+    q->setSliderPosition(40);
+    q->setSliderDown(false);
+    std::vector<std::pair<UINT, int>> seen;
+    for (const Note& n : g_notes)
+        if (n.msg == WM_HSCROLL) seen.emplace_back(n.code, n.pos);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], std::make_pair(UINT(SB_THUMBTRACK), 40));
+    EXPECT_EQ(seen[seen.size() - 2], std::make_pair(UINT(SB_THUMBPOSITION), 40));
+    EXPECT_EQ(seen.back().first, UINT(SB_ENDSCROLL));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);  // the owner moves it
+
+    g_notes.clear();
+    q->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(g_notes.front().code, UINT(SB_PAGEDOWN));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+    SetScrollPos(bar, SB_CTL, 95, TRUE);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 91);  // the last position leaves room for a page
+}
+
+TEST_F(ControlsTest, ToolTipsFromTextsAndCallbacks) {
+    HWND button = Make(WC_BUTTON, BS_PUSHBUTTON, 7, 10, 10, 80, 24, "Save");
+    HWND tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent_,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(tips, nullptr);
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = parent_;
+    ti.uId = reinterpret_cast<UINT_PTR>(button);
+    ti.lpszText = const_cast<char*>("Save the application");
+    ASSERT_TRUE(SendMessage(tips, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    TOOLINFO area{};
+    area.cbSize = sizeof area;
+    area.uFlags = TTF_SUBCLASS;
+    area.hwnd = parent_;
+    area.uId = 1;
+    area.rect = {200, 100, 300, 200};
+    area.lpszText = LPSTR_TEXTCALLBACK;
+    ASSERT_TRUE(SendMessage(tips, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&area)));
+    EXPECT_EQ(SendMessage(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+
+    auto ask = [](QWidget* w, QPoint p) {
+        QHelpEvent e(QEvent::ToolTip, p, w->mapToGlobal(p));
+        QApplication::sendEvent(w, &e);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(ask(win::detail::WidgetOf(button), QPoint(5, 5)), "Save the application");
+    EXPECT_EQ(ask(win::detail::WidgetOf(parent_), QPoint(250, 150)), "From the callback");
+    EXPECT_NE(Find(TTN_GETDISPINFO), nullptr);
+    DestroyWindow(tips);
+}
+
+}  // namespace
