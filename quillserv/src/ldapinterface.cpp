@@ -176,7 +176,10 @@ HRESULT CLDAP::Add(const std::string& dn, const std::string& values, BSTR* resul
         return E_FAIL;
     }
     return WithRetry(retry, "CLDAP::Add, CLDAP COM threw exception!\n", [&] {
-        if (result && *result) SysFreeString(*result), *result = nullptr;
+        if (result && *result) {
+            SysFreeString(*result);
+            *result = nullptr;
+        }
         return bean_->Add(contextId_, Wide(dn), Wide(values), result);
     });
 }

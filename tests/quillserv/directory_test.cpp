@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -379,4 +380,27 @@ TEST_F(DirectoryTest, SessionOverTlsForEverySslLevel) {
             << level;
     }
     CLDAP::SetSslSettings(0, 636);
+}
+
+TEST_F(DirectoryTest, AProfileAddedFromItsRecordReadsBackEqual) {
+    VZAppProfile added;
+    added.customerId = 1;
+    added.appId = 2500;
+    added.appVerNum = 0;
+    CopyText(added.appName, "Orders");
+    CopyText(added.appDescr, "Takes orders (day & night) \\ 100%");
+    CopyText(added.lockingUser, "admin");
+    added.visible = 1;
+    const std::uint8_t password[8] = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x02, 0x03};
+    std::memcpy(added.updatePsswd, password, sizeof password);
+    std::string values;
+    ASSERT_TRUE(added.ToModifyValues(&values));
+    values += "~{attrib}~modnum~{value}~0";
+    BSTR result = nullptr;
+    ASSERT_GE(CLDAP::Instance()->Add(ProfileDN(2500, 1, 0, server_.Suffix()), values, &result, 1), 0) << Log();
+    SysFreeString(result);
+
+    VZAppProfile read;
+    ASSERT_EQ(VZAppProfileInterface::Search(&read, 1, 2500, 0), 0);
+    EXPECT_TRUE(read.Equals(added)) << read.appDescr;
 }
