@@ -18,3 +18,4 @@
 #include "win/commdlg.h"
 #include "win/system.h"
 #include "win/mdi.h"
+#include "win/page_dc.h"

@@ -1,6 +1,7 @@
 // Device contexts: where they draw, their attributes, mapping and clipping.
 #include "internal/gdi_impl.h"
 #include "internal/window_impl.h"
+#include "win/page_dc.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -411,16 +412,17 @@ int GetDeviceCaps(HDC hdc, int index) {
     EnsureApplication();
     DC* dc = FindDC(hdc);
     QSize size = ScreenSize();
-    if (dc && dc->kind == DC::Kind::Memory) {
+    if (dc && (dc->kind == DC::Kind::Memory || dc->kind == DC::Kind::Printer)) {
         if (QImage* img = Surface(*dc)) size = img->size();
     }
+    const int dpi = dc ? dc->dpi : 96;
     switch (index) {
     case HORZRES: return size.width();
     case VERTRES: return size.height();
-    case HORZSIZE: return size.width() * 254 / 960;
-    case VERTSIZE: return size.height() * 254 / 960;
+    case HORZSIZE: return size.width() * 254 / (dpi * 10);
+    case VERTSIZE: return size.height() * 254 / (dpi * 10);
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return dpi;
     case BITSPIXEL: {
         if (dc && dc->kind == DC::Kind::Memory) {
             if (GdiObject* b = FindObject(dc->s.bitmap, OBJ_BITMAP)) return b->bitsPixel;
@@ -438,6 +440,34 @@ int GetDeviceCaps(HDC hdc, int index) {
     case PHYSICALOFFSETY: return 0;
     default: return 0;
     }
+}
+
+HDC win::CreatePageDC(int width, int height, int dpi) {
+    if (width <= 0 || height <= 0 || dpi <= 0) return nullptr;
+    EnsureApplication();
+    auto* dc = new DC;
+    dc->kind = DC::Kind::Printer;
+    dc->dpi = dpi;
+    dc->scratch = QImage(width, height, QImage::Format_RGB32);
+    dc->scratch.fill(Qt::white);
+    InitState(*dc);
+    return Register(dc);
+}
+
+const unsigned char* win::PagePixels(HDC hdc, int* width, int* height, int* bytesPerLine) {
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind != DC::Kind::Printer) return nullptr;
+    if (width) *width = dc->scratch.width();
+    if (height) *height = dc->scratch.height();
+    if (bytesPerLine) *bytesPerLine = static_cast<int>(dc->scratch.bytesPerLine());
+    return dc->scratch.constBits();
+}
+
+BOOL win::ClearPage(HDC hdc) {
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind != DC::Kind::Printer) return FALSE;
+    dc->scratch.fill(Qt::white);
+    return TRUE;
 }
 
 // ---- attributes -------------------------------------------------------------------------

@@ -348,6 +348,30 @@ TEST(GdiTest, TextAlignmentPlacesTheReferencePoint) {
     }
 }
 
+TEST(GdiTest, PageDeviceContextForPrinting) {
+    HDC page = win::CreatePageDC(850, 1100, 100);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(GetDeviceCaps(page, LOGPIXELSY), 100);
+    EXPECT_EQ(GetDeviceCaps(page, HORZRES), 850);
+    EXPECT_EQ(GetDeviceCaps(page, HORZSIZE), 215); // 8.5 inches
+    EXPECT_EQ(GetDeviceCaps(page, TECHNOLOGY), DT_RASPRINTER);
+    RECT r{0, 0, 10, 10};
+    FillRect(page, &r, GetStockObject(BLACK_BRUSH));
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* px = win::PagePixels(page, &w, &h, &stride);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 850);
+    EXPECT_EQ(h, 1100);
+    EXPECT_EQ(px[5 * stride + 5 * 4], 0);
+    EXPECT_EQ(px[20 * stride + 20 * 4], 255);
+    EXPECT_TRUE(win::ClearPage(page));
+    EXPECT_EQ(px[5 * stride + 5 * 4], 255);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(win::PagePixels(screen, &w, &h, &stride), nullptr);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(DeleteDC(page));
+}
+
 TEST(GdiTest, RectangleHelpers) {
     RECT a{0, 0, 10, 10}, b{5, 5, 20, 20}, r;
     EXPECT_TRUE(IntersectRect(&r, &a, &b));

@@ -76,6 +76,7 @@ struct DC {
     DCState s;
     std::vector<DCState> saved;
     QImage scratch;           // the screen's surface, and a printer's page
+    int dpi = 96;             // pixels per inch of the surface
 };
 
 DC* FindDC(HDC hdc);
