@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <quillcore.h>
 
+#include "memory_stream.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,21 +12,6 @@
 #include <vector>
 
 namespace {
-
-class Lines : public qpfLineStream {
-public:
-    bool WriteLine(const char* text) override {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool ReadLine(std::string& line) override {
-        if (pos >= lines.size()) return false;
-        line = lines[pos++];
-        return true;
-    }
-    std::vector<std::string> lines;
-    size_t pos = 0;
-};
 
 void setShort(qpfHandleType* b, int type, const char* sym, short v) {
     auto off = qpfSDOGetSymbolOffset(type, sym);
@@ -67,7 +54,7 @@ qpfHandleType* bigProgram() {
 void BM_WriteEnginePart(benchmark::State& state) {
     auto* program = bigProgram();
     for (auto _ : state) {
-        Lines out;
+        MemoryLineStream out;
         qpfWriteProgram(nullptr, &out, 0);
         benchmark::DoNotOptimize(out.lines.data());
     }
@@ -76,7 +63,7 @@ void BM_WriteEnginePart(benchmark::State& state) {
 
 void BM_ReadEnginePart(benchmark::State& state) {
     auto* program = bigProgram();
-    Lines part;
+    MemoryLineStream part;
     qpfWriteProgram(nullptr, &part, 0);
     auto* copy = qpfAddProgram(nullptr, 0);
     for (auto _ : state) {

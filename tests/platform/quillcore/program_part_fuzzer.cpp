@@ -3,6 +3,8 @@
 // again to the same text.
 #include <quillcore.h>
 
+#include "memory_stream.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,21 +12,6 @@
 #include <vector>
 
 namespace {
-
-class Lines : public qpfLineStream {
-public:
-    bool WriteLine(const char* text) override {
-        lines.emplace_back(text);
-        return true;
-    }
-    bool ReadLine(std::string& line) override {
-        if (pos >= lines.size()) return false;
-        line = lines[pos++];
-        return true;
-    }
-    std::vector<std::string> lines;
-    size_t pos = 0;
-};
 
 qpfHandleType* program() {
     static qpfHandleType* p = qpfAddProgram(nullptr, 0);
@@ -52,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (data[0] % 3 == 0) {
-        Lines in;
+        MemoryLineStream in;
         std::string cur;
         for (std::size_t i = 1; i < size; ++i) {
             if (data[i] == '\n') {
@@ -73,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(f);
     }
     if (r != 0) return 0;
-    Lines once, twice;
+    MemoryLineStream once, twice;
     qpfWriteProgram(nullptr, &once, 0);
     once.pos = 0;
     if (qpfReadProgram(nullptr, &once, 0, nullptr) != 0) std::abort();
