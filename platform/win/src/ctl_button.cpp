@@ -3,6 +3,8 @@
 // radio groups follow WS_GROUP as dialogs lay them out.
 #include "internal/control_host.h"
 #include "internal/controls.h"
+#include "internal/gdi_impl.h"
+#include "internal/icon.h"
 
 #include "windows.h"
 
@@ -42,7 +44,7 @@ public:
         QObject::connect(this, &QAbstractButton::clicked, [this] { command(BN_CLICKED); });
     }
 
-    LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM, bool& handled) override {
+    LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         handled = true;
         switch (msg) {
         case BM_GETCHECK: return check();
@@ -53,6 +55,18 @@ public:
             if (this->isEnabled()) this->click();
             return 0;
         case BM_SETSTYLE: setStyleBits(static_cast<DWORD>(wParam)); return 0;
+        case BM_SETIMAGE: {
+            // An icon or a bitmap shown on the button in place of (or beside) its text.
+            HANDLE old = image_;
+            QImage img;
+            if (wParam == IMAGE_ICON) img = IconImage(reinterpret_cast<HICON>(lParam));
+            else if (GdiObject* b = FindObject(reinterpret_cast<HGDIOBJ>(lParam), OBJ_BITMAP)) img = b->image;
+            image_ = reinterpret_cast<HANDLE>(lParam);
+            this->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+            if (!img.isNull()) this->setIconSize(img.size());
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case BM_GETIMAGE: return reinterpret_cast<LRESULT>(image_);
         default: handled = false; return 0;
         }
     }
@@ -62,6 +76,7 @@ protected:
     virtual UINT check() const { return this->isChecked() ? BST_CHECKED : BST_UNCHECKED; }
     virtual void setCheck(UINT state) { this->setChecked(state == BST_CHECKED); }
     virtual void setStyleBits(DWORD) {}
+    HANDLE image_ = nullptr;
     void focusInEvent(QFocusEvent* e) override {
         Base::focusInEvent(e);
         if (winStyle() & BS_NOTIFY) command(BN_SETFOCUS);

@@ -1,5 +1,7 @@
 // Static controls: texts, frames and rectangles.
 #include "internal/controls.h"
+#include "internal/gdi_impl.h"
+#include "internal/icon.h"
 
 #include "windows.h"
 
@@ -44,9 +46,24 @@ public:
         setTextFormat(Qt::PlainText);
     }
 
-    LRESULT controlMessage(UINT, WPARAM, LPARAM, bool& handled) override {
-        handled = false;
-        return 0;
+    LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        handled = true;
+        switch (msg) {
+        case STM_SETICON: return setImage(IMAGE_ICON, reinterpret_cast<HANDLE>(wParam));
+        case STM_SETIMAGE: return setImage(static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam));
+        case STM_GETICON:
+        case STM_GETIMAGE: return reinterpret_cast<LRESULT>(image_);
+        default: handled = false; return 0;
+        }
+    }
+    LRESULT setImage(UINT type, HANDLE h) {
+        HANDLE old = image_;
+        QImage img;
+        if (type == IMAGE_ICON) img = IconImage(reinterpret_cast<HICON>(h));
+        else if (GdiObject* b = FindObject(reinterpret_cast<HGDIOBJ>(h), OBJ_BITMAP)) img = b->image;
+        image_ = h;
+        setPixmap(QPixmap::fromImage(img));
+        return reinterpret_cast<LRESULT>(old);
     }
     void setControlText(const QString& text) override { showText(text); }
     void showText(const QString& text) {
@@ -70,6 +87,7 @@ protected:
 private:
     DWORD winStyleOr(DWORD fallback) const { return hwnd() ? winStyle() : fallback; }
     bool textFormat_ = false;
+    HANDLE image_ = nullptr;
 };
 
 }  // namespace
@@ -79,6 +97,15 @@ QWidget* MakeStatic(HWND, const CREATESTRUCT& cs, QWidget* parent, ControlWidget
     DWORD type = cs.style & SS_TYPEMASK;
     if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
         s->setText((cs.style & SS_NOPREFIX) ? FromUtf8(cs.lpszName) : WithoutMnemonics(FromUtf8(cs.lpszName)));
+    if (type == SS_ICON || type == SS_BITMAP) {
+        // The text names the image: "#123" or a resource name of the creating module.
+        std::string name = cs.lpszName ? cs.lpszName : "";
+        LPCSTR res = name.size() > 1 && name[0] == '#' ? MAKEINTRESOURCE(std::atoi(name.c_str() + 1)) : name.c_str();
+        if (!name.empty()) {
+            if (type == SS_ICON) s->setImage(IMAGE_ICON, LoadIcon(cs.hInstance, res));
+            else s->setImage(IMAGE_BITMAP, LoadBitmap(cs.hInstance, res));
+        }
+    }
     control = s;
     return s;
 }

@@ -122,6 +122,29 @@ TEST_F(ResourceTest, BitmapComesBackPixelForPixel) {
     ImageList_Destroy(list);
 }
 
+TEST_F(ResourceTest, IconsFromResourcesAndStandardOnes) {
+    HICON icon = LoadIcon(lib_, "AppIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIcon(lib_, "APPICON"), icon);  // shared
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 4, 4);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 4, 4};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(DrawIcon(dc, 1, 1, icon));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(255, 255, 255));  // transparent
+    EXPECT_EQ(GetPixel(dc, 1, 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    EXPECT_NE(LoadIcon(nullptr, IDI_WARNING), nullptr);
+    EXPECT_EQ(LoadIcon(lib_, "NOICON"), nullptr);
+}
+
 TEST_F(ResourceTest, EachModuleHasItsOwnResources) {
     char buffer[32];
     EXPECT_EQ(LoadString(nullptr, 1, buffer, sizeof buffer), 7);
