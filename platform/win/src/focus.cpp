@@ -15,6 +15,23 @@ bool g_appActive = false;
 
 HWND CaptureWindow() { return IsWindow(g_capture) ? g_capture : nullptr; }
 
+// Qt moves the keyboard focus by itself too (a click on an edit control, Tab in a dialog):
+// the focus window follows, with WM_KILLFOCUS and WM_SETFOCUS as SetFocus sends them.
+void TrackQtFocus() {
+    static bool installed = false;
+    if (installed || !qApp) return;
+    installed = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        Window* w = now ? FromWidget(now) : nullptr;
+        if (!w || w->destroying || w->handle == g_focus) return;
+        HWND next = w->handle;
+        HWND old = IsWindow(g_focus) ? g_focus : nullptr;
+        g_focus = next;
+        if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
+        if (g_focus == next && IsWindow(next)) SendMessage(next, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    });
+}
+
 void OnWidgetFocusIn(Window& w) {
     if (g_focus != w.handle) SetFocus(w.handle);
 }

@@ -97,6 +97,7 @@ HWND GetDesktopWindow() { return Desktop().handle; }
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
     EnsureApplication();
+    TrackQtFocus();
     HWND desktop = GetDesktopWindow();
     WindowClass* cls = FindClass(className);
     if (!cls) {

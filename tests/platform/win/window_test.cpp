@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <win/testing.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -177,6 +180,27 @@ TEST_F(WindowTest, ActivationAndApplicationActivation) {
     win::test::SetApplicationActive(true);
     EXPECT_EQ(Count(top, WM_ACTIVATEAPP), 2);
     DestroyWindow(second);
+}
+
+TEST_F(WindowTest, FocusFollowsQtIntoControls) {
+    HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 80, 20, child, nullptr, nullptr,
+                               nullptr);
+    ASSERT_TRUE(IsWindow(edit));
+    SetFocus(child);
+    QWidget* frame = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Top") frame = w;
+    ASSERT_NE(frame, nullptr);
+    QApplication::setActiveWindow(frame);
+    g_seen.clear();
+    // A click (or Tab) gives the control Qt's focus: the focus window follows.
+    for (QWidget* w : frame->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::ClickFocus && w->isVisible()) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Count(child, WM_KILLFOCUS), 1);
 }
 
 TEST_F(WindowTest, ScriptedMessageBoxesAnswerAndRecord) {

@@ -127,6 +127,8 @@ QWidget* MakeMdiFrame(HWND client, HWND child);
 
 // Focus, capture and activation bookkeeping (focus.cpp).
 HWND CaptureWindow();
+// Keeps the focus window in step with Qt's focus widget (installed with the first window).
+void TrackQtFocus();
 void OnWidgetFocusIn(Window& w);
 void OnWidgetFocusOut(Window& w);
 void OnActivationChange(Window& w, bool active);
