@@ -388,8 +388,10 @@ private:
     HRESULT FailLdap(const LdapResult& r, const std::string& what)
     {
         long code = ReportedCode(r.code);
-        // A full database shows as an "other" error from the directory.
-        if (r.code == 80 && r.message.find("MDB_MAP_FULL") != std::string::npos) code = kDatabaseFull;
+        // A full database shows as an "other" error of a failed store from the directory.
+        if (r.code == 80 && (r.message.find("store failed") != std::string::npos ||
+                             r.message.find("commit failed") != std::string::npos))
+            code = kDatabaseFull;
         errors_.push_back({code, 1, "", what + " failed: " + r.message, ""});
         com::ReportError(E_FAIL, code, r.message, "LDAPBean");
         return E_FAIL;

@@ -368,6 +368,22 @@ TEST_F(Bean, PasswordAboutToExpireStillLogsIn)
     EXPECT_EQ(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK);
 }
 
+TEST_F(Bean, AFullDatabaseReportsItsCode)
+{
+    std::string context = LoginAdmin(bean);
+    ASSERT_TRUE(server().Apply("dn: olcDatabase={1}mdb,cn=config\nchangetype: modify\nreplace: olcDbMaxSize\nolcDbMaxSize: 300000\n"));
+    std::string big(3000, 'x');
+    bool full = false;
+    for (int i = 0; i < 400 && !full; ++i) {
+        std::string dn = "appprofid=" + std::to_string(5000 + i) + "+customerid=1+appvernum=1," + suffix();
+        if (FAILED(bean.Add(context, dn, "appdescr~{value}~" + big))) {
+            full = true;
+            EXPECT_TRUE(bean.HasError(quill::server::kDatabaseFull)) << bean.Errors().front().code << " " << bean.Errors().front().text1;
+        }
+    }
+    EXPECT_TRUE(full);
+}
+
 TEST_F(Bean, ServerStoppedAndRestarted)
 {
     std::string context = LoginAdmin(bean);
