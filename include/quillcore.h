@@ -177,7 +177,9 @@ void qpfSetLibraryPath(const char* folders);  // ':'-separated folders searched 
 
 // ---- program file part, build ----------------------------------------------------------------
 // With a stream: the text part through the stream. Without: the binary part at the file's
-// position. Both act on the current program; 0 on success.
+// position; a part at the start of the file is a file holding nothing else, whose page
+// "Main" the next qpfCreatePage("Main") takes over. Both act on the current program; 0 on
+// success, and a damaged part leaves the program as it was.
 int qpfWriteProgram(std::FILE* file, qpfLineStream* stream, int mode);
 int qpfReadProgram(std::FILE* file, qpfLineStream* stream, int mode, void* reserved);
 // Builds the current program into the run file beside the program file (extension "run").

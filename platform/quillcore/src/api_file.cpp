@@ -71,6 +71,8 @@ int qpfReadProgram(std::FILE* file, qpfLineStream* stream, int, void*) {
         return readInto(*p, src);
     }
     if (!file) return qpfErrIO;
+    // A part at the very start of the file is a file that holds nothing else.
+    bool engineOnly = std::ftell(file) == 0;
     char magic[4];
     unsigned char len[4];
     if (std::fread(magic, 1, 4, file) != 4 || std::memcmp(magic, kMagic, 4) != 0 ||
@@ -84,5 +86,6 @@ int qpfReadProgram(std::FILE* file, qpfLineStream* stream, int, void*) {
     int r = readInto(*p, src);
     // The part is exactly its lines: anything after the last one is damage.
     if (r == qpfOK && src.pos < text.size()) return qpfErrFormat;
+    if (r == qpfOK) p->mainUnclaimed = engineOnly;
     return r;
 }

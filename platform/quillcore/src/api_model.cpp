@@ -144,6 +144,11 @@ qpfHandleType* qpfCreatePage(const char* name, int kind, int pageFlag) {
     Program* p = E().current;
     if (!p || !name || (kind != 1 && kind != 2)) return nullptr;
     std::string n = name;
+    if (n == "Main" && p->mainUnclaimed && p->mainPage()) {
+        p->mainUnclaimed = false;
+        p->current = p->mainPage();
+        return p->current;
+    }
     if (!validName(n) || p->nameInUse(n)) return nullptr;
     if (n == "Main" && kind != 1) return nullptr;
     if (n != "Main" && n != "Clipboard" && reservedType(n)) return nullptr;

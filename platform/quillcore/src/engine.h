@@ -112,6 +112,9 @@ struct Program : qpfHandleType {
     std::list<Library> libraries;  // a list: names handed out stay valid
     std::vector<const char*> libraryNames;  // null-ended, for qpfGetRLList
     Page* current = nullptr;
+    // Read from a file that holds only the engine's part: the designer makes its page
+    // "Main" itself, and that creation takes over the page read.
+    bool mainUnclaimed = false;
     size_t descCursor = 0;
     std::vector<qpfEngineBlockDesc> descs;
 

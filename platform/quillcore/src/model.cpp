@@ -282,6 +282,7 @@ void Program::clear() {
     libraries.clear();
     refreshLibraryNames();
     current = nullptr;
+    mainUnclaimed = false;
     descs.clear();
     descCursor = 0;
 }

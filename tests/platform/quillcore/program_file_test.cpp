@@ -240,3 +240,26 @@ TEST_F(ProgramFileTest, DamagedPartsGiveAnErrorAndChangeNothing) {
     reject(garbage, "bad escape");
     qpfRemoveProgram(copy);
 }
+
+TEST_F(ProgramFileTest, AFileOfOnlyTheEnginePartLetsTheDesignerMakeItsMainPage) {
+    build();
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    qpfActivateProgram(program);
+    ASSERT_EQ(qpfWriteProgram(f, nullptr, 0), qpfOK);
+    std::rewind(f);
+    auto* copy = qpfAddProgram(nullptr, 0);
+    ASSERT_EQ(qpfReadProgram(f, nullptr, 0, nullptr), qpfOK);
+    std::fclose(f);
+    auto* mainPage = qpfCreatePage("Main", 1, 0);
+    ASSERT_NE(mainPage, nullptr);
+    EXPECT_EQ(mainPage, qpfFindPage("Main"));
+    EXPECT_EQ(qpfCreatePage("Main", 1, 0), nullptr);  // only once
+    int blocks = 0;
+    while (auto* d = qpfGetPowerBlockInfo(copy)) {
+        EXPECT_EQ(qpfIsPBInPage(d->handle, nullptr), 1);
+        ++blocks;
+    }
+    EXPECT_GT(blocks, 20);
+    qpfRemoveProgram(copy);
+}
