@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace quillserv {
@@ -141,7 +142,8 @@ int OfflineApplicationList(VZAppListEntry** list) {
     std::vector<VZAppListEntry> rows;
     std::error_code ec;
     for (const auto& file : std::filesystem::directory_iterator(folder, ec)) {
-        if (!file.is_regular_file(ec) || file.path().extension() != ".ed") continue;
+        // "*.ed" as the file system of the program folder has always matched it: in any case.
+        if (!file.is_regular_file(ec) || strcasecmp(file.path().extension().c_str(), ".ed") != 0) continue;
         VZAppListEntry e{};
         e.customerId = 1;
         e.appId = 1;

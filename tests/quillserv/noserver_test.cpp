@@ -180,6 +180,7 @@ TEST_F(OfflineListTest, ApplicationsAreTheProgramFilesOfTheFolder) {
 
     std::string longName(70, 'L');
     for (std::string name : {std::string("Sales"), longName}) std::ofstream(dir_ / (name + ".ed")) << "program";
+    std::ofstream(dir_ / "Opened.ED") << "downloaded program";
     std::ofstream(dir_ / "notes.txt") << "not a program";
     ASSERT_EQ(ldap->RetrieveApplicationList(&list, 1, 1, 0), 0);
     std::vector<std::string> names;
@@ -189,7 +190,7 @@ TEST_F(OfflineListTest, ApplicationsAreTheProgramFilesOfTheFolder) {
         names.push_back(list[i].appName);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{longName.substr(0, 60), "Sales"}));
+    EXPECT_EQ(names, (std::vector<std::string>{longName.substr(0, 60), "Opened", "Sales"}));
     CLDAP::FreeList(list);
 
     SetMachineValue("ProgDir", nullptr);
