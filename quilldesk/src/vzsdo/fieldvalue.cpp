@@ -86,11 +86,8 @@ BOOL VZFieldValue::ParseText(CString& rText, BOOL bQuiet) const
         return TRUE;
     const VZTimeTextScan scan = nType == VZSOFTTYPE_TIME ? VZScanTime(rText) : VZScanMonthAndDay(rText);
     if (!scan.accepted) {
-        if (!bQuiet) {
-            CString message;
-            message.FormatMessage(scan.messageId, scan.insert1.c_str(), scan.insert2.c_str());
-            VZSoftObj::ReportInput(message);
-        }
+        if (!bQuiet)
+            VZSoftObj::ReportInput(VZArgList(scan.messageId, scan.insert1.c_str(), scan.insert2.c_str()));
         return FALSE;
     }
     rText = (nType == VZSOFTTYPE_TIME ? VZTimeNormal(scan) : VZMonthAndDayNormal(scan)).c_str();

@@ -5,14 +5,9 @@
 #include "vzcommon/VZafx.h"
 #include "vzcommon/vzexception.h"
 
-#if __has_include(<win/resource.h>)
-#include <win/resource.h>
-#define VZSDO_HAS_RESOURCES 1
-#endif
 
 VZResNav::VZResNav(WORD nDefID, HINSTANCE hModule) : m_nDefID(nDefID), m_hModule(hModule)
 {
-#ifdef VZSDO_HAS_RESOURCES
     m_hResInfo = ::FindResourceA(hModule, MAKEINTRESOURCE(nDefID), RT_RCDATA);
     if (m_hResInfo)
         m_hResData = ::LoadResource(hModule, m_hResInfo);
@@ -24,14 +19,11 @@ VZResNav::VZResNav(WORD nDefID, HINSTANCE hModule) : m_nDefID(nDefID), m_hModule
     }
     if (m_hResData)
         ::FreeResource(m_hResData);
-#endif
     throw VZException(IDS_SDO_CANNOT_LOAD_RESOURCE, __FILE__, __LINE__);
 }
 
 VZResNav::~VZResNav()
 {
-#ifdef VZSDO_HAS_RESOURCES
     if (m_hResData)
         ::FreeResource(m_hResData);
-#endif
 }

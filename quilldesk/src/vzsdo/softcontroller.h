@@ -1,6 +1,7 @@
 // What the soft records ask of the application controller. The controller implements this
 // interface and hands itself to VZSoftObj::Initialize once at start-up; tests hand in their
-// own. Every service has a defined answer when no controller is set (see VZSoftObj).
+// own. Messages go through the application's fault report (GetFaultHandler), which the
+// controller is as well.
 #pragma once
 
 #include <windows.h>
@@ -33,7 +34,4 @@ public:
     // other id.
     virtual VZSoftRec* CreateTypedRecord(WORD nRecordID) = 0;
 
-    // The application's fault report: shows the message (cause, severity, button set and
-    // default answer as the fault handler takes them) and returns the answer code.
-    virtual int Report(DWORD dwCause, int nSeverity, int nButtons, int nDefault, const char* pszMessage) = 0;
 };

@@ -8,16 +8,12 @@
 #include "vzsdo/softobjdef.h"
 #include "vzsdo/value.h"
 #include "vzsdo/virtualfield.h"
+#include "vzcommon/vzfault.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// Fault-report settings of input validation: cause, exclamation icon, OK button.
-const DWORD kCauseInput = 0x40000;
-const int kSeverityExclamation = 1;
-const int kButtonsOK = 0;
 
 // The output list of a PowerBlock record is stored by the block itself, never by Commit.
 const WORD kOutputListField = 28115;
@@ -86,11 +82,10 @@ const char* VZSoftObj::GetMemRepName(WORD wMemRep)
     }
 }
 
-int VZSoftObj::ReportInput(const char* pszMessage)
+int VZSoftObj::ReportInput(const VZArgList& message)
 {
-    if (!m_pWinApp)
-        return 0;
-    return m_pWinApp->Report(kCauseInput, kSeverityExclamation, kButtonsOK, 0, pszMessage);
+    return GetFaultHandler()->Report(VZCAUSE_INPUT, VZSEV_WARNING, VZBTN_OK, 0, message, nullptr, 0, __FILE__,
+                                     __LINE__);
 }
 
 // ---- VZSoftRec
@@ -249,32 +244,21 @@ int VZSoftRec::ReportVerification(VZStatement* pMsgBox, VZStatementPos* pPos, VZ
 
     if (pMsgBox->HasStyle(0x800))
         return 0;  // a silent failure
-    CString message;
     if (pMsgBox->HasStyle(0x008)) {
         const CString text = AutomaticText(pCond);
-        message.FormatMessage(IDS_SDO_MSG_AUTOMATIC, static_cast<const char*>(text));
-    } else if (pMsgBox->HasStyle(0x400)) {
-        message.LoadString(wMessage);
-    } else {
-        const WORD nField = pMsgBox->HasStyle(0x100) ? pMsgBox->GetOptionalByStyle(0x100) : pCond->GetParam(0);
-        CString name;
-        name.LoadString(nField);
-        switch (pMsgBox->GetStyleBits(0x007)) {
-        case 1: message.FormatMessage(wMessage, static_cast<const char*>(name)); break;
-        case 2: {
-            const CString value = VZFieldValue(nField, this).AsText();
-            message.FormatMessage(wMessage, static_cast<const char*>(value));
-            break;
-        }
-        case 3: {
-            const CString value = VZFieldValue(nField, this).AsText();
-            message.FormatMessage(wMessage, static_cast<const char*>(name), static_cast<const char*>(value));
-            break;
-        }
-        default: VZASSERT(!"MSGBOX argument choice 1, 2 or 3");
-        }
+        return ReportInput(VZArgList(IDS_SDO_MSG_AUTOMATIC, text));
     }
-    return ReportInput(message);
+    if (pMsgBox->HasStyle(0x400))
+        return ReportInput(VZArgList(wMessage));
+    const WORD nField = pMsgBox->HasStyle(0x100) ? pMsgBox->GetOptionalByStyle(0x100) : pCond->GetParam(0);
+    CString name;
+    name.LoadString(nField);
+    switch (pMsgBox->GetStyleBits(0x007)) {
+    case 1: return ReportInput(VZArgList(wMessage, name));
+    case 2: return ReportInput(VZArgList(wMessage, VZFieldValue(nField, this).AsText()));
+    case 3: return ReportInput(VZArgList(wMessage, name, VZFieldValue(nField, this).AsText()));
+    default: VZASSERT(!"MSGBOX argument choice 1, 2 or 3"); return 0;
+    }
 }
 
 // "The value for "Name" should [not] be <test>": the firing condition describes values that

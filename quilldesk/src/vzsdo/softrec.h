@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vzcommon/VZafx.h"
+#include "vzcommon/vzarglist.h"
 #include "vzsdo/softtypes.h"
 
 class VZSoftController;
@@ -28,8 +29,9 @@ public:
     static void CallOut(WORD nCode, VZSoftRec* pContext, void* pUnused = nullptr, SHORT* pResult = nullptr);
     static const char* GetSoftTypeName(WORD nType);
     static const char* GetMemRepName(WORD wMemRep);
-    // Shows an input fault (cause 0x40000, exclamation, OK); the answer, 0 without controller.
-    static int ReportInput(const char* pszMessage);
+    // Shows an input fault through the application's fault report: cause 0x40000,
+    // exclamation, OK. Returns the answer.
+    static int ReportInput(const VZArgList& message);
 
 private:
     static VZSoftController* m_pWinApp;
