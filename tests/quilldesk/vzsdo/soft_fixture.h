@@ -1,0 +1,104 @@
+// A controller for the soft records under test: it answers from settable values and makes
+// typed records whose engine symbols succeed or fail on demand. The messages the records
+// show are read back from the window layer's scripted message boxes.
+#pragma once
+
+#include "vzsdo/softcontroller.h"
+#include "vzsdo/softrec.h"
+#include "vzcommon/vzarglist.h"
+
+#include <windows.h>
+#include <win/testing.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class TestTypedRecord : public VZSoftRecDataLink {
+public:
+    TestTypedRecord(WORD id, BOOL bCreates, BOOL bDeletes)
+        : VZSoftRecDataLink(id), m_bCreates(bCreates), m_bDeletes(bDeletes)
+    {
+    }
+    BOOL CreateSymbol() override { return m_bCreates; }
+    BOOL DeleteSymbol() override { return m_bDeletes; }
+
+private:
+    BOOL m_bCreates;
+    BOOL m_bDeletes;
+};
+
+class TestController : public VZSoftController {
+public:
+    HINSTANCE GetInstanceHandle() const override { return GetModuleHandle(nullptr); }
+    BOOL IsLocalMode() const override { return localMode; }
+    WORD GetCustomerProfileValue() override { return profileValue; }
+
+    int RecordVoiceItem(VZSoftRec* p) override { return Call(32000, p); }
+    int ImportVoiceItem(VZSoftRec* p) override { return Call(32001, p); }
+    int ImportFaxItem(VZSoftRec* p) override { return Call(32002, p); }
+    int RecordFaxItemPrompt(VZSoftRec* p) override { return Call(32003, p); }
+    int ImportFaxItemPrompt(VZSoftRec* p) override { return Call(32004, p); }
+    int RecordSpokenName(VZSoftRec* p) override { return Call(32005, p); }
+    int ImportSpokenName(VZSoftRec* p) override { return Call(32006, p); }
+    int DeleteFaxItemContent(VZSoftRec* p) override { return Call(32007, p); }
+
+    VZSoftRec* CreateTypedRecord(WORD id) override
+    {
+        return id == typedID ? new TestTypedRecord(id, symbolsCreate, symbolsDelete) : nullptr;
+    }
+
+    BOOL localMode = TRUE;
+    WORD profileValue = 0;
+    int callResult = 0;
+    std::vector<int> calls;
+    WORD typedID = 0;
+    BOOL symbolsCreate = TRUE;
+    BOOL symbolsDelete = TRUE;
+
+private:
+    int Call(int code, VZSoftRec*)
+    {
+        calls.push_back(code);
+        return callResult;
+    }
+};
+
+class SoftRecTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VZSoftObj::Initialize(&app);
+        win::test::ClearMessageBoxes();
+    }
+    void TearDown() override { VZSoftObj::Initialize(nullptr); }
+
+    // The text of a message as the program builds it from its string table.
+    template <class... Inserts>
+    static std::string Msg(int id, const Inserts&... inserts)
+    {
+        return VZArgList(id, inserts...).GetText();
+    }
+
+    // Whether texts load through CString from the program's string table; checks of texts
+    // assembled from several entries need it.
+    static bool StringTableReadable()
+    {
+        CString s;
+        return s.LoadString(8118) != 0;
+    }
+
+    // The texts of the message boxes shown so far; each must be an input fault's box.
+    static std::vector<std::string> Reports()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : win::test::MessageBoxes()) {
+            EXPECT_EQ(box.type & (MB_ICONMASK | MB_TYPEMASK), UINT(MB_ICONEXCLAMATION | MB_OK));
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    TestController app;
+};
