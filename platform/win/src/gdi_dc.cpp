@@ -160,12 +160,7 @@ QImage* Surface(DC& dc) {
         GdiObject* b = FindObject(dc.s.bitmap, OBJ_BITMAP);
         return b ? &b->image : nullptr;
     }
-    case DC::Kind::Screen:
-        if (dc.scratch.isNull()) {
-            dc.scratch = QImage(ScreenSize(), QImage::Format_RGB32);
-            dc.scratch.fill(Qt::white);
-        }
-        return &dc.scratch;
+    case DC::Kind::Screen: return ScreenSurface(); // one screen, shared by its DCs
     case DC::Kind::Printer: return &dc.scratch;
     }
     return nullptr;
@@ -201,6 +196,7 @@ void SurfaceChanged(DC& dc, const QRect&) {
     if (dc.kind == DC::Kind::Window) {
         if (Window* w = Find(dc.hwnd); w && w->client) w->client->update();
     }
+    if (dc.kind == DC::Kind::Screen) ScreenChanged();
 }
 
 double ScaleX(const DCState& s) { return s.windowExt.cx ? double(s.viewportExt.cx) / s.windowExt.cx : 1.0; }
@@ -319,10 +315,13 @@ HDC CreateCompatibleDC(HDC) {
     return Register(dc);
 }
 
-HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
     EnsureApplication();
-    DC* dc = NewWindowDC(nullptr);
-    return reinterpret_cast<HDC>(dc);
+    // "DISPLAY" is the screen; any other device is a printer page (Letter at 100 dpi; the
+    // print support makes its own pages with win::CreatePageDC).
+    if (!driver || QString::fromUtf8(driver).compare("DISPLAY", Qt::CaseInsensitive) == 0)
+        return reinterpret_cast<HDC>(NewWindowDC(nullptr));
+    return win::CreatePageDC(850, 1100, 100);
 }
 
 BOOL DeleteDC(HDC hdc) {

@@ -372,6 +372,24 @@ TEST(GdiTest, PageDeviceContextForPrinting) {
     EXPECT_TRUE(DeleteDC(page));
 }
 
+TEST(GdiTest, ScreenDeviceContextsShareTheScreen) {
+    // Drag outlines drawn on the desktop in screen coordinates: XOR twice leaves nothing.
+    HDC a = GetDC(nullptr);
+    HDC b = GetDCEx(GetDesktopWindow(), nullptr, DCX_CACHE | DCX_WINDOW);
+    RECT r{100, 100, 140, 130};
+    COLORREF before = GetPixel(b, 100, 100);
+    DrawFocusRect(a, &r);
+    EXPECT_NE(GetPixel(b, 100, 100), before);
+    DrawFocusRect(b, &r);
+    EXPECT_EQ(GetPixel(a, 100, 100), before);
+    ReleaseDC(nullptr, a);
+    ReleaseDC(GetDesktopWindow(), b);
+    // A printer device made by name draws on a page, not on the screen.
+    HDC printer = CreateDC("WINSPOOL", "Printer", nullptr, nullptr);
+    EXPECT_EQ(GetDeviceCaps(printer, TECHNOLOGY), DT_RASPRINTER);
+    DeleteDC(printer);
+}
+
 TEST(GdiTest, RectangleHelpers) {
     RECT a{0, 0, 10, 10}, b{5, 5, 20, 20}, r;
     EXPECT_TRUE(IntersectRect(&r, &a, &b));

@@ -84,6 +84,9 @@ DC* FindDC(HDC hdc);
 QImage* Surface(DC& dc);
 // The clip region of a device context in device coordinates, limited to its surface.
 QRegion EffectiveClip(DC& dc);
+// The screen's surface, and showing what was drawn on it (screen_overlay.cpp).
+QImage* ScreenSurface();
+void ScreenChanged();
 // Shows what was drawn on a window's device context.
 void SurfaceChanged(DC& dc, const QRect& deviceRect);
 // Logical to device coordinates and lengths.
