@@ -245,7 +245,7 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         s_.Delete(AppDn(app));
         return Fail(r, "The application's profile cannot be added.");
     }
-    ReportValues({}, ProgramPath(app, 1), 1);
+    ReportValues(kTemplateProgram, ProgramPath(app, 1), 1);
     return true;
 }
 
@@ -265,7 +265,7 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     if (next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
     const std::string now = Now();
-    std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string();
+    std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string(kTemplateProgram);
     std::vector<LdapMod> mods = {
         Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
         Replace("workingvernum", Str(next)), Replace("newedfilepath", ProgramPath(app, next)),

@@ -45,6 +45,9 @@ public:
     bool CopyRecord(const std::string& fromFile, long fromId, const std::string& toFile, long toId, bool move);
 
     static std::string ProgramPath(const AppKey& app, long version);
+    // What a new application starts from until its first commit: the installation's
+    // program template in the store.
+    static constexpr const char* kTemplateProgram = "d:\\templates\\default.ed";
     // The media file of a version: its id in the directory and its folder in the store.
     static std::string MediaFile(const AppKey& app, long version);
     static std::string VersionFolder(const AppKey& app, long version);

@@ -62,7 +62,8 @@ TEST_F(Applications, LifecycleKeepsVersionsAndPaths)
     // New: success is reported as 60775 with the paths and the version in error records.
     ASSERT_LT(New(1100, "Sales line"), 0);
     ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
-    EXPECT_EQ(bean.Value("currentedfilepath"), "");
+    // Until its first commit an application starts from the installation's template.
+    EXPECT_EQ(bean.Value("currentedfilepath"), "d:\\templates\\default.ed");
     EXPECT_EQ(bean.Value("newedfilepath"), "d:\\apps\\c1\\a1100\\v1\\program.ed");
     EXPECT_EQ(bean.Value("appvernum"), "1");
     EXPECT_EQ(Versions(1100), (std::vector<std::string>{"1:0:65535"}));
