@@ -551,9 +551,12 @@ void CString::FormatMessageList(unsigned int nFormatID, std::initializer_list<co
 int CString::LoadString(unsigned int nID)
 {
     // Most entries fit a small local buffer, so they cost one allocation of their length.
+    // A load that came near the end of the buffer may have been cut, by as much as a
+    // whole UTF-8 character (the loader never splits one), so it is tried again larger.
+    constexpr int kMaybeCut = 4;
     char szTemp[256];
     int nLen = VZLoadStringEntry(nID, szTemp, sizeof szTemp);
-    if (static_cast<int>(sizeof szTemp) - nLen > 2) {
+    if (static_cast<int>(sizeof szTemp) - nLen > kMaybeCut) {
         *this = CString(szTemp, nLen);
         return nLen > 0;
     }
@@ -561,7 +564,7 @@ int CString::LoadString(unsigned int nID)
     do {
         nSize += 256;
         nLen = VZLoadStringEntry(nID, GetBuffer(nSize - 1), nSize);
-    } while (nSize - nLen <= 2);
+    } while (nSize - nLen <= kMaybeCut);
     ReleaseBuffer(nLen);
     return nLen > 0;
 }

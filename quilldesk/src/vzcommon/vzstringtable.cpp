@@ -1,9 +1,9 @@
 #include "vzcommon/vzstringtable.h"
 
-// The designer's string table is not linked in yet: every entry reads as missing.
-int VZLoadStringEntry(unsigned int /*nID*/, char* buf, int nBufSize)
+#include <windows.h>
+
+// The program's own table only: the resource libraries hold dialog and bitmap resources.
+int VZLoadStringEntry(unsigned int nID, char* buf, int nBufSize)
 {
-    if (buf != nullptr && nBufSize > 0)
-        buf[0] = '\0';
-    return 0;
+    return ::LoadString(GetModuleHandle(nullptr), nID, buf, nBufSize);
 }

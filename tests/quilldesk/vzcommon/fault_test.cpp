@@ -101,4 +101,62 @@ TEST_F(FaultReport, SetParentRefusesNull)
 }
 
 
+// The controller's caption names the open application; the report asks for it afresh
+// every time.
+class CaptionHandler : public VZFaultHandlerObj {
+public:
+    void LoadCaption() override
+    {
+        if (appName == nullptr) {
+            VZFaultHandlerObj::LoadCaption();
+            return;
+        }
+        CString caption;
+        caption.FormatMessage(IDS_APP_CAPTION, appName);
+        SetCaption(caption);
+    }
+    const char* appName = nullptr;
+};
+
+TEST_F(FaultReport, TheRegisteredHandlerSuppliesTheCaptionOfEachReport)
+{
+    CaptionHandler handler;
+    SetFaultHandler(&handler);
+    ASSERT_EQ(GetFaultHandler(), &handler);
+    handler.appName = "Sales Line";
+    GetFaultHandler()->Report(VZCAUSE_USER, 1, 0, 0, VZArgList(IDS_OUT_OF_MEMORY), nullptr, 0, __FILE__, __LINE__);
+    handler.appName = nullptr;
+    GetFaultHandler()->Report(VZCAUSE_USER, 1, 0, 0, VZArgList(IDS_OUT_OF_MEMORY), nullptr, 0, __FILE__, __LINE__);
+    ASSERT_EQ(MessageBoxes().size(), 2u);
+    EXPECT_EQ(MessageBoxes()[0].caption, "Sales Line - Quillmaker");
+    EXPECT_EQ(MessageBoxes()[1].caption, "Quillmaker");
+    EXPECT_EQ(MessageBoxes()[0].text,
+              "The system is out of memory. Please close down some applications and try again.");
+}
+
+TEST_F(FaultReport, ALogFollowsTheMessageWithTheAnswer)
+{
+    win::test::AnswerNextMessageBox(IDNO);
+    VZArgList logText(60005, "B", "4");
+    GetFaultHandler()->Report(0x40000, 3, 3, 4, VZArgList(60005, "A", "3"), &logText, 0, "page.cpp", 77);
+    ASSERT_EQ(MessageBoxes().size(), 2u);
+    const auto& log = MessageBoxes()[1];
+    EXPECT_EQ(log.caption, "Output Log Message");
+    EXPECT_EQ(log.type, MB_SYSTEMMODAL | MB_ICONSTOP);
+    EXPECT_EQ(log.text, "Cause:\t262144\nSeverity:\t3\nLog:\tProgram B has 4 pages\nAction:\t4\nFile:\tpage.cpp\nLine:\t77");
+}
+
+TEST_F(FaultReport, ExceptionShowsItsMessageOnce)
+{
+    VZException x(1553, "defs.cpp", 12);
+    x.ShowMessage();
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].owner, nullptr);
+    EXPECT_EQ(MessageBoxes()[0].caption, "Exception");
+    EXPECT_EQ(MessageBoxes()[0].type, MB_OK);
+    EXPECT_EQ(MessageBoxes()[0].text, "Error# 1553\nCannot load resource\n\nDEBUG info:\n\n   File: \"defs.cpp\"\n   Line: 12");
+    EXPECT_TRUE(x.WasShown());
+    EXPECT_DEATH(x.ShowMessage(), "m_bMsgShown==0");
+}
+
 } // namespace

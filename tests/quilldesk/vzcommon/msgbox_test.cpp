@@ -71,4 +71,48 @@ TEST_F(MessageBoxesTest, OwnedByTheMainWindowOrTheGivenOne)
     EXPECT_EQ(MessageBoxes()[3].owner, main);
 }
 
+TEST_F(MessageBoxesTest, ByIdFormatsTheEntryOfTheNumber)
+{
+    MessageBoxPrintf("Page %s has %d blocks", "Error!", MB_ICONEXCLAMATION, "Main", 4);
+    win::test::AnswerNextMessageBox(IDNO);
+    EXPECT_EQ(MessageBoxById(60006, "Error!", MB_YESNO | MB_ICONEXCLAMATION, "Start", 1), IDNO);
+    ASSERT_EQ(MessageBoxes().size(), 2u);
+    EXPECT_EQ(MessageBoxes()[0].text, "Page Main has 4 blocks");
+    EXPECT_EQ(MessageBoxes()[0].caption, "Quillmaker");
+    EXPECT_EQ(MessageBoxes()[0].type, MB_ICONEXCLAMATION);
+    EXPECT_EQ(MessageBoxes()[1].text, "Page Start has 1 blocks");
+    EXPECT_EQ(MessageBoxes()[1].caption, "Quillmaker");
+    EXPECT_EQ(MessageBoxes()[1].type, MB_YESNO | MB_ICONEXCLAMATION);
+}
+
+TEST_F(MessageBoxesTest, AMissingEntryShowsNothingAndAnswersMinusOne)
+{
+    EXPECT_EQ(MessageBoxById(65001, "Error!", 0), -1);
+    EXPECT_EQ(WindowMessageBoxById(nullptr, 65001, "Error!", 0), -1);
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// A dialog of the dialog library is the active window: its module's table is searched,
+// which lacks the designer's entries.
+TEST_F(MessageBoxesTest, ByIdLooksInTheModuleOfTheActiveWindow)
+{
+    HMODULE dialogs = LoadLibrary("quilldlg.dll");
+    ASSERT_NE(dialogs, nullptr);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = dialogs;
+    wc.lpszClassName = "VZMsgBoxTestDialog";
+    RegisterClass(&wc);
+    window = CreateWindow("VZMsgBoxTestDialog", "dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                          nullptr, dialogs, nullptr);
+    SetActiveWindow(window);
+    ASSERT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(MessageBoxById(8002, "Error!", 0), -1);
+    EXPECT_TRUE(MessageBoxes().empty());
+    DestroyWindow(window);
+    window = nullptr;
+    EXPECT_EQ(MessageBoxById(8002, "Error!", 0), IDOK);
+    FreeLibrary(dialogs);
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -231,6 +233,49 @@ TEST(CStringFormatMessage, ReplacesNumberedInserts)
     CString many;
     many.FormatMessage("%10%1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "ten");
     EXPECT_STREQ(many, "ten1");
+}
+
+// The test program carries the designer's common texts and entries of 253, 254, 300 and
+// 700 characters around the 256-character first try.
+TEST(CStringLoad, LoadsEntriesOfAnyLengthWhole)
+{
+    const std::pair<unsigned, std::string> cases[] = {
+        {60001, std::string(253, 'a')},
+        {60002, std::string(254, 'b')},
+        {60003, std::string(299, 'c') + "z"},
+        {60004, std::string(700, 'd')},
+    };
+    for (const auto& [id, expected] : cases) {
+        CString s("previous text");
+        EXPECT_EQ(s.LoadString(id), 1);
+        EXPECT_EQ(std::string(s), expected) << id;
+        EXPECT_EQ(s.GetLength(), static_cast<int>(expected.size()));
+    }
+}
+
+TEST(CStringLoad, AMissingIdEmptiesTheString)
+{
+    CString s("previous text");
+    EXPECT_EQ(s.LoadString(65000), 0);
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_TRUE(CString(reinterpret_cast<const char*>(std::uintptr_t{65000})).IsEmpty());
+}
+
+TEST(CStringLoad, ASmallPointerValueIsAStringTableId)
+{
+    CString caption(reinterpret_cast<const char*>(std::uintptr_t{8002}));
+    EXPECT_STREQ(caption, "Quillmaker");
+    CString title;
+    title.FormatMessage(8001u, "Sales");
+    EXPECT_STREQ(title, "Sales - Quillmaker");
+    title.FormatMessage(60005u, "Main", "3");
+    EXPECT_STREQ(title, "Program Main has 3 pages");
+}
+
+TEST(CStringLoadDeathTest, FormatMessageOfAMissingIdStops)
+{
+    CString s;
+    EXPECT_DEATH(s.FormatMessage(65000u, "x"), "LoadString");
 }
 
 } // namespace
