@@ -195,6 +195,31 @@ TEST_F(ControlsTest, ImageListsKeepMasksTransparent) {
     DeleteDC(dc);
 }
 
+TEST_F(ControlsTest, DraggedImageFollowsThePointer) {
+    HIMAGELIST list = ImageList_Create(8, 8, ILC_COLOR32 | ILC_MASK, 1, 0);
+    EXPECT_FALSE(ImageList_BeginDrag(list, 0, 0, 0));  // no image 0 yet
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(nullptr, screen);
+    ImageList_Add(list, b, nullptr);
+    ASSERT_TRUE(ImageList_BeginDrag(list, 0, 3, 2));
+    ImageList_Destroy(list);  // the drag keeps its own copy
+    ASSERT_TRUE(ImageList_DragEnter(GetDesktopWindow(), 100, 50));
+    ASSERT_TRUE(ImageList_DragMove(120, 70));
+    POINT at{}, hot{};
+    HIMAGELIST dragged = ImageList_GetDragImage(&at, &hot);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(dragged), 1);
+    EXPECT_EQ(at.x, 120);
+    EXPECT_EQ(at.y, 70);
+    EXPECT_EQ(hot.x, 3);
+    EXPECT_EQ(hot.y, 2);
+    ImageList_EndDrag();
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(ImageList_DragMove(0, 0));
+    DeleteObject(b);
+}
+
 TEST_F(ControlsTest, ScrollBarReportsThumbWithoutMovingItself) {
     HWND bar = Make(WC_SCROLLBAR, SBS_HORZ, 5, 10, 10, 200, 16);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 20, 0};

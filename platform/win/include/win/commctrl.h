@@ -339,3 +339,16 @@ struct NMTTDISPINFO {
     UINT uFlags;
     LPARAM lParam;
 };
+
+// Dragging an image: a copy of one image follows the pointer above every window until
+// ImageList_EndDrag. Positions are relative to the window given to DragEnter (its window
+// rectangle; the desktop's is the screen).
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int dxHotspot, int dyHotspot);
+BOOL ImageList_DragEnter(HWND lock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragLeave(HWND lock);
+BOOL ImageList_DragShowNolock(BOOL show);
+void ImageList_EndDrag();
+// The list that holds the dragged image (null when no drag runs), the current position
+// and the hot spot.
+HIMAGELIST ImageList_GetDragImage(POINT* position, POINT* hotspot);
