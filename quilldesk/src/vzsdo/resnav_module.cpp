@@ -5,7 +5,6 @@
 #include "vzcommon/VZafx.h"
 #include "vzcommon/vzexception.h"
 
-
 VZResNav::VZResNav(WORD nDefID, HINSTANCE hModule) : m_nDefID(nDefID), m_hModule(hModule)
 {
     m_hResInfo = ::FindResourceA(hModule, MAKEINTRESOURCE(nDefID), RT_RCDATA);

@@ -27,6 +27,8 @@ VZSoftController* VZSoftObj::m_pWinApp = nullptr;
 void VZSoftObj::Initialize(VZSoftController* pWinApp)
 {
     m_pWinApp = pWinApp;
+    if (pWinApp)
+        ::InitCommonControls();  // the soft dialogs use list views and up-down controls
 }
 
 HINSTANCE VZSoftObj::GetInstance()
