@@ -2,6 +2,8 @@
 #include "internal/gdi_impl.h"
 #include "internal/window_impl.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cstring>
@@ -80,6 +82,31 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_NCACTIVATE: return TRUE;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window; F10 enters its menu bar.
+        if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
+            return SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F10) {
+            Window* top = Find(GetAncestor(hwnd, GA_ROOT));
+            if (top && top->menuBar && !top->menuBar->actions().isEmpty())
+                top->menuBar->setActiveAction(top->menuBar->actions().first());
+        }
+        return 0;
+    case WM_SYSCHAR: {
+        // Alt and a letter opens the menu-bar popup with that mnemonic.
+        Window* top = Find(GetAncestor(hwnd, GA_ROOT));
+        if (!top || !top->menuBar) return 0;
+        const QChar key = QChar(static_cast<char16_t>(wParam)).toUpper();
+        for (QAction* a : top->menuBar->actions()) {
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf('&');
+            if (amp >= 0 && amp + 1 < text.size() && text[amp + 1].toUpper() == key && a->isEnabled()) {
+                top->menuBar->setActiveAction(a);
+                return 0;
+            }
+        }
+        return 0;
+    }
     case WM_GETMINMAXINFO:
     case WM_WINDOWPOSCHANGED:
     case WM_MOVE:

@@ -15,6 +15,7 @@ Qt::KeyboardModifiers Modifiers(WPARAM keys) {
     Qt::KeyboardModifiers m;
     if (keys & MK_SHIFT) m |= Qt::ShiftModifier;
     if (keys & MK_CONTROL) m |= Qt::ControlModifier;
+    if (keys & MK_ALT) m |= Qt::AltModifier;
     return m;
 }
 

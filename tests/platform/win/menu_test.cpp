@@ -119,6 +119,20 @@ TEST_F(MenuTest, BarIsAQtMenuBarAboveTheClient) {
     EXPECT_EQ(g_seen[1].wp, MAKEWPARAM(100, 0));
 }
 
+TEST_F(MenuTest, AltAndMnemonicOpensTheMenu) {
+    QMenuBar* qbar = QtBar();
+    ASSERT_NE(qbar, nullptr);
+    SetFocus(hwnd);
+    win::test::Key(hwnd, 'V', win::test::MK_ALT, "v");
+    win::test::ProcessEvents();
+    ASSERT_NE(qbar->activeAction(), nullptr);
+    EXPECT_EQ(qbar->activeAction()->text(), "&View");
+    // Alt+F4 asks the window to close; the default handling destroys it.
+    win::test::Key(hwnd, VK_F4, win::test::MK_ALT);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(MenuTest, PopupMenuAnswersScriptedCommand) {
     win::test::AnswerNextPopupMenu(200);
     EXPECT_EQ(TrackPopupMenu(view, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, 0, hwnd, nullptr), 200);

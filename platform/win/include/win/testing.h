@@ -15,6 +15,7 @@ namespace win::test {
 // into messages, honouring capture). message: WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
 // WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP; keys: MK_SHIFT and MK_CONTROL, plus
 // the buttons held during a move.
+constexpr WPARAM MK_ALT = 0x8000; // for Key: the Alt key held
 void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
 // A key press and release (or only one of them) on the window that has the focus, or on
 // hwnd when given. vk is a VK_ code or an upper-case letter or digit; text is what the
