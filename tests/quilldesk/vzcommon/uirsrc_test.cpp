@@ -1,10 +1,12 @@
 #include "vzcommon/uirsrc.h"
 
+#include <win/dialog_testing.h>
 #include <win/testing.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -143,6 +145,29 @@ TEST_F(NamedFonts, AReplacedFontIsFoundAgainAtTheEnd)
     EXPECT_EQ(FindFont("icon_label"), bold);
 }
 
+
+TEST_F(NamedFonts, TheFontDialogGivesANewFontOfTheSameName)
+{
+    FontObject start("default_textnotes", "DejaVu Sans", -16, 400);
+    win::test::ScriptNextDialog([](HWND dialog) {
+        char face[64];
+        GetDlgItemText(dialog, IDC_FONT_FACE, face, sizeof face);
+        EXPECT_STREQ(face, "DejaVu Sans");
+        win::test::TypeDlgItemText(dialog, IDC_FONT_SIZE, "24");
+        win::test::ClickDlgButton(dialog, IDC_FONT_BOLD);
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    std::unique_ptr<FontObject> chosen(ChooseFontObject(start, nullptr));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(chosen->GetName(), "default_textnotes");
+    EXPECT_STREQ(chosen->GetFaceName(), "DejaVu Sans");
+    EXPECT_EQ(chosen->GetRequestedHeight(), -32);
+    EXPECT_GT(chosen->GetWeight(), 400);
+    EXPECT_GT(chosen->GetHeight(), start.GetHeight());
+
+    win::test::ScriptNextDialog([](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); });
+    EXPECT_EQ(ChooseFontObject(start, nullptr), nullptr);
+}
 
 TEST(NamedBitmaps, LoadedOnceAndKept)
 {
