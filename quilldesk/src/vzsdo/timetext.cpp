@@ -212,7 +212,12 @@ std::string VZMonthAndDayNormal(const VZTimeTextScan& scan)
 
 std::string VZTimeNormal(const VZTimeTextScan& scan)
 {
-    return scan.first + ":" + scan.second;
+    // Stored times keep the H:MM form: a three-character text may be complete with no
+    // minute digit ("0::") or one ("1 5"), which store as 0:00 and 1:05.
+    std::string minutes = scan.second;
+    while (minutes.size() < 2)
+        minutes.insert(minutes.begin(), '0');
+    return scan.first + ":" + minutes;
 }
 
 void VZReadTwoNumbers(const char* text, unsigned short& first, unsigned short& second)

@@ -33,7 +33,8 @@ enum : unsigned {
 VZTimeTextScan VZScanMonthAndDay(const char* text);
 VZTimeTextScan VZScanTime(const char* text);
 
-// The text to store for an accepted scan: "M/D" and "H:MM" with the digits as typed.
+// The text to store for an accepted scan: "M/D" and "H:MM" with the digits as typed (a
+// minute of fewer than two digits is filled with zeros).
 std::string VZMonthAndDayNormal(const VZTimeTextScan& scan);
 std::string VZTimeNormal(const VZTimeTextScan& scan);
 

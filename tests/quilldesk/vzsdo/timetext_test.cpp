@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"0930", 0, "09:30"}, TextCase{"930", 0, "9:30"}, TextCase{"23:59", 0, "23:59"},
         // Three digits are H:MM for the check as for the stored text.
         TextCase{"123", 0, "1:23"}, TextCase{"130", 0, "1:30"}, TextCase{"193", 8123, ""},
+        TextCase{"0::", 0, "0:00"}, TextCase{"1 5", 0, "1:05"},  // three characters are complete
         TextCase{"9:5", 8123, ""}, TextCase{"12:", 8123, ""}, TextCase{"12:3", 8123, ""},
         TextCase{"12", 8123, ""}, TextCase{"24:00", 8123, ""}, TextCase{"12:60", 8123, ""},
         TextCase{"", 8123, ""}, TextCase{"12:305", 8123, ""}, TextCase{":30", 8123, ""},
@@ -89,6 +90,44 @@ TEST(TimeText, ReadsNormalisedTexts)
         EXPECT_EQ(a, c.first) << c.text;
         EXPECT_EQ(b, c.second) << c.text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every short text over digits and separators: what a check accepts, its normal form stores,
+// and the stored text is accepted again as the same value.
+TEST(TimeText, StoredTextsHoldTheValueThatWasChecked)
+{
+    const std::string alphabet = "01235679:/ .-";
+    std::vector<std::string> texts = {""};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& t : texts)
+            if (static_cast<int>(t.size()) == length - 1)
+                for (char c : alphabet)
+                    longer.push_back(t + c);
+        texts.insert(texts.end(), longer.begin(), longer.end());
+    }
+    int accepted = 0;
+    for (const std::string& text : texts) {
+        for (bool time : {false, true}) {
+            const VZTimeTextScan scan = time ? VZScanTime(text.c_str()) : VZScanMonthAndDay(text.c_str());
+            if (!scan.accepted)
+                continue;
+            ++accepted;
+            const std::string stored = time ? VZTimeNormal(scan) : VZMonthAndDayNormal(scan);
+            unsigned short a, b;
+            VZReadTwoNumbers(stored.c_str(), a, b);
+            auto value = [](const std::string& digits) { return digits.empty() ? 0 : std::stoi(digits); };
+            EXPECT_EQ(a, value(scan.first)) << '"' << text << "\" stored as " << stored;
+            EXPECT_EQ(b, value(scan.second)) << '"' << text << "\" stored as " << stored;
+            const VZTimeTextScan again = time ? VZScanTime(stored.c_str()) : VZScanMonthAndDay(stored.c_str());
+            EXPECT_TRUE(again.accepted) << '"' << text << "\" stored as " << stored;
+        }
+    }
+    EXPECT_GT(accepted, 1000);
 }
 
 } // namespace
