@@ -1,4 +1,5 @@
 #include "vzcommon/uirsrc.h"
+#include "vzcommon/uirsrc_find.h"
 
 #include "vzcommon/msgbox.h"
 
@@ -11,8 +12,6 @@ Fonts* g_pFonts = nullptr;
 VZFontCreator g_createFont = CreateFontIndirect;
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-bool SameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
 } // namespace
 
@@ -109,21 +108,14 @@ Fonts::Fonts(const FontDef* table)
 
 FontObject* Fonts::FindFont(const char* name) const
 {
-    for (const auto& f : m_fonts)
-        if (SameName(f->GetName(), name))
-            return f.get();
-    return nullptr;
+    return FindNamed(m_fonts, name);
 }
 
 void Fonts::AddFont(FontObject* font, int bReplace)
 {
     if (bReplace == 1) {
-        for (auto it = m_fonts.begin(); it != m_fonts.end(); ++it) {
-            if (SameName((*it)->GetName(), font->GetName())) {
-                m_fonts.erase(it);
-                break;
-            }
-        }
+        FontObject* old = FindNamed(m_fonts, font->GetName());
+        std::erase_if(m_fonts, [old](const auto& f) { return f.get() == old; });
     }
     m_fonts.emplace_back(font);
 }
@@ -140,10 +132,7 @@ Pens::Pens(const PenDef* table)
 
 PenObject* Pens::FindPen(const char* name) const
 {
-    for (const auto& p : m_pens)
-        if (SameName(p->GetName(), name))
-            return p.get();
-    return nullptr;
+    return FindNamed(m_pens, name);
 }
 
 Brushes::Brushes(const BrushDef* table)
@@ -158,10 +147,7 @@ Brushes::Brushes(const BrushDef* table)
 
 BrushObject* Brushes::FindBrush(const char* name) const
 {
-    for (const auto& b : m_brushes)
-        if (SameName(b->GetName(), name))
-            return b.get();
-    return nullptr;
+    return FindNamed(m_brushes, name);
 }
 
 VZFontCreator VZSetFontCreator(VZFontCreator create)

@@ -1,13 +1,12 @@
 // Bitmaps by resource name, loaded on first use and kept to the end of the run.
 #include "vzcommon/msgbox.h"
 #include "vzcommon/uirsrc.h"
+#include "vzcommon/uirsrc_find.h"
 
 #include <cstring>
 
 namespace {
 HINSTANCE g_hBitmapModule = nullptr;
-
-bool SameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 } // namespace
 
 BitmapObject::BitmapObject(const char* name) : m_name(name)
@@ -36,10 +35,7 @@ BitmapObject::~BitmapObject()
 
 BitmapObject* Bitmaps::FindIcon(const char* name) const
 {
-    for (const auto& b : m_bitmaps)
-        if (SameName(b->GetName(), name))
-            return b.get();
-    return nullptr;
+    return FindNamed(m_bitmaps, name);
 }
 
 BitmapObject* Bitmaps::GetIcon(const char* name)

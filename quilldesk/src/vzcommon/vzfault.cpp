@@ -65,6 +65,12 @@ void VZFaultHandlerObj::SetParent(HWND hParent)
     Parent = hParent;
 }
 
+int VZReportOutOfMemory(const char* file, int line)
+{
+    return GetFaultHandler()->Report(VZCAUSE_MEMORY, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(IDS_OUT_OF_MEMORY),
+                                     nullptr, 0, file, line);
+}
+
 UINT VZFaultBoxStyle(int severity, int buttonSet, int defaultAnswer)
 {
     return IconOf(severity) | ButtonsOf(buttonSet, defaultAnswer);

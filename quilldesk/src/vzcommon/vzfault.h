@@ -102,6 +102,9 @@ VZFaultHandlerObj* GetFaultHandler();
 // Registers the handler (the application controller); null returns to the base handler.
 void SetFaultHandler(VZFaultHandlerObj* pHandler);
 
+// The report of a memory shortage that the caller noticed itself: message 8003, cause 0x40.
+int VZReportOutOfMemory(const char* file, int line);
+
 // The message-box style of a report and the answer code of a box's result.
 UINT VZFaultBoxStyle(int severity, int buttonSet, int defaultAnswer);
 int VZFaultAnswer(int boxResult);

@@ -134,6 +134,25 @@ TEST_F(FaultReport, TheRegisteredHandlerSuppliesTheCaptionOfEachReport)
               "The system is out of memory. Please close down some applications and try again.");
 }
 
+TEST_F(FaultReport, OutOfMemoryIsAWarningWithMessage8003OwnedByTheActiveWindow)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "VZFaultTestOwner";
+    RegisterClass(&wc);
+    HWND active = CreateWindow("VZFaultTestOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+    SetActiveWindow(active);
+    EXPECT_EQ(VZReportOutOfMemory(__FILE__, __LINE__), VZANS_OK);
+    DestroyWindow(active);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].owner, active);
+    EXPECT_EQ(MessageBoxes()[0].type, MB_ICONEXCLAMATION | MB_OK);
+    EXPECT_EQ(MessageBoxes()[0].caption, "Quillmaker");
+    EXPECT_EQ(MessageBoxes()[0].text,
+              "The system is out of memory. Please close down some applications and try again.");
+}
+
 TEST_F(FaultReport, ALogFollowsTheMessageWithTheAnswer)
 {
     win::test::AnswerNextMessageBox(IDNO);

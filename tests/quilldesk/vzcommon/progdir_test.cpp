@@ -1,4 +1,4 @@
-#include "vzcommon/progdir.h"
+#include "vzcommon/vznfc.h"
 
 #include <gtest/gtest.h>
 
