@@ -80,6 +80,10 @@ TEST(Definition, RecordExampleReadsIntoItsSections)
     EXPECT_EQ(help, 7);
     EXPECT_EQ(def->GetNativeType(25402), SD_BOOL);
     EXPECT_EQ(def->GetNativeType(25403), SD_INT32);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(def->ResolveSoftDlg(14502, 0, dlg, help), "nHelpID != 0");
+    EXPECT_DEATH(def->GetPropSheetID(), "FindByType");
+    EXPECT_DEATH(def->GetNativeType(25404), "bMustExist");
 
     VZSection* verification = def->GetVerification();
     ASSERT_NE(verification, nullptr);
