@@ -196,4 +196,19 @@ TEST(NamedBitmaps, AMissingBitmapIsReportedOnceAndKeptWithoutBitmap)
     EXPECT_EQ(MessageBoxes()[0].type, 0u);
 }
 
+TEST(NamedBitmaps, NotInTheProgramTheBitmapLibraryIsSearched)
+{
+    win::test::ClearMessageBoxes();
+    HMODULE library = LoadLibrary("vzcommon_test_bitmaps.dll");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(LoadBitmap(nullptr, "LIBICON"), nullptr);
+    SetBitmapModule(library);
+    BitmapObject* icon = GetIcon("LIBICON");
+    SetBitmapModule(nullptr);
+    ASSERT_NE(icon->GetHandle(), nullptr);
+    EXPECT_EQ(icon->GetWidth(), 5);
+    EXPECT_EQ(icon->GetHeight(), 3);
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
 } // namespace
