@@ -1,9 +1,11 @@
 // The standard control classes over the widgets of the ctl_*.cpp files.
 #include "internal/control.h"
 #include "internal/controls.h"
+#include "internal/gdi_impl.h"
 
 #include "windows.h"
 
+#include <QVariant>
 #include <QWidget>
 
 #include <cstring>
@@ -67,6 +69,19 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return r;
         }
         if (msg == WM_GETDLGCODE) return 0;
+        if (msg == WM_SETFONT) {
+            // The font as the control's widget draws it; the handle stays the caller's.
+            auto* w = dynamic_cast<QWidget*>(c);
+            if (GdiObject* f = FindObject(reinterpret_cast<HGDIOBJ>(wParam), OBJ_FONT); w && f) {
+                w->setFont(MakeQFont(f->logFont, 1.0));
+                w->setProperty("quillFont", QVariant::fromValue(static_cast<qulonglong>(wParam)));
+            }
+            return 0;
+        }
+        if (msg == WM_GETFONT) {
+            auto* w = dynamic_cast<QWidget*>(c);
+            return w ? static_cast<LRESULT>(w->property("quillFont").toULongLong()) : 0;
+        }
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -76,6 +76,19 @@ public:
         case EM_GETMODIFY: return isModified();
         case EM_SETMODIFY: setModified(wParam != 0); return 0;
         case EM_GETLINECOUNT: return 1;
+        case WM_CUT: cut(); return 0;
+        case WM_COPY: copy(); return 0;
+        case WM_PASTE: paste(); return 0;
+        case WM_CLEAR: del(); return 0;
+        case WM_UNDO:
+        case EM_UNDO: undo(); return TRUE;
+        case EM_CANUNDO: return isUndoAvailable();
+        case WM_LBUTTONDOWN:
+            // A click placed by the program puts the caret there.
+            setFocus();
+            setCursorPosition(cursorPositionAt(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+            return 0;
+        case WM_LBUTTONUP: return 0;
         default: handled = false; return 0;
         }
     }
@@ -156,6 +169,18 @@ public:
         case EM_GETMODIFY: return document()->isModified();
         case EM_SETMODIFY: document()->setModified(wParam != 0); return 0;
         case EM_GETLINECOUNT: return document()->blockCount();
+        case WM_CUT: cut(); return 0;
+        case WM_COPY: copy(); return 0;
+        case WM_PASTE: paste(); return 0;
+        case WM_CLEAR: textCursor().removeSelectedText(); return 0;
+        case WM_UNDO:
+        case EM_UNDO: undo(); return TRUE;
+        case EM_CANUNDO: return document()->isUndoAvailable();
+        case WM_LBUTTONDOWN:
+            setFocus();
+            setTextCursor(cursorForPosition(QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+            return 0;
+        case WM_LBUTTONUP: return 0;
         default: handled = false; return 0;
         }
     }

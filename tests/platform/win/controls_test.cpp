@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QListWidget>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -17,6 +18,7 @@
 
 #include "internal/control.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -218,6 +220,55 @@ TEST_F(ControlsTest, DraggedImageFollowsThePointer) {
     EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
     EXPECT_FALSE(ImageList_DragMove(0, 0));
     DeleteObject(b);
+}
+
+TEST_F(ControlsTest, EditTakesFontClipboardAndFocus) {
+    HWND note = Make(WC_EDIT, ES_MULTILINE | ES_AUTOVSCROLL | WS_THICKFRAME, 0, 10, 10, 200, 80);
+    HWND other = Make(WC_EDIT, WS_BORDER, 5, 10, 100, 200, 20);
+    LOGFONT lf{};
+    lf.lfHeight = -20;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SendMessage(note, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(note, WM_GETFONT, 0, 0)), font);
+    EXPECT_EQ(QFontInfo(win::detail::WidgetOf(note)->font()).pixelSize(), 20);
+
+    SendMessage(note, EM_LIMITTEXT, 2048, 0);
+    SetWindowText(note, "hello world");
+    SendMessage(note, EM_SETSEL, 0, 5);
+    SendMessage(note, WM_COPY, 0, 0);
+    SendMessage(note, EM_SETSEL, 6, 11);
+    SendMessage(note, WM_PASTE, 0, 0);
+    char text[64];
+    GetWindowText(note, text, sizeof text);
+    EXPECT_STREQ(text, "hello hello");
+    EXPECT_TRUE(SendMessage(note, EM_CANUNDO, 0, 0));
+    SendMessage(note, WM_UNDO, 0, 0);
+    GetWindowText(note, text, sizeof text);
+    EXPECT_STREQ(text, "hello world");
+
+    // A click placed by the program at the start puts the caret there.
+    SendMessage(note, EM_SETSEL, 11, 11);
+    SendMessage(note, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+    SendMessage(note, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    DWORD start = 0, end = 0;
+    SendMessage(note, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+
+    g_notes.clear();
+    SetFocus(other);
+    win::test::ProcessEvents();
+    const Note* got = Find(EN_SETFOCUS);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->item, 5);
+    g_notes.clear();
+    SetFocus(note);
+    win::test::ProcessEvents();
+    const Note* lost = Find(EN_KILLFOCUS);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->item, 5);
+    DestroyWindow(note);
+    DeleteObject(font);
 }
 
 TEST_F(ControlsTest, ScrollBarReportsThumbWithoutMovingItself) {
