@@ -1,11 +1,14 @@
 #include "model/lslog.h"
 
+#include "model/lsmsg.h"
+
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-LoadSaveQuestion* gQuestion = nullptr;
+LoadSaveDialogQuestion gDialog;
+LoadSaveQuestion* gQuestion = &gDialog;
 unsigned short gProblemCount = 0;
 constexpr unsigned short kLogLimit = 50;
 
@@ -40,7 +43,7 @@ void AppendEntry(const char* text, int kind)
 
 } // namespace
 
-void SetLoadSaveQuestion(LoadSaveQuestion* question) { gQuestion = question; }
+void SetLoadSaveQuestion(LoadSaveQuestion* question) { gQuestion = question ? question : &gDialog; }
 LoadSaveQuestion* GetLoadSaveQuestion() { return gQuestion; }
 void SetLoadSaveLogPath(const std::string& path) { LogPath() = path; }
 const std::string& LoadSaveLogPath() { return LogPath(); }
@@ -61,8 +64,6 @@ int ReportLoadSaveError(short* answerMode, const char* text, int kind)
     LogLoadSaveProblem(text, kind);
     if (answerMode && *answerMode == LoadSaveGoOn)
         return 1;
-    if (!gQuestion)
-        return 0;
     short scratch = LoadSaveAsk;
     return gQuestion->Ask(answerMode ? answerMode : &scratch, std::string("Load and Save Error!!\n\n") + text) == 1;
 }

@@ -18,8 +18,7 @@ public:
     virtual int Ask(short* answerMode, const std::string& message) = 0;
 };
 
-// Installs the question (null: none). Without one no one can answer, and every problem
-// that would be asked aborts the operation.
+// Installs the question; null reinstates the default, the dialog TLSMsg (model/lsmsg.h).
 void SetLoadSaveQuestion(LoadSaveQuestion* question);
 LoadSaveQuestion* GetLoadSaveQuestion();
 

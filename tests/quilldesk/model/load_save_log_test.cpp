@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <win/testing.h>
 
 #include "model/lslog.h"
 #include "temp_dir.h"
@@ -70,11 +71,16 @@ TEST_F(LoadSaveLog, TickedBoxSilencesTheRestOfTheOperationOnly)
     EXPECT_NE(ReadWholeFile(dir / "qpflslog.txt").find("second"), std::string::npos);
 }
 
-TEST_F(LoadSaveLog, NoQuestionInstalledAborts)
+// This test program holds none of the designer's resources: the default dialog cannot
+// find its template, says so, and the problem aborts.
+TEST_F(LoadSaveLog, DialogWithoutItsTemplateAborts)
 {
     SetLoadSaveQuestion(nullptr);
+    win::test::ClearMessageBoxes();
     short mode = LoadSaveAsk;
     EXPECT_EQ(ReportLoadSaveError(&mode, "x", 1), 0);
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Unable to load dialog.");
 }
 
 TEST_F(LoadSaveLog, AtMost49EntriesPerRunButEveryProblemIsAnswered)

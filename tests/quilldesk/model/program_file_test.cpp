@@ -253,6 +253,61 @@ TEST_F(ProgramFileTest, RoundTripKeepsEveryRecord)
     EXPECT_EQ(Sorted(Lines(ReadWholeFile(first))), Sorted(Lines(ReadWholeFile(second))));
 }
 
+// A library built by the engine from a second program, imported into the fixture's
+// program and called there: the import survives a save and a load into a fresh program.
+TEST_F(ProgramFileTest, RoundTripKeepsARealImportedApplication)
+{
+    std::string libPath = dir / "Billing.ed";
+    {
+        Program library(libPath.c_str(), 0);
+        auto* libMain = new Page(&library, "Main", MainPageType, 0);
+        library.AddPage(libMain);
+        PowerBlock* begin = AddBlock(libMain, 142, "Begin");
+        PowerBlock* end = AddBlock(libMain, 396, "End");
+        ASSERT_NE(begin->AddGoto(end, "Start", 0), nullptr);
+        library.Activate();
+        ASSERT_EQ(qpfBuildProgram(libPath.c_str(), 7, 2001, 0, nullptr, 0, 0, 0), qpfOK);
+        ASSERT_EQ(qpfBuildLibrary(libPath.c_str()), qpfOK);
+    }
+    program->Activate();
+    std::string rll = dir / "Billing.rll";
+    const char* name = qpfImportRLL(program->handle, rll.c_str(), nullptr);
+    ASSERT_STREQ(name, "Billing.2001");
+    program->EnsureImportGroup(name);
+    ASSERT_FALSE(program->importGroups.empty());
+    ASSERT_EQ(program->importGroups.front()->icons.size(), 1u);
+    PowerBlockIcon* callIcon = program->importGroups.front()->icons.front();
+    main->Activate();
+    int retry = 0;
+    auto* call = new PowerBlock(main, "CallBilling", callIcon->info, callIcon, 300, 40, retry);
+    ASSERT_NE(call->handle, nullptr);
+    main->AddPowerBlock(call);
+    PowerBlock* begin = AddBlock(main, 142, "Begin");
+    ASSERT_NE(begin->AddGoto(call, "Start", 0), nullptr);
+    ASSERT_EQ(qpfRLLInUse(program->handle, "Billing.2001"), 1);
+
+    std::string first = dir / "first.ed";
+    loaded = SaveAndReload(first);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(question.asked.empty()) << question.asked.front();
+    const char** libs = nullptr;
+    ASSERT_EQ(qpfGetRLList(loaded->handle, &libs), 1);
+    EXPECT_STREQ(libs[0], "Billing.2001");
+    ASSERT_EQ(loaded->importGroups.size(), 1u);
+    ASSERT_EQ(loaded->importGroups.front()->icons.size(), 1u);
+    PowerBlock* again = loaded->FindMainPage()->FindPowerBlock("CallBilling");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->customType, "Billing.2001");
+    EXPECT_EQ(again->type, ImportedAppCallType);
+    EXPECT_NE(again->icon, ObsoletedIcon());
+    EXPECT_EQ(qpfRLLInUse(loaded->handle, "Billing.2001"), 1);
+    EXPECT_EQ(qpfGetGotoConnection(loaded->FindMainPage()->FindPowerBlock("Begin")->handle, 0), again->handle);
+
+    std::string second = dir / "second.ed";
+    ASSERT_EQ(SaveProgramFile(second.c_str(), loaded), 1);
+    EXPECT_EQ(Sorted(Lines(ReadWholeFile(first))), Sorted(Lines(ReadWholeFile(second))));
+}
+
 TEST_F(ProgramFileTest, SavingKeepsTheLastGoodFileAndItsBackup)
 {
     std::string path = dir / "app.ed";

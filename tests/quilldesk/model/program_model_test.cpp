@@ -175,6 +175,34 @@ TEST_F(ModelTest, RemovingABlockTakesTheGotosThatLeadToIt)
     EXPECT_EQ(hooks.releases, 1);
 }
 
+// The engine drops a whole program at once: deleting the model's program removes no page,
+// block or goto of its own. With the engine program left out of the model's hands, the
+// engine shows every object still there afterwards.
+TEST_F(ModelTest, DeletingAProgramMakesNoPerObjectEngineCalls)
+{
+    PowerBlock* a = AddBlock(main, 393, "A");
+    PowerBlock* b = AddBlock(main, 393, "B");
+    ASSERT_NE(a->AddGoto(b, "Next", 0), nullptr);
+    Page* sub = AddPage("Sub", SuperBlockPageType);
+    ASSERT_TRUE(sub->AddSubPageBlocks(SuperBlockPageType));
+    ASSERT_FALSE(sub->blocks.empty());
+    const std::string subBlock = "Sub$" + sub->blocks.front()->name;
+
+    qpfHandleType* engineProgram = program->handle;
+    program->handle = nullptr;
+    delete program;
+    program = nullptr;
+
+    ASSERT_EQ(qpfActivateProgram(engineProgram), qpfOK);
+    EXPECT_NE(qpfFindPage("Sub"), nullptr);
+    ASSERT_EQ(qpfActivatePage(qpfFindPage("Main")), qpfOK); // names without "$" are looked up there
+    qpfHandleType* ea = qpfFindPowerBlock("A", 1, 0);
+    ASSERT_NE(ea, nullptr);
+    EXPECT_EQ(qpfGetGotoConnection(ea, 0), qpfFindPowerBlock("B", 1, 0));
+    EXPECT_NE(qpfFindPowerBlock(subBlock.c_str(), 1, 0), nullptr);
+    EXPECT_EQ(qpfRemoveProgram(engineProgram), qpfOK);
+}
+
 TEST_F(ModelTest, SyncTakesOverEngineConnectionsAndMarksThem)
 {
     PowerBlock* begin = AddBlock(main, 142, "Begin");
