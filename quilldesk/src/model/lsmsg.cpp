@@ -4,10 +4,7 @@
 
 #include "model/lsmsgids.h"
 #include "vzcommon/msgbox.h"
-#if __has_include("vzcommon/progdir.h")
 #include "vzcommon/progdir.h"
-#define HAVE_PROGDIR 1
-#endif
 
 namespace {
 
@@ -85,10 +82,8 @@ void TLSMsg::ToggleAnswerMode()
 // The dialog has no help key of its own: Help opens the contents of the designer's help.
 void TLSMsg::CmHelp(HWND dialog)
 {
-    char folder[260] = "";
-#ifdef HAVE_PROGDIR
+    char folder[VZ_MAX_PATH] = "";
     GetHelpDir(folder);
-#endif
     std::string path = std::string(folder) + "quilldesk.hlp>proc4";
     if (!WinHelp(dialog, path.c_str(), HELP_CONTENTS, 0))
         MessageBoxPrintf("Could not load WinHelp program.", "Quillmaker", MB_OK | MB_ICONWARNING);

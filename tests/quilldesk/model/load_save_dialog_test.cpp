@@ -1,8 +1,8 @@
 // The load and save problem dialog from the designer's resources, driven as a user would
 // drive it under the offscreen platform: its texts, its answers, the box that silences the
 // rest of an operation, Help, and a damaged program file loaded through it.
-#include <algorithm>
-#include <sstream>
+#include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <win/dialog_testing.h>
@@ -117,17 +117,38 @@ TEST_F(LoadSaveDialog, EveryQuestionStartsUnsilenced)
     EXPECT_EQ(mode, LoadSaveGoOn);
 }
 
-TEST_F(LoadSaveDialog, HelpWithoutAHelpFileSaysSoAndTheDialogStays)
+// Help opens the contents of the designer's help from the configured help folder; without
+// a help file it says so. Either way the dialog stays until answered.
+TEST_F(LoadSaveDialog, HelpOpensTheHelpContentsAndTheDialogStays)
 {
+    std::ofstream(dir / "registry.conf") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\n"
+                                         << "HelpDir=" << dir.path() << "\n";
+    ::setenv("QUILL_CONFIG", (dir / "registry.conf").c_str(), 1);
     win::test::InterceptShell(true);
-    short mode = LoadSaveAsk;
-    ScriptClicks({IDHELP, IDCANCEL});
-    EXPECT_EQ(ReportLoadSaveError(&mode, "p", 3), 0);
+    for (bool helpFile : {false, true}) {
+        if (helpFile)
+            std::ofstream(dir / "quilldesk.html") << "<html></html>";
+        win::test::ClearDialogsShown();
+        win::test::ClearMessageBoxes();
+        const std::size_t opened = win::test::ShellOpened().size();
+        short mode = LoadSaveAsk;
+        ScriptClicks({IDHELP, IDOK});
+        EXPECT_EQ(ReportLoadSaveError(&mode, "p", 3), 1) << helpFile;
+        ASSERT_EQ(DialogsShown().size(), 1u) << helpFile;
+        EXPECT_EQ(DialogsShown()[0].result, IDOK) << helpFile;
+        if (helpFile) {
+            EXPECT_TRUE(win::test::MessageBoxes().empty());
+            ASSERT_EQ(win::test::ShellOpened().size(), opened + 1);
+            EXPECT_NE(win::test::ShellOpened().back().find(dir / "quilldesk.html"), std::string::npos)
+                << win::test::ShellOpened().back();
+        } else {
+            EXPECT_EQ(win::test::ShellOpened().size(), opened);
+            ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+            EXPECT_EQ(win::test::MessageBoxes()[0].text, "Could not load WinHelp program.");
+            EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_ICONMASK, MB_ICONWARNING);
+        }
+    }
     win::test::InterceptShell(false);
-    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
-    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Could not load WinHelp program.");
-    EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_ICONMASK, MB_ICONWARNING);
-    EXPECT_EQ(DialogsShown().at(0).result, IDCANCEL);
 }
 
 // A program file with two unreadable lines among its pages, loaded through the dialog.
