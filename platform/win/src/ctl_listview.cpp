@@ -224,6 +224,14 @@ public:
         }
         case LVM_GETEXTENDEDLISTVIEWSTYLE: return exStyle_;
         case LVM_ARRANGE: return TRUE;
+        // Items shown through the display callback ask again.
+        case LVM_REDRAWITEMS:
+            for (int k = std::max(0, i); k <= static_cast<int>(lParam) && valid(k); ++k) showRow(k);
+            return TRUE;
+        case LVM_UPDATE:
+            if (!valid(i)) return FALSE;
+            showRow(i);
+            return TRUE;
         case LVM_SETBKCOLOR:
         case LVM_GETBKCOLOR: return 0;
         default: handled = false; return 0;

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -324,6 +325,39 @@ TEST_F(DialogTest, TabControlAsksBeforeChanging) {
     SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
     EXPECT_GT(r.top, 0);
     EXPECT_LT(r.right, 100);
+}
+
+TEST_F(DialogTest, TabOrderAndGroups) {
+    // Tab stops in template order, wrapping; statics and later radio buttons are no stops.
+    std::vector<int> order;
+    HWND h = GetNextDlgTabItem(dialog_, nullptr, FALSE);
+    for (int i = 0; i < 20 && h; ++i) {
+        order.push_back(GetDlgCtrlID(h));
+        h = GetNextDlgTabItem(dialog_, h, FALSE);
+        if (order.size() > 1 && GetDlgCtrlID(h) == order.front()) break;
+    }
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(order[0], IDC_NAME);
+    EXPECT_EQ(order[1], IDC_NOTES);
+    EXPECT_EQ(order[2], IDC_ENABLED);
+    EXPECT_EQ(std::count(order.begin(), order.end(), IDC_TWO), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), IDC_ONE), 1);
+    EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(dialog_, Item(IDC_NAME), TRUE)), order.back());
+    // Within a group the arrows go round: One, Two, Three, One.
+    EXPECT_EQ(GetNextDlgGroupItem(dialog_, Item(IDC_ONE), FALSE), Item(IDC_TWO));
+    EXPECT_EQ(GetNextDlgGroupItem(dialog_, Item(IDC_THREE), FALSE), Item(IDC_ONE));
+    EXPECT_EQ(GetNextDlgGroupItem(dialog_, Item(IDC_ONE), TRUE), Item(IDC_THREE));
+}
+
+TEST_F(DialogTest, CentredOverItsOwner) {
+    HWND centred = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog_, RecordingDlgProc, 0);
+    ASSERT_NE(centred, nullptr);
+    RECT owner, own;
+    GetWindowRect(dialog_, &owner);
+    GetWindowRect(centred, &own);
+    EXPECT_NEAR((own.left + own.right) / 2, (owner.left + owner.right) / 2, 1);
+    EXPECT_NEAR((own.top + own.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+    DestroyWindow(centred);
 }
 
 TEST_F(DialogTest, RenderedDialogShowsItsControls) {

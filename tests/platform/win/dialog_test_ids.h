@@ -20,3 +20,4 @@
 #define IDC_TABS 117
 #define IDD_PAGE1 120
 #define IDD_PAGE2 121
+#define IDD_CENTERED 122
