@@ -4,11 +4,9 @@
 
 namespace quillserv {
 
-VZQuillservApp::VZQuillservApp() { InitInstance(); }
+VZQuillservApp::VZQuillservApp() : CWinApp("Quillmaker") {}
 
-VZQuillservApp::~VZQuillservApp() { ExitInstance(); }
-
-bool VZQuillservApp::InitInstance() { return true; }
+BOOL VZQuillservApp::InitInstance() { return TRUE; }
 
 int VZQuillservApp::ExitInstance() {
     LogClose();
@@ -17,7 +15,5 @@ int VZQuillservApp::ExitInstance() {
 
 // The one object of the library, alive from load to unload.
 static VZQuillservApp theApp;
-
-VZQuillservApp& TheQuillservApp() { return theApp; }
 
 }  // namespace quillserv

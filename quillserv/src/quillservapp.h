@@ -1,20 +1,17 @@
-// The library's application object: created when the library is loaded, it closes the log when
-// the library is unloaded.
+// The library's application object: made when the library is loaded; when the library is
+// unloaded it closes the log.
 #pragma once
+
+#include "afxwin.h"
 
 namespace quillserv {
 
-class VZQuillservApp {
+class VZQuillservApp : public CWinApp {
 public:
     VZQuillservApp();
-    virtual ~VZQuillservApp();
 
-    virtual bool InitInstance();  // nothing to do
-    virtual int ExitInstance();   // closes the log when it is open; 0
-
-    const char* AppName() const { return "Quillmaker"; }
+    BOOL InitInstance() override;  // nothing to do
+    int ExitInstance() override;   // closes the log when it is open; 0
 };
-
-VZQuillservApp& TheQuillservApp();
 
 }  // namespace quillserv
