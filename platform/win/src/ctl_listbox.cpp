@@ -16,13 +16,16 @@ namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 
 // Where a sorted list puts a new string: after the entries that compare lower or equal,
-// ignoring case.
+// ignoring case (found by halving, as lists may hold thousands).
 template <class Count, class Text>
 int SortedPosition(const QString& s, Count count, Text textAt) {
-    int n = count();
-    int i = 0;
-    while (i < n && QString::compare(textAt(i), s, Qt::CaseInsensitive) <= 0) ++i;
-    return i;
+    int lo = 0, hi = count();
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (QString::compare(textAt(mid), s, Qt::CaseInsensitive) <= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 // LB_FINDSTRING and CB_FINDSTRING: the first entry after start (wrapping) that begins with

@@ -360,7 +360,13 @@ private:
             }
         }
         items_.insert(items_.begin() + at, it);
-        rebuild();
+        // One new row, not a new view: lists of thousands are filled item by item.
+        quiet_ = true;
+        if (tree_) tree_->insertTopLevelItem(at, new QTreeWidgetItem());
+        else list_->insertItem(at, new QListWidgetItem());
+        quiet_ = false;
+        showRow(at);
+        if (it.state & (LVIS_SELECTED | LVIS_FOCUSED)) showSelection();
         return at;
     }
 
@@ -391,7 +397,10 @@ private:
     BOOL deleteItem(int i) {
         if (!valid(i)) return FALSE;
         items_.erase(items_.begin() + i);
-        rebuild();
+        quiet_ = true;
+        if (tree_) delete tree_->takeTopLevelItem(i);
+        else delete list_->takeItem(i);
+        quiet_ = false;
         return TRUE;
     }
 

@@ -26,3 +26,6 @@ quill_test(NAME win_controls_test
   LABELS unit)
 # The test reaches the widgets behind controls to give them a hand's input.
 target_include_directories(win_controls_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/win/src)
+quill_benchmark(NAME win_listview_bench
+  SOURCES listview_bench.cpp
+  LIBS quill_win)
