@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTabBar>
+
+#include "internal/control.h"
 
 #include <cstdlib>
 #include <algorithm>
@@ -27,6 +32,7 @@ struct Command {
 std::vector<Command> g_commands;
 std::vector<UINT> g_notifies;
 LPARAM g_init = 0;
+bool g_vetoTabChange = false;
 std::string g_nameOnOk;
 
 INT_PTR CALLBACK RecordingDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -45,6 +51,10 @@ INT_PTR CALLBACK RecordingDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_NOTIFY:
         g_notifies.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
+        if (reinterpret_cast<NMHDR*>(lParam)->code == TCN_SELCHANGING && g_vetoTabChange) {
+            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
         return FALSE;
     default: return FALSE;
     }
@@ -321,6 +331,25 @@ TEST_F(DialogTest, TabControlAsksBeforeChanging) {
     EXPECT_EQ(SendMessage(tabs, TCM_SETCURSEL, 1, 0), 0);
     EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
     EXPECT_TRUE(g_notifies.empty());
+    // A click asks first; a refusal keeps the tab.
+    auto* bar = win::detail::WidgetOf(tabs)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto click = [bar](int tab) {
+        QPoint p = bar->tabRect(tab).center();
+        QMouseEvent press(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+    };
+    g_vetoTabChange = true;
+    click(0);
+    g_vetoTabChange = false;
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(g_notifies, std::vector<UINT>{TCN_SELCHANGING});
+    click(0);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(g_notifies, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE}));
+
     RECT r{0, 0, 100, 100};
     SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
     EXPECT_GT(r.top, 0);

@@ -1,4 +1,5 @@
 # Tests of resources, dialogs and controls.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 quill_add_resource_library(quillrestest SCRIPTS data/restest_lib.rc)
 quill_add_resources(win_resource_test_program SCRIPTS data/restest_program.rc)
 quill_test(NAME win_resource_test
@@ -9,8 +10,9 @@ add_dependencies(win_resource_test quillrestest quilldlg quillbmp)
 quill_add_resources(win_dialog_test_resources SCRIPTS dialog_test.rc)
 quill_test(NAME win_dialog_test
   SOURCES dialog_test.cpp
-  LIBS quill_win win_dialog_test_resources Qt6::Gui
+  LIBS quill_win win_dialog_test_resources Qt6::Widgets
   LABELS unit)
+target_include_directories(win_dialog_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/win/src)
 quill_test(NAME win_propsheet_test
   SOURCES propsheet_test.cpp
   LIBS quill_win win_dialog_test_resources
@@ -19,7 +21,6 @@ quill_test(NAME win_commdlg_test
   SOURCES commdlg_test.cpp
   LIBS quill_win
   LABELS unit)
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
 quill_test(NAME win_controls_test
   SOURCES controls_test.cpp
   LIBS quill_win Qt6::Widgets
