@@ -191,6 +191,10 @@ int qpfBuildLibrary(const char* programPath);
 // ---- printing and commands -------------------------------------------------------------------
 int qpfSetupComboString(int kind, ComboStruct* languages, ComboStruct* prompts,
                         ComboStruct* resPermLists, ComboStruct* voiceItems, ComboStruct* faxItems);
+// Prints the block's lines from y on and advances y past them. With a print state, a line
+// that would pass the sheet's lowest allowed bottom (page height less four line heights)
+// ends the sheet with the report's frame and "Page N" footer (the report's page number
+// grows) and starts the next one at four line heights; qpfErrIO when it could not.
 int qpfPrintAppPB(const char* symbolName, HDC dc, PrintState* printState, int& y,
                   qpfReportState* report);
 // The lines qpfPrintAppPB prints for a block ("Caption: value"), for callers that lay out

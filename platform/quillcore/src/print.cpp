@@ -49,10 +49,10 @@ std::string describe(const Block& b, const SymbolDef& s) {
     }
 }
 
-// Draws the lines on the printer DC from y on and advances y past them; false when the
-// window layer cannot draw text yet.
 }  // namespace
-bool printLines(HDC dc, void* font, const char* const* lines, int& y);
+// Draws the lines from y on, breaking sheets through the print state (print_gdi.cpp).
+bool printLines(HDC dc, PrintState* state, qpfReportState* report, const char* const* lines,
+                int& y);
 namespace {
 
 Block* findBySymbolName(const char* name) {
@@ -86,9 +86,10 @@ const char* const* qpfGetPBPrintLines(const char* symbolName) {
     return g_linePtrs.data();
 }
 
-int qpfPrintAppPB(const char* symbolName, HDC dc, PrintState*, int& y, qpfReportState* report) {
+int qpfPrintAppPB(const char* symbolName, HDC dc, PrintState* state, int& y,
+                  qpfReportState* report) {
     const char* const* lines = qpfGetPBPrintLines(symbolName);
     if (!lines) return qpfErrNotFound;
     if (!dc) return qpfErrBadHandle;
-    return printLines(dc, report ? report->bodyFont : nullptr, lines, y) ? qpfOK : qpfErrUnsupported;
+    return printLines(dc, state, report, lines, y) ? qpfOK : qpfErrIO;
 }

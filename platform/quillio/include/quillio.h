@@ -39,3 +39,5 @@ public:
 
 // The end mark of a binary program file: a word read as 0xFFFF.
 constexpr std::uint16_t BufferEndMark = 0xFFFF;
+
+#include "print_state.h"

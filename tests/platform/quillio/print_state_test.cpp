@@ -1,0 +1,138 @@
+// Print jobs: sheets counted and handed on, PDF files written whole under a free name,
+// and the answers the report code relies on when a job cannot run.
+#include <quillio.h>
+
+#include <windows.h>
+#include <win/commdlg.h>
+#include <win/dialog_testing.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrintStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/print_state_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        PrintState::Settings s;
+        s.width = 200, s.height = 300, s.dpi = 50;
+        s.folder = dir_.string();
+        PrintState::set_settings(s);
+        PrintState(nullptr).get_printer_dc(2);
+    }
+    void TearDown() override {
+        PrintState::set_sheet_sink(nullptr);
+        PrintState(nullptr).cleanup(0);
+        fs::remove_all(dir_);
+    }
+    static std::string head(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::string s(5, '\0');
+        in.read(s.data(), 5);
+        return s;
+    }
+    fs::path dir_;
+};
+
+TEST_F(PrintStateTest, SheetsGoToTheSinkWithWhatWasDrawn) {
+    struct Sheet { int number; bool inked; };
+    std::vector<Sheet> sheets;
+    PrintState::set_sheet_sink([&](int n, const unsigned char* px, int w, int h, int bpl) {
+        bool inked = false;
+        for (int y = 0; y < h && !inked; ++y)
+            for (int x = 0; x < w && !inked; ++x)
+                inked = px[y * bpl + 4 * x] != 0xFF;
+        sheets.push_back({n, inked});
+    });
+    PrintState ps(nullptr);
+    HDC dc = ps.make_printer_dc(0);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ps.failed, 0);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 300);
+    ASSERT_NE(ps.begin_job("Printing Blocks"), 0);
+    EXPECT_EQ(ps.begin_job("again"), 0);  // one job at a time
+    ASSERT_NE(ps.new_page(), 0);
+    TextOut(dc, 10, 10, "Block", 5);
+    EXPECT_NE(ps.end_page(), 0);
+    ASSERT_NE(ps.new_page(), 0);  // a new sheet starts white
+    EXPECT_NE(ps.end_page(), 0);
+    EXPECT_NE(ps.end_job(), 0);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].number, 1);
+    EXPECT_TRUE(sheets[0].inked);
+    EXPECT_EQ(sheets[1].number, 2);
+    EXPECT_FALSE(sheets[1].inked);
+    EXPECT_EQ(ps.new_page(), 0);  // no job: no sheet
+}
+
+TEST_F(PrintStateTest, JobsBecomePdfFilesUnderFreeNames) {
+    for (int job = 0; job < 2; ++job) {
+        PrintState ps(nullptr);
+        HDC dc = ps.make_printer_dc(0);
+        ASSERT_NE(ps.begin_job("Printing Blocks"), 0);
+        for (int sheet = 0; sheet < 3; ++sheet) {
+            ASSERT_NE(ps.new_page(), 0);
+            TextOut(dc, 10, 10, "x", 1);
+            ASSERT_NE(ps.end_page(), 0);
+        }
+        ASSERT_NE(ps.end_job(), 0);
+    }
+    EXPECT_EQ(head(dir_ / "Printing Blocks.pdf"), "%PDF-");
+    EXPECT_EQ(head(dir_ / "Printing Blocks (2).pdf"), "%PDF-");
+    EXPECT_EQ(PrintState::last_output(), (dir_ / "Printing Blocks (2).pdf").string());
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir_)) ++files, (void)e;
+    EXPECT_EQ(files, 2);  // nothing half-written left behind
+}
+
+TEST_F(PrintStateTest, AJobThatCannotRunLeavesNothing) {
+    {
+        PrintState ps(nullptr);
+        ps.make_printer_dc(0);
+        ASSERT_NE(ps.begin_job("Printing SuperBlocks"), 0);
+        ASSERT_NE(ps.new_page(), 0);
+        // Destroyed with the job open: abandoned, not printed.
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+
+    auto s = PrintState::settings();
+    s.folder = (dir_ / "missing").string();
+    PrintState::set_settings(s);
+    PrintState ps(nullptr);
+    ASSERT_NE(ps.make_printer_dc(0), nullptr);
+    EXPECT_EQ(ps.begin_job("Printing Blocks"), 0);
+    EXPECT_EQ(ps.new_page(), 0);
+    EXPECT_EQ(ps.end_job(), 0);
+
+    s.height = 0;  // no paper: no DC, and the failure flag the reports stop on
+    PrintState::set_settings(s);
+    EXPECT_EQ(ps.get_printer_dc(2), nullptr);
+    EXPECT_EQ(ps.make_printer_dc(0), nullptr);
+    EXPECT_EQ(ps.failed, 1);
+}
+
+TEST_F(PrintStateTest, SetupKeepsTheChosenFolderForLaterJobs) {
+    fs::create_directory(dir_ / "chosen");
+    std::string chosen = (dir_ / "chosen" / "x.pdf").string();
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, chosen.c_str());
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_NE(PrintState(nullptr).setup(), 0);
+    EXPECT_EQ(PrintState::settings().folder, (dir_ / "chosen").string());
+    // Cancelled: the choice stays.
+    EXPECT_EQ(PrintState(nullptr).setup(), 0);
+    EXPECT_EQ(PrintState::settings().folder, (dir_ / "chosen").string());
+}
+
+}  // namespace
