@@ -227,7 +227,3 @@ const qpfVariableInfo* qpfGetVariableInfo(qpfHandleType* h) {
     Variable* v = E().variable(h);
     return v ? &v->info : nullptr;
 }
-
-// The engine has no chooser windows of its own: the designer's dialogs offer the lists.
-qpfHandleType* qpfSelectVariable(const char*, int, int, int, HWND) { return nullptr; }
-qpfHandleType* qpfPickVoiceSentence(HWND, const char*) { return nullptr; }
