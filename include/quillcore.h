@@ -89,8 +89,11 @@ int qpfGetAllPageNames(const char** names, int max);
 qpfHandleType* qpfCreatePowerBlock(int type, const char* name, int& retry, const char* infoName);
 int qpfRenamePowerBlock(qpfHandleType* block, const char* newName, int& retry);
 int qpfDeletePowerBlock(qpfHandleType* block, int flag);
-// fullName 1: name is an engine name; 0: a block name on the current page.
-// clipboard 1: look in the engine's clipboard instead of the current program.
+// fullName 1: "page$block" names a block of that page; a plain name is looked up on the
+// current page when that is a SuperBlock or verification page (a paste onto it finds its
+// blocks by their plain new names), else on the main page. A caller resolving the engine
+// name of a main-page block makes the main page current first. fullName 0: a block of that
+// name on any page. clipboard 1: look in the engine's clipboard instead of the program.
 qpfHandleType* qpfFindPowerBlock(const char* name, int fullName, int clipboard);
 int qpfCreateGoto(qpfHandleType* from, qpfHandleType* to, int outputIndex);
 int qpfDeleteGoto(qpfHandleType* from, const char* outputName);

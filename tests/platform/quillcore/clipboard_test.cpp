@@ -183,3 +183,26 @@ TEST_F(ClipboardTest, TheDesignersClipboardProgramHoldsTheCopies) {
     EXPECT_EQ(qpfFindPage("Clipboard"), clipPage);  // emptying keeps the page
     EXPECT_EQ(qpfGetPBType(copyA), -1);
 }
+
+// Pasted blocks are looked up by their new plain names while the target page is current,
+// so a plain name with fullName 1 must find a block of a current SuperBlock page (and a
+// main-page block of the same name must not stand in for it).
+TEST_F(ClipboardTest, BlocksPastedOntoASuperBlockAreFoundByTheirPlainNames) {
+    copy({"A"});
+    qpfActivateProgram(other);
+    qpfActivatePage(otherMain);
+    auto* mainA = qpfCreatePowerBlock(393, "A", retry, nullptr);
+    ASSERT_NE(mainA, nullptr);
+    auto* sales = qpfCreatePage("Sales", 1, 0);
+    ASSERT_NE(sales, nullptr);
+    qpfActivatePage(sales);
+    TClipInfoList conflicts;
+    qpfGetAllNameConflicts(conflicts);
+    ASSERT_EQ(qpfPastePowerblocks(0, 1000), qpfOK);
+    char newName[128];
+    qpfWhatIsNewName("A", newName);
+    auto* pasted = qpfFindPowerBlock(newName[0] ? newName : "A", 1, 0);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_NE(pasted, mainA);
+    EXPECT_EQ(qpfIsPBInPage(pasted, "Sales"), 1);
+}
