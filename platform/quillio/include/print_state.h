@@ -20,7 +20,8 @@ public:
 
     // The DC of a job, or null; sets failed (1 when no job can be printed).
     HDC make_printer_dc(int reserved);
-    // The current printer DC, or null. mode 2 makes it again after a printer change.
+    // The current printer DC, or null (mode 0, 1 or 2 alike). It stays the same DC until
+    // the paper changes.
     HDC get_printer_dc(int mode);
     int begin_job(const char* title);  // nonzero when the job started
     int new_page();                    // nonzero when a sheet started
@@ -42,7 +43,7 @@ public:
         std::string folder;
     };
     static Settings settings();
-    static void set_settings(const Settings& s);  // the next get_printer_dc(2) uses them
+    static void set_settings(const Settings& s);  // used from the next call on
 
     // Every finished sheet goes to the sink instead of a file while one is set (a preview,
     // or tests): its 32-bit pixels (blue, green, red, unused), top row first.

@@ -41,9 +41,11 @@ struct Printer {
         if (dc) DeleteDC(dc);
         dc = nullptr;
     }
-    HDC ensureDC(bool remake) {
+    // The DC is made again only when the paper changed, and never under an open job:
+    // callers keep the DC they were given and never release it.
+    HDC ensureDC() {
         const auto& s = settings;
-        if (dc && (remake || dcWidth != s.width || dcHeight != s.height || dcDpi != s.dpi))
+        if (dc && !inJob && (dcWidth != s.width || dcHeight != s.height || dcDpi != s.dpi))
             dropDC();
         if (!dc && s.width > 0 && s.height > 0 && s.dpi > 0) {
             dc = win::CreatePageDC(s.width, s.height, s.dpi);
@@ -101,16 +103,18 @@ PrintState::~PrintState() {
 }
 
 HDC PrintState::make_printer_dc(int) {
-    HDC dc = printer().ensureDC(false);
+    HDC dc = printer().ensureDC();
     failed = dc ? 0 : 1;
     return dc;
 }
 
-HDC PrintState::get_printer_dc(int mode) { return printer().ensureDC(mode == 2); }
+// Modes 1 and 2 only measure the page; 2 follows a printer change, which the settings
+// already carry.
+HDC PrintState::get_printer_dc(int) { return printer().ensureDC(); }
 
 int PrintState::begin_job(const char* title) {
     Printer& p = printer();
-    if (p.inJob || !p.ensureDC(false)) return 0;
+    if (p.inJob || !p.ensureDC()) return 0;
     p.sheets = 0;
     p.jobFailed = false;
     p.lastOutput.clear();

@@ -121,6 +121,24 @@ TEST_F(PrintStateTest, AJobThatCannotRunLeavesNothing) {
     EXPECT_EQ(ps.failed, 1);
 }
 
+// Callers keep the DC they were given: it changes only with the paper, never under a job.
+TEST_F(PrintStateTest, TheDCStaysUntilThePaperChanges) {
+    HDC first = PrintState(nullptr).get_printer_dc(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PrintState(nullptr).get_printer_dc(2), first);
+    PrintState ps(nullptr);
+    ASSERT_NE(ps.begin_job("Printing Blocks"), 0);
+    auto s = PrintState::settings();
+    s.height = 400;
+    PrintState::set_settings(s);
+    EXPECT_EQ(ps.get_printer_dc(2), first);
+    ASSERT_NE(ps.new_page(), 0);
+    EXPECT_NE(ps.end_job(), 0);
+    HDC taller = ps.get_printer_dc(2);
+    ASSERT_NE(taller, nullptr);
+    EXPECT_EQ(GetDeviceCaps(taller, VERTRES), 400);
+}
+
 TEST_F(PrintStateTest, SetupKeepsTheChosenFolderForLaterJobs) {
     fs::create_directory(dir_ / "chosen");
     std::string chosen = (dir_ / "chosen" / "x.pdf").string();
