@@ -1,4 +1,4 @@
-// Message boxes over QMessageBox, with scripted answers for tests.
+// Message boxes over QMessageBox, with scripted answers for tests; beeps are recorded too.
 #include "internal/window_impl.h"
 #include "win/dialog_box.h"
 #include "win/testing.h"
@@ -15,6 +15,7 @@ namespace {
 
 std::deque<int> g_answers;
 std::vector<win::test::MessageBoxRecord> g_records;
+std::vector<win::test::MessageBeepRecord> g_beeps;
 
 struct Button {
     int id;
@@ -47,6 +48,8 @@ void ClearMessageBoxes() {
     g_records.clear();
     g_answers.clear();
 }
+const std::vector<MessageBeepRecord>& MessageBeeps() { return g_beeps; }
+void ClearMessageBeeps() { g_beeps.clear(); }
 } // namespace win::test
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -92,7 +95,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return answer;
 }
 
-BOOL MessageBeep(UINT) {
+BOOL MessageBeep(UINT type) {
+    g_beeps.push_back({type, g_records.size()});
     if (QCoreApplication::instance() && QGuiApplication::platformName() != "offscreen") QApplication::beep();
     return TRUE;
 }

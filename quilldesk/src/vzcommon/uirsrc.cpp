@@ -10,6 +10,8 @@ namespace {
 
 Fonts* g_pFonts = nullptr;
 VZFontCreator g_createFont = CreateFontIndirect;
+VZPenCreator g_createPen = CreatePen;
+VZBrushCreator g_createBrush = CreateSolidBrush;
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
@@ -73,7 +75,7 @@ FontObject::~FontObject()
 }
 
 PenObject::PenObject(const char* name, int style, int width, COLORREF colour)
-    : m_name(name), m_style(style), m_width(width), m_colour(colour), m_hPen(CreatePen(style, width, colour))
+    : m_name(name), m_style(style), m_width(width), m_colour(colour), m_hPen(g_createPen(style, width, colour))
 {
 }
 
@@ -81,7 +83,7 @@ PenObject::~PenObject() { DeleteObject(m_hPen); }
 
 void PenObject::SetWidth(int width)
 {
-    HPEN hNew = CreatePen(m_style, width, m_colour);
+    HPEN hNew = g_createPen(m_style, width, m_colour);
     if (hNew == nullptr)
         return;
     DeleteObject(m_hPen);
@@ -90,7 +92,7 @@ void PenObject::SetWidth(int width)
 }
 
 BrushObject::BrushObject(const char* name, COLORREF colour)
-    : m_hBrush(CreateSolidBrush(colour)), m_colour(colour), m_name(name)
+    : m_hBrush(g_createBrush(colour)), m_colour(colour), m_name(name)
 {
 }
 
@@ -154,6 +156,20 @@ VZFontCreator VZSetFontCreator(VZFontCreator create)
 {
     VZFontCreator old = g_createFont;
     g_createFont = create ? create : CreateFontIndirect;
+    return old;
+}
+
+VZPenCreator VZSetPenCreator(VZPenCreator create)
+{
+    VZPenCreator old = g_createPen;
+    g_createPen = create ? create : CreatePen;
+    return old;
+}
+
+VZBrushCreator VZSetBrushCreator(VZBrushCreator create)
+{
+    VZBrushCreator old = g_createBrush;
+    g_createBrush = create ? create : CreateSolidBrush;
     return old;
 }
 

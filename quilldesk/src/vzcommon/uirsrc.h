@@ -200,6 +200,11 @@ HINSTANCE GetBitmapModule();
 // in one that fails to see the fallback. Null restores the default; answers the previous.
 using VZFontCreator = HFONT (*)(const LOGFONT*);
 VZFontCreator VZSetFontCreator(VZFontCreator create);
+// Pens and brushes likewise (CreatePen, CreateSolidBrush unless replaced).
+using VZPenCreator = HPEN (*)(int style, int width, COLORREF colour);
+VZPenCreator VZSetPenCreator(VZPenCreator create);
+using VZBrushCreator = HBRUSH (*)(COLORREF colour);
+VZBrushCreator VZSetBrushCreator(VZBrushCreator create);
 
 // The system font dialog on the given font; a new font of the same name with the chosen
 // face, height, weight and italic flag, or null when the user cancels.

@@ -1,5 +1,6 @@
 // Window classes, creation, messages, the queue and timers, against the real layer.
 #include <windows.h>
+#include <win/testing.h>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,33 @@ TEST_F(MessageTest, WindowDataAndStyles) {
     SetProp(h, "k", reinterpret_cast<HANDLE>(5));
     EXPECT_EQ(GetProp(h, "k"), reinterpret_cast<HANDLE>(5));
     DestroyWindow(h);
+}
+
+// Beeps are recorded in order with the number of boxes shown before them, so a test can
+// tell a beep before a box from one after; clearing either record leaves the other.
+TEST(MessageBoxTest, BoxesAndBeepsAreRecordedInTheirOrder) {
+    win::test::ClearMessageBoxes();
+    win::test::ClearMessageBeeps();
+    MessageBeep(MB_ICONHAND);
+    win::test::AnswerNextMessageBox(IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Save?", "Caption", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Done", nullptr, MB_OK), IDOK); // nobody answers: the default
+    MessageBeep(0xFFFFFFFF);
+    const auto& beeps = win::test::MessageBeeps();
+    ASSERT_EQ(beeps.size(), 2u);
+    EXPECT_EQ(beeps[0].type, static_cast<UINT>(MB_ICONHAND));
+    EXPECT_EQ(beeps[0].boxesBefore, 0u);
+    EXPECT_EQ(beeps[1].type, 0xFFFFFFFFu);
+    EXPECT_EQ(beeps[1].boxesBefore, 2u);
+    ASSERT_EQ(win::test::MessageBoxes().size(), 2u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].answer, IDNO);
+    EXPECT_EQ(win::test::MessageBoxes()[1].caption, "Error");
+
+    win::test::ClearMessageBeeps();
+    EXPECT_TRUE(win::test::MessageBeeps().empty());
+    EXPECT_EQ(win::test::MessageBoxes().size(), 2u);
+    win::test::ClearMessageBoxes();
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
 }
 
 } // namespace

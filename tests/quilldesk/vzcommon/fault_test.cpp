@@ -12,7 +12,11 @@ using win::test::MessageBoxes;
 
 class FaultReport : public ::testing::Test {
 protected:
-    void SetUp() override { win::test::ClearMessageBoxes(); }
+    void SetUp() override
+    {
+        win::test::ClearMessageBoxes();
+        win::test::ClearMessageBeeps();
+    }
     void TearDown() override { SetFaultHandler(nullptr); }
 };
 
@@ -69,6 +73,40 @@ TEST_F(FaultReport, TheDefaultAnswerIsTheAnswerOfTheDefaultButton)
                                             0, __FILE__, __LINE__),
                   c.code)
             << "set " << c.buttonSet << " default " << c.defaultAnswer;
+    }
+}
+
+// Only a stop report sounds, with the hand icon's sound, and before its box; the log box
+// (stop icon too) and a report without a message stay silent.
+TEST_F(FaultReport, AStopReportBeepsBeforeItsBox)
+{
+    struct Case {
+        int severity;
+        bool message, log;
+        std::size_t boxes;
+        bool beeps;
+    };
+    const Case cases[] = {
+        {0, true, false, 1, true},  {1, true, false, 1, false}, {2, true, false, 1, false},
+        {3, true, false, 1, false}, {4, true, false, 1, false}, {0, false, false, 0, false},
+        {0, true, true, 2, true},   {1, true, true, 2, false},  {0, false, true, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "severity " << c.severity << " message " << c.message << " log " << c.log);
+        win::test::ClearMessageBoxes();
+        win::test::ClearMessageBeeps();
+        VZArgList message(60005, "A", "3"), log(60005, "B", "4");
+        GetFaultHandler()->Report(VZCAUSE_SERVER, c.severity, 0, 0, c.message ? &message : nullptr,
+                                  c.log ? &log : nullptr, 0, __FILE__, __LINE__);
+        EXPECT_EQ(MessageBoxes().size(), c.boxes);
+        const auto& beeps = win::test::MessageBeeps();
+        if (!c.beeps) {
+            EXPECT_TRUE(beeps.empty());
+            continue;
+        }
+        ASSERT_EQ(beeps.size(), 1u);
+        EXPECT_EQ(beeps[0].type, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_EQ(beeps[0].boxesBefore, 0u);
     }
 }
 

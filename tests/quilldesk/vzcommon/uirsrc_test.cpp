@@ -47,6 +47,55 @@ TEST(NamedBrushesAndPens, PensAreCreatedWithTheirWidthAndColour)
     EXPECT_EQ(lp.lopnWidth.x, GetSystemMetrics(SM_CYBORDER));
 }
 
+// A pen or brush that cannot be created is reported by name and the start goes on: every
+// row is still in its table, the others with their handles.
+TEST(NamedBrushesAndPens, OnesThatCannotBeCreatedAreReportedAndTheRestBuilt)
+{
+    const COLORREF red = RGB(255, 0, 0);
+    const BrushDef brushRows[] = {{"fine_brush", RGB(0, 0, 128)}, {"red_brush", red}, {nullptr, 0}};
+    const PenDef penRows[] = {
+        {"red_pen", PS_SOLID, 1, red}, {"fine_pen", PS_SOLID, 2, RGB(0, 0, 0)}, {nullptr, 0, 0, 0}};
+    win::test::ClearMessageBoxes();
+    // The program-wide tables are built on first use: put the real creators back whatever happens.
+    struct Restore {
+        VZBrushCreator brush;
+        VZPenCreator pen;
+        ~Restore()
+        {
+            VZSetBrushCreator(brush);
+            VZSetPenCreator(pen);
+        }
+    } restore{VZSetBrushCreator([](COLORREF c) { return c == RGB(255, 0, 0) ? nullptr : CreateSolidBrush(c); }),
+              VZSetPenCreator([](int style, int width, COLORREF c) {
+                  return c == RGB(255, 0, 0) ? nullptr : CreatePen(style, width, c);
+              })};
+    {
+        Brushes brushTable(brushRows);
+        Pens penTable(penRows);
+        ASSERT_EQ(MessageBoxes().size(), 2u);
+        EXPECT_EQ(MessageBoxes()[0].text, "Unable to create brush red_brush");
+        EXPECT_EQ(MessageBoxes()[1].text, "Unable to create pen red_pen");
+        for (const auto& box : MessageBoxes())
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONEXCLAMATION));
+
+        ASSERT_NE(brushTable.FindBrush("red_brush"), nullptr);
+        EXPECT_EQ(brushTable.FindBrush("red_brush")->GetHandle(), nullptr);
+        EXPECT_EQ(brushTable.FindBrush("red_brush")->GetColour(), red);
+        EXPECT_NE(brushTable.FindBrush("fine_brush")->GetHandle(), nullptr);
+        ASSERT_NE(penTable.FindPen("red_pen"), nullptr);
+        EXPECT_EQ(penTable.FindPen("red_pen")->GetHandle(), nullptr);
+        EXPECT_NE(penTable.FindPen("fine_pen")->GetHandle(), nullptr);
+
+        // A pen that cannot be made at its new width keeps its old one.
+        PenObject* fine = penTable.FindPen("fine_pen");
+        HPEN before = fine->GetHandle();
+        VZSetPenCreator([](int, int, COLORREF) -> HPEN { return nullptr; });
+        fine->SetWidth(5);
+        EXPECT_EQ(fine->GetHandle(), before);
+        EXPECT_EQ(fine->GetWidth(), 2);
+    }
+}
+
 class NamedFonts : public ::testing::Test {
 protected:
     void SetUp() override

@@ -5,6 +5,7 @@
 
 #include "win/types.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ struct MessageBoxRecord {
 void AnswerNextMessageBox(int answer);
 const std::vector<MessageBoxRecord>& MessageBoxes();
 void ClearMessageBoxes();
+
+// Sounds of MessageBeep, in order (they stay silent under the offscreen platform).
+struct MessageBeepRecord {
+    UINT type;               // MB_ICONxxx or 0xFFFFFFFF, as given
+    std::size_t boxesBefore; // message boxes recorded when it sounded
+};
+const std::vector<MessageBeepRecord>& MessageBeeps();
+void ClearMessageBeeps();
 
 // Popup menus shown by TrackPopupMenu: answer with this command id (0: dismissed).
 void AnswerNextPopupMenu(UINT command);
