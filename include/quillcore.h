@@ -13,7 +13,8 @@
 //   "page$block" elsewhere.
 // - Calls that can be refused answer 0 for done, else one of the codes below.
 // Formats: docs/engine-program-part.md (program file part), docs/engine-run-file.md (run
-// and library files), platform/quillcore/data/blocktypes.md (block-type catalogue).
+// and library files), docs/engine-printing.md (block printing),
+// platform/quillcore/data/blocktypes.md (block-type catalogue).
 #pragma once
 
 #include <cstdint>
