@@ -87,7 +87,10 @@ std::u16string Widen(std::string_view in)
             if ((cc >> 6) != 2) ok = false;
             else cp = (cp << 6) | (cc & 0x3F);
         }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        // An overlong form ("/" as C0 AF) is not a character: it would hide "/", "." or NUL
+        // from a check made on the bytes.
+        static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kShortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             // Bytes that are not UTF-8 (a legacy 8-bit text) keep their Latin-1 meaning.
             out.push_back(static_cast<char16_t>(c));
             ++i;

@@ -71,3 +71,24 @@ TEST(Conversion, RoundTripsAndTolerates)
     // A lone surrogate narrows to the replacement character, never to invalid UTF-8.
     EXPECT_EQ(Narrow(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
+
+TEST(Conversion, OverlongFormsAreNotCharacters)
+{
+    // "/", "." and NUL spelt in more bytes than they need would slip past a check on the
+    // bytes and turn up in a path once widened.
+    struct Case {
+        std::string utf8;
+        char16_t hidden;
+    } cases[] = {
+        {"a\xC0\xAF" "b", u'/'},
+        {"\xC0\xAE\xC0\xAE", u'.'},
+        {"\xE0\x80\xAF", u'/'},
+        {"\xF0\x80\x80\xAF", u'/'},
+        {"\xC0\x80", u'\0'},
+    };
+    for (const auto& c : cases) {
+        std::u16string wide = Widen(c.utf8);
+        EXPECT_EQ(wide.find(c.hidden), std::u16string::npos) << Narrow(wide);
+        EXPECT_FALSE(wide.empty());
+    }
+}
