@@ -192,7 +192,9 @@ bool ApplicationStore::CopyRecord(const std::string& fromFile, long fromId, cons
     StoreResult copied = store_.CopyFile(fromFile + "/R" + Str(fromId), toFile + "/R" + Str(toId));
     if (!copied.ok() && copied.code != kFileError) return FailWith(copied.code, copied.text);
     if (move) {
-        s_.Delete(records.front().dn);
+        // The data goes only with its entry: a record the directory keeps keeps its data.
+        r = s_.Delete(records.front().dn);
+        if (!r.ok()) return Fail(r, "The moved media record cannot be removed.");
         store_.RemoveTree(fromFile + "/R" + Str(fromId));
     }
     return true;

@@ -168,14 +168,20 @@ public:
                 if (Canonical(av.name) == name && !av.values.empty()) return av.values.front();
             return std::string();
         };
-        if (parsed->rdns.size() == 3 && parsed->FirstRdnHas({"mmfsfileid"})) {
+        bool mediaFileCopy = parsed->rdns.size() == 3 && parsed->FirstRdnHas({"mmfsfileid"});
+        bool recordCopy = parsed->FirstRdnHas({"mmfsfileid", "mmfsrecid", "mmfsrectype"}) && !value("destmmfsfileid").empty();
+        // The store has no rights of its own: a copy may write where the directory would
+        // refuse (over a record that exists), so it asks what the directory would answer.
+        if ((mediaFileCopy || recordCopy) && !session_->MayChangeApplications())
+            return Fail(kInsufficientAccess, "Only an administrator may copy media.");
+        if (mediaFileCopy) {
             ApplicationStore apps(*session_, errors_, *store_);
             std::string from = value("mmfsfileid"), to = value("destmmfsfileid");
             if (from.empty()) from = parsed->Value("mmfsfileid").value_or("");
             if (to.empty()) return Fail(kBadArgument, "The media file copy names no target.");
             return apps.CopyMediaFile(from, to) ? S_OK : Finish(0);
         }
-        if (parsed->FirstRdnHas({"mmfsfileid", "mmfsrecid", "mmfsrectype"}) && !value("destmmfsfileid").empty()) {
+        if (recordCopy) {
             ApplicationStore apps(*session_, errors_, *store_);
             long fromId = ToLong(value("mmfsrecid").empty() ? parsed->Value("mmfsrecid").value_or("") : value("mmfsrecid"));
             bool move = value("mmfsoperationtype") == "1";

@@ -234,3 +234,44 @@ TEST_F(Applications, MediaFollowsVersionsAndCopies)
     ASSERT_EQ(bean.Delete(context, recordDn(v1, 5, 14)), S_OK);
     EXPECT_FALSE(std::filesystem::exists(store + "/mmfs/c1/a1300/v1/R5"));
 }
+
+TEST_F(Applications, OnlyThoseWhoMayChangeApplicationsCopyOrMoveMedia)
+{
+    const std::string& suffix = server().config().suffix;
+    const std::string file = "d:/mmfs/c1/a1400/v1";
+    auto recordDn = [&](int id) { return "mmfsfileid=" + file + "+mmfsrecid=" + std::to_string(id) + "+mmfsrectype=14," + suffix; };
+    for (int id : {5, 6}) ASSERT_EQ(bean.Add(context, recordDn(id), "mmfsoperationtype~{value}~0"), S_OK);
+    const std::filesystem::path folder = std::filesystem::path(server().config().storeRoot) / "mmfs/c1/a1400/v1";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "R5") << "five";
+    std::ofstream(folder / "R6") << "six";
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    // A plain user reads applications but changes none, and the store follows the directory:
+    // not a record moved onto one that exists, nor a whole media file copied.
+    auto user = server().AddUser("2401", "Plain-user-pw4", false);
+    BeanClient plain;
+    ASSERT_EQ(plain.Login(user.mailbox, "2", user.password), S_OK);
+    EXPECT_LT(plain.Modify(plain.Context(), recordDn(5),
+                           "destmmfsfileid~{value}~" + file + "~{attrib}~destmmfsrecid~{value}~6~{attrib}~mmfsoperationtype~{value}~1"),
+              0);
+    EXPECT_TRUE(plain.HasError(codes::kInsufficientAccess));
+    EXPECT_EQ(slurp(folder / "R5"), "five");
+    EXPECT_EQ(slurp(folder / "R6"), "six");
+    EXPECT_LT(plain.Modify(plain.Context(), "mmfsfileid=" + file + ",appprofid=1400,appvernum=1," + suffix,
+                           "destmmfsfileid~{value}~d:/mmfs/c1/a1401/v1"),
+              0);
+    EXPECT_TRUE(plain.HasError(codes::kInsufficientAccess));
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path().parent_path() / "a1401"));
+
+    // The administrator's move takes the data along.
+    ASSERT_EQ(bean.Modify(context, recordDn(5),
+                          "destmmfsfileid~{value}~" + file + "~{attrib}~destmmfsrecid~{value}~7~{attrib}~mmfsoperationtype~{value}~1"),
+              S_OK)
+        << bean.Errors().front().text1;
+    EXPECT_EQ(slurp(folder / "R7"), "five");
+    EXPECT_FALSE(std::filesystem::exists(folder / "R5"));
+}
