@@ -410,10 +410,11 @@ bool ApplicationStore::CleanUpDeleted()
     for (const auto& v : versions) {
         AppKey key{ToLong(v.First("customerid")), ToLong(v.First("appprofid"))};
         std::string id = Str(key.applicationId), cust = Str(key.customerId), ver = v.First("appvernum");
+        const std::string verFilter = EscapeFilterValue(ver);
         LdapResult step =
-            removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + ver + "))");
+            removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
         if (step.ok())
-            step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + ver + "))");
+            step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
         if (step.ok()) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
         store_.RemoveTree(VersionFolder(key, ToLong(ver)));

@@ -4,6 +4,7 @@
 #include "com/errorinfo.h"
 #include "server/codes.h"
 #include "server/config_wizard.h"
+#include "server_backend.h"
 
 namespace quill::server {
 
@@ -28,17 +29,7 @@ private:
 
 class ConfigWizard final : public com::Object<IWXVConfigWizard> {
 public:
-    // The configuration is read on first use, so an object made before the server was
-    // set up still finds it.
-    bool Configured()
-    {
-        if (session_) return true;
-        auto c = LoadServerConfig();
-        if (!c) return false;
-        session_.emplace(*c);
-        store_.emplace(c->storeRoot, c->minFreeMb);
-        return true;
-    }
+    bool Configured() { return LoadBackend(session_, store_); }
 
     HRESULT Connect(BSTR contextId, BSTR, BSTR serverAddress) override
     {

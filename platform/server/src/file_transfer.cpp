@@ -11,6 +11,7 @@
 #include "file_store.h"
 #include "server/codes.h"
 #include "server/file_transfer.h"
+#include "server_backend.h"
 
 namespace quill::server {
 
@@ -21,17 +22,7 @@ using com::BstrView;
 
 class FileTransfer final : public com::Object<IWXVFileTransfer> {
 public:
-    // The configuration is read on first use, so an object made before the server was
-    // set up still finds it.
-    bool Configured()
-    {
-        if (session_) return true;
-        auto c = LoadServerConfig();
-        if (!c) return false;
-        session_.emplace(*c);
-        store_.emplace(c->storeRoot, c->minFreeMb);
-        return true;
-    }
+    bool Configured() { return LoadBackend(session_, store_); }
 
     HRESULT Connect(BSTR contextId, BSTR, BSTR accountName, BSTR password, BSTR serverAddress) override
     {

@@ -20,6 +20,7 @@
 #include "server/codes.h"
 #include "server/ldap_bean.h"
 #include "server/server_config.h"
+#include "server_backend.h"
 
 namespace quill::server {
 
@@ -60,16 +61,10 @@ long ToLong(const std::string& s, long fallback = -1)
 
 class LdapBean final : public com::Object<ILDAPBean> {
 public:
-    // The configuration is read on first use, so an object made before the server was
-    // set up still finds it.
     bool Configured()
     {
-        if (session_) return true;
-        auto c = LoadServerConfig();
-        if (!c) return false;
-        session_.emplace(*c);
+        if (!LoadBackend(session_, store_)) return false;
         session_->SetTls(tls_);
-        store_.emplace(c->storeRoot, c->minFreeMb);
         return true;
     }
 
@@ -344,7 +339,7 @@ private:
             std::string modnum = e.First("modnum");
             auto all = mods;
             all.push_back({ModOp::Replace, "modnum", {std::to_string(ToLong(modnum, 0) + 1)}});
-            r = session_->Modify(dn, all, modnum.empty() ? "(!(modnum=*))" : "(modnum=" + modnum + ")");
+            r = session_->Modify(dn, all, modnum.empty() ? "(!(modnum=*))" : "(modnum=" + EscapeFilterValue(modnum) + ")");
             if (r.ok()) return S_OK;
             if (r.code != 122) return FailLdap(r, "Modify");
         }
