@@ -129,6 +129,13 @@ bool TakeText(std::string_view& rest, char (&field)[N]) {
     return true;
 }
 
+// A text of the record as far as its array holds one: the last byte is the terminator's, even
+// when a caller filled it.
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N - 1));
+}
+
 }  // namespace
 
 bool VZAppProfile::Parse(std::string_view result) {
@@ -161,12 +168,12 @@ bool VZAppProfile::ToModifyValues(std::string* values) const {
     char hex[17];
     HexEncode(updatePsswd, hex, sizeof updatePsswd);
     bool ok = AppendAttrValueInt(v, "appmediatype", appMediaType, false) &&
-              AppendAttrValue(v, "appdescr", appDescr, false) && AppendAttrValue(v, "appname", appName, false) &&
-              AppendAttrValue(v, "appspokenname", appSpokenName, false) &&
+              AppendAttrValueRec(v, "appdescr", Text(appDescr), false) && AppendAttrValueRec(v, "appname", Text(appName), false) &&
+              AppendAttrValueRec(v, "appspokenname", Text(appSpokenName), false) &&
               AppendAttrValueInt(v, "spokennamerecorded", spokenNameRecorded, false) &&
-              AppendAttrValue(v, "verffaxnum", verfFaxNum, false) &&
+              AppendAttrValueRec(v, "verffaxnum", Text(verfFaxNum), false) &&
               AppendAttrValueInt(v, "verffaxnummodifiable", verfFaxNumModifiable, false) &&
-              AppendAttrValue(v, "verfcontactid", verfContactId, false) &&
+              AppendAttrValueRec(v, "verfcontactid", Text(verfContactId), false) &&
               AppendAttrValueInt(v, "updatepsswdneeded", updatePsswdNeeded, false) &&
               AppendAttrValue(v, "updatepsswd", hex, false) &&
               AppendAttrValueInt(v, "mntadnthrudial", mntadnThruDial, false) &&
@@ -174,11 +181,11 @@ bool VZAppProfile::ToModifyValues(std::string* values) const {
               AppendAttrValueInt(v, "compiledok", compiledOk, false) &&
               AppendAttrValueInt(v, "comfprmtmodifiable", comfPrmtModifiable, false) &&
               AppendAttrValueInt(v, "volumeid", volumeId, false) &&
-              AppendAttrValue(v, "runfilepath", runFilePath, false) &&
-              AppendAttrValue(v, "rllfilepath", rllFilePath, false) &&
-              AppendAttrValue(v, "misafilepath", misaFilePath, false) &&
-              AppendAttrValueInt(v, "visible", visible, false) && AppendAttrValue(v, "lockingpc", lockingPc, false) &&
-              AppendAttrValue(v, "lockinguser", lockingUser, false) &&
+              AppendAttrValueRec(v, "runfilepath", Text(runFilePath), false) &&
+              AppendAttrValueRec(v, "rllfilepath", Text(rllFilePath), false) &&
+              AppendAttrValueRec(v, "misafilepath", Text(misaFilePath), false) &&
+              AppendAttrValueInt(v, "visible", visible, false) && AppendAttrValueRec(v, "lockingpc", Text(lockingPc), false) &&
+              AppendAttrValueRec(v, "lockinguser", Text(lockingUser), false) &&
               AppendAttrValueTime(v, "lockingdatetime", FromBrokenDownTime(lockingDateTime), false) &&
               AppendAttrValueInt(v, "apppreviousvernum", appPreviousVerNum, true);
     if (!ok) v.clear();

@@ -146,6 +146,21 @@ TEST(VZAppProfile, ModifyValuesCarryThe23AttributesAndUpperCaseHex) {
     EXPECT_TRUE(v.empty());
 }
 
+TEST(VZAppProfile, ModifyValuesEndTextsWithinTheirArrays) {
+    // A caller that filled a text to its last byte: the value stops inside the array, as the
+    // record's own copy does, instead of running on into the next field.
+    VZAppProfile p;
+    std::memset(p.appDescr, 'd', sizeof p.appDescr);
+    std::memset(p.appName, 'n', sizeof p.appName);
+    std::memset(p.misaFilePath, 'm', sizeof p.misaFilePath);
+    std::string v;
+    ASSERT_TRUE(p.ToModifyValues(&v));
+    EXPECT_NE(v.find("appdescr~{value}~" + std::string(255, 'd') + "~{attrib}~appname~{value}~" + std::string(60, 'n') +
+                     "~{attrib}~"),
+              std::string::npos);
+    EXPECT_NE(v.find("misafilepath~{value}~" + std::string(100, 'm') + "~{attrib}~"), std::string::npos);
+}
+
 TEST(VZAppProfile, SpokenNameReferenceAndDN) {
     VZAppProfile p;
     p.spokenNameRecorded = 1;
