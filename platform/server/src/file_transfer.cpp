@@ -31,6 +31,9 @@ public:
         session_->SetServerAddress(Narrow(BstrView(serverAddress)));
         std::string account = Narrow(BstrView(accountName));
         if (account.empty()) return Error(kInvalidCredentials, "The file-transfer account is missing.");
+        // An empty password would make an unauthenticated bind, which the directory refuses
+        // with another code: it is a wrong password.
+        if (BstrView(password).empty()) return Error(kInvalidCredentials, "The file-transfer account was refused.");
         // The account's own bind, on a connection of its own: the directory checks it.
         LdapConnection check;
         const ServerConfig& c = session_->config();

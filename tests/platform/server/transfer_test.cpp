@@ -89,8 +89,11 @@ TEST_F(Objects, ConfigurationAnswersFromTheDirectory)
 
 TEST_F(Objects, FilesRoundTripAtomicallyInsideTheStore)
 {
-    EXPECT_LT(Connect(context, "wrong"), 0);
-    EXPECT_EQ(ErrorCode(), codes::kInvalidCredentials);
+    // An empty password is a wrong one, never an unauthenticated bind that passes.
+    for (const char* wrong : {"wrong", ""}) {
+        EXPECT_LT(Connect(context, wrong), 0) << wrong;
+        EXPECT_EQ(ErrorCode(), codes::kInvalidCredentials) << wrong;
+    }
     ASSERT_EQ(Connect(context, server().config().fileTransferPassword), S_OK);
 
     Write(local / "APP.ED", "program v1");
