@@ -23,7 +23,6 @@ struct ClassEntry {
 struct ClassTable {
     std::mutex mutex;
     std::vector<ClassEntry> entries;
-    bool serversLoaded = false;
 };
 
 ClassTable& Table()
@@ -42,14 +41,26 @@ bool SameProgId(std::u16string_view a, std::u16string_view b)
     });
 }
 
-// Loads every in-process server module once; their static initialisers register classes.
+void LoadServersNow();
+
+// Loads every in-process server module once; their static initialisers register classes
+// (taking the table's lock, so it is not held here). A caller that comes while another
+// loads them waits for the load to end rather than find the table still empty.
 void LoadServers()
 {
-    {
-        std::lock_guard lock(Table().mutex);
-        if (Table().serversLoaded) return;
-        Table().serversLoaded = true;
-    }
+    // A module's initialiser that asks for a class while the modules load gets what is there.
+    static thread_local bool loadingHere = false;
+    if (loadingHere) return;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        loadingHere = true;
+        LoadServersNow();
+        loadingHere = false;
+    });
+}
+
+void LoadServersNow()
+{
     const char* configured = std::getenv("QUILL_COM_SERVERS");
     std::string list = configured ? configured : "libquill_server.so";
     std::size_t start = 0;
