@@ -96,6 +96,20 @@ std::string Lower(std::string s)
     return s;
 }
 
+// One host name or address ("[..]" for IPv6). The library takes a list of addresses, so a
+// space, a comma or a scheme inside would let a plain address follow a TLS one.
+bool IsOneHost(const std::string& host)
+{
+    bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    for (std::size_t i = bracketed ? 1 : 0; i < host.size() - (bracketed ? 1 : 0); ++i) {
+        char c = host[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                  c == '_' || (bracketed && c == ':');
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>* LdapEntry::Find(const std::string& lowerName) const
@@ -125,6 +139,7 @@ LdapResult LdapConnection::Open(const std::string& host, int port, bool tls, con
 {
     Close();
     LdapResult r;
+    if (!IsOneHost(host)) return {LDAP_PARAM_ERROR, "The server address is not one host name."};
     std::string uri = std::string(tls ? "ldaps://" : "ldap://") + host + ":" + std::to_string(port);
     int rc = ldap_initialize(&ld_, uri.c_str());
     if (rc != LDAP_SUCCESS) {

@@ -272,6 +272,24 @@ TEST_F(Bean, TlsLoginStaysOnTls)
               0);
 }
 
+TEST_F(Bean, AServerAddressIsOneHostNeverAListThatEndsInPlainText)
+{
+    // The connection takes a list of addresses: a plain one behind a dead TLS one would
+    // carry the password in the clear.
+    using quill::com::Bstr;
+    const auto& a = server().admin();
+    const std::string hostile[] = {"127.0.0.1:1 ldap://127.0.0.1:" + std::to_string(server().config().ldapPort) + "/",
+                                   "127.0.0.1:1,ldap://127.0.0.1:" + std::to_string(server().config().ldapPort) + "/"};
+    for (const auto& address : hostile) {
+        BeanClient b;
+        ASSERT_EQ(b->SetSSL(1), S_OK);
+        EXPECT_LT(b->Login(1, Bstr(address), 389, 636, Bstr(""), Bstr(""), Bstr(a.mailbox), Bstr(a.location),
+                           Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1")),
+                  0)
+            << address;
+    }
+}
+
 TEST_F(Bean, TlsTrustsTheCertificateDatabaseItIsGiven)
 {
     // The login installs the server's certificate in a database and names its folder.
