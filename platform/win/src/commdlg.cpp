@@ -1,5 +1,7 @@
-// The open, save and font dialogs, made from templates in code with the standard
-// controls, so that they look and are driven like the program's own dialogs.
+// The open, save and font dialogs (print setup: commdlg_print.cpp), made from templates
+// in code with the standard controls, so that they look and are driven like the
+// program's own dialogs.
+#include "internal/commdlg_impl.h"
 #include "internal/control.h"
 #include "internal/dialog_impl.h"
 
@@ -322,6 +324,8 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace
+
+void SetCommDlgError(DWORD error) { g_lastError = error; }
 
 }  // namespace win::detail
 

@@ -30,3 +30,11 @@ target_include_directories(win_controls_test PRIVATE ${PROJECT_SOURCE_DIR}/platf
 quill_benchmark(NAME win_listview_bench
   SOURCES listview_bench.cpp
   LIBS quill_win)
+quill_test(NAME win_print_setup_test
+  SOURCES print_setup_test.cpp
+  LIBS quill_win
+  LABELS unit)
+quill_test(NAME win_global_memory_test
+  SOURCES global_memory_test.cpp
+  LIBS quill_win
+  LABELS unit)
