@@ -29,6 +29,14 @@ Table& table() {
     return t;
 }
 
+// The block of a handle, or null (GetLastError: ERROR_INVALID_HANDLE); under t.mutex.
+Block* Find(Table& t, HGLOBAL mem) {
+    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(mem));
+    if (it != t.blocks.end()) return &it->second;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
@@ -55,28 +63,22 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 LPVOID GlobalLock(HGLOBAL mem) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(mem));
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    ++it->second.locks;
-    return it->second.data.get();
+    Block* b = Find(t, mem);
+    if (!b) return nullptr;
+    ++b->locks;
+    return b->data.get();
 }
 
 BOOL GlobalUnlock(HGLOBAL mem) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    auto it = t.blocks.find(reinterpret_cast<std::uintptr_t>(mem));
-    if (it == t.blocks.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (it->second.locks == 0) {
+    Block* b = Find(t, mem);
+    if (!b) return FALSE;
+    if (b->locks == 0) {
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
     }
-    if (--it->second.locks > 0) return TRUE;
+    if (--b->locks > 0) return TRUE;
     SetLastError(0);
     return FALSE;
 }
