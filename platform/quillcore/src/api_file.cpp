@@ -32,11 +32,14 @@ struct TextSource : LineSource {
     }
 };
 
-int readInto(Program& target, LineSource& src) {
+// Replaces the program's content only when the whole part reads (and, when given, the
+// input holds nothing more), so a damaged file leaves the program as it was.
+int readInto(Program& target, LineSource& src, bool (*complete)(const LineSource&) = nullptr) {
     std::unique_ptr<Program> read;
     std::string message;
     int r = readProgramPart(src, read, message);
     if (r != qpfOK) return r;
+    if (complete && !complete(src)) return qpfErrFormat;
     adoptProgramContent(target, *read);
     return qpfOK;
 }
@@ -83,9 +86,11 @@ int qpfReadProgram(std::FILE* file, qpfLineStream* stream, int, void*) {
     std::string text(n, '\0');
     if (std::fread(text.data(), 1, n, file) != n) return qpfErrFormat;
     TextSource src(text);
-    int r = readInto(*p, src);
     // The part is exactly its lines: anything after the last one is damage.
-    if (r == qpfOK && src.pos < text.size()) return qpfErrFormat;
+    int r = readInto(*p, src, [](const LineSource& s) {
+        auto& t = static_cast<const TextSource&>(s);
+        return t.pos >= t.text.size();
+    });
     if (r == qpfOK) p->mainUnclaimed = engineOnly;
     return r;
 }

@@ -114,6 +114,7 @@ int qpfRemoveProgram(qpfHandleType* h) {
     Program* p = e.program(h);
     if (!p) return qpfErrNoProgram;
     if (p == e.clipboard.get()) {
+        qpfEmptyClipboard();  // its copies go with it
         p->clear();
         return qpfOK;
     }

@@ -106,6 +106,11 @@ long libraryId(const std::string& lib) {
 
 }  // namespace
 
+void quillcore::forgetCopy(const Block& copy) {
+    auto& v = g_clip.blocks;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](auto& c) { return c.block == &copy; }), v.end());
+}
+
 int qpfEmptyClipboard() {
     Engine& e = E();
     if (e.clipboard) {

@@ -167,6 +167,8 @@ private:
 
 // The engine's clipboard program, made on first use.
 Program& clipboardStore();
+// Drops the clipboard's record of a copy that is being destroyed, so no later paste reads it.
+void forgetCopy(const Block& copy);
 // Removes connections into the block from every block of its page.
 void disconnectIncoming(Block& target);
 // A name a symbol can have: 1-30 characters, no "$", ",", control characters or blanks at

@@ -12,7 +12,12 @@ namespace quillcore {
 
 // ---- blocks ----------------------------------------------------------------------------------
 
-Block::~Block() { freeData(); }
+Block::~Block() {
+    // Copies live in the clipboard program; whoever deletes one there (or its page, or the
+    // whole clipboard program) must not leave the clipboard pointing at it.
+    if (page && page->program && page->program == Engine::get().clipboard.get()) forgetCopy(*this);
+    freeData();
+}
 
 std::string Block::engineName() const {
     if (!page || page->isMain()) return name;

@@ -206,3 +206,35 @@ TEST_F(ClipboardTest, BlocksPastedOntoASuperBlockAreFoundByTheirPlainNames) {
     EXPECT_NE(pasted, mainA);
     EXPECT_EQ(qpfIsPBInPage(pasted, "Sales"), 1);
 }
+
+// The designer deletes its clipboard copies itself (a block, the clipboard's page, or the
+// whole clipboard program); a later paste must not read the freed copies.
+TEST_F(ClipboardTest, CopiesTheDesignerDeletedAreNotPasted) {
+    enum class Removal { Block, Page, Program };
+    for (Removal how : {Removal::Block, Removal::Page, Removal::Program}) {
+        SCOPED_TRACE(int(how));
+        auto* clip = qpfAddProgram(nullptr, 1);
+        copy({"A", "B"});
+        auto* copyA = qpfFindPowerBlock("A", 1, 1);
+        ASSERT_NE(copyA, nullptr);
+        if (how == Removal::Block) EXPECT_EQ(qpfDeletePowerBlock(copyA, 0), qpfOK);
+        if (how == Removal::Page) {
+            qpfActivateProgram(clip);
+            EXPECT_EQ(qpfRemovePage(qpfFindPage("Clipboard"), 0), qpfOK);
+        }
+        if (how == Removal::Program) EXPECT_EQ(qpfRemoveProgram(clip), qpfOK);
+
+        qpfActivateProgram(other);
+        qpfActivatePage(otherMain);
+        TClipInfoList conflicts;
+        qpfGetAllNameConflicts(conflicts);
+        int pasted = how == Removal::Block ? 1 : 0;  // B is still on the clipboard
+        EXPECT_EQ(qpfCanIPaste(0), pasted);
+        EXPECT_EQ(qpfPastePowerblocks(0, 1000), pasted ? qpfOK : qpfErrClipboard);
+        EXPECT_EQ(qpfFindPowerBlock("A", 1, 0), nullptr);
+        EXPECT_EQ(qpfFindPowerBlock("B", 1, 0) != nullptr, pasted == 1);
+        if (auto* pastedB = qpfFindPowerBlock("B", 1, 0)) qpfDeletePowerBlock(pastedB, 0);
+        qpfRemoveProgram(clip);
+        qpfActivatePage(main);
+    }
+}

@@ -263,3 +263,29 @@ TEST_F(ProgramFileTest, AFileOfOnlyTheEnginePartLetsTheDesignerMakeItsMainPage) 
     EXPECT_GT(blocks, 20);
     qpfRemoveProgram(copy);
 }
+
+TEST_F(ProgramFileTest, ABinaryPartWithBytesAfterItsLastLineIsRejectedAndChangesNothing) {
+    build();
+    std::string text;
+    for (auto& l : write()) text += l + "\n";
+    text += "[PAGE,Stray,1,0,]\n";
+    auto n = std::uint32_t(text.size());
+    const unsigned char len[4] = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16),
+                                  std::uint8_t(n >> 24)};
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite("QPFB", 1, 4, f);
+    std::fwrite(len, 1, 4, f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+
+    auto* copy = qpfAddProgram(nullptr, 0);
+    ASSERT_NE(qpfCreatePage("Main", 1, 0), nullptr);
+    int retry = 0;
+    qpfCreatePowerBlock(393, "Survivor", retry, nullptr);
+    auto before = describe(copy);
+    EXPECT_EQ(qpfReadProgram(f, nullptr, 0, nullptr), qpfErrFormat);
+    EXPECT_EQ(describe(copy), before);
+    std::fclose(f);
+    qpfRemoveProgram(copy);
+}
