@@ -34,20 +34,21 @@ public:
         // An empty password would make an unauthenticated bind, which the directory refuses
         // with another code: it is a wrong password.
         if (BstrView(password).empty()) return Error(kInvalidCredentials, "The file-transfer account was refused.");
+        // The session first: one opened over TLS keeps the account's password on TLS too.
+        std::string context = Narrow(BstrView(contextId));
+        if (!context.empty()) {
+            LdapResult r = session_->Resume(context);
+            if (!r.ok()) return Error(ReportedCode(r.code), r.message);
+        }
         // The account's own bind, on a connection of its own: the directory checks it.
         LdapConnection check;
         const ServerConfig& c = session_->config();
         const std::string& host = Narrow(BstrView(serverAddress)).empty() ? c.host : Narrow(BstrView(serverAddress));
         // The account's password goes over TLS whenever the server's certificate is known.
-        bool tls = session_->tlsWanted() || !c.caFile.empty();
+        bool tls = session_->tlsWanted() || session_->connectionIsTls() || !c.caFile.empty();
         LdapResult r = check.Open(host, tls ? c.ldapsPort : c.ldapPort, tls, c.caFile);
         if (r.ok()) r = check.Bind("uid=" + EscapeDnValue(account) + ",ou=accounts," + c.suffix, Narrow(BstrView(password)), false);
         if (!r.ok()) return Error(r.code == 49 ? kInvalidCredentials : ReportedCode(r.code), "The file-transfer account was refused: " + r.message);
-        std::string context = Narrow(BstrView(contextId));
-        if (!context.empty()) {
-            r = session_->Resume(context);
-            if (!r.ok()) return Error(ReportedCode(r.code), r.message);
-        }
         connected_ = true;
         return S_OK;
     }

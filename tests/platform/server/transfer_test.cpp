@@ -1,10 +1,14 @@
 // The configuration, file-transfer and password objects against the private server.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "bean_client.h"
 #include "testserver/test_server.h"
@@ -205,4 +209,56 @@ TEST_F(Objects, AFullStoreReportsTheDiskFullCodes)
     EXPECT_EQ(ErrorCode(), codes::kMediaSpaceFull);
     // Reading still works.
     EXPECT_EQ(full->ReceiveFile(Bstr(context), Bstr(""), Bstr("d:\\corvan\\ssl\\Tessavone.cer"), Bstr((local / "c").string())), S_OK);
+}
+
+TEST_F(Objects, TheAccountPasswordNeverGoesPlainForATlsSession)
+{
+    // A listener in place of the plain port records what arrives there.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::string heard;
+    std::thread recorder([&] {
+        pollfd p{listener, POLLIN, 0};
+        while (poll(&p, 1, 3000) > 0) {
+            int c = accept(listener, nullptr, nullptr);
+            if (c < 0) break;
+            pollfd q{c, POLLIN, 0};
+            char buf[4096];
+            if (poll(&q, 1, 1000) > 0)
+                if (ssize_t n = read(c, buf, sizeof buf); n > 0) heard.append(buf, std::size_t(n));
+            close(c);
+        }
+    });
+
+    // The session is opened over TLS; the file transfer's configuration names no trust
+    // anchor (the system's store) and the plain port is the listener.
+    BeanClient tls;
+    ASSERT_EQ(tls->SetSSL(1), S_OK);
+    const auto& a = server().admin();
+    ASSERT_EQ(tls.Login(a.mailbox, a.location, a.password), S_OK);
+    std::string conf = Slurp(server().dir() + "/server.conf");
+    auto set = [&](const std::string& key, const std::string& value) {
+        std::size_t at = conf.find("\n" + key + "=") + 1;
+        conf.replace(at, conf.find('\n', at) - at, key + "=" + value);
+    };
+    set("ca_file", "");
+    set("ldap_port", std::to_string(ntohs(addr.sin_port)));
+    Write(server().dir() + "/system-trust.conf", conf);
+    std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    setenv("QUILL_SERVER_CONFIG", (server().dir() + "/system-trust.conf").c_str(), 1);
+    ComPtr<IWXVFileTransfer> other;
+    ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, other.put()), S_OK);
+    other->Connect(Bstr(tls.Context()), Bstr("32"), Bstr(server().config().fileTransferAccount),
+                   Bstr(server().config().fileTransferPassword), Bstr(""));
+    setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
+    recorder.join();
+    close(listener);
+    EXPECT_EQ(heard.find(server().config().fileTransferPassword), std::string::npos);
 }
