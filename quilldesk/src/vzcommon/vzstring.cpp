@@ -317,7 +317,13 @@ CString CString::Extract(int nFirst, int nCount) const
     return CString(m_pchData + nFirst, nCount);
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength() - nFirst); }
+CString CString::Mid(int nFirst) const
+{
+    // Clamped first, so a very negative start cannot overflow the count.
+    if (nFirst < 0)
+        nFirst = 0;
+    return Mid(nFirst, GetLength() - nFirst);
+}
 
 CString CString::Mid(int nFirst, int nCount) const
 {

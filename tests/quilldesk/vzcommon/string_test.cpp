@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -126,6 +127,9 @@ TEST(CStringSubstrings, ClampOutOfRangeArguments)
         {s.Mid(5, 10), "fg"}, {s.Mid(9, 1), ""},   {s.Mid(-2, 3), "abc"}, {s.Mid(2, -1), ""},
         {s.Mid(3), "defg"},   {s.Mid(7), ""},      {s.Left(-3), ""},      {s.Left(3), "abc"},
         {s.Left(70), "abcdefg"}, {s.Right(2), "fg"}, {s.Right(-1), ""},   {s.Right(70), "abcdefg"},
+        // Extreme arguments clamp like small ones instead of overflowing.
+        {s.Mid(INT_MIN), "abcdefg"}, {s.Mid(INT_MAX), ""}, {s.Mid(INT_MIN, INT_MAX), "abcdefg"},
+        {s.Mid(2, INT_MAX), "cdefg"}, {s.Left(INT_MIN), ""}, {s.Right(INT_MAX), "abcdefg"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_STREQ(cases[i].got, cases[i].expected) << "case " << i;
