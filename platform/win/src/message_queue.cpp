@@ -20,6 +20,7 @@ namespace {
 
 std::deque<MSG> g_queue;
 int g_waitDepth = 0;         // Get/PeekMessage calls running Qt's loop
+int g_procDepth = 0;         // window and timer procedures running now
 bool g_dispatchScheduled = false;
 bool g_quitPending = false;
 int g_quitCode = 0;
@@ -94,6 +95,14 @@ bool TakeQuit(LPMSG out, bool remove) {
     if (remove) g_quitPending = false;
     return true;
 }
+
+// Counts a running procedure: widgets of windows it destroys must outlive it.
+struct InProcedure {
+    InProcedure() { ++g_procDepth; }
+    ~InProcedure() { --g_procDepth; }
+    InProcedure(const InProcedure&) = delete;
+    InProcedure& operator=(const InProcedure&) = delete;
+};
 
 void AfterWait() {
     if (!g_queue.empty()) ScheduleDispatch();
@@ -183,7 +192,9 @@ using namespace win::detail;
 // ---- sending and posting --------------------------------------------------------------
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+    if (!proc) return 0;
+    InProcedure running;
+    return proc(hwnd, msg, wParam, lParam);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -242,7 +253,9 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         }
         ++g_waitDepth;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Widgets of destroyed windows go now, unless a procedure is running: it may have
+        // been called from the very widget (a control's notification) that it destroyed.
+        if (g_procDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         --g_waitDepth;
     }
 }
@@ -289,6 +302,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
     SetCurrentMessage(*msg);
     if (msg->message == WM_TIMER && msg->lParam) {
+        InProcedure running;
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }

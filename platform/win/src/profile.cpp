@@ -1,6 +1,7 @@
 // Profile files (INI) read and written line by line; see win/system.h for where they live.
 #include "internal/ini_file.h"
 #include "win/system.h"
+#include "win/window.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -19,12 +20,12 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     DWORD at = 0;
     for (const std::string& n : names) {
         if (at + n.size() + 2 > size) {
-            // Truncated: as much as fits, still double-null ended.
-            std::size_t room = size - at - 2;
+            // Truncated: as much as fits, still double-null ended. The last name may have
+            // left a single byte, which only has room for the second null.
+            std::size_t room = at + 2 <= size ? size - at - 2 : 0;
             std::memcpy(buffer + at, n.data(), room);
-            at += static_cast<DWORD>(room);
-            buffer[at] = 0;
-            buffer[at + 1] = 0;
+            buffer[size - 2] = 0;
+            buffer[size - 1] = 0;
             return size - 2;
         }
         std::memcpy(buffer + at, n.data(), n.size());
@@ -76,6 +77,13 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (!section) return FALSE;
+    // A line break would end the line early and write the rest as lines of their own
+    // (a forged key or section); such a value cannot be read back, so it is refused.
+    for (LPCSTR part : {section, key, value})
+        if (part && std::strpbrk(part, "\r\n")) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
     std::string path = win::ProfilePath(file ? file : "WIN.INI");
     IniFile ini = IniFile::Load(path);
     if (!key) ini.RemoveSection(section);

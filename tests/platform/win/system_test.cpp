@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,33 @@ TEST_F(SystemTest, DamagedOrMissingProfileGivesDefaults) {
     char small[4];
     EXPECT_EQ(GetPrivateProfileString("Edit", "Zoom", "", small, sizeof small, ini.c_str()), 3u);
     EXPECT_STREQ(small, "150");
+}
+
+TEST_F(SystemTest, ProfileListsStayInsideTheBufferAndLineBreaksAreRefused) {
+    fs::path ini = dir / "lists.ini";
+    WriteAll(ini, "[abcdefgh]\nk=v\n[x]\n[y]\n");
+    // The first name leaves one byte of a ten-byte buffer: nothing may be written past it.
+    struct Case {
+        DWORD size;
+        DWORD returned;
+        std::string expected;
+    };
+    for (const Case& c : {Case{10, 8, std::string("abcdefgh\0\0", 10)}, Case{6, 4, std::string("abcd\0\0", 6)},
+                          Case{13, 11, std::string("abcdefgh\0x\0\0", 12)}}) {
+        char buf[32];
+        std::memset(buf, '#', sizeof buf);
+        EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, nullptr, buf, c.size, ini.c_str()), c.returned) << c.size;
+        EXPECT_EQ(std::string(buf, c.expected.size()), c.expected) << c.size;
+        EXPECT_EQ(std::string(buf + c.size, sizeof buf - c.size), std::string(sizeof buf - c.size, '#')) << c.size;
+    }
+
+    // A value, key or section with a line break would forge lines of its own: refused, file unchanged.
+    const std::string before = ReadAll(ini);
+    EXPECT_FALSE(WritePrivateProfileString("abcdefgh", "k", "v\n[Evil]\nowned=1", ini.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("abcdefgh", "k\r\nowned", "1", ini.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("a]\n[b", "k", "1", ini.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(ReadAll(ini), before);
 }
 
 TEST_F(SystemTest, RegistryReadsTheConfigurationFile) {

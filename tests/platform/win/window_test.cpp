@@ -3,11 +3,15 @@
 #include <windows.h>
 #include <win/testing.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -245,3 +249,47 @@ TEST(WindowDeathTest, AssertionNamesExpressionFileAndLine) {
 }
 
 } // namespace
+
+namespace {
+
+QPointer<QWidget> g_button;
+bool g_aliveAfterNestedLoop = false;
+
+LRESULT CALLBACK DestroyOnClickProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+        // The button's own click handler is still on the stack below this procedure.
+        DestroyWindow(reinterpret_cast<HWND>(lp));
+        QTimer::singleShot(0, [] { PostMessage(nullptr, WM_USER, 0, 0); });
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0) && msg.message != WM_USER) DispatchMessage(&msg);
+        g_aliveAfterNestedLoop = !g_button.isNull();
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+} // namespace
+
+TEST(WindowDestroyTest, ControlDestroyedByItsNotificationOutlivesANestedMessageLoop) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DestroyOnClickProc;
+    wc.lpszClassName = "DestroyOnClickClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND top = CreateWindowEx(0, "DestroyOnClickClass", "Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 24, top,
+                                 reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_TRUE(button);
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->property("win.hwnd").toULongLong() == reinterpret_cast<std::uintptr_t>(button)) g_button = w;
+    auto* clickable = qobject_cast<QAbstractButton*>(g_button.data());
+    ASSERT_TRUE(clickable);
+
+    clickable->click();
+    EXPECT_TRUE(g_aliveAfterNestedLoop);
+    EXPECT_FALSE(IsWindow(button));
+    // Once nothing runs inside it any more, the widget goes.
+    win::test::ProcessEvents();
+    EXPECT_TRUE(g_button.isNull());
+    DestroyWindow(top);
+}
