@@ -268,6 +268,43 @@ TEST(ResourceCompiler, ErrorsNameFileAndLine) {
     }
 }
 
+TEST(ResourceCompiler, RunawayNestingIsAnErrorNotACrash) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    std::string doubling = "#define A0 1\n";
+    for (int i = 1; i < 40; ++i)
+        doubling += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A" + std::to_string(i - 1) + "\n";
+    std::string chain = "#define M0 1\n";
+    for (int i = 1; i <= 50000; ++i) chain += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + "\n";
+    struct Case {
+        std::string script;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1 RCDATA { " + repeat("(", 100000) + "1" + repeat(")", 100000) + " }\n", 1, "expression nested too deeply"},
+        {"1 RCDATA { " + repeat("-~", 100000) + "1 }\n", 1, "expression nested too deeply"},
+        {doubling + "1 RCDATA { A39 }\n", 41, "expands to too many tokens"},
+        {chain + "1 RCDATA { M50000 }\n", 50002, "macros nested too deeply"},
+        {"M MENU\nBEGIN\n" + repeat("POPUP \"p\" BEGIN\n", 100000) + "MENUITEM \"x\", 1\n" + repeat("END\n", 100001), 67,
+         "popups nested too deeply"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        try {
+            compileScript(k.script);
+            ADD_FAILURE() << "no error";
+        } catch (const CompileError& e) {
+            EXPECT_EQ(e.where().file, "/src/main.rc");
+            EXPECT_EQ(e.where().line, k.line);
+            EXPECT_NE(std::string(e.what()).find(k.message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ResourceCompiler, ErrorInsideAnIncludedFileNamesThatFile) {
     try {
         compileFiles({{"/inc/part.rc", "\n\n1 RCDATA { UNKNOWN }\n"}, {"/src/main.rc", "#include \"part.rc\"\n"}});

@@ -316,7 +316,9 @@ private:
         }
     }
 
-    std::vector<MenuItem> menuItems(const char* what) {
+    std::vector<MenuItem> menuItems(const char* what, int depth = 0) {
+        // Far deeper than any menu; only there so that nesting cannot exhaust the stack.
+        if (depth > 64) c_.fail("popups nested too deeply");
         begin(what);
         std::vector<MenuItem> items;
         while (!acceptEnd()) {
@@ -335,7 +337,7 @@ private:
             } else if (c_.acceptKeyword("POPUP")) {
                 item.text = string("the popup's text");
                 item.flags = static_cast<std::uint16_t>(menuOptions() | res::kMenuPopup);
-                item.children = menuItems("the popup");
+                item.children = menuItems("the popup", depth + 1);
                 if (item.children.empty()) throw CompileError(where, "POPUP \"" + item.text + "\" has no items");
             } else {
                 c_.fail("expected MENUITEM, POPUP or END in the menu");

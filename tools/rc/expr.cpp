@@ -76,28 +76,32 @@ const Op* binaryOp(const TokenCursor& c) {
     return nullptr;
 }
 
-Value parseBinary(TokenCursor& c, const Resolver& resolve, int minPrecedence, bool stopAtOr);
+// Deeper nesting than any script needs would only exhaust the stack.
+constexpr int kMaxNesting = 256;
 
-Value parseUnary(TokenCursor& c, const Resolver& resolve) {
+Value parseBinary(TokenCursor& c, const Resolver& resolve, int minPrecedence, bool stopAtOr, int depth);
+
+Value parseUnary(TokenCursor& c, const Resolver& resolve, int depth) {
+    if (++depth > kMaxNesting) c.fail("expression nested too deeply");
     const Token& t = c.peek();
     if (c.acceptPunct("-")) {
-        Value v = parseUnary(c, resolve);
+        Value v = parseUnary(c, resolve, depth);
         v.v = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(v.v));
         return v;
     }
-    if (c.acceptPunct("+")) return parseUnary(c, resolve);
+    if (c.acceptPunct("+")) return parseUnary(c, resolve, depth);
     if (c.acceptPunct("~")) {
-        Value v = parseUnary(c, resolve);
+        Value v = parseUnary(c, resolve, depth);
         v.v = ~v.v;
         return v;
     }
     if (c.acceptPunct("!")) {
-        Value v = parseUnary(c, resolve);
+        Value v = parseUnary(c, resolve, depth);
         v.v = !v.v;
         return v;
     }
     if (c.acceptPunct("(")) {
-        Value v = parseBinary(c, resolve, 1, false);
+        Value v = parseBinary(c, resolve, 1, false, depth);
         c.expectPunct(")", "to close the parenthesis");
         return v;
     }
@@ -116,15 +120,15 @@ Value parseUnary(TokenCursor& c, const Resolver& resolve) {
     c.fail("expected a number, found '" + t.text + "'");
 }
 
-Value parseBinary(TokenCursor& c, const Resolver& resolve, int minPrecedence, bool stopAtOr) {
-    Value left = parseUnary(c, resolve);
+Value parseBinary(TokenCursor& c, const Resolver& resolve, int minPrecedence, bool stopAtOr, int depth) {
+    Value left = parseUnary(c, resolve, depth);
     for (;;) {
         const Op* op = binaryOp(c);
         if (!op || op->precedence < minPrecedence) return left;
         if (stopAtOr && op->precedence <= 3) return left;
         Location at = c.where();
         c.next();
-        Value right = parseBinary(c, resolve, op->precedence + 1, stopAtOr);
+        Value right = parseBinary(c, resolve, op->precedence + 1, stopAtOr, depth);
         std::int64_t a = left.v, b = right.v, r = 0;
         std::string s = op->text;
         if ((s == "/" || s == "%") && b == 0) throw CompileError(at, "division by zero");
@@ -154,7 +158,7 @@ Value parseBinary(TokenCursor& c, const Resolver& resolve, int minPrecedence, bo
 }  // namespace
 
 Value parseExpression(TokenCursor& c, const Resolver& resolve, bool stopAtOr) {
-    return parseBinary(c, resolve, 1, stopAtOr);
+    return parseBinary(c, resolve, 1, stopAtOr, 0);
 }
 
 }  // namespace quillrc

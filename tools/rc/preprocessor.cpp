@@ -316,10 +316,7 @@ void Preprocessor::processFile(const std::string& path, bool script, const Locat
             continue;
         }
         if (!active || !script) continue;
-        for (const Token& t : tokenizeLine(text, where)) {
-            std::set<std::string> expanding;
-            expandInto(t, tokens_, expanding, where);
-        }
+        for (const Token& t : tokenizeLine(text, where)) expand(t, tokens_, where);
     }
     if (!conds.empty()) throw CompileError(conds.back().where, "#if without #endif");
     includeStack_.pop_back();
@@ -424,15 +421,24 @@ void Preprocessor::directive(const std::string& rawText, bool script, std::vecto
     if (script) throw CompileError(where, "unknown directive #" + name);
 }
 
+void Preprocessor::expand(const Token& t, std::vector<Token>& out, const Location& use) {
+    std::set<std::string> active;
+    expandInto(t, out, active, use, out.size());
+}
+
 void Preprocessor::expandInto(const Token& t, std::vector<Token>& out, std::set<std::string>& active,
-                              const Location& use) {
+                              const Location& use, std::size_t start) {
+    // Macros that use each other many times over grow without end; no script needs this much.
+    constexpr std::size_t kMaxDepth = 256, kMaxTokens = 1 << 16;
     if (t.kind == TokenKind::Identifier && !active.count(t.text)) {
         auto m = macros_.find(t.text);
         if (m != macros_.end()) {
             if (m->second.functionLike)
                 throw CompileError(use, "'" + t.text + "' is a macro with arguments, which scripts cannot use");
+            if (active.size() >= kMaxDepth) throw CompileError(use, "macros nested too deeply");
+            if (out.size() - start > kMaxTokens) throw CompileError(use, "a macro expands to too many tokens");
             active.insert(t.text);
-            for (const Token& b : m->second.body) expandInto(b, out, active, use);
+            for (const Token& b : m->second.body) expandInto(b, out, active, use, start);
             active.erase(t.text);
             return;
         }
@@ -459,8 +465,7 @@ bool Preprocessor::evalCondition(const std::vector<Token>& expr, const Location&
             i = at + (paren ? 1 : 0);
             continue;
         }
-        std::set<std::string> active;
-        expandInto(t, expanded, active, where);
+        expand(t, expanded, where);
     }
     TokenCursor c(expanded, where);
     Value v = parseExpression(c, [](const Token&) { return std::optional<std::int64_t>(0); });

@@ -54,8 +54,10 @@ private:
 
     void processFile(const std::string& path, bool script, const Location& from);
     void directive(const std::string& text, bool script, std::vector<Cond>& conds, const Location& where);
-    void expandInto(const Token& t, std::vector<Token>& out, std::set<std::string>& active,
-                    const Location& use);
+    // Appends one token of a line, macros replaced.
+    void expand(const Token& t, std::vector<Token>& out, const Location& use);
+    void expandInto(const Token& t, std::vector<Token>& out, std::set<std::string>& active, const Location& use,
+                    std::size_t start);
     bool evalCondition(const std::vector<Token>& expr, const Location& where);
     std::string resolveInclude(const std::string& name, const std::string& fromPath,
                                const Location& where);
