@@ -51,10 +51,17 @@ std::string ApplicationStore::VersionFolder(const AppKey& app, long version)
     return AppFolder(app) + "\\v" + Str(version);
 }
 
+namespace {
+
+// The folder of every media file of an application.
+std::string MediaFolder(const AppKey& app) { return "d:/mmfs/c" + Str(app.customerId) + "/a" + Str(app.applicationId); }
+
+}  // namespace
+
 std::string ApplicationStore::MediaFile(const AppKey& app, long version)
 {
     // Slashes only: the id is also a DN value, where a backslash would need escaping.
-    return "d:/mmfs/c" + Str(app.customerId) + "/a" + Str(app.applicationId) + "/v" + Str(version);
+    return MediaFolder(app) + "/v" + Str(version);
 }
 
 std::string ApplicationStore::ProgramPath(const AppKey& app, long version)
@@ -399,9 +406,13 @@ bool ApplicationStore::CleanUpDeleted()
         if (step.ok()) step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + "))");
         if (step.ok()) step = removeAll("(&(objectClass=APPSERVICE)(appid=" + id + ")(customerid=" + cust + "))");
         if (step.ok()) step = removeAll("(&(objectClass=MMFSFILE)(appprofid=" + id + "))");
+        // Its media go too, or an application given the id again would find them as its own.
+        if (step.ok())
+            step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(MediaFolder(key) + "/") + "*))");
         if (step.ok()) step = s_.Delete(a.dn);
         if (!step.ok()) return Fail(step, "A deleted application cannot be removed.");
         store_.RemoveTree(AppFolder(key));
+        store_.RemoveTree(MediaFolder(key));
     }
     std::vector<LdapEntry> versions;
     r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appdeleted=1))", {"appprofid", "customerid", "appvernum"}, 0, {},
@@ -415,9 +426,12 @@ bool ApplicationStore::CleanUpDeleted()
             removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
         if (step.ok())
             step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
+        const std::string media = MediaFile(key, ToLong(ver));
+        if (step.ok()) step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(media) + "))");
         if (step.ok()) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
         store_.RemoveTree(VersionFolder(key, ToLong(ver)));
+        store_.RemoveTree(media);
     }
     return true;
 }

@@ -275,3 +275,39 @@ TEST_F(Applications, OnlyThoseWhoMayChangeApplicationsCopyOrMoveMedia)
     EXPECT_EQ(slurp(folder / "R7"), "five");
     EXPECT_FALSE(std::filesystem::exists(folder / "R5"));
 }
+
+TEST_F(Applications, TheCleanUpTakesTheMediaOfWhatItRemoves)
+{
+    ASSERT_LT(New(1500, "Voice"), 0);
+    const std::string& suffix = server().config().suffix;
+    const std::filesystem::path store = server().config().storeRoot;
+    auto records = [&](int version) {
+        return server().Values("(&(objectClass=MMFSRECORD)(mmfsfileid=d:/mmfs/c1/a1500/v" + std::to_string(version) + "))",
+                               "mmfsrecid");
+    };
+    ASSERT_EQ(bean.Add(context, "mmfsfileid=d:/mmfs/c1/a1500/v1+mmfsrecid=5+mmfsrectype=14," + suffix,
+                       "mmfsoperationtype~{value}~0"),
+              S_OK);
+    std::filesystem::create_directories(store / "mmfs/c1/a1500/v1");
+    std::ofstream(store / "mmfs/c1/a1500/v1/R5") << "voice";
+    // The commit copies the media to version 2; the unlock discards version 2.
+    ASSERT_LT(bean.Modify(context, AppDn(1500), "lockinguser~{value}~1000~{attrib}~lockingpc~{value}~1.1.1.1"), 0);
+    ASSERT_EQ(records(2), (std::vector<std::string>{"5"}));
+    ASSERT_TRUE(std::filesystem::exists(store / "mmfs/c1/a1500/v2/R5"));
+    ASSERT_EQ(bean.Lock(context, 1, 1500, "(&(objectclass=APPLICATION)(apppreviousvernum=1))", 1), S_OK);
+
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    ASSERT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), S_OK);
+    ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
+    EXPECT_TRUE(records(2).empty());
+    EXPECT_FALSE(std::filesystem::exists(store / "mmfs/c1/a1500/v2"));
+    EXPECT_EQ(records(1), (std::vector<std::string>{"5"}));
+    EXPECT_TRUE(std::filesystem::exists(store / "mmfs/c1/a1500/v1/R5"));
+
+    // A deleted application leaves no media for the next one with its id.
+    ASSERT_EQ(bean.Delete(context, AppDn(1500)), S_OK) << bean.Errors().front().text1;
+    ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
+    EXPECT_TRUE(records(1).empty());
+    EXPECT_FALSE(std::filesystem::exists(store / "mmfs/c1/a1500"));
+}
