@@ -2,9 +2,12 @@
 
 #include "records_text.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace quillcore {
 
@@ -175,6 +178,18 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
 
     if (!r.keyword("{Symbols}")) return qpfErrFormat;
     long seenPages = 0, seenVars = 0, seenSyms = 0, seenLibs = 0;
+    // Names seen so far, so a part of millions of records is checked in linear time rather
+    // than by a search of everything read before each record.
+    std::unordered_set<std::string> pageNames, symbolNames, libraryNames;
+    std::unordered_map<std::string, Variable*> variablesByName;
+    auto lower = [](std::string n) {
+        for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return n;
+    };
+    auto nameInUse = [&](const std::string& n) {
+        return pageNames.count(n) || symbolNames.count(n) || variablesByName.count(n) ||
+               libraryNames.count(lower(n));
+    };
     while (true) {
         if (!r.next()) return qpfErrFormat;
         if (r.line == "{EndofSymbols}") break;
@@ -184,7 +199,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         long a = 0, b = 0, c = 0, d = 0, e = 0, n = 0;
         if (kind == "PAGE" && r.f.size() == 4) {
             if (!r.number(2, a, 1, 2) || !r.number(3, b, 0, 1)) return qpfErrFormat;
-            if (!validName(r.f[1]) || p->findPage(r.f[1]))
+            if (!validName(r.f[1]) || !pageNames.insert(r.f[1]).second)
                 return r.fail("bad or repeated page name"), qpfErrFormat;
             auto pg = std::make_unique<Page>();
             pg->program = p.get();
@@ -195,7 +210,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             ++seenPages;
         } else if (kind == "VAR" && r.f.size() == 4) {
             if (!r.number(2, a, 1, 5)) return qpfErrFormat;
-            if (!validName(r.f[1]) || p->nameInUse(r.f[1]))
+            if (!validName(r.f[1]) || nameInUse(r.f[1]))
                 return r.fail("bad or repeated variable name"), qpfErrFormat;
             auto v = std::make_unique<Variable>();
             v->name = r.f[1];
@@ -203,11 +218,12 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             v->info.type = int(a);
             Variable* raw = v.get();
             p->variables.push_back(std::move(v));
+            variablesByName[raw->name] = raw;
             raw->info.name = raw->name.c_str();
             raw->info.initial = raw->initial.c_str();
             ++seenVars;
         } else if (kind == "LIB" && r.f.size() == 4) {
-            if (!r.number(3, a, 0) || r.f[1].empty() || p->findLibrary(r.f[1]))
+            if (!r.number(3, a, 0) || r.f[1].empty() || !libraryNames.insert(lower(r.f[1])).second)
                 return r.fail("bad or repeated library"), qpfErrFormat;
             p->libraries.push_back(Library{r.f[1], r.f[2], a, {}});
             ++seenLibs;
@@ -217,7 +233,8 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                 return qpfErrFormat;
             if (a != qpfSymVoiceFaxItem && a != qpfSymResPermList)
                 return r.fail("unknown symbol kind"), qpfErrFormat;
-            if (r.f[1].empty() || r.f[1].size() >= sizeof(Symbol::name) || p->findSymbol(r.f[1]))
+            if (r.f[1].empty() || r.f[1].size() >= sizeof(Symbol::name) ||
+                !symbolNames.insert(r.f[1]).second)
                 return r.fail("bad or repeated symbol name"), qpfErrFormat;
             auto node = std::make_unique<SymbolNode>();
             std::strncpy(node->sym.name, r.f[1].c_str(), sizeof node->sym.name - 1);
@@ -256,7 +273,8 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                     if (part) std::memcpy(part + 2, r.f[4].c_str(), r.f[4].size());
                     blk->filePart = part;
                 } else if (fileFlag != 0) {
-                    Variable* var = p->findVariable(r.f[4]);
+                    auto found = variablesByName.find(r.f[4]);
+                    Variable* var = found == variablesByName.end() ? nullptr : found->second;
                     if (!var) return r.fail("segment names no variable"), qpfErrFormat;
                     auto* part = static_cast<char*>(std::calloc(2 + sizeof(void*), 1));
                     if (!part) return qpfErrFormat;
@@ -277,6 +295,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
 
     if (!r.keyword("{PowerBlocks}")) return qpfErrFormat;
     std::vector<Block*> all;
+    std::vector<std::unordered_set<std::string>> blockNames(p->pages.size());
     while (true) {
         if (!r.next()) return qpfErrFormat;
         if (r.line == "{EndofPowerBlocks}") break;
@@ -287,7 +306,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             !r.number(4, finished, -1, 1) || !r.number(5, obsolete, 0, 1) || !r.number(6, values, 0, 1000))
             return qpfErrFormat;
         Page& pg = *p->pages[size_t(pageIndex)];
-        if (!validName(r.f[1]) || pg.find(r.f[1]))
+        if (!validName(r.f[1]) || !blockNames[size_t(pageIndex)].insert(r.f[1]).second)
             return r.fail("bad or repeated block name"), qpfErrFormat;
         std::string name = r.f[1], custom = r.f[3];
         if (type >= -99 && type != TypeImport) custom.clear();  // only calls name what they call

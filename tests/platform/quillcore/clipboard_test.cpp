@@ -217,12 +217,16 @@ TEST_F(ClipboardTest, CopiesTheDesignerDeletedAreNotPasted) {
         copy({"A", "B"});
         auto* copyA = qpfFindPowerBlock("A", 1, 1);
         ASSERT_NE(copyA, nullptr);
-        if (how == Removal::Block) EXPECT_EQ(qpfDeletePowerBlock(copyA, 0), qpfOK);
+        if (how == Removal::Block) {
+            EXPECT_EQ(qpfDeletePowerBlock(copyA, 0), qpfOK);
+        }
         if (how == Removal::Page) {
             qpfActivateProgram(clip);
             EXPECT_EQ(qpfRemovePage(qpfFindPage("Clipboard"), 0), qpfOK);
         }
-        if (how == Removal::Program) EXPECT_EQ(qpfRemoveProgram(clip), qpfOK);
+        if (how == Removal::Program) {
+            EXPECT_EQ(qpfRemoveProgram(clip), qpfOK);
+        }
 
         qpfActivateProgram(other);
         qpfActivatePage(otherMain);

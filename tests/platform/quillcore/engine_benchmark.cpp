@@ -85,8 +85,35 @@ void BM_BuildRunFile(benchmark::State& state) {
     qpfRemoveProgram(program);
 }
 
+// A part far larger than any real program, as a damaged or hostile file may be: reading it
+// must grow linearly with its records, not with their square.
+void BM_ReadPartOfManyRecords(benchmark::State& state) {
+    const long n = long(state.range(0));
+    MemoryLineStream part;
+    part.lines = {"{VERSION}",
+                  "[QuillCore,1,1," + std::to_string(n) + ",0," + std::to_string(n) + ",0,0,]",
+                  "{EndofVersion}", "{Symbols}", "[PAGE,Main,1,0,]"};
+    for (long i = 0; i < n; ++i) part.lines.push_back("[VAR,V" + std::to_string(i) + ",1,0,]");
+    part.lines.insert(part.lines.end(), {"{EndofSymbols}", "{PowerBlocks}"});
+    for (long i = 0; i < n; ++i) part.lines.push_back("[0,B" + std::to_string(i) + ",396,,-1,0,0,]");
+    part.lines.insert(part.lines.end(),
+                      {"{EndofPowerBlocks}", "{SymbolsPointers}", "{EndofSymbolPointers}"});
+    auto* copy = qpfAddProgram(nullptr, 0);
+    for (auto _ : state) {
+        part.pos = 0;
+        if (qpfReadProgram(nullptr, &part, 0, nullptr) != 0) state.SkipWithError("read failed");
+    }
+    state.SetComplexityN(n);
+    qpfRemoveProgram(copy);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadPartOfManyRecords)
+    ->RangeMultiplier(4)
+    ->Range(4096, 65536)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_WriteEnginePart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEnginePart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRunFile)->Unit(benchmark::kMillisecond);
