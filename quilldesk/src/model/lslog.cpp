@@ -48,6 +48,7 @@ LoadSaveQuestion* GetLoadSaveQuestion() { return gQuestion; }
 void SetLoadSaveLogPath(const std::string& path) { LogPath() = path; }
 const std::string& LoadSaveLogPath() { return LogPath(); }
 unsigned short LoadSaveProblemCount() { return gProblemCount; }
+void ResetLoadSaveProblemCount() { gProblemCount = 0; }
 
 void LogLoadSaveProblem(const char* text, int kind)
 {

@@ -32,3 +32,5 @@ void SetLoadSaveLogPath(const std::string& path);
 const std::string& LoadSaveLogPath();
 // Problems counted in this run.
 unsigned short LoadSaveProblemCount();
+// Starts the count of a new run; the designer counts one run per process, tests one per case.
+void ResetLoadSaveProblemCount();

@@ -60,6 +60,7 @@ protected:
     {
         ModelTest::SetUp();
         SetLoadSaveLogPath(dir / "qpflslog.txt");
+        ResetLoadSaveProblemCount();
         SetLoadSaveQuestion(&question);
     }
     void TearDown() override
