@@ -127,13 +127,8 @@ VZSoftRecDef* VZSoftRecDef::GetCached(WORD nID)
     if (Cache().Lookup(nID, pOb)) {
         pDef = static_cast<VZSoftRecDef*>(pOb);
     } else {
-        pDef = VZSDO_NEW(IDS_SDO_NEW_SOFTRECDEF, new VZSoftRecDef(nID));
-        try {
-            pDef->Load();
-        } catch (...) {
-            delete pDef;  // nothing is entered for a definition that cannot be loaded
-            throw;
-        }
+        // Nothing is entered for a definition that cannot be loaded.
+        pDef = LoadNew(VZSDO_NEW(IDS_SDO_NEW_SOFTRECDEF, new VZSoftRecDef(nID)));
         Cache().SetAt(nID, pDef);
     }
     pDef->AddRef();
@@ -221,13 +216,7 @@ VZSoftPropSheetDef::~VZSoftPropSheetDef()
 
 VZSoftPropSheetDef* VZSoftPropSheetDef::Create(WORD nID)
 {
-    VZSoftPropSheetDef* pDef = VZSDO_NEW(IDS_SDO_NEW_PROPSHEETDEF, new VZSoftPropSheetDef(nID));
-    try {
-        pDef->Load();
-    } catch (...) {
-        delete pDef;
-        throw;
-    }
+    VZSoftPropSheetDef* pDef = LoadNew(VZSDO_NEW(IDS_SDO_NEW_PROPSHEETDEF, new VZSoftPropSheetDef(nID)));
     pDef->AddRef();
     return pDef;
 }
@@ -265,13 +254,7 @@ VZSoftDlgDef::~VZSoftDlgDef()
 
 VZSoftDlgDef* VZSoftDlgDef::Create(WORD nID)
 {
-    VZSoftDlgDef* pDef = VZSDO_NEW(IDS_SDO_NEW_SOFTDLGDEF, new VZSoftDlgDef(nID));
-    try {
-        pDef->Load();
-    } catch (...) {
-        delete pDef;
-        throw;
-    }
+    VZSoftDlgDef* pDef = LoadNew(VZSDO_NEW(IDS_SDO_NEW_SOFTDLGDEF, new VZSoftDlgDef(nID)));
     pDef->AddRef();
     return pDef;
 }

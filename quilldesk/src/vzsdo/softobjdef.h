@@ -39,6 +39,19 @@ protected:
     // Appends to the kind's array, creating it on first use.
     static void Append(VZSectionArray*& rpArray, VZSection* pSection);
     static void DeleteSections(VZSectionArray*& rpArray);
+    // Loads a definition just made; one that cannot be loaded is deleted before the
+    // failure goes on, so no caller ever holds it.
+    template <class Def>
+    static Def* LoadNew(Def* pDef)
+    {
+        try {
+            pDef->Load();
+        } catch (...) {
+            delete pDef;
+            throw;
+        }
+        return pDef;
+    }
 
     int m_nRefCount = 0;
     WORD m_nID;
