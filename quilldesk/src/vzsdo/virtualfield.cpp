@@ -93,7 +93,16 @@ void VZVirtualField::SetInt16(SHORT v)
 
 void VZVirtualField::SetText(const CString& s)
 {
-    Write(VZSOFTTYPE_TEXT, [&s](VZValue& view) { view.SetText(s); });
+    Write(VZSOFTTYPE_TEXT, [&s](VZValue& view) {
+        // Time and date views are read from text only, so they take the new text that way.
+        if (view.GetType() == VZSOFTTYPE_TIME || view.GetType() == VZSOFTTYPE_MONTHANDDAY) {
+            VZText text;
+            text.SetText(s);
+            view.Assign(text);
+        } else {
+            view.SetText(s);
+        }
+    });
 }
 
 void VZVirtualField::SetRecArray(VZRecArray& a)

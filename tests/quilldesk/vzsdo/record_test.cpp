@@ -333,6 +333,18 @@ TEST_F(SoftRecTest, ParseTextChecksAndRewritesDatesAndTimes)
     VZTime& view = rec.GetVirtualField(kTime, FALSE)->AsTime();
     EXPECT_EQ(view.GetHour(), 1);
     EXPECT_EQ(view.GetMinute(), 23);
+
+    // Texts typed again reach the time and date views too: they read the new text.
+    time.SetText("9:05");
+    EXPECT_EQ(view.GetHour(), 9);
+    EXPECT_EQ(view.GetMinute(), 5);
+    EXPECT_STREQ(time.AsText(), "9:05");
+    VZFieldValue date(kDate, &rec);
+    date.SetText("12/25");
+    VZMonthAndDay& day = rec.GetVirtualField(kDate, FALSE)->AsMonthAndDay();
+    date.SetText("2/29");
+    EXPECT_EQ(day.GetMonth(), 2);
+    EXPECT_EQ(day.GetDay(), 29);
 }
 
 TEST_F(SoftRecTest, CopyAssignsEveryField)
