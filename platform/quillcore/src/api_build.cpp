@@ -1,12 +1,14 @@
 // qpf calls of the build and of library imports.
 #include "runfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 using namespace quillcore;
 namespace fs = std::filesystem;
@@ -18,25 +20,25 @@ void logLine(std::FILE* log, const std::string& text) {
     if (log) std::fprintf(log, "%s\n", text.c_str());
 }
 
-// Writes the file beside the target and renames it over the target, so a failed write
-// never leaves half a run file behind.
+// Writes the file beside the target, on disk, and renames it over the target, so a failed
+// write or a crash never leaves half a run file behind and the last good one survives.
 int writeAtomically(const fs::path& target, const std::string& text) {
     fs::path tmp = target;
     tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return qpfErrIO;
-        f << text;
-        f.flush();
-        if (!f) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return qpfErrIO;
-        }
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return qpfErrIO;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
     }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
     std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
+    if (ok) fs::rename(tmp, target, ec);
+    if (!ok || ec) {
         fs::remove(tmp, ec);
         return qpfErrIO;
     }

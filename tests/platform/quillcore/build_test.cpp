@@ -204,3 +204,20 @@ TEST_F(BuildTest, LibraryIsImportedUsedAndRemoved) {
     (void)sub;
     (void)page;
 }
+
+// A full disk (the temporary file leads to /dev/full) fails the build and keeps the last
+// good run file as it was.
+TEST_F(BuildTest, AFailedWriteKeepsTheLastRunFile) {
+    complete();
+    std::string ed = (dir / "Sales.ed").string();
+    ASSERT_EQ(qpfBuildProgram(ed.c_str(), 1, 1234, 0, nullptr, 0, 0, 0), qpfOK);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string good = read(dir / "Sales.run");
+    fs::create_symlink("/dev/full", dir / "Sales.run.tmp");
+    EXPECT_EQ(qpfBuildProgram(ed.c_str(), 1, 99, 0, nullptr, 0, 0, 0), qpfErrIO);
+    EXPECT_EQ(read(dir / "Sales.run"), good);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "Sales.run.tmp")));
+}
