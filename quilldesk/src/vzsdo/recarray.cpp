@@ -260,9 +260,25 @@ VZSoftRec* VZSortRecArray::GetAt(int nSortedPos)
     return VZRecArray::GetAt(Unsorted(nSortedPos));
 }
 
+int VZSortRecArray::Add(VZSoftRec* pRec)
+{
+    const int nPos = VZRecArray::Add(pRec);
+    if (m_pSortedIndex)
+        m_pSortedIndex->Add(static_cast<WORD>(nPos));
+    return nPos;
+}
+
 void VZSortRecArray::RemoveAt(int nSortedPos)
 {
-    VZRecArray::RemoveAt(Unsorted(nSortedPos));
+    const int nPos = Unsorted(nSortedPos);
+    VZRecArray::RemoveAt(nPos);
+    if (!m_pSortedIndex)
+        return;
+    // The records after the removed one move down a visible position.
+    m_pSortedIndex->RemoveAt(nSortedPos);
+    for (int i = 0; i < m_pSortedIndex->GetSize(); ++i)
+        if (m_pSortedIndex->GetAt(i) > nPos)
+            m_pSortedIndex->SetAt(i, static_cast<WORD>(m_pSortedIndex->GetAt(i) - 1));
 }
 
 void VZSortRecArray::SwapEntries(int nPos1, int nPos2)

@@ -70,6 +70,9 @@ public:
 
     void Sort(WORD nFieldID, BOOL bAscending);
     VZSoftRec* GetAt(int nSortedPos);
+    // Both keep the index over the records that remain: an added record shows last until
+    // the next sort.
+    int Add(VZSoftRec* pRec);
     void RemoveAt(int nSortedPos);
     void SwapEntries(int nPos1, int nPos2);
 

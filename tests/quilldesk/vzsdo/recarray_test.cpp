@@ -207,6 +207,17 @@ TEST_F(RecArray, SortOrdersThroughAnIndex)
     EXPECT_EQ(Name(up.GetAt(0)), "r1");
     up.RemoveAt(0);  // sorted position 0 is r1
     EXPECT_EQ(up.VZRecArray::GetSize(), 3);
+    // The index follows removals and additions: the rest keep their order, a new record
+    // shows last until the next sort.
+    EXPECT_EQ(Names(up), (std::vector<std::string>{"r0", "r2", "r3"}));
+    VZSoftRec* added = Element("r4", 0);
+    EXPECT_EQ(up.Add(added), 3);
+    EXPECT_EQ(Names(up), (std::vector<std::string>{"r0", "r2", "r3", "r4"}));
+    up.Sort(kNumber, TRUE);
+    EXPECT_EQ(Names(up), (std::vector<std::string>{"r4", "r3", "r0", "r2"}));
+    up.RemoveAt(1);
+    EXPECT_EQ(Names(up), (std::vector<std::string>{"r4", "r0", "r2"}));
+    delete added;
 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     VZSortRecArray unsorted(&list);
