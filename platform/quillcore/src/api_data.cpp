@@ -21,6 +21,23 @@ const SymbolDef* blockSymbol(int type, const char* name, Block* b, std::int16_t 
     const SymbolDef* s = b->def->findSymbol(name);
     return s && s->offset == offset ? s : nullptr;
 }
+// Whether a sentence segment of the program speaks the variable: such a segment holds the
+// variable's handle after a 16-bit nonzero flag.
+bool speaksVariable(const Program& p, const Variable* v) {
+    for (auto& s : p.symbols) {
+        if (s->sym.Kind != qpfSymVoiceFaxItem) continue;
+        for (auto* blk = static_cast<const ItemDataBlock*>(s->sym.Variable); blk; blk = blk->next) {
+            if (!blk->filePart) continue;
+            std::int16_t flag = 0;
+            qpfHandleType* handle = nullptr;
+            std::memcpy(&flag, blk->filePart, 2);
+            if (flag == 0) continue;
+            std::memcpy(&handle, static_cast<const char*>(blk->filePart) + 2, sizeof handle);
+            if (handle == v) return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 std::int16_t qpfSDOGetSymbolOffset(int type, const char* name) {
@@ -218,6 +235,7 @@ int qpfDeleteVariable(const char* name) {
     for (auto& pg : p->pages)
         for (auto& b : pg->blocks)
             if (qpfIsPBUseVariable(b.get(), name)) return qpfErrInUse;
+    if (speaksVariable(*p, it->get())) return qpfErrInUse;
     E().remove(it->get());
     p->variables.erase(it);
     return qpfOK;

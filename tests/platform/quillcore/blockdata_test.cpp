@@ -135,6 +135,22 @@ TEST_F(BlockDataTest, VariablesAreFoundByBlocksThatUseThem) {
     EXPECT_EQ(qpfIsPBUseVariable(send, "FaxNumber"), 1);
     EXPECT_EQ(qpfDeleteVariable("FaxNumber"), qpfErrInUse);
     setText(send, 398, "NumberVariable", "");
+
+    // A sentence segment speaking the variable holds its handle: the file written after a
+    // deletion would name no variable and could not be read again.
+    auto* segment = static_cast<ItemDataBlock*>(calloc(1, sizeof(ItemDataBlock)));
+    auto* part = static_cast<char*>(calloc(2 + sizeof(void*), 1));
+    short flag = 1;
+    memcpy(part, &flag, 2);
+    memcpy(part + 2, &v, sizeof v);
+    segment->filePart = part;
+    Symbol* sentence = nullptr;
+    ASSERT_EQ(qpfAddSymbol(sentence, "Main$Number", 35, 1, 0, 1, 0, segment), 1);
+    EXPECT_EQ(qpfDeleteVariable("FaxNumber"), qpfErrInUse);
+    free(part);
+    free(segment);
+    ASSERT_EQ(qpfDeleteSymbol("Main$Number", 35), qpfOK);
+
     EXPECT_EQ(qpfDeleteVariable("FaxNumber"), qpfOK);
     EXPECT_EQ(qpfGetVariableInfo(v), nullptr);
 }
