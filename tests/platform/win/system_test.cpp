@@ -120,6 +120,21 @@ TEST_F(SystemTest, ProfileListsStayInsideTheBufferAndLineBreaksAreRefused) {
     EXPECT_EQ(ReadAll(ini), before);
 }
 
+TEST_F(SystemTest, ProfileWriteKeepsPermissionsAndLinks) {
+    // A private file stays private, and a linked one is written where the link points.
+    fs::path real = dir / "shared" / "prefs.ini";
+    WriteAll(real, "[Edit]\nZoom=100\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::path link = dir / "link.ini";
+    fs::create_symlink(real, link);
+
+    ASSERT_TRUE(WritePrivateProfileString("Edit", "Zoom", "150", link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(real), "[Edit]\nZoom=150\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(SystemTest, RegistryReadsTheConfigurationFile) {
     fs::path conf = dir / "registry.conf";
     WriteAll(conf, "# test\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\n"
