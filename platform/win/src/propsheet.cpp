@@ -53,6 +53,9 @@ Sheet* SheetOf(HWND hwnd) {
     return it == Sheets().end() ? nullptr : it->second.get();
 }
 
+// Whether the sheet is still there: a page may destroy it from any notification.
+bool Alive(HWND sheet, const Sheet& s) { return SheetOf(sheet) == &s; }
+
 std::optional<DialogTemplate> PageTemplate(HPROPSHEETPAGE psp) {
     PROPSHEETPAGE* p = psp->page();
     if (p->dwFlags & PSP_DLGINDIRECT) return ParseDialogTemplate(p->pResource, 1u << 24);
@@ -97,8 +100,9 @@ bool Activate(HWND sheet, Sheet& s, int i, bool askCurrent) {
     if (i == s.current) return true;
     HWND old = s.current >= 0 ? s.pages[s.current].hwnd : nullptr;
     if (askCurrent && old && NotifyPage(sheet, old, PSN_KILLACTIVE)) return false;
+    if (!Alive(sheet, s)) return false;
     HWND page = MakePage(sheet, s, s.pages[i]);
-    if (!page) return false;
+    if (!page || !Alive(sheet, s)) return false;
     if (old) ShowWindow(old, SW_HIDE);
     s.current = i;
     if (s.tab) SendMessage(s.tab, TCM_SETCURSEL, i, 0);
@@ -112,15 +116,17 @@ bool Activate(HWND sheet, Sheet& s, int i, bool askCurrent) {
 bool ApplyAll(HWND sheet, Sheet& s, bool closing) {
     HWND cur = s.current >= 0 ? s.pages[s.current].hwnd : nullptr;
     if (cur && NotifyPage(sheet, cur, PSN_KILLACTIVE)) return false;
-    for (int i = 0; i < static_cast<int>(s.pages.size()); ++i) {
+    for (int i = 0; Alive(sheet, s) && i < static_cast<int>(s.pages.size()); ++i) {
         HWND page = s.pages[i].hwnd;
         if (!page) continue;
         LRESULT r = NotifyPage(sheet, page, PSN_APPLY, closing);
+        if (!Alive(sheet, s)) return false;
         if (r == PSNRET_INVALID || r == PSNRET_INVALID_NOCHANGEPAGE) {
             Activate(sheet, s, i, false);
             return false;
         }
     }
+    if (!Alive(sheet, s)) return false;
     s.changed = false;
     EnableWindow(GetDlgItem(sheet, ID_APPLY_NOW), FALSE);
     return true;
@@ -135,9 +141,9 @@ void Close(HWND sheet, INT_PTR result) {
 bool Cancel(HWND sheet, Sheet& s) {
     HWND cur = s.current >= 0 ? s.pages[s.current].hwnd : nullptr;
     if (cur && NotifyPage(sheet, cur, PSN_QUERYCANCEL)) return false;
-    for (SheetPage& p : s.pages)
-        if (p.hwnd) NotifyPage(sheet, p.hwnd, PSN_RESET);
-    Close(sheet, 0);
+    for (std::size_t i = 0; Alive(sheet, s) && i < s.pages.size(); ++i)
+        if (s.pages[i].hwnd) NotifyPage(sheet, s.pages[i].hwnd, PSN_RESET);
+    if (IsWindow(sheet)) Close(sheet, 0);
     return true;
 }
 
@@ -146,7 +152,7 @@ bool Cancel(HWND sheet, Sheet& s) {
 void WizardStep(HWND sheet, Sheet& s, UINT code, int direction) {
     HWND cur = s.current >= 0 ? s.pages[s.current].hwnd : nullptr;
     LRESULT r = NotifyPage(sheet, cur, code);
-    if (r == -1) return;
+    if (r == -1 || !Alive(sheet, s)) return;
     int target = s.current + direction;
     if (r != 0) {
         for (int i = 0; i < static_cast<int>(s.pages.size()); ++i) {

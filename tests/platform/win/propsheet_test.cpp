@@ -19,6 +19,7 @@ struct Event {
 };
 std::vector<Event> g_events;
 bool g_vetoNext = false;
+UINT g_destroySheetOn = 0;  // a notification on which the first page destroys its sheet
 
 int PageOf(HWND page) { return static_cast<int>(GetWindowLongPtr(page, DWLP_USER)); }
 
@@ -36,6 +37,10 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
     if (n->hdr.code == PSN_APPLY && PageOf(page) == IDD_PAGE2 && IsDlgButtonChecked(page, IDC_ENABLED) != BST_CHECKED)
         answer = PSNRET_INVALID_NOCHANGEPAGE;
     if (n->hdr.code == PSN_WIZNEXT && g_vetoNext) answer = -1;
+    if (n->hdr.code == g_destroySheetOn && PageOf(page) == IDD_PAGE1) {
+        DestroyWindow(GetParent(page));
+        return TRUE;
+    }
     SetWindowLongPtr(page, DWLP_MSGRESULT, answer);
     return TRUE;
 }
@@ -51,6 +56,7 @@ protected:
     void SetUp() override {
         g_events.clear();
         g_vetoNext = false;
+        g_destroySheetOn = 0;
         win::test::ClearDialogsShown();
         for (int i = 0; i < 2; ++i) {
             pages_[i] = PROPSHEETPAGE{};
@@ -141,3 +147,22 @@ TEST_F(PropertySheetTest, WizardStepsBackNextAndFinish) {
 }
 
 }  // namespace
+
+TEST_F(PropertySheetTest, PageThatDestroysAModelessSheetEndsTheRound) {
+    // The sheet's own bookkeeping goes with it; nothing of it may be used afterwards.
+    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+    for (UINT code : {PSN_APPLY, PSN_KILLACTIVE, PSN_RESET}) {
+        SCOPED_TRACE(code);
+        auto sheet = reinterpret_cast<HWND>(PropertySheet(&header_));
+        ASSERT_TRUE(IsWindow(sheet));
+        SendMessage(sheet, PSM_SETCURSEL, 1, 0);  // both pages made, the first shown
+        SendMessage(sheet, PSM_SETCURSEL, 0, 0);
+        g_events.clear();
+        g_destroySheetOn = code;
+        win::test::ClickDlgButton(sheet, code == PSN_RESET ? IDCANCEL : IDOK);
+        EXPECT_FALSE(IsWindow(sheet));
+        EXPECT_EQ(Count(IDD_PAGE2, PSN_APPLY), 0);
+        EXPECT_EQ(Count(IDD_PAGE2, PSN_RESET), 0);
+        if (IsWindow(sheet)) DestroyWindow(sheet);
+    }
+}
