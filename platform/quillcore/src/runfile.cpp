@@ -1,5 +1,7 @@
 #include "runfile.h"
 
+#include "records_text.h"
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -195,13 +197,18 @@ int readLibraryFile(const std::string& path, LibraryFile& lib, std::string& mess
             }
             header = true;
         } else if (f[0] == "APP" && f.size() == 4) {
-            lib.customer = std::atol(f[1].c_str());
-            lib.appId = std::atol(f[2].c_str());
-            if (!decodeField(f[3], lib.appName) || lib.appName.empty()) return qpfErrFormat;
+            if (!toLong(f[1], lib.customer) || !toLong(f[2], lib.appId) ||
+                !decodeField(f[3], lib.appName) || lib.appName.empty()) {
+                message = path + " has a damaged application record";
+                return qpfErrFormat;
+            }
             app = true;
         } else if (f[0] == "PAGE" && f.size() == 6 && f[4] == "1") {
             std::string name;
-            if (!decodeField(f[2], name)) return qpfErrFormat;
+            if (!decodeField(f[2], name)) {
+                message = path + " has a damaged page record";
+                return qpfErrFormat;
+            }
             lib.exportedPages.push_back(name);
         }
     }

@@ -1,6 +1,7 @@
 // The build: run files read back by an independent checker that follows every exit, the
 // refusal of incomplete programs, and library files imported into another program.
 #include "engine_fixture.h"
+#include "runfile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -220,4 +221,31 @@ TEST_F(BuildTest, AFailedWriteKeepsTheLastRunFile) {
     EXPECT_EQ(qpfBuildProgram(ed.c_str(), 1, 99, 0, nullptr, 0, 0, 0), qpfErrIO);
     EXPECT_EQ(read(dir / "Sales.run"), good);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "Sales.run.tmp")));
+}
+
+// Library files whose checksum holds but whose records are damaged are refused, and the log
+// says which file is wrong.
+TEST_F(BuildTest, DamagedLibraryRecordsAreRefusedWithAMessage) {
+    const char* cases[] = {
+        "APP\t1\t5\tBad%ZZname\n",                         // a broken escape in the name
+        "APP\t1\t5\tSales\nPAGE\t0\tBad%Z\t1\t1\t0\n",     // a broken escape in a page name
+        "APP\t1\tfive\tSales\n",                           // an id that is no number
+        "APP\t1\t99999999999999999999999\tSales\n",        // an id out of range
+        "LIB\t0\tOther.5\t5\n",                            // no application record
+    };
+    for (const char* body : cases) {
+        SCOPED_TRACE(body);
+        std::string text = std::string("QUILLRUN\t1\n") + body;
+        char sum[16];
+        std::snprintf(sum, sizeof sum, "%08X", quillcore::crc32(text));
+        std::ofstream(dir / "Damaged.rll", std::ios::binary) << text << "CHECKSUM\t" << sum << "\n";
+        std::FILE* log = std::tmpfile();
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(qpfImportRLL(program, (dir / "Damaged.rll").c_str(), log), nullptr);
+        std::rewind(log);
+        char line[512] = {};
+        std::fgets(line, sizeof line, log);
+        std::fclose(log);
+        EXPECT_NE(std::string(line).find("Damaged.rll"), std::string::npos) << line;
+    }
 }
