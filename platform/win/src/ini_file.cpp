@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,8 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+bool FitsOneLine(const char* text) { return !text || !std::strpbrk(text, "\r\n"); }
 
 std::string Trim(const std::string& s) {
     const char* ws = " \t\r\n";

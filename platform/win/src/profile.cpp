@@ -77,10 +77,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (!section) return FALSE;
-    // A line break would end the line early and write the rest as lines of their own
-    // (a forged key or section); such a value cannot be read back, so it is refused.
     for (LPCSTR part : {section, key, value})
-        if (part && std::strpbrk(part, "\r\n")) {
+        if (!FitsOneLine(part)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }

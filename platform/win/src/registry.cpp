@@ -180,6 +180,7 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, D
     } else {
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     }
+    if (!FitsOneLine(value.c_str()) || !FitsOneLine(name)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     std::string file = Files().front();
     IniFile ini = IniFile::Load(file);
     ini.Set(it->second->path, name && *name ? name : "@", value);

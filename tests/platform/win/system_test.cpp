@@ -166,6 +166,12 @@ TEST_F(SystemTest, RegistryReadsTheConfigurationFile) {
               static_cast<LONG>(ERROR_MORE_DATA));
     EXPECT_EQ(size, 7u);
     EXPECT_EQ(RegQueryValueEx(key, "datadir", nullptr, nullptr, nullptr, &size), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    // A text with a line break would forge lines of the file: refused, the file unchanged.
+    const std::string before = ReadAll(conf);
+    const char forged[] = "x\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\nk=v";
+    EXPECT_EQ(RegSetValueEx(key, "HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(forged), sizeof forged),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(ReadAll(conf), before);
     RegCloseKey(key);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nobody", 0, KEY_READ, &key),
               static_cast<LONG>(ERROR_FILE_NOT_FOUND));

@@ -44,6 +44,9 @@ private:
 };
 
 bool EqualNoCase(const std::string& a, const std::string& b);
+// Whether a name or value can be written as part of one line: a line break would end the
+// line early and write the rest as lines of their own (a forged key or section).
+bool FitsOneLine(const char* text);
 std::string Trim(const std::string& s);
 
 } // namespace win::detail
