@@ -173,6 +173,7 @@ int qpfRemovePage(qpfHandleType* h, int) {
     Page* pg = E().page(h);
     if (!pg) return qpfErrNoPage;
     Program* p = pg->program;
+    for (auto& b : pg->blocks) p->forgetDescription(b.get());
     E().unregisterPage(*pg);
     if (p->current == pg) p->current = nullptr;
     std::string name = pg->name;
@@ -288,6 +289,7 @@ int qpfDeletePowerBlock(qpfHandleType* h, int) {
     Block* b = E().block(h);
     if (!b) return qpfErrBadHandle;
     Page* pg = b->page;
+    pg->program->forgetDescription(b);
     disconnectIncoming(*b);
     E().unregisterBlock(*b);
     bool endBlock = b->type == TypeEndBlock;
@@ -428,6 +430,7 @@ const qpfEngineBlockDesc* qpfGetPowerBlockInfo(qpfHandleType* h) {
             p->descs.push_back(desc);
         }
     }
+    while (p->descCursor < p->descs.size() && !p->descs[p->descCursor].handle) ++p->descCursor;
     if (p->descCursor >= p->descs.size()) {
         p->descCursor = 0;
         return nullptr;

@@ -127,6 +127,8 @@ struct Program : qpfHandleType {
     Variable* findVariable(const std::string& name) const;
     const Library* findLibrary(const std::string& name) const;
     void refreshLibraryNames();
+    // Takes a block being deleted out of a walk of block descriptions under way.
+    void forgetDescription(const Block* b);
     void clear();
 };
 

@@ -276,6 +276,12 @@ void Program::refreshLibraryNames() {
     libraryNames.push_back(nullptr);
 }
 
+void Program::forgetDescription(const Block* b) {
+    // Left in place, marked: the walk skips it and keeps its position.
+    for (auto& d : descs)
+        if (d.handle == b) d = qpfEngineBlockDesc{};
+}
+
 void Program::clear() {
     Engine& e = Engine::get();
     for (auto& p : pages) e.unregisterPage(*p);

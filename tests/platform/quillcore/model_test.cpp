@@ -143,3 +143,24 @@ TEST_F(ModelTest, EngineOnlyLayoutWalksTheFlowFromBegin) {
     EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 0}));
     EXPECT_NE(qpfGetPowerBlockInfo(program), nullptr);  // starts again
 }
+
+// A block deleted while the designer walks the layout is skipped, never handed out.
+TEST_F(ModelTest, LayoutWalkSkipsBlocksDeletedDuringIt) {
+    auto* begin = block(142, "Begin");
+    auto* a = block(393, "A");
+    auto* b = block(393, "B");
+    block(393, "Loose");
+    qpfCreateGoto(begin, a, 0);
+    qpfCreateGoto(a, b, 0);
+    auto* first = qpfGetPowerBlockInfo(program);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name, "Begin");
+    ASSERT_EQ(qpfDeletePowerBlock(b, 0), qpfOK);
+    ASSERT_EQ(qpfDeletePowerBlock(begin, 0), qpfOK);
+    std::vector<std::string> names;
+    while (auto* d = qpfGetPowerBlockInfo(program)) {
+        EXPECT_NE(qpfGetPBType(d->handle), -1);
+        names.push_back(d->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "Loose"}));
+}
