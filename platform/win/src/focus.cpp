@@ -41,8 +41,8 @@ void OnWidgetFocusOut(Window&) {}
 void TellApplicationActive(bool active) {
     if (g_appActive == active) return;
     g_appActive = active;
-    for (Window* top : AllWindows())
-        if (!(top->style & WS_CHILD) && top->outer) SendMessage(top->handle, WM_ACTIVATEAPP, active, 0);
+    for (HWND h : AllHandles())
+        if (Window* top = Find(h); top && !(top->style & WS_CHILD) && top->outer) SendMessage(h, WM_ACTIVATEAPP, active, 0);
 }
 
 // The program lost the user's attention: its active window goes inactive, then every

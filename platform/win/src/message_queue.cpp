@@ -199,9 +199,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hwnd == reinterpret_cast<HWND>(0xffff)) {
-        for (Window* w : AllWindows())
-            if (!(w->style & WS_CHILD) && w->handle != GetDesktopWindow())
-                CallWindowProc(w->proc, w->handle, msg, wParam, lParam);
+        for (HWND h : AllHandles())
+            if (Window* w = Find(h); w && !(w->style & WS_CHILD) && h != GetDesktopWindow())
+                CallWindowProc(w->proc, h, msg, wParam, lParam);
         return 0;
     }
     Window* w = Find(hwnd);

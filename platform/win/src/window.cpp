@@ -81,6 +81,8 @@ Window* FromWidget(const QObject* object) {
     return nullptr;
 }
 
+std::vector<HWND> AllHandles() { return Order(); }
+
 std::vector<Window*> AllWindows() {
     std::vector<Window*> all;
     for (HWND h : Order())
@@ -227,8 +229,8 @@ BOOL DestroyWindow(HWND hwnd) {
         return FALSE;
     }
     w->destroying = true;
-    for (Window* other : AllWindows())
-        if (other->owner == hwnd) DestroyWindow(other->handle);
+    for (HWND h : AllHandles())
+        if (Window* other = Find(h); other && other->owner == hwnd) DestroyWindow(h);
     if (w->outer) w->outer->hide();
     if (w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && Find(w->parent))
         SendMessage(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(w->id)),

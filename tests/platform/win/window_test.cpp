@@ -293,3 +293,24 @@ TEST(WindowDestroyTest, ControlDestroyedByItsNotificationOutlivesANestedMessageL
     EXPECT_TRUE(g_button.isNull());
     DestroyWindow(top);
 }
+
+TEST(WindowDestroyTest, DestroyingAnOwnerTakesOwnedWindowsWithTheirChildrenAndOwnedOnes) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlainOwnerClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    auto make = [](DWORD style, HWND parent) {
+        return CreateWindowEx(0, "PlainOwnerClass", "", style, 0, 0, 50, 50, parent, nullptr, nullptr, nullptr);
+    };
+    // An owner, a dialog it owns with a control, and a window that dialog owns in turn: the
+    // first owned window takes the others along while its owner is still being destroyed.
+    HWND owner = make(WS_OVERLAPPEDWINDOW, nullptr);
+    HWND dialog = make(WS_POPUP, owner);
+    HWND control = make(WS_CHILD, dialog);
+    HWND tool = make(WS_POPUP, dialog);
+    HWND later = make(WS_POPUP, owner);
+    for (HWND h : {owner, dialog, control, tool, later}) ASSERT_TRUE(IsWindow(h));
+    EXPECT_TRUE(DestroyWindow(owner));
+    for (HWND h : {owner, dialog, control, tool, later}) EXPECT_FALSE(IsWindow(h));
+    win::test::ProcessEvents();
+}

@@ -86,6 +86,9 @@ Window& Get(HWND hwnd);
 Window* FromWidget(const QObject* widget);
 // Every live window, in creation order.
 std::vector<Window*> AllWindows();
+// Their handles: what a loop that sends messages walks, as a message may destroy windows
+// further on.
+std::vector<HWND> AllHandles();
 WindowClass* FindClass(const char* name);
 ATOM RegisterClassInternal(const WNDCLASS& wc, WidgetFactory factory);
 
