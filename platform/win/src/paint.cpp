@@ -80,6 +80,8 @@ BOOL UpdateWindow(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
     if (w->redraw) PaintNow(*w);
+    // The window may have destroyed itself while it painted.
+    if (!(w = Find(hwnd))) return TRUE;
     std::vector<HWND> children = w->children;
     for (HWND c : children)
         if (IsWindowVisible(c)) UpdateWindow(c);
@@ -122,8 +124,10 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     w->invalid += exposed;
     w->eraseNeeded = true;
     if (!scroll) {
-        for (HWND c : w->children)
+        // A visible child hears WM_MOVE at once, and its procedure may destroy windows.
+        for (HWND c : std::vector<HWND>(w->children))
             if (Window* cw = Find(c); cw && cw->outer) cw->outer->move(cw->outer->pos() + QPoint(dx, dy));
+        if (!(w = Find(hwnd))) return TRUE;
     }
     if (w->client) w->client->update();
     return TRUE;

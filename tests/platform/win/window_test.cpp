@@ -314,3 +314,36 @@ TEST(WindowDestroyTest, DestroyingAnOwnerTakesOwnedWindowsWithTheirChildrenAndOw
     for (HWND h : {owner, dialog, control, tool, later}) EXPECT_FALSE(IsWindow(h));
     win::test::ProcessEvents();
 }
+
+namespace {
+LRESULT CALLBACK DestroyOnPaintProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
+        DestroyWindow(h);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+} // namespace
+
+TEST(WindowDestroyTest, WindowDestroyedWhilePaintingEndsItsUpdate) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DestroyOnPaintProc;
+    wc.lpszClassName = "DestroyOnPaintClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PaneHostClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND top = CreateWindowEx(0, "PaneHostClass", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+    HWND pane = CreateWindowEx(0, "DestroyOnPaintClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, top, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(pane);
+    InvalidateRect(pane, nullptr, TRUE);
+    EXPECT_TRUE(UpdateWindow(pane));
+    EXPECT_FALSE(IsWindow(pane));
+    DestroyWindow(top);
+    win::test::ProcessEvents();
+}
