@@ -356,7 +356,8 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     for (HWND c : children) {
         if (!IsWindow(c)) continue;
         if (!proc(c, lParam)) return FALSE;
-        if (!EnumChildWindows(c, proc, lParam)) return FALSE;
+        // The procedure may have destroyed the child: the walk goes on with its siblings.
+        if (IsWindow(c) && !EnumChildWindows(c, proc, lParam)) return FALSE;
     }
     return TRUE;
 }

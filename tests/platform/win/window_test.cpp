@@ -347,3 +347,26 @@ TEST(WindowDestroyTest, WindowDestroyedWhilePaintingEndsItsUpdate) {
     DestroyWindow(top);
     win::test::ProcessEvents();
 }
+
+TEST(WindowDestroyTest, EnumerationGoesOnPastChildrenItsProcedureDestroys) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "EnumHostClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND top = CreateWindowEx(0, "EnumHostClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+    std::vector<HWND> kids;
+    for (int i = 0; i < 3; ++i)
+        kids.push_back(CreateWindowEx(0, "EnumHostClass", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr));
+    int visited = 0;
+    EXPECT_TRUE(EnumChildWindows(
+        top,
+        [](HWND h, LPARAM lp) -> BOOL {
+            ++*reinterpret_cast<int*>(lp);
+            return DestroyWindow(h);
+        },
+        reinterpret_cast<LPARAM>(&visited)));
+    EXPECT_EQ(visited, 3);
+    for (HWND h : kids) EXPECT_FALSE(IsWindow(h));
+    DestroyWindow(top);
+}
