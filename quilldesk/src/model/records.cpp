@@ -1,6 +1,7 @@
 // Each model class's record in the text program file, written from the object and read
 // into a new empty object.
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "model/loadsavestream.h"
@@ -38,6 +39,16 @@ template <class T> T* Lookup(std::int32_t id, int classId)
 }
 
 void Consumed() { FileState().consumed = true; }
+
+// Another object of the list already stands for the engine object: a second record of it
+// must not share the handle, or deleting either would leave the other's dangling.
+template <class T> bool SharesHandle(const std::list<T*>& objects, const T* self)
+{
+    for (const T* o : objects)
+        if (o != self && o->handle == self->handle)
+            return true;
+    return false;
+}
 
 // The engine block of a block of the page, by its engine name.
 qpfHandleType* FindEngineBlock(Page* page, const std::string& name)
@@ -204,8 +215,9 @@ int Page::ReadText()
     st.program->AddPage(this);
     Consumed();
     handle = qpfFindPage(name.c_str());
-    if (!handle) {
+    if (!handle || SharesHandle(st.program->pages, this)) {
         std::string text = name + kBlockDropped;
+        handle = nullptr; // the engine's page belongs to the page read first
         st.program->RemovePage(this); // not in the index: later records cannot reach it
         return Report(text, KindPages);
     }
@@ -317,8 +329,9 @@ int PowerBlock::ReadText()
     }
 
     handle = FindEngineBlock(page, name);
-    if (!handle) {
+    if (!handle || SharesHandle(page->blocks, this)) {
         std::string text = name + kBlockDropped;
+        handle = nullptr; // the engine's block belongs to the block read first
         page->RemovePowerBlock(this);
         return Report(text, KindPowerBlocks);
     }

@@ -115,6 +115,40 @@ bool CopyFile(const std::string& from, const std::string& to)
     return std::fclose(out) == 0 && ok;
 }
 
+// The file a save must replace: a symbolic link is followed to its target, so the link
+// survives and the target gets the new content and its backup.
+std::string SaveTarget(const char* path)
+{
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        char buf[4096];
+        ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+        if (n <= 0 || std::size_t(n) >= sizeof buf)
+            break;
+        std::string target(buf, std::size_t(n));
+        std::size_t slash = p.find_last_of('/');
+        if (target[0] != '/' && slash != std::string::npos)
+            target.insert(0, p, 0, slash + 1);
+        p = std::move(target);
+    }
+    return p;
+}
+
+// Makes the renames durable; a folder that cannot be synced loses nothing already written.
+void SyncFolderOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -227,9 +261,11 @@ std::string BackupBeforeSave(const char* path)
     return staged;
 }
 
-int SaveProgramFile(const char* path, Program* program)
+int SaveProgramFile(const char* givenPath, Program* program)
 {
     ProgramFileState& st = FileState();
+    const std::string target = SaveTarget(givenPath);
+    const char* path = target.c_str();
     std::string temp = MakeTempBeside(path);
     std::unique_ptr<FileBuffer> fb;
     if (!temp.empty())
@@ -267,8 +303,9 @@ int SaveProgramFile(const char* path, Program* program)
     }
 
     // The previous file becomes the backup only once the new one is complete.
+    // A file named like its own backup gets none: the backup would overwrite the new file.
     std::string bak = BackupPath(path);
-    std::string bakTemp = BackupBeforeSave(path);
+    std::string bakTemp = bak == target ? std::string() : BackupBeforeSave(path);
     if (std::rename(temp.c_str(), path) != 0) {
         std::remove(temp.c_str());
         if (!bakTemp.empty())
@@ -278,6 +315,7 @@ int SaveProgramFile(const char* path, Program* program)
     }
     if (!bakTemp.empty() && std::rename(bakTemp.c_str(), bak.c_str()) != 0)
         std::remove(bakTemp.c_str());
+    SyncFolderOf(target);
     program->ClearModified();
     return 1;
 }

@@ -358,6 +358,27 @@ TEST_F(ProgramFileTest, WriteProtectedBackupWarnsAndStillSaves)
     EXPECT_NE(ReadWholeFile(path), "old");
 }
 
+TEST_F(ProgramFileTest, SavingThroughASymbolicLinkReplacesItsTarget)
+{
+    std::filesystem::create_directory(dir / "real");
+    std::string target = dir / "real/app.ed";
+    std::string link = dir / "app.ed";
+    WriteWholeFile(target, "old");
+    std::filesystem::create_symlink("real/app.ed", link);
+    ASSERT_EQ(SaveProgramFile(link.c_str(), program), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(ReadWholeFile(target), "old");
+    EXPECT_EQ(ReadWholeFile(dir / "real/app.BAK"), "old");
+}
+
+TEST_F(ProgramFileTest, AFileNamedLikeItsBackupKeepsTheNewContent)
+{
+    std::string path = dir / "app.BAK";
+    WriteWholeFile(path, "old");
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_NE(ReadWholeFile(path), "old");
+}
+
 TEST(BackupPath, ReplacesOnlyTheFilesExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -512,6 +533,23 @@ TEST_F(DamagedFileTest, PageTheEngineRefusesLeavesNothingBehind)
     EXPECT_NE(question.asked[1].find(". Could not load this PowerBlock"), std::string::npos);
     EXPECT_NE(question.asked[2].find("Error Loading Text Note."), std::string::npos);
     EXPECT_EQ(loaded->pages.size(), 1u);
+}
+
+TEST_F(DamagedFileTest, SecondRecordOfOneEngineObjectIsDropped)
+{
+    // Two records naming one engine page or block would share its handle: deleting either
+    // would leave the other pointing at a freed engine object.
+    std::vector<std::string> edited = lines;
+    std::string page = edited[Index(edited, "{Pages}") + 1];
+    std::string block = edited[Index(edited, "{PowerBlocks}") + 1];
+    edited.insert(edited.begin() + Index(edited, "{EndofPages}"), "[700" + page.substr(page.find(',')));
+    edited.insert(edited.begin() + Index(edited, "{EndofPowerBlocks}"), "[701" + block.substr(block.find(',')));
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    EXPECT_EQ(question.asked.size(), 2u);
+    ASSERT_EQ(loaded->pages.size(), 1u);
+    Page* main = loaded->FindMainPage();
+    ASSERT_EQ(main->blocks.size(), 2u);
+    EXPECT_NE(main->blocks.front()->handle, main->blocks.back()->handle);
 }
 
 TEST_F(DamagedFileTest, MissingEnginePartFails)
