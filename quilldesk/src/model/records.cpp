@@ -67,6 +67,57 @@ std::int32_t Bytes4(const OutputBits& bits)
 
 void SetBytes4(OutputBits& bits, std::int32_t v) { std::memcpy(bits.bytes.data(), &v, 4); }
 
+// Each record's fields in file order, built the same way by its writer and its reader.
+struct PageFields {
+    AbstrRecord rec;
+    LONG_Field* id = rec.Add(new LONG_Field("ID"));
+    STRING_Field* name = rec.Add(new STRING_Field("Name", 16));
+    LONG_Field* type = rec.Add(new LONG_Field("TYPE"));
+};
+
+struct BlockFields {
+    AbstrRecord rec;
+    LONG_Field* id = rec.Add(new LONG_Field("ID"));
+    STRING_Field* name = rec.Add(new STRING_Field("Name", 31));
+    STRING_Field* desc = rec.Add(new STRING_Field("Description", 512));
+    LONG_Field* x = rec.Add(new LONG_Field("X"));
+    LONG_Field* y = rec.Add(new LONG_Field("Y"));
+    LONG_Field* flags = rec.Add(new LONG_Field("Flags"));
+    LONG_Field* vis4 = rec.Add(new LONG_Field("VisibleFlags4"));
+    UCHAR_Field* vis5 = rec.Add(new UCHAR_Field("VisibleFlags5"));
+    LONG_Field* exp4 = rec.Add(new LONG_Field("ExpandedFlags4"));
+    UCHAR_Field* exp5 = rec.Add(new UCHAR_Field("ExpandedFlags5"));
+    LONG_Field* owner = rec.Add(new LONG_Field("Owner"));
+    LONG_Field* type = rec.Add(new LONG_Field("Type"));
+    STRING_Field* custom = rec.Add(new STRING_Field("CustomType", 256));
+};
+
+struct BoxFields {
+    AbstrRecord rec;
+    LONG_Field* bit = rec.Add(new LONG_Field("GotoBit"));
+    LONG_Field* offset = rec.Add(new LONG_Field("Offset"));
+    LONG_Field* owner = rec.Add(new LONG_Field("Owner"));
+};
+
+struct GotoFields {
+    AbstrRecord rec;
+    LONG_Field* id = rec.Add(new LONG_Field("ID"));
+    LONG_Field* bit = rec.Add(new LONG_Field("GotoBit"));
+    LONG_Field* colour = rec.Add(new LONG_Field("Color"));
+    LONG_Field* flags = rec.Add(new LONG_Field("Flags"));
+    LONG_Field* start = rec.Add(new LONG_Field("StartPB"));
+    LONG_Field* end = rec.Add(new LONG_Field("EndPB"));
+};
+
+struct SegmentFields {
+    AbstrRecord rec;
+    LONG_Field* fromX = rec.Add(new LONG_Field("From_X"));
+    LONG_Field* fromY = rec.Add(new LONG_Field("From_Y"));
+    LONG_Field* toX = rec.Add(new LONG_Field("To_X"));
+    LONG_Field* toY = rec.Add(new LONG_Field("To_Y"));
+    LONG_Field* gotoId = rec.Add(new LONG_Field("GotoID"));
+};
+
 // The program record's fields over the program: each points at the value it carries.
 struct ProgramFields {
     AbstrRecord rec;
@@ -185,11 +236,11 @@ int Program::ReadText()
 
 int Page::WriteText()
 {
-    AbstrRecord rec;
-    rec.Add(new LONG_Field("ID"))->Set(GetId());
-    rec.Add(new STRING_Field("Name", 16))->Set(name.c_str());
-    rec.Add(new LONG_Field("TYPE"))->Set(type);
-    if (!rec.WriteLine(KindPages) || WriteFailed())
+    PageFields f;
+    f.id->Set(GetId());
+    f.name->Set(name.c_str());
+    f.type->Set(type);
+    if (!f.rec.WriteLine(KindPages) || WriteFailed())
         return 0;
     handle = qpfFindPage(name.c_str());
     if (!handle)
@@ -200,18 +251,15 @@ int Page::WriteText()
 int Page::ReadText()
 {
     ProgramFileState& st = FileState();
-    AbstrRecord rec;
-    auto* fid = rec.Add(new LONG_Field("ID"));
-    auto* fname = rec.Add(new STRING_Field("Name", 16));
-    auto* ftype = rec.Add(new LONG_Field("TYPE"));
-    int r = rec.ReadLine(KindPages);
+    PageFields f;
+    int r = f.rec.ReadLine(KindPages);
     if (r == 2)
         return 2;
     if (r == 0)
         return ReportUnreadable("Load Error.\nContinue?", KindPages);
-    id = fid->Get();
-    name = fname->Get();
-    type = ftype->Get();
+    id = f.id->Get();
+    name = f.name->Get();
+    type = f.type->Get();
     st.program->AddPage(this);
     Consumed();
     handle = qpfFindPage(name.c_str());
@@ -230,22 +278,22 @@ int PowerBlock::WriteText()
     for (int i = 0; i < InfoOutputCount(info) && i < int(gotoBlocks.size()); ++i)
         visibleOutputs.Set(InfoOutput(info, i).bit, gotoBlocks[i]->shown != 0);
     Page* page = OwnerPage();
-    AbstrRecord rec;
-    rec.Add(new LONG_Field("ID"))->Set(GetId());
-    rec.Add(new STRING_Field("Name", 31))->Set(name.c_str());
-    rec.Add(new STRING_Field("Description", 512))->Set(description.c_str());
-    rec.Add(new LONG_Field("X"))->Set(x);
-    rec.Add(new LONG_Field("Y"))->Set(y);
-    rec.Add(new LONG_Field("Flags"))->Set(flags);
-    rec.Add(new LONG_Field("VisibleFlags4"))->Set(Bytes4(visibleOutputs));
-    rec.Add(new UCHAR_Field("VisibleFlags5"))->Set(visibleOutputs.bytes[4]);
-    rec.Add(new LONG_Field("ExpandedFlags4"))->Set(Bytes4(expandedGroups));
-    rec.Add(new UCHAR_Field("ExpandedFlags5"))->Set(expandedGroups.bytes[4]);
-    rec.Add(new LONG_Field("Owner"))->Set(page ? page->GetId() : 0);
-    rec.Add(new LONG_Field("Type"))->Set(type);
+    BlockFields f;
+    f.id->Set(GetId());
+    f.name->Set(name.c_str());
+    f.desc->Set(description.c_str());
+    f.x->Set(x);
+    f.y->Set(y);
+    f.flags->Set(flags);
+    f.vis4->Set(Bytes4(visibleOutputs));
+    f.vis5->Set(visibleOutputs.bytes[4]);
+    f.exp4->Set(Bytes4(expandedGroups));
+    f.exp5->Set(expandedGroups.bytes[4]);
+    f.owner->Set(page ? page->GetId() : 0);
+    f.type->Set(type);
     bool custom = type < -99 || type == ImportedAppCallType;
-    rec.Add(new STRING_Field("CustomType", 256))->Set(custom ? customType.c_str() : "");
-    if (!rec.WriteLine(KindPowerBlocks) || WriteFailed())
+    f.custom->Set(custom ? customType.c_str() : "");
+    if (!f.rec.WriteLine(KindPowerBlocks) || WriteFailed())
         return 0;
     if (page)
         handle = FindEngineBlock(page, name);
@@ -275,48 +323,35 @@ std::int32_t AdjustTypeForVersion(std::int32_t type, double version)
 int PowerBlock::ReadText()
 {
     ProgramFileState& st = FileState();
-    AbstrRecord rec;
-    auto* fid = rec.Add(new LONG_Field("ID"));
-    auto* fname = rec.Add(new STRING_Field("Name", 31));
-    auto* fdesc = rec.Add(new STRING_Field("Description", 512));
-    auto* fx = rec.Add(new LONG_Field("X"));
-    auto* fy = rec.Add(new LONG_Field("Y"));
-    auto* fflags = rec.Add(new LONG_Field("Flags"));
-    auto* fvis4 = rec.Add(new LONG_Field("VisibleFlags4"));
-    auto* fvis5 = rec.Add(new UCHAR_Field("VisibleFlags5"));
-    auto* fexp4 = rec.Add(new LONG_Field("ExpandedFlags4"));
-    auto* fexp5 = rec.Add(new UCHAR_Field("ExpandedFlags5"));
-    auto* fowner = rec.Add(new LONG_Field("Owner"));
-    auto* ftype = rec.Add(new LONG_Field("Type"));
-    auto* fcustom = rec.Add(new STRING_Field("CustomType", 256));
-    int r = rec.ReadLine(KindPowerBlocks);
+    BlockFields f;
+    int r = f.rec.ReadLine(KindPowerBlocks);
     if (r == 2)
         return 2;
     if (r == 0)
         return ReportUnreadable(kBlockDropped, KindPowerBlocks);
 
-    id = fid->Get();
-    name = fname->Get();
-    description = fdesc->Get();
-    x = std::max(0, fx->Get());
-    y = std::max(0, fy->Get());
+    id = f.id->Get();
+    name = f.name->Get();
+    description = f.desc->Get();
+    x = std::max(0, f.x->Get());
+    y = std::max(0, f.y->Get());
     // Marks never outlive a run, and the info a block is given here is the palette's: a
     // stored "owns its info" bit must not let the block free it.
-    flags = fflags->Get() & ~(BlockMarked | BlockCurrent | BlockOwnsInfo);
-    SetBytes4(visibleOutputs, fvis4->Get());
-    visibleOutputs.bytes[4] = fvis5->Get();
-    SetBytes4(expandedGroups, fexp4->Get());
-    expandedGroups.bytes[4] = fexp5->Get();
+    flags = f.flags->Get() & ~(BlockMarked | BlockCurrent | BlockOwnsInfo);
+    SetBytes4(visibleOutputs, f.vis4->Get());
+    visibleOutputs.bytes[4] = f.vis5->Get();
+    SetBytes4(expandedGroups, f.exp4->Get());
+    expandedGroups.bytes[4] = f.exp5->Get();
 
-    Page* page = Lookup<Page>(fowner->Get(), PageClassId);
+    Page* page = Lookup<Page>(f.owner->Get(), PageClassId);
     if (!page)
         return Report(name + kBlockDropped, KindPowerBlocks);
     page->AddPowerBlock(this);
     Consumed();
 
-    type = AdjustTypeForVersion(ftype->Get(), st.version);
+    type = AdjustTypeForVersion(f.type->Get(), st.version);
     if (type < -99) {
-        customType = fcustom->Get();
+        customType = f.custom->Get();
     } else {
         icon = IconForBlockType(type, type);
         info = icon ? icon->info : nullptr;
@@ -325,7 +360,7 @@ int PowerBlock::ReadText()
             icon = ObsoletedIcon();
         }
         if (type == ImportedAppCallType)
-            customType = fcustom->Get();
+            customType = f.custom->Get();
     }
 
     handle = FindEngineBlock(page, name);
@@ -376,33 +411,30 @@ int GotoBlock::WriteText()
     const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
     if (!entry)
         return answer;
-    AbstrRecord rec;
-    rec.Add(new LONG_Field("GotoBit"))->Set(entry->bit);
-    rec.Add(new LONG_Field("Offset"))->Set(offset);
-    rec.Add(new LONG_Field("Owner"))->Set(block->GetId());
-    if (!rec.WriteLine(KindGotoBlocks) || WriteFailed())
+    BoxFields f;
+    f.bit->Set(entry->bit);
+    f.offset->Set(offset);
+    f.owner->Set(block->GetId());
+    if (!f.rec.WriteLine(KindGotoBlocks) || WriteFailed())
         return 0;
     return 1;
 }
 
 int GotoBlock::ReadText()
 {
-    AbstrRecord rec;
-    auto* fbit = rec.Add(new LONG_Field("GotoBit"));
-    auto* foffset = rec.Add(new LONG_Field("Offset"));
-    auto* fowner = rec.Add(new LONG_Field("Owner"));
-    int r = rec.ReadLine(KindGotoBlocks);
+    BoxFields f;
+    int r = f.rec.ReadLine(KindGotoBlocks);
     if (r == 2)
         return 2;
     if (r == 0)
         return ReportUnreadable(kBadConnectionLoad, KindGotoBlocks);
-    PowerBlock* block = Lookup<PowerBlock>(fowner->Get(), PowerBlockClassId);
+    PowerBlock* block = Lookup<PowerBlock>(f.owner->Get(), PowerBlockClassId);
     if (!block)
         return Report(kBadConnectionLoad, KindGotoBlocks);
-    offset = foffset->Get();
+    offset = f.offset->Get();
     block->AddGotoBlock(this);
     Consumed();
-    if (const PowerBlockOutput* o = OutputWithBit(block, fbit->Get())) {
+    if (const PowerBlockOutput* o = OutputWithBit(block, f.bit->Get())) {
         outputName = OutputName(*o);
         shown = block->visibleOutputs.Test(o->bit);
     }
@@ -416,14 +448,14 @@ int Goto::WriteText()
     const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
     if (!entry)
         return answer;
-    AbstrRecord rec;
-    rec.Add(new LONG_Field("ID"))->Set(GetId());
-    rec.Add(new LONG_Field("GotoBit"))->Set(entry->bit);
-    rec.Add(new LONG_Field("Color"))->Set(colour);
-    rec.Add(new LONG_Field("Flags"))->Set(flags);
-    rec.Add(new LONG_Field("StartPB"))->Set(block->GetId());
-    rec.Add(new LONG_Field("EndPB"))->Set(target ? target->GetId() : 0);
-    if (!rec.WriteLine(KindGotos) || WriteFailed())
+    GotoFields f;
+    f.id->Set(GetId());
+    f.bit->Set(entry->bit);
+    f.colour->Set(colour);
+    f.flags->Set(flags);
+    f.start->Set(block->GetId());
+    f.end->Set(target ? target->GetId() : 0);
+    if (!f.rec.WriteLine(KindGotos) || WriteFailed())
         return 0;
     if (!target)
         return Report(block->name + "\n" + kBadConnectionSave, KindGotos);
@@ -432,34 +464,28 @@ int Goto::WriteText()
 
 int Goto::ReadText()
 {
-    AbstrRecord rec;
-    auto* fid = rec.Add(new LONG_Field("ID"));
-    auto* fbit = rec.Add(new LONG_Field("GotoBit"));
-    auto* fcolour = rec.Add(new LONG_Field("Color"));
-    auto* fflags = rec.Add(new LONG_Field("Flags"));
-    auto* fstart = rec.Add(new LONG_Field("StartPB"));
-    auto* fend = rec.Add(new LONG_Field("EndPB"));
-    int r = rec.ReadLine(KindGotos);
+    GotoFields f;
+    int r = f.rec.ReadLine(KindGotos);
     if (r == 2)
         return 2;
     if (r == 0)
         return ReportUnreadable(kBadConnectionLoad, KindGotos);
-    id = fid->Get();
-    colour = fcolour->Get();
-    flags = fflags->Get();
-    PowerBlock* start = Lookup<PowerBlock>(fstart->Get(), PowerBlockClassId);
+    id = f.id->Get();
+    colour = f.colour->Get();
+    flags = f.flags->Get();
+    PowerBlock* start = Lookup<PowerBlock>(f.start->Get(), PowerBlockClassId);
     if (!start)
         return Report(kBadConnectionLoad, KindGotos);
     start->AddGotoToList(this);
     Consumed();
-    PowerBlock* end = Lookup<PowerBlock>(fend->Get(), PowerBlockClassId);
+    PowerBlock* end = Lookup<PowerBlock>(f.end->Get(), PowerBlockClassId);
     if (!end) {
         start->RemoveGoto(this);
         return Report(kBadConnectionLoad, KindGotos);
     }
     target = end;
     FileState().index.Add(id, this);
-    if (const PowerBlockOutput* entry = OutputWithBit(start, fbit->Get())) {
+    if (const PowerBlockOutput* entry = OutputWithBit(start, f.bit->Get())) {
         outputName = OutputName(*entry);
         flags &= ~GotoHeader;
         CreateInEngine(entry, 0);
@@ -477,14 +503,14 @@ int Goto::ReadText()
 int Segment::WriteText()
 {
     Goto* g = owner && owner->isA() == GotoClassId ? static_cast<Goto*>(owner) : nullptr;
-    AbstrRecord rec;
-    rec.Add(new LONG_Field("From_X"))->Set(fromX);
-    rec.Add(new LONG_Field("From_Y"))->Set(fromY);
-    rec.Add(new LONG_Field("To_X"))->Set(toX);
-    rec.Add(new LONG_Field("To_Y"))->Set(toY);
-    rec.Add(new LONG_Field("GotoID"))->Set(g ? g->GetId() : 0);
+    SegmentFields f;
+    f.fromX->Set(fromX);
+    f.fromY->Set(fromY);
+    f.toX->Set(toX);
+    f.toY->Set(toY);
+    f.gotoId->Set(g ? g->GetId() : 0);
     delimiter d = SectionDelimiter(KindSegments);
-    rec.WriteLineWith(d.opening, d.separator, d.closing);
+    f.rec.WriteLineWith(d.opening, d.separator, d.closing);
     if (WriteFailed())
         return 0;
     if (!g)
@@ -494,25 +520,20 @@ int Segment::WriteText()
 
 int Segment::ReadText()
 {
-    AbstrRecord rec;
-    auto* ffx = rec.Add(new LONG_Field("From_X"));
-    auto* ffy = rec.Add(new LONG_Field("From_Y"));
-    auto* ftx = rec.Add(new LONG_Field("To_X"));
-    auto* fty = rec.Add(new LONG_Field("To_Y"));
-    auto* fgoto = rec.Add(new LONG_Field("GotoID"));
+    SegmentFields f;
     delimiter d = SectionDelimiter(KindSegments);
-    int r = rec.ReadLineWith(d.opening, d.separator, d.closing, SectionKeywordText(KindSegments, 1));
+    int r = f.rec.ReadLineWith(d.opening, d.separator, d.closing, SectionKeywordText(KindSegments, 1));
     if (r == 2)
         return 2;
     if (r == 0)
         return ReportUnreadable(kBadConnectionLoad, KindSegments);
-    Goto* g = Lookup<Goto>(fgoto->Get(), GotoClassId);
+    Goto* g = Lookup<Goto>(f.gotoId->Get(), GotoClassId);
     if (!g)
         return Report(kBadConnectionLoad, KindSegments);
-    fromX = ffx->Get();
-    fromY = ffy->Get();
-    toX = ftx->Get();
-    toY = fty->Get();
+    fromX = f.fromX->Get();
+    fromY = f.fromY->Get();
+    toX = f.toX->Get();
+    toY = f.toY->Get();
     owner = g;
     g->segments.push_back(this);
     Consumed();
