@@ -1,6 +1,7 @@
 // libFuzzer over the program-file loader, engine part included: whatever the bytes, a load
-// must end (with a program or without) and leave nothing dangling. The first byte picks the
-// answers the user gives to the problem questions.
+// must end (with a program or without) and leave nothing dangling, also once its objects
+// are deleted one by one. The first byte picks the answers the user gives to the problem
+// questions.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string again = setup.path + ".again";
         SaveProgramFile(again.c_str(), p);
         std::remove(again.c_str());
+        // Deleting objects one by one reaches the engine (deleting the program does not):
+        // an engine object two model objects share would be used after it was freed.
+        for (Page* page : p->pages)
+            while (!page->blocks.empty())
+                page->RemovePowerBlock(page->blocks.front());
+        while (p->pages.size() > 1)
+            p->RemovePage(p->pages.front() == p->FindMainPage() ? p->pages.back() : p->pages.front());
         delete p;
     }
     return 0;
