@@ -2,6 +2,7 @@
 // the id counter; the save replaces the old file only once the new one is complete.
 #include "model/uifile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <limits>
 #include <cstring>
@@ -95,6 +96,14 @@ std::string MakeTempBeside(const char* path)
 {
     std::string pattern = std::string(path) + ".tmp-XXXXXX";
     int fd = mkstemp(pattern.data());
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        // A name near the length limit leaves no room for the suffix: a short name there.
+        std::string folder = path;
+        std::size_t slash = folder.find_last_of('/');
+        folder.erase(slash == std::string::npos ? 0 : slash + 1);
+        pattern = folder + ".tmp-XXXXXX";
+        fd = mkstemp(pattern.data());
+    }
     if (fd < 0)
         return {};
     close(fd);

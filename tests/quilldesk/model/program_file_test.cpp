@@ -379,6 +379,16 @@ TEST_F(ProgramFileTest, AFileNamedLikeItsBackupKeepsTheNewContent)
     EXPECT_NE(ReadWholeFile(path), "old");
 }
 
+TEST_F(ProgramFileTest, ANameAtTheLengthLimitSavesWithItsBackup)
+{
+    std::string stem = dir / std::string(250, 'n');
+    std::string path = stem + ".ed";
+    WriteWholeFile(path, "old");
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_NE(ReadWholeFile(path), "old");
+    EXPECT_EQ(ReadWholeFile(stem + ".BAK"), "old");
+}
+
 TEST(BackupPath, ReplacesOnlyTheFilesExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
