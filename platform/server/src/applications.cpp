@@ -92,6 +92,13 @@ bool ApplicationStore::FailWith(long code, const std::string& text)
     return false;
 }
 
+bool ApplicationStore::FailStore(const StoreResult& r, const std::string& what)
+{
+    // The server made the path, so anything but a full disk is the store's own failure.
+    errors_.push_back({r.code == kDiskFull ? long(kDiskFull) : long(kFileError), 1, "", what + ": " + r.text, ""});
+    return false;
+}
+
 void ApplicationStore::ReportValues(const std::string& current, const std::string& next, long version)
 {
     errors_.push_back({kSuccessWithData, 2, "", "Done; the values follow.", ""});
@@ -103,7 +110,9 @@ void ApplicationStore::ReportValues(const std::string& current, const std::strin
 bool ApplicationStore::ReadApplication(const AppKey& app, LdapEntry& e)
 {
     LdapResult r = s_.Read(AppDn(app),
-                           {"appdeleted", "lockinguser", "lockingpc", "currentvernum", "workingvernum", "appname"}, e);
+                           {"appdeleted", "lockinguser", "lockingpc", "lockingdatetime", "currentvernum", "workingvernum",
+                            "currentedfilepath", "newedfilepath", "appname"},
+                           e);
     if (!r.ok()) return Fail(r, "The application cannot be read.");
     if (e.First("appdeleted") == "1") return FailWith(kNoSuchObject, "The application has been deleted.");
     return true;
@@ -344,6 +353,14 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
     long next = HighestVersion(app) + 1;
     if (working <= 0 || next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
+    // The new working version's files are copied aside before the directory changes, so a
+    // failed copy changes nothing; one rename puts them in place once the directory agrees.
+    const std::string staged = AppFolder(app) + "\\.v" + Str(next) + "." + RandomHex(6);
+    StoreResult stored = store_.CopyTree(VersionFolder(app, working), staged);
+    if (!stored.ok()) {
+        store_.RemoveTree(staged);
+        return FailStore(stored, "The files of version " + Str(working) + " cannot be copied");
+    }
     std::vector<LdapMod> mods = {
         Replace("currentvernum", Str(working)), Replace("workingvernum", Str(next)),
         Replace("currentedfilepath", ProgramPath(app, working)), Replace("newedfilepath", ProgramPath(app, next)),
@@ -351,15 +368,47 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
     };
     LdapResult r = s_.Modify(AppDn(app), mods,
                              "(&(workingvernum=" + Str(working) + ")(lockinguser=" + EscapeFilterValue(user) + "))");
-    if (!r.ok()) return Fail(r, "The application cannot be committed.");
+    if (!r.ok()) {
+        store_.RemoveTree(staged);
+        return Fail(r, "The application cannot be committed.");
+    }
+    // From here a failure puts the application back as it was read, so the caller's retry
+    // commits the same working version. A new version already added is left to the clean-up.
+    bool hidCurrent = false;
+    auto undo = [&]() {
+        std::vector<LdapMod> back;
+        for (const char* a : {"currentvernum", "workingvernum", "currentedfilepath", "newedfilepath", "lockingdatetime",
+                              "lockingpc", "lockinguser"})
+            back.push_back(Replace(a, e.First(a)));
+        s_.Modify(AppDn(app), back, "(workingvernum=" + Str(next) + ")");
+        if (working != current) s_.Modify(ProfileDn(app, working), {Replace("visible", "0")});
+        if (hidCurrent) s_.Modify(ProfileDn(app, current), {Replace("visible", "1")});
+        s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "1"), Replace("visible", "0")});
+        store_.RemoveTree(staged);
+        return false;
+    };
     r = s_.Modify(ProfileDn(app, working), {Replace("visible", "1")});
-    if (!r.ok()) return Fail(r, "The committed version cannot be made visible.");
-    if (current >= 0 && current != working) s_.Modify(ProfileDn(app, current), {Replace("visible", "0")});
+    if (!r.ok()) {
+        Fail(r, "The committed version cannot be made visible.");
+        return undo();
+    }
+    if (current >= 0 && current != working) {
+        r = s_.Modify(ProfileDn(app, current), {Replace("visible", "0")});
+        if (!r.ok()) {
+            Fail(r, "The previous version cannot be hidden.");
+            return undo();
+        }
+        hidCurrent = true;
+    }
     std::vector<LdapMod> overrides = {Replace("visible", "0"), Replace("apppreviousvernum", Str(working)),
                                       Replace("modnum", "0"), Replace("lockingpc", pc), Replace("lockinguser", user)};
     for (auto it = overrides.begin(); it != overrides.end();) it = it->values.empty() ? overrides.erase(it) : it + 1;
-    if (!CopyProfile(app, working, next, overrides)) return false;
-    store_.CopyTree(VersionFolder(app, working), VersionFolder(app, next));
+    if (!CopyProfile(app, working, next, overrides)) return undo();
+    stored = store_.MoveTree(staged, VersionFolder(app, next));
+    if (!stored.ok()) {
+        FailStore(stored, "The files of version " + Str(next) + " cannot be put in place");
+        return undo();
+    }
     ReportValues(ProgramPath(app, working), ProgramPath(app, next), next);
     return true;
 }
@@ -368,18 +417,37 @@ bool ApplicationStore::MarkDeleted(const AppKey& app)
 {
     LdapEntry e;
     if (!ReadApplication(app, e)) return false;
+    const std::string holder = e.First("lockinguser");
+    if (!holder.empty() && strcasecmp(holder.c_str(), s_.mailbox().c_str()) != 0)
+        return FailWith(kAssertionFailed, "The application is locked by " + holder + ".");
+    // Its versions are hidden first and the application marked last, so a failure leaves it
+    // as it was and a retry works. The clean-up removes every version of a marked application.
+    std::vector<LdapEntry> shown;
+    LdapResult r = s_.Search(s_.config().suffix,
+                             "(&(objectClass=APPPROFILE)(appprofid=" + Str(app.applicationId) + ")(customerid=" +
+                                 Str(app.customerId) + ")(!(visible=0)))",
+                             {"visible"}, 0, {}, shown);
+    if (!r.ok()) return Fail(r, "The versions of the application cannot be read.");
+    std::size_t hidden = 0;
+    auto showAgain = [&]() {
+        for (std::size_t i = 0; i < hidden; ++i) s_.Modify(shown[i].dn, {Replace("visible", shown[i].First("visible"))});
+        return false;
+    };
+    for (; hidden < shown.size(); ++hidden) {
+        r = s_.Modify(shown[hidden].dn, {Replace("visible", "0")});
+        if (!r.ok()) {
+            Fail(r, "A version of the application cannot be hidden.");
+            return showAgain();
+        }
+    }
+    // The lock is decided by the directory: nobody may have taken it since it was read.
     std::string me = EscapeFilterValue(s_.mailbox());
-    LdapResult r = s_.Modify(AppDn(app), {Replace("appdeleted", "1")},
-                             "(|(!(lockinguser=*))(lockinguser=" + me + "))");
-    if (r.code == kAssertionFailed)
-        return FailWith(kAssertionFailed, "The application is locked by " + e.First("lockinguser") + ".");
-    if (!r.ok()) return Fail(r, "The application cannot be deleted.");
-    std::vector<LdapEntry> profiles;
-    s_.Search(s_.config().suffix,
-              "(&(objectClass=APPPROFILE)(appprofid=" + Str(app.applicationId) + ")(customerid=" +
-                  Str(app.customerId) + "))",
-              {"appvernum"}, 0, {}, profiles);
-    for (const auto& p : profiles) s_.Modify(p.dn, {Replace("appdeleted", "1"), Replace("visible", "0")});
+    r = s_.Modify(AppDn(app), {Replace("appdeleted", "1")}, "(|(!(lockinguser=*))(lockinguser=" + me + "))");
+    if (!r.ok()) {
+        if (r.code == kAssertionFailed) FailWith(kAssertionFailed, "The application has just been locked by another user.");
+        else Fail(r, "The application cannot be deleted.");
+        return showAgain();
+    }
     return true;
 }
 
@@ -398,8 +466,21 @@ bool ApplicationStore::CleanUpDeleted()
     std::vector<LdapEntry> apps;
     LdapResult r = s_.Search(suffix, "(&(objectClass=APPLICATION)(appdeleted=1))", {"appid", "customerid"}, 0, {}, apps);
     if (!r.ok()) return Fail(r, "Deleted applications cannot be found.");
+    // Stored files go first: whatever keeps a file keeps its entry, so the next clean-up tries
+    // again and the id stays in use until nothing of the old application is left.
+    bool filesGone = true;
+    auto removeFiles = [&](std::initializer_list<std::string> paths) {
+        bool ok = true;
+        for (const auto& p : paths) {
+            StoreResult removed = store_.RemoveTree(p);
+            if (!removed.ok()) ok = FailStore(removed, "A stored file of a deleted application cannot be removed");
+        }
+        filesGone = filesGone && ok;
+        return ok;
+    };
     for (const auto& a : apps) {
         AppKey key{ToLong(a.First("customerid")), ToLong(a.First("appid"))};
+        if (!removeFiles({AppFolder(key), MediaFolder(key)})) continue;
         std::string id = Str(key.applicationId), cust = Str(key.customerId);
         LdapResult step = removeAll("(&(objectClass=APPPROFILE)(appprofid=" + id + ")(customerid=" + cust + "))");
         if (step.ok()) step = removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + "))");
@@ -411,8 +492,6 @@ bool ApplicationStore::CleanUpDeleted()
             step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(MediaFolder(key) + "/") + "*))");
         if (step.ok()) step = s_.Delete(a.dn);
         if (!step.ok()) return Fail(step, "A deleted application cannot be removed.");
-        store_.RemoveTree(AppFolder(key));
-        store_.RemoveTree(MediaFolder(key));
     }
     std::vector<LdapEntry> versions;
     r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appdeleted=1))", {"appprofid", "customerid", "appvernum"}, 0, {},
@@ -421,19 +500,18 @@ bool ApplicationStore::CleanUpDeleted()
     for (const auto& v : versions) {
         AppKey key{ToLong(v.First("customerid")), ToLong(v.First("appprofid"))};
         std::string id = Str(key.applicationId), cust = Str(key.customerId), ver = v.First("appvernum");
+        const std::string media = MediaFile(key, ToLong(ver));
+        if (!removeFiles({VersionFolder(key, ToLong(ver)), media})) continue;
         const std::string verFilter = EscapeFilterValue(ver);
         LdapResult step =
             removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
         if (step.ok())
             step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
-        const std::string media = MediaFile(key, ToLong(ver));
         if (step.ok()) step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(media) + "))");
         if (step.ok()) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
-        store_.RemoveTree(VersionFolder(key, ToLong(ver)));
-        store_.RemoveTree(media);
     }
-    return true;
+    return filesGone;
 }
 
 bool ApplicationStore::UnusedId(long customerId, long& id)

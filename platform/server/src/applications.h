@@ -58,6 +58,7 @@ private:
     std::string ProfileDn(const AppKey& app, long version) const;
     bool Fail(const LdapResult& r, const std::string& what);
     bool FailWith(long code, const std::string& text);
+    bool FailStore(const StoreResult& r, const std::string& what);
     bool ReadApplication(const AppKey& app, LdapEntry& entry);
     long HighestVersion(const AppKey& app);
     bool CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides);

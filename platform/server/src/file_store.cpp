@@ -97,26 +97,6 @@ StoreResult ReplaceAt(int dirfd, const std::string& name, int source)
     return {};
 }
 
-void RemoveAllAt(int dirfd, const char* name)
-{
-    int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlinkat(dirfd, name, 0);
-        return;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    while (dirent* e = ::readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        RemoveAllAt(::dirfd(dir), e->d_name);
-    }
-    ::closedir(dir);
-    ::unlinkat(dirfd, name, AT_REMOVEDIR);
-}
-
 }  // namespace
 
 bool FileStore::Split(const std::string& serverPath, std::vector<std::string>& parts)
@@ -152,7 +132,9 @@ bool FileStore::Split(const std::string& serverPath, std::vector<std::string>& p
     return flush() && !parts.empty();
 }
 
-int FileStore::OpenParent(const std::vector<std::string>& parts, bool create, StoreResult& error)
+int FileStore::Unlink(int dirfd, const char* name, int flags) { return ::unlinkat(dirfd, name, flags); }
+
+int FileStore::OpenParent(const std::vector<std::string>& parts, bool create, StoreResult& error, bool* missing)
 {
     Fd dir(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) {
@@ -166,6 +148,7 @@ int FileStore::OpenParent(const std::vector<std::string>& parts, bool create, St
         }
         Fd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
+            if (errno == ENOENT && missing) *missing = true;
             error = errno == ENOENT ? Error(kFileError, "no such folder: " + parts[i]) : SysError("open " + parts[i]);
             return -1;
         }
@@ -230,15 +213,51 @@ StoreResult FileStore::Stat(const std::string& serverPath, long long& seconds, l
     return {};
 }
 
+bool FileStore::RemoveAllAt(int dirfd, const std::string& name, const std::string& shown, StoreResult& failure)
+{
+    auto fail = [&]() {
+        if (failure.ok()) failure = SysError("cannot remove " + shown);
+        return false;
+    };
+    Fd folder(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0) {
+        if (errno == ENOENT) return true;
+        if (errno != ENOTDIR && errno != ELOOP) return fail();
+        // A file or a link: the link itself goes, never what it points to.
+        return Unlink(dirfd, name.c_str(), 0) == 0 || errno == ENOENT || fail();
+    }
+    DIR* dir = ::fdopendir(folder.get());
+    if (!dir) return fail();
+    folder.release();
+    bool ok = true;
+    while (true) {
+        errno = 0;
+        dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0) ok = fail();
+            break;
+        }
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        ok = RemoveAllAt(::dirfd(dir), e->d_name, shown + "/" + e->d_name, failure) && ok;
+    }
+    ::closedir(dir);
+    // A folder whose contents stayed cannot go; its first leftover is the failure to report.
+    return (Unlink(dirfd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT || fail()) && ok;
+}
+
 StoreResult FileStore::RemoveTree(const std::string& serverPath)
 {
     std::vector<std::string> parts;
     if (!Split(serverPath, parts)) return Error(kBadArgument, "The server path is not acceptable.");
     StoreResult r;
-    Fd dir(OpenParent(parts, false, r));
-    if (dir.get() < 0) return r.code == kFileError ? StoreResult{} : r;
-    RemoveAllAt(dir.get(), parts.back().c_str());
-    return {};
+    bool missing = false;
+    Fd dir(OpenParent(parts, false, r, &missing));
+    if (dir.get() < 0) return missing ? StoreResult{} : r;
+    std::string shown;
+    for (const auto& p : parts) shown += (shown.empty() ? "" : "/") + p;
+    StoreResult failure;
+    RemoveAllAt(dir.get(), parts.back(), shown, failure);
+    return failure;
 }
 
 StoreResult FileStore::CopyTree(const std::string& from, const std::string& to)
@@ -246,8 +265,9 @@ StoreResult FileStore::CopyTree(const std::string& from, const std::string& to)
     std::vector<std::string> src, dst;
     if (!Split(from, src) || !Split(to, dst)) return Error(kBadArgument, "The server path is not acceptable.");
     StoreResult r;
-    Fd srcParent(OpenParent(src, false, r));
-    if (srcParent.get() < 0) return r.code == kFileError ? StoreResult{} : r;  // nothing stored yet
+    bool missing = false;
+    Fd srcParent(OpenParent(src, false, r, &missing));
+    if (srcParent.get() < 0) return missing ? StoreResult{} : r;  // nothing stored yet
     Fd srcDir(::openat(srcParent.get(), src.back().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (srcDir.get() < 0) return errno == ENOENT ? StoreResult{} : SysError("open " + src.back());
     dst.push_back("x");  // open (and create) the target folder itself as a parent
@@ -265,6 +285,21 @@ StoreResult FileStore::CopyTree(const std::string& from, const std::string& to)
     }
     ::closedir(d);
     return result;
+}
+
+StoreResult FileStore::MoveTree(const std::string& from, const std::string& to)
+{
+    std::vector<std::string> src, dst;
+    if (!Split(from, src) || !Split(to, dst)) return Error(kBadArgument, "The server path is not acceptable.");
+    StoreResult r;
+    bool missing = false;
+    Fd srcParent(OpenParent(src, false, r, &missing));
+    if (srcParent.get() < 0) return missing ? StoreResult{} : r;
+    Fd dstParent(OpenParent(dst, true, r));
+    if (dstParent.get() < 0) return r;
+    if (::renameat(srcParent.get(), src.back().c_str(), dstParent.get(), dst.back().c_str()) != 0)
+        return errno == ENOENT ? StoreResult{} : SysError("move " + src.back() + " to " + dst.back());
+    return {};
 }
 
 StoreResult FileStore::CopyFile(const std::string& from, const std::string& to)

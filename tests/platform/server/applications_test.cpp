@@ -2,12 +2,15 @@
 // unlock, delete with versions; racing locks; the application limit; clean-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "applications.h"
 #include "bean_client.h"
+#include "stuck_store.h"
 #include "testserver/test_server.h"
 
 using quill::testing::BeanClient;
@@ -32,6 +35,25 @@ protected:
         return bean.Add(context, AppDn(id),
                         "volumeid~{value}~1~{attrib}~lockingpc~{value}~1.1.1.1~{attrib}~lockinguser~{value}~" + user +
                             "~{attrib}~appname~{value}~" + name);
+    }
+    HRESULT Commit(long id)
+    {
+        return bean.Modify(context, AppDn(id), "lockinguser~{value}~1000~{attrib}~lockingpc~{value}~1.1.1.1");
+    }
+    HRESULT Unlock(long id, long previous)
+    {
+        return bean.Lock(context, 1, id, "(&(objectclass=APPLICATION)(apppreviousvernum=" + std::to_string(previous) + "))", 1);
+    }
+    std::vector<std::string> AppValues(long id, const std::string& attribute)
+    {
+        return server().Values("(&(objectClass=APPLICATION)(appid=" + std::to_string(id) + "))", attribute);
+    }
+    // Version numbers of the application's profiles that `condition` picks.
+    std::vector<std::string> ProfileVersions(long id, const std::string& condition)
+    {
+        auto versions = server().Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + ")" + condition + ")", "appvernum");
+        std::sort(versions.begin(), versions.end());
+        return versions;
     }
     static std::string LockText(const std::string& user)
     {
@@ -310,4 +332,119 @@ TEST_F(Applications, TheCleanUpTakesTheMediaOfWhatItRemoves)
     ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
     EXPECT_TRUE(records(1).empty());
     EXPECT_FALSE(std::filesystem::exists(store / "mmfs/c1/a1500"));
+}
+
+TEST_F(Applications, ACommitWhoseFilesCannotBeCopiedLeavesTheApplicationAsItWas)
+{
+    namespace fs = std::filesystem;
+    const fs::path store = server().config().storeRoot;
+    auto write = [](const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    };
+    struct Case {
+        long app;
+        const char* blocker;  // a file where the commit needs a folder
+        bool savedFirst;      // version 1 has a program to copy
+        const char* retried;  // the working version that the retry hands out
+    } cases[] = {
+        // Version 1's folder cannot be read: the directory is not touched.
+        {1600, "apps/c1/a1600", false, "2"},
+        // The copy cannot be put in place once the directory has changed: that change is
+        // undone, and the version it had added is discarded for the clean-up.
+        {1601, "apps/c1/a1601/v2", true, "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocker);
+        const fs::path folder = store / ("apps/c1/a" + std::to_string(c.app));
+        ASSERT_LT(New(c.app, "Blocked " + std::to_string(c.app)), 0);
+        if (c.savedFirst) write(folder / "v1/program.ed", "saved");
+        write(store / c.blocker, "in the way");
+
+        EXPECT_LT(Commit(c.app), 0);
+        EXPECT_FALSE(bean.HasError(codes::kSuccessWithData));
+        EXPECT_TRUE(bean.HasError(codes::kFileError));
+        EXPECT_EQ(AppValues(c.app, "workingvernum"), (std::vector<std::string>{"1"}));
+        EXPECT_TRUE(AppValues(c.app, "currentvernum").empty());
+        const std::string program1 = "d:\\apps\\c1\\a" + std::to_string(c.app) + "\\v1\\program.ed";
+        EXPECT_EQ(AppValues(c.app, "newedfilepath"), (std::vector<std::string>{program1}));
+        EXPECT_TRUE(ProfileVersions(c.app, "(visible=1)").empty());
+        EXPECT_EQ(ProfileVersions(c.app, "(!(appdeleted=1))"), (std::vector<std::string>{"1"}));
+
+        // Once the way is clear the same working version is committed, with its files.
+        fs::remove(store / c.blocker);
+        write(folder / "v1/program.ed", "saved");
+        ASSERT_LT(Commit(c.app), 0);
+        ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+        EXPECT_EQ(bean.Value("currentedfilepath"), program1);
+        EXPECT_EQ(bean.Value("appvernum"), c.retried);
+        std::ifstream copied(folder / ("v" + std::string(c.retried)) / "program.ed");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "saved");
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    }
+}
+
+TEST_F(Applications, ADeleteThatCannotHideEveryVersionLeavesTheApplicationAsItWas)
+{
+    ASSERT_LT(New(1700, "Hidden"), 0);
+    ASSERT_LT(Commit(1700), 0);
+    ASSERT_EQ(Unlock(1700, 1), S_OK);
+    ASSERT_EQ(ProfileVersions(1700, "(visible=1)"), (std::vector<std::string>{"1"}));
+    // A version the administrator may read but not change: the directory refuses to hide it.
+    const std::string stray = "appprofid=1700+customerid=1+appvernum=9,appprofid=1700+customerid=1+appvernum=1," +
+                              server().config().suffix;
+    ASSERT_TRUE(server().Apply("dn: " + stray + "\nobjectClass: APPPROFILE\nappprofid: 1700\ncustomerid: 1\n"
+                               "appvernum: 9\nvisible: 1\n"));
+
+    EXPECT_LT(bean.Delete(context, AppDn(1700)), 0);
+    EXPECT_TRUE(bean.HasError(codes::kInsufficientAccess));
+    EXPECT_TRUE(AppValues(1700, "appdeleted").empty());
+    EXPECT_EQ(ProfileVersions(1700, "(visible=1)"), (std::vector<std::string>{"1", "9"}));
+
+    // A retry, once every version can be hidden, deletes it.
+    ASSERT_TRUE(server().Apply("dn: " + stray + "\nchangetype: delete\n"));
+    ASSERT_EQ(bean.Delete(context, AppDn(1700)), S_OK) << bean.Errors().front().text1;
+    EXPECT_EQ(AppValues(1700, "appdeleted"), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(ProfileVersions(1700, "(visible=1)").empty());
+}
+
+TEST_F(Applications, WhatTheCleanUpCannotRemoveKeepsItsEntryForTheNextOne)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(server().config().storeRoot) / "apps/c1/a1800";
+    ASSERT_LT(New(1800, "Stuck"), 0);
+    fs::create_directories(folder / "v1");
+    std::ofstream(folder / "v1/program.ed") << "saved";
+    // The commit copies the program to version 2, which the unlock discards.
+    ASSERT_LT(Commit(1800), 0);
+    ASSERT_EQ(Unlock(1800, 1), S_OK);
+    ASSERT_TRUE(fs::exists(folder / "v2/program.ed"));
+
+    const auto& a = server().admin();
+    quill::server::DirectorySession session(server().config());
+    ASSERT_EQ(session.LoginUser(a.mailbox, a.location, a.password, "5.1").code, 0);
+    quill::testing::StuckStore stuck(server().config().storeRoot, "program.ed");
+    auto cleanUpStuck = [&]() {
+        quill::server::ErrorRecords errors;
+        EXPECT_FALSE(quill::server::ApplicationStore(session, errors, stuck).CleanUpDeleted());
+        EXPECT_FALSE(errors.empty());
+        return errors.empty() ? std::string() : std::to_string(errors.front().code) + " " + errors.front().text1;
+    };
+    // A discarded version and then the deleted application keep their entries.
+    EXPECT_NE(cleanUpStuck().find(std::to_string(codes::kFileError) + " "), std::string::npos);
+    EXPECT_EQ(ProfileVersions(1800, ""), (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(bean.Delete(context, AppDn(1800)), S_OK) << bean.Errors().front().text1;
+    EXPECT_NE(cleanUpStuck().find("apps/c1/a1800/v"), std::string::npos);
+    EXPECT_EQ(AppValues(1800, "appdeleted"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ProfileVersions(1800, "").size(), 2u);
+
+    // The next clean-up that can remove them finishes the job.
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    ASSERT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), S_OK);
+    ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
+    EXPECT_TRUE(AppValues(1800, "dn").empty());
+    EXPECT_TRUE(ProfileVersions(1800, "").empty());
+    EXPECT_FALSE(fs::exists(folder));
 }

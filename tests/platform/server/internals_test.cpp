@@ -1,5 +1,9 @@
-// The server library's own text handling, without a server.
+// The server library's own text and file handling, without a server.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "directory_session.h"
 #include "directory_strings.h"
@@ -8,6 +12,7 @@
 #include "file_store.h"
 #include "filter_conditions.h"
 #include "password_rules.h"
+#include "stuck_store.h"
 #include "server/codes.h"
 
 using namespace quill::server;
@@ -80,6 +85,35 @@ TEST(FileStorePaths, ConfinedToTheRoot)
     for (const std::string& bad : std::vector<std::string>{"..\\x", "d:\\a\\..\\..\\x", "/etc/passwd", "\\x", "\\\\srv\\share", "c:\\x", "d:x",
                             "d:\\", "", "d:\\a\\b:stream", std::string("d:\\a\0b", 6)})
         EXPECT_FALSE(FileStore::Split(bad, parts)) << bad;
+}
+
+TEST(FileStoreTrees, RemovalReportsWhatStays)
+{
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/quill-store-XXXXXX";
+    ASSERT_TRUE(mkdtemp(root.data()));
+    for (const char* file : {"apps/a1/v1/program.ed", "apps/a1/v1/program.run", "apps/a1/v2/program.ed"}) {
+        fs::create_directories((fs::path(root) / file).parent_path());
+        std::ofstream(fs::path(root) / file) << "x";
+    }
+
+    quill::testing::StuckStore stuck(root, "program.run");
+    StoreResult r = stuck.RemoveTree("d:\\apps\\a1");
+    EXPECT_EQ(r.code, kFileError);
+    EXPECT_NE(r.text.find("apps/a1/v1/program.run"), std::string::npos) << r.text;
+    // Everything else is gone; what stays keeps its folders.
+    EXPECT_TRUE(fs::exists(fs::path(root) / "apps/a1/v1/program.run"));
+    EXPECT_FALSE(fs::exists(fs::path(root) / "apps/a1/v1/program.ed"));
+    EXPECT_FALSE(fs::exists(fs::path(root) / "apps/a1/v2"));
+
+    FileStore plain(root, 0);
+    EXPECT_TRUE(plain.RemoveTree("d:\\apps\\a1").ok());
+    EXPECT_FALSE(fs::exists(fs::path(root) / "apps/a1"));
+    EXPECT_TRUE(plain.RemoveTree("d:\\apps\\a1\\v1").ok()) << "nothing left to remove";
+    // A store whose root is gone has removed nothing.
+    EXPECT_FALSE(FileStore(root + "/gone", 0).RemoveTree("d:\\apps\\a1").ok());
+    fs::remove_all(root);
 }
 
 TEST(PasswordRules, TrivialPasswords)
