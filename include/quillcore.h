@@ -49,6 +49,8 @@ enum qpfResult : int {
 };
 
 constexpr int qpfMaxNameLength = 30;   // block, page and symbol names
+// The program file keeps a page name in 16 bytes, so a longer one could not be read back.
+constexpr int qpfMaxPageNameLength = 15;
 constexpr int qpfMaxPageNames = 250;
 
 // ---- start-up, catalogue, notification -------------------------------------------------

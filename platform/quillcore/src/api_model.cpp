@@ -150,7 +150,7 @@ qpfHandleType* qpfCreatePage(const char* name, int kind, int pageFlag) {
         p->current = p->mainPage();
         return p->current;
     }
-    if (!validName(n) || p->nameInUse(n)) return nullptr;
+    if (!validPageName(n) || p->nameInUse(n)) return nullptr;
     if (n == "Main" && kind != 1) return nullptr;
     if (n != "Main" && n != "Clipboard" && reservedType(n)) return nullptr;
     auto pg = std::make_unique<Page>();
@@ -197,7 +197,7 @@ int qpfRenamePage(qpfHandleType* h, const char* newName, int, int) {
     if (!newName) return qpfErrBadName;
     std::string n = newName;
     if (n == pg->name) return qpfOK;
-    if (!validName(n) || pg->isMain() || n == "Main" || reservedType(n)) return qpfErrBadName;
+    if (!validPageName(n) || pg->isMain() || n == "Main" || reservedType(n)) return qpfErrBadName;
     Program* p = pg->program;
     if (p->nameInUse(n)) return qpfErrNameInUse;
     // Blocks of a sub page are named "page$block": no block of the page may clash either.

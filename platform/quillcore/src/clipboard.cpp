@@ -358,6 +358,8 @@ int qpfPastePowerblocks(int mode, long applicationId) {
         if (!validName(p.name) || !taken.insert(engineName).second || t->nameInUse(engineName))
             return qpfErrNameInUse;
     }
+    for (auto& [name, kind] : g_clip.pages)
+        if (pagePasted(name) && !validPageName(newPageName(name))) return qpfErrBadName;
     // Pages the designer did not make for the paste are made here.
     for (auto& [name, kind] : g_clip.pages)
         if (pagePasted(name) && !t->findPage(newPageName(name))) {

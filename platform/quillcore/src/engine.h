@@ -176,6 +176,7 @@ void disconnectIncoming(Block& target);
 // A name a symbol can have: 1-30 characters, no "$", ",", control characters or blanks at
 // either end.
 bool validName(const std::string& name);
+bool validPageName(const std::string& name);
 // Whether the output applies to the block's current parameters, and its exit flags.
 int outputFlags(const Block& b, int engineIndex);
 // The flags of a group header: applicable when a member is.

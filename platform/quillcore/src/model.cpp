@@ -210,6 +210,8 @@ bool validName(const std::string& n) {
     return true;
 }
 
+bool validPageName(const std::string& n) { return validName(n) && n.size() <= size_t(qpfMaxPageNameLength); }
+
 // ---- symbols, programs --------------------------------------------------------------------------
 
 SymbolNode::~SymbolNode() {

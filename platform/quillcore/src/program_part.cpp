@@ -199,7 +199,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         long a = 0, b = 0, c = 0, d = 0, e = 0, n = 0;
         if (kind == "PAGE" && r.f.size() == 4) {
             if (!r.number(2, a, 1, 2) || !r.number(3, b, 0, 1)) return qpfErrFormat;
-            if (!validName(r.f[1]) || !pageNames.insert(r.f[1]).second)
+            if (!validPageName(r.f[1]) || !pageNames.insert(r.f[1]).second)
                 return r.fail("bad or repeated page name"), qpfErrFormat;
             auto pg = std::make_unique<Page>();
             pg->program = p.get();

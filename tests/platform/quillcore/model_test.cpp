@@ -64,6 +64,18 @@ TEST_F(ModelTest, EngineNamesOfSubPagesAndLookupScopes) {
     EXPECT_EQ(qpfGetAllPageNames(names, 4), 2);
 }
 
+// A page name must fit the program file's page record (15 characters), or the page and
+// its blocks would be lost on the next load.
+TEST_F(ModelTest, PageNamesFitTheProgramFile) {
+    const std::string fits(qpfMaxPageNameLength, 'p');
+    const std::string tooLong(qpfMaxPageNameLength + 1, 'p');
+    EXPECT_EQ(qpfCreatePage(tooLong.c_str(), 1, 0), nullptr);
+    auto* sub = qpfCreatePage(fits.c_str(), 1, 0);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(qpfRenamePage(sub, tooLong.c_str(), 1, 0), qpfErrBadName);
+    EXPECT_STREQ(qpfGetSymbolName(block(393, "Hello")), (fits + "$Hello").c_str());
+}
+
 TEST_F(ModelTest, ConnectionsAreMadeCheckedAndDropped) {
     auto* menu = block(402, "Menu1");
     auto* a = block(393, "A");
