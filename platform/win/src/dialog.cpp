@@ -18,12 +18,6 @@ namespace win::detail {
 
 namespace {
 
-// Dialog units to pixels, rounded half away from zero.
-int Scale(int v, int num, int den) {
-    long long p = static_cast<long long>(v) * num;
-    return static_cast<int>((p >= 0 ? p + den / 2 : p - den / 2) / den);
-}
-
 std::map<HWND, DialogState>& Dialogs() {
     static std::map<HWND, DialogState> dialogs;
     return dialogs;
@@ -99,7 +93,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     state.font = TemplateFont(t);
     BaseUnits(state.font, state.baseX, state.baseY);
     auto px = [&](int du, bool horizontal) {
-        return horizontal ? Scale(du, state.baseX, 4) : Scale(du, state.baseY, 8);
+        return horizontal ? MulDiv(du, state.baseX, 4) : MulDiv(du, state.baseY, 8);
     };
 
     DWORD style = t.style;
@@ -308,10 +302,10 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
 BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     DialogState* s = FindDialog(dialog);
     if (!s || !rect) return FALSE;
-    rect->left = Scale(rect->left, s->baseX, 4);
-    rect->right = Scale(rect->right, s->baseX, 4);
-    rect->top = Scale(rect->top, s->baseY, 8);
-    rect->bottom = Scale(rect->bottom, s->baseY, 8);
+    rect->left = MulDiv(rect->left, s->baseX, 4);
+    rect->right = MulDiv(rect->right, s->baseX, 4);
+    rect->top = MulDiv(rect->top, s->baseY, 8);
+    rect->bottom = MulDiv(rect->bottom, s->baseY, 8);
     return TRUE;
 }
 
