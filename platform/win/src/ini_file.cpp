@@ -33,7 +33,7 @@ std::string Trim(const std::string& s) {
 
 IniFile IniFile::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in) return Parse(""); // a missing file reads as an empty one
     std::stringstream ss;
     ss << in.rdbuf();
     return Parse(ss.str());

@@ -83,6 +83,10 @@ TEST_F(SystemTest, DamagedOrMissingProfileGivesDefaults) {
     EXPECT_EQ(GetPrivateProfileInt("Edit", "Zoom", 5, ini.c_str()), 0u); // present but not a number
     EXPECT_EQ(GetPrivateProfileInt("Edit", "Other", 5, ini.c_str()), 5u);
     EXPECT_EQ(Profile("S", "K", "d", (dir / "missing" / "x.ini").c_str()), "d");
+    // The first write creates a missing file.
+    fs::path fresh = dir / "fresh.ini";
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Tool Bar", "TRUE", fresh.c_str()));
+    EXPECT_EQ(ReadAll(fresh), "[Main]\nTool Bar=TRUE\n");
     // Writing into the damaged file keeps its odd lines.
     ASSERT_TRUE(WritePrivateProfileString("Edit", "Zoom", "150", ini.c_str()));
     EXPECT_EQ(GetPrivateProfileInt("Edit", "Zoom", 5, ini.c_str()), 150u);

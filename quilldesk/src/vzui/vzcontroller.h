@@ -1,0 +1,73 @@
+// What the frame, its commands and the command-state rules ask of the application
+// controller, the one object that owns every open application and does all server work.
+// The controller registers itself with Set when it is made; until then Get answers null
+// and the frame treats that as "no application open": commands only the controller
+// carries out are grayed, and the designer works offline on local program files.
+#pragma once
+
+// The active application as the frame and the enabling rules see it.
+class VZActiveApp {
+public:
+    virtual ~VZActiveApp() = default;
+    // The first selected object of the active page window: 1 PowerBlock, 2 text note,
+    // 3 goto line, 0 anything else or nothing.
+    virtual int GetSelectionKind() = 0;
+    virtual int GetSelectionCount() = 0;
+    virtual bool IsEditingTextNote() = 0;
+    virtual bool IsComplete() = 0;
+    virtual bool IsExported() = 0;
+    virtual int GetImportCount() = 0;
+    // Zoom in per cent, kept in the application's program.
+    virtual int GetZoomLevel() = 0;
+    virtual void SetZoomLevel(int percent) = 0;
+};
+
+class VZController {
+public:
+    virtual ~VZController() = default;
+
+    // The one controller of the run, or null before it exists.
+    static VZController* Get();
+    static void Set(VZController* controller);
+
+    // Start-up and shut-down. Init splits the command line (empty: local mode) and
+    // connects to the server; on failure it reports why and ends the process.
+    virtual void Init(const char* commandLine) = 0;
+    virtual bool IsLocalMode() = 0;
+    // 1 offline or when the server's version is at least "1.06.04", else 0.
+    virtual int IsServerVersionSupported() = 0;
+    // "system (Tessavone Server Version x)" in server mode, empty offline.
+    virtual const char* CaptionText() = 0;
+    virtual void RecoverApplications() = 0;
+    // Nonzero when the client-server library reported a failure.
+    virtual int Terminate() = 0;
+    // Timer 7 of the main frame.
+    virtual void OnAutoSaveTimer() = 0;
+
+    // State the command rules read.
+    virtual VZActiveApp* GetActiveUserApp() = 0;
+    virtual bool IsPaletteShown() = 0;
+    virtual bool IsFullScreen() = 0;
+    virtual bool IsBlockClipboardEmpty() = 0;
+
+    // The File and Define menus' commands it carries out. OpenApplication with null runs
+    // the chooser (-1 cancelled, 1 an open failed, 0 opened); with an entry "name|id|volume"
+    // it opens that one (1 failed, 0 opened).
+    virtual int OpenApplication(const char* entry) = 0;
+    virtual void NewApplication() = 0;
+    virtual void SaveApplicationAs() = 0;
+    virtual void ImportApplication() = 0;
+    virtual void RemoveImport() = 0;
+    virtual void ExportApplication() = 0;
+    virtual void UndoExport() = 0;
+    virtual void DeleteApplication() = 0;
+    virtual void ShowLocks() = 0;
+    virtual void EditProperties() = 0;
+    // 0 saved; -1 with no active application or an incomplete exported one.
+    virtual int SaveApplication() = 0;
+    // 0 closed, 1 closed locally after a failed unlock, -1 with no active application.
+    virtual int CloseApplication() = 0;
+    virtual void DefineVoiceItems() = 0;
+    virtual void DefineFaxItems() = 0;
+    virtual void EditAutoSaveOptions() = 0;
+};
