@@ -7,17 +7,17 @@
 #include "model/loadsavestream.h"
 #include "model/lslog.h"
 #include "model/modelhooks.h"
+#include "model/recordhelpers.h"
 #include "model/uifile.h"
 #include "model/vzvlsfld.h"
 
 namespace {
 
-constexpr const char* kBlockDropped = ". Could not load this PowerBlock.  It may be dropped.\n Continue Loading?";
 constexpr const char* kBlockInvalid = ". This PowerBlock was found to be invalid.\n Continue Saving?";
 constexpr const char* kBadConnectionSave = "Invalid connection found between two blocks.\n Continue Saving?";
 constexpr const char* kBadConnectionLoad = "Could not connect two blocks properly. \n Continue Loading?";
 
-int Report(const std::string& text, int kind) { return ReportLoadSaveError(&FileState().answerMode, text.c_str(), kind); }
+int Report(const std::string& text, int kind) { return ReportLoadProblem(text, kind); }
 
 // A line that is no record: at the end of the file there is nothing left to ask about,
 // and the loader stops; otherwise the user decides.
@@ -40,23 +40,6 @@ template <class T> T* Lookup(std::int32_t id, int classId)
 
 void Consumed() { FileState().consumed = true; }
 
-// Another object of the list already stands for the engine object: a second record of it
-// must not share the handle, or deleting either would leave the other's dangling.
-template <class T> bool SharesHandle(const std::list<T*>& objects, const T* self)
-{
-    for (const T* o : objects)
-        if (o != self && o->handle == self->handle)
-            return true;
-    return false;
-}
-
-// The engine block of a block of the page, by its engine name.
-qpfHandleType* FindEngineBlock(Page* page, const std::string& name)
-{
-    if (page->type == MainPageType)
-        page->Activate(); // a name without "$" is looked up on the current page otherwise
-    return qpfFindPowerBlock(EngineBlockName(page, name.c_str()).c_str(), 1, 0);
-}
 
 std::int32_t Bytes4(const OutputBits& bits)
 {
@@ -209,6 +192,28 @@ struct ProgramFields {
 
 } // namespace
 
+const char* const kRecordDropped = ". Could not load this PowerBlock.  It may be dropped.\n Continue Loading?";
+
+int ReportLoadProblem(const std::string& text, int kind)
+{
+    return ReportLoadSaveError(&FileState().answerMode, text.c_str(), kind);
+}
+
+qpfHandleType* FindEngineBlock(Page* page, const std::string& name)
+{
+    if (page->type == MainPageType)
+        page->Activate(); // a name without "$" is looked up on the current page otherwise
+    return qpfFindPowerBlock(EngineBlockName(page, name.c_str()).c_str(), 1, 0);
+}
+
+const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit)
+{
+    for (int i = 0; i < InfoOutputCount(block->info); ++i)
+        if (InfoOutput(block->info, i).bit == bit)
+            return &InfoOutput(block->info, i);
+    return nullptr;
+}
+
 int Program::WriteText()
 {
     GetId();
@@ -264,7 +269,7 @@ int Page::ReadText()
     Consumed();
     handle = qpfFindPage(name.c_str());
     if (!handle || SharesHandle(st.program->pages, this)) {
-        std::string text = name + kBlockDropped;
+        std::string text = name + kRecordDropped;
         handle = nullptr; // the engine's page belongs to the page read first
         st.program->RemovePage(this); // not in the index: later records cannot reach it
         return Report(text, KindPages);
@@ -328,7 +333,7 @@ int PowerBlock::ReadText()
     if (r == 2)
         return 2;
     if (r == 0)
-        return ReportUnreadable(kBlockDropped, KindPowerBlocks);
+        return ReportUnreadable(kRecordDropped, KindPowerBlocks);
 
     id = f.id->Get();
     name = f.name->Get();
@@ -345,7 +350,7 @@ int PowerBlock::ReadText()
 
     Page* page = Lookup<Page>(f.owner->Get(), PageClassId);
     if (!page)
-        return Report(name + kBlockDropped, KindPowerBlocks);
+        return Report(name + kRecordDropped, KindPowerBlocks);
     page->AddPowerBlock(this);
     Consumed();
 
@@ -365,7 +370,7 @@ int PowerBlock::ReadText()
 
     handle = FindEngineBlock(page, name);
     if (!handle || SharesHandle(page->blocks, this)) {
-        std::string text = name + kBlockDropped;
+        std::string text = name + kRecordDropped;
         handle = nullptr; // the engine's block belongs to the block read first
         page->RemovePowerBlock(this);
         return Report(text, KindPowerBlocks);
@@ -391,15 +396,6 @@ const PowerBlockOutput* OutputForSave(ProgramObject* o, const std::string& outpu
     if (!entry)
         answer = Report((block ? block->name + "\n" : std::string()) + kBadConnectionSave, KindGotos);
     return entry;
-}
-
-// The first output of the block with that bit number, or null.
-const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit)
-{
-    for (int i = 0; i < InfoOutputCount(block->info); ++i)
-        if (InfoOutput(block->info, i).bit == bit)
-            return &InfoOutput(block->info, i);
-    return nullptr;
 }
 
 } // namespace

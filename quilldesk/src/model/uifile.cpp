@@ -18,6 +18,7 @@
 #include "model/loadsavestream.h"
 #include "model/lslog.h"
 #include "model/modelhooks.h"
+#include "model/uifile_older.h"
 #include "model/vzvlsfld.h"
 
 namespace {
@@ -390,6 +391,19 @@ template <class T> bool ReadSection(ProgramFileState& st)
     }
 }
 
+// The id counter, the fix-ups and the unmodified state of a program read completely.
+void FinishLoad(Program& program, std::int32_t storedCounter, double version)
+{
+    // The stored counter is not trusted: ids must never repeat. Ids near the end of their
+    // range are given out afresh (objects refer to each other by pointer in memory).
+    program.idCounter = std::max(storedCounter, LargestIdInUse(program));
+    if (program.idCounter > std::numeric_limits<std::int32_t>::max() / 2)
+        RenumberIds(program);
+    FixUpAfterLoading(program, version);
+    program.ClearModified();
+    FileState().index.Clear();
+}
+
 bool ParseVersion(const char* text, double& version)
 {
     const char* v = std::strchr(text, 'V');
@@ -439,8 +453,28 @@ Program* LoadProgramFile(const char* path)
 
     std::string line;
     ReadLoadSaveLine(line);
-    if (line != SectionKeywordText(KindFileHeader, 0))
-        return fail(); // not the text form
+    if (line != SectionKeywordText(KindFileHeader, 0)) {
+        // One of the older forms, read from the file's start.
+        CloseLoadSaveStream(stream);
+        st.stream = nullptr;
+        std::int32_t counter = 0;
+        switch (LoadOlderProgramFile(fb, *program, counter)) {
+        case OlderLoad::Binary:
+            FinishLoad(*program, counter, st.version);
+            st.program = nullptr;
+            return program;
+        case OlderLoad::EngineOnly:
+            // Never marked unmodified: it is saved in the text form.
+            st.index.Clear();
+            st.program = nullptr;
+            return program;
+        case OlderLoad::FailedQuietly:
+            quiet = true;
+            return fail();
+        case OlderLoad::Failed:
+            return fail();
+        }
+    }
 
     st.answerMode = LoadSaveAsk;
     HeaderFields h;
@@ -490,17 +524,9 @@ Program* LoadProgramFile(const char* path)
     AbstrRecord counter;
     auto* c = counter.Add(new LONG_Field("Counter"));
     c->FromText(line.c_str());
-    // The stored counter is not trusted: ids must never repeat. Ids near the end of their
-    // range are given out afresh (objects refer to each other by pointer in memory).
-    program->idCounter = std::max(c->Get(), LargestIdInUse(*program));
-    if (program->idCounter > std::numeric_limits<std::int32_t>::max() / 2)
-        RenumberIds(*program);
     CloseLoadSaveStream(stream);
     st.stream = nullptr;
-
-    FixUpAfterLoading(*program, st.version);
-    program->ClearModified();
-    st.index.Clear();
+    FinishLoad(*program, c->Get(), st.version);
     st.program = nullptr;
     return program;
 }

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <vector>
 
+class Buffer;
 class DisplayObject;
 class Program;
 class Page;
@@ -61,6 +62,9 @@ public:
     // reading also 2 at the end of the section. The base writes and reads nothing.
     virtual int WriteText() { return 0; }
     virtual int ReadText() { return 0; }
+    // Reads the object's record of an older binary program file: 1 read, 0 failed. The
+    // base reads the id (a long); Page, PowerBlock and Goto start with it.
+    virtual int ReadBinary(Buffer& buffer);
 
     // The id, handed out from the program's counter on first use.
     std::int32_t GetId();

@@ -80,6 +80,7 @@ public:
     Page* GetPage() override { return nullptr; }
     int WriteText() override;
     int ReadText() override;
+    int ReadBinary(Buffer& buffer) override;
 
     void Activate();
     void SetModified();
@@ -147,6 +148,7 @@ public:
     Page* GetPage() override { return this; }
     int WriteText() override;
     int ReadText() override;
+    int ReadBinary(Buffer& buffer) override;
 
     void Activate();
     bool IsFinished();
@@ -187,6 +189,7 @@ public:
     int isA() const override { return PowerBlockClassId; }
     int WriteText() override;
     int ReadText() override;
+    int ReadBinary(Buffer& buffer) override;
 
     void MoveTo(std::int32_t x, std::int32_t y);
     bool Rename(const char* newName, int& retry);
@@ -247,6 +250,7 @@ public:
     int isA() const override { return GotoBlockClassId; }
     int WriteText() override;
     int ReadText() override;
+    int ReadBinary(Buffer& buffer) override;
 
     std::string outputName;
     std::int32_t offset = 0;
@@ -266,6 +270,7 @@ public:
     int isA() const override { return GotoClassId; }
     int WriteText() override;
     int ReadText() override;
+    int ReadBinary(Buffer& buffer) override;
 
     void CreateInEngine(const PowerBlockOutput* entry, int engineFree);
     bool IsDeletable() const { return !(flags & GotoFixed); }
@@ -291,6 +296,7 @@ public:
     int isA() const override { return SegmentClassId; }
     int WriteText() override;
     int ReadText() override;
+    int ReadBinary(Buffer& buffer) override;
 
     // 1 right, 2 down, 4 left, 8 up (also for a segment of zero length).
     int Direction() const;

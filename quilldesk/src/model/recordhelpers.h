@@ -1,0 +1,26 @@
+// What the readers of the text and the older binary program files share.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "model/uiprog.h"
+
+// The engine block of a block of the page, by its engine name.
+qpfHandleType* FindEngineBlock(Page* page, const std::string& name);
+// The first output of the block with that bit number, or null.
+const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit);
+// Asks the user through the load/save problem report: 1 go on, 0 stop.
+int ReportLoadProblem(const std::string& text, int kind);
+// The text that ends a record's question when it may be dropped.
+extern const char* const kRecordDropped;
+
+// Another object of the list already stands for the engine object: a second record of it
+// must not share the handle, or deleting either would leave the other's dangling.
+template <class T> bool SharesHandle(const std::list<T*>& objects, const T* self)
+{
+    for (const T* o : objects)
+        if (o != self && o->handle == self->handle)
+            return true;
+    return false;
+}
