@@ -39,11 +39,6 @@ private:
     HGDIOBJ m_hOld = nullptr;
 };
 
-bool SameRgb(COLORREF a, COLORREF b)
-{
-    return GetRValue(a) == GetRValue(b) && GetGValue(a) == GetGValue(b) && GetBValue(a) == GetBValue(b);
-}
-
 BITMAPINFO DibHeader24(int width, int height)
 {
     BITMAPINFO bi = {};
