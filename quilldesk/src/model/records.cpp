@@ -1,6 +1,7 @@
 // Each model class's record in the text program file, written from the object and read
 // into a new empty object.
 #include <cstring>
+#include <limits>
 #include <list>
 #include <string>
 
@@ -217,7 +218,7 @@ const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit)
 int Program::WriteText()
 {
     GetId();
-    ProgramFields f(*this, 1e9);
+    ProgramFields f(*this, FileState().version);
     f.FromModel();
     return f.rec.WriteLine(KindProgram) && !WriteFailed();
 }
@@ -225,17 +226,16 @@ int Program::WriteText()
 int Program::ReadText()
 {
     ProgramFileState& st = FileState();
-    std::int32_t keepId = id;
     ProgramFields f(*this, st.version);
+    f.FromModel(); // a field the line does not reach keeps the program's value
     int r = f.rec.ReadLine(KindProgram);
-    if (r == 1) {
-        f.ToModel();
-        st.index.Add(id, this);
-        return 1;
-    }
-    id = keepId;
     if (r == 2)
         return 2;
+    // The fields read before a damaged one are kept, as every record's reader keeps them.
+    f.ToModel();
+    st.index.Add(id, this);
+    if (r == 1)
+        return 1;
     return ReportUnreadable("Invalid file header found.\n Continue Loading?", KindProgram);
 }
 
@@ -309,9 +309,13 @@ int PowerBlock::WriteText()
 
 namespace {
 
-// Older files numbered the engine's block types differently.
+// Older files numbered the engine's block types differently. A type so large that the
+// renumbering would leave the 32-bit range is no type of any version: it stays as it is
+// and loads as unknown.
 std::int32_t AdjustTypeForVersion(std::int32_t type, double version)
 {
+    if (type > std::numeric_limits<std::int32_t>::max() - 31)
+        return type;
     if (version < 7.01 && type > 361)
         type += 11;
     if (version < 8.01 && type > 372)

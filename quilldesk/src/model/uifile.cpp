@@ -2,10 +2,12 @@
 // the id counter; the save replaces the old file only once the new one is complete.
 #include "model/uifile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <limits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -31,6 +33,17 @@ constexpr const char* kBackupProtected =
     "A backup copy of the current program cannot be made because the existing backup is write protected.";
 
 void Message(const char* text, unsigned icon) { Hooks().ShowMessage(0, text, icon); }
+
+bool ParseVersion(const char* text, double& version)
+{
+    const char* v = std::strchr(text, 'V');
+    if (!v)
+        return false;
+    version = 0;
+    const char* p = v + 1;
+    std::from_chars(p, p + std::strlen(p), version);
+    return true;
+}
 
 // The header record: header text and version text.
 struct HeaderFields {
@@ -76,6 +89,8 @@ bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
     HeaderFields h;
     char version[16];
     ProgramFileVersion(version);
+    // The records are written as the stamped version holds them, so the file reads back.
+    ParseVersion(version, st.version);
     h.header->Set(kHeaderText);
     h.version->Set(version);
     if (!SectionKeyword(KindFileHeader, 0) || !h.rec.WriteLine(KindFileHeader) || !SectionKeyword(KindFileHeader, 1))
@@ -109,6 +124,41 @@ std::string MakeTempBeside(const char* path)
         return {};
     close(fd);
     return pattern;
+}
+
+// A name MakeTempBeside made for the file: its name, ".tmp-" and mkstemp's six letters.
+bool IsTempNameOf(const std::string& name, const std::string& base)
+{
+    constexpr std::size_t kSuffix = 6;
+    const std::string stem = base + ".tmp-";
+    if (name.size() != stem.size() + kSuffix || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (std::size_t i = stem.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// A save killed part-way leaves its temporary files; the next save of the same program
+// removes them: only the names made for this file and its backup, only in its folder.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string bakBase = BackupPath(path.c_str()).substr(prefix.size());
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir.get())) {
+        std::string name = e->d_name;
+        if (!IsTempNameOf(name, base) && !IsTempNameOf(name, bakBase))
+            continue;
+        struct stat st;
+        if (::lstat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink((prefix + name).c_str());
+    }
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -276,6 +326,7 @@ int SaveProgramFile(const char* givenPath, Program* program)
     ProgramFileState& st = FileState();
     const std::string target = SaveTarget(givenPath);
     const char* path = target.c_str();
+    RemoveStaleTemporaries(target);
     std::string temp = MakeTempBeside(path);
     std::unique_ptr<FileBuffer> fb;
     if (!temp.empty())
@@ -402,17 +453,6 @@ void FinishLoad(Program& program, std::int32_t storedCounter, double version)
     FixUpAfterLoading(program, version);
     program.ClearModified();
     FileState().index.Clear();
-}
-
-bool ParseVersion(const char* text, double& version)
-{
-    const char* v = std::strchr(text, 'V');
-    if (!v)
-        return false;
-    version = 0;
-    const char* p = v + 1;
-    std::from_chars(p, p + std::strlen(p), version);
-    return true;
 }
 
 } // namespace

@@ -309,6 +309,64 @@ TEST_F(ProgramFileTest, RoundTripKeepsARealImportedApplication)
     EXPECT_EQ(Sorted(Lines(ReadWholeFile(first))), Sorted(Lines(ReadWholeFile(second))));
 }
 
+// Every server version text the stamping tells apart: the file must read back whatever
+// version it is stamped with, every record and field that version holds.
+class ServerVersionRoundTrip : public ProgramFileTest,
+                               public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(ServerVersionRoundTrip, FileReadsBackWhatWasWritten)
+{
+    const auto [server, stamp] = GetParam();
+    hooks.serverVersion = server;
+    BuildEverything(program, main, *this);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = dir / "app.ed";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_NE(ReadWholeFile(path).find(std::string(",") + stamp + ",]"), std::string::npos);
+    delete program;
+    program = nullptr;
+    main = nullptr;
+    loaded = LoadProgramFile(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(question.asked.empty()) << question.asked.front();
+    EXPECT_TRUE(hooks.messages.empty()) << hooks.messages.front().text;
+    EXPECT_STREQ(loaded->properties.appName, "FrontDesk");
+    EXPECT_EQ(loaded->properties.appId, 1234);
+    EXPECT_EQ(loaded->properties.updatePsswd[0], 0x9c);
+    EXPECT_STREQ(loaded->properties.newEDPath, "/srv/a.ed");
+    // A 9.00 file has no zoom level: it loads with the default.
+    EXPECT_EQ(loaded->zoomLevel, std::strcmp(stamp, "V9.01") == 0 ? 75 : 100);
+    EXPECT_EQ(loaded->pages.size(), 3u);
+    ASSERT_EQ(loaded->FindMainPage()->textNotes.size(), 1u);
+    EXPECT_EQ(loaded->FindMainPage()->textNotes.front()->font.italic, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramFile, ServerVersionRoundTrip,
+                         ::testing::Values(std::pair{"", "V9.01"}, std::pair{"V2.0.1", "V9.01"},
+                                           std::pair{"V1.07.2", "V9.00"}, std::pair{"V1.06.04", "V9.00"},
+                                           std::pair{"X1.0", "V9.00"}, std::pair{"V3.1", "V9.01"}));
+
+TEST_F(ProgramFileTest, StaleTemporaryFilesOfTheProgramAreRemovedBySaving)
+{
+    // What saves killed part-way leave, and names that only look alike.
+    const char* stale[] = {"app.ed.tmp-Ab12Cd", "app.BAK.tmp-x9Y8z7"};
+    const char* kept[] = {"app.ed.tmp-Ab12C", "app.ed.tmp-Ab12Cd7", "app.ed.tmp-Ab-2Cd", "other.ed.tmp-Ab12Cd",
+                          "xapp.ed.tmp-Ab12Cd", "sub/app.ed.tmp-Ab12Cd"};
+    std::filesystem::create_directory(dir / "sub");
+    for (const char* name : stale)
+        WriteWholeFile(dir / name, "half a program");
+    for (const char* name : kept)
+        WriteWholeFile(dir / name, "someone else's");
+    std::string path = dir / "app.ed";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1); // with a backup this time
+    for (const char* name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(ReadWholeFile(dir / name), "someone else's") << name;
+    EXPECT_TRUE(std::filesystem::exists(dir / "app.BAK"));
+}
+
 TEST_F(ProgramFileTest, SavingKeepsTheLastGoodFileAndItsBackup)
 {
     std::string path = dir / "app.ed";
@@ -583,6 +641,64 @@ TEST_F(DamagedFileTest, DamagedHeaderIsAsked)
     question.answer = 0; // Abort: no further message
     EXPECT_EQ(LoadEdited(edited), nullptr);
     EXPECT_TRUE(hooks.messages.empty());
+}
+
+TEST_F(DamagedFileTest, ProgramRecordKeepsTheFieldsReadBeforeADamagedOne)
+{
+    // The record cut after its sixth field (the application's name).
+    std::vector<std::string> edited = lines;
+    std::string& record = edited[Index(edited, "{Program}") + 1];
+    std::vector<std::string> fields;
+    for (std::size_t from = 1, comma; (comma = record.find(',', from)) != std::string::npos; from = comma + 1)
+        fields.push_back(record.substr(from, comma - from));
+    ASSERT_EQ(fields.size(), 38u);
+    fields[1] = "7";
+    fields[5] = "FrontDesk";
+    record = "[" + fields[0];
+    for (int i = 1; i < 6; ++i)
+        record += "," + fields[std::size_t(i)];
+    record += ",";
+    ASSERT_NE(LoadEdited(edited), nullptr);
+    ASSERT_EQ(question.asked.size(), 1u);
+    EXPECT_NE(question.asked[0].find("Invalid file header found."), std::string::npos);
+    EXPECT_EQ(loaded->properties.customerId, 7);
+    EXPECT_STREQ(loaded->properties.appName, "FrontDesk");
+    EXPECT_EQ(loaded->id, std::stoi(fields[0]));
+    EXPECT_EQ(loaded->zoomLevel, 100);
+    EXPECT_EQ(loaded->FindMainPage()->blocks.size(), 2u);
+}
+
+TEST_F(DamagedFileTest, BlockTypesOfOldFilesAreRenumberedOrRefused)
+{
+    // A file of version 7.00: its program record ends after the 29th field.
+    std::vector<std::string> old = lines;
+    old[1].replace(old[1].find("V9.01"), 5, "V7.00");
+    std::string& record = old[Index(old, "{Program}") + 1];
+    std::size_t cut = 0;
+    for (int commas = 0; commas < 29; ++cut)
+        commas += record[cut] == ',';
+    record = record.substr(0, cut) + "]";
+    const std::size_t at = Index(old, "{PowerBlocks}") + 1;
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"362", 393}, {"2147483647", ObsoleteBlockType}, {"2147483620", ObsoleteBlockType}};
+    for (const auto& [stored, expected] : cases) {
+        std::vector<std::string> edited = old;
+        for (std::size_t line = at; line < at + 2; ++line) { // both blocks
+            std::string& block = edited[line];
+            std::size_t type = 0; // the Type field is the 12th
+            for (int commas = 0; commas < 11; ++type)
+                commas += block[type] == ',';
+            block.replace(type, block.find(',', type) - type, stored);
+        }
+        delete loaded;
+        ASSERT_NE(LoadEdited(edited), nullptr) << stored;
+        for (const char* name : {"A", "B"}) {
+            PowerBlock* b = loaded->FindMainPage()->FindPowerBlock(name);
+            ASSERT_NE(b, nullptr) << stored;
+            EXPECT_EQ(b->type, expected) << stored;
+            EXPECT_TRUE(b->customType.empty()) << stored;
+        }
+    }
 }
 
 TEST_F(DamagedFileTest, StoredIdCounterIsNotTrusted)
