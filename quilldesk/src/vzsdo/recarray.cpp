@@ -5,7 +5,27 @@
 #include "vzsdo/softrec.h"
 #include "vzsdo/value.h"
 
+#include "vzsdo/sdostrings.h"
+#include "vzcommon/vzfault.h"
+
 #include <cstring>
+
+namespace {
+
+// Only records linked to the engine can make and delete their symbols. Any other record in
+// that place is a programming error: it is reported and left as it is, never used as one.
+VZSoftRecDataLink* EngineLinked(VZObject* pOb)
+{
+    if (auto* pLinked = dynamic_cast<VZSoftRecDataLink*>(pOb))
+        return pLinked;
+    const VZArgList message(IDS_SDO_MSG_AUTOMATIC,
+                            "Internal error: a record of the list is not linked to the program engine; "
+                            "the list keeps it as it was.");
+    GetFaultHandler()->Report(0, VZSEV_STOP, VZBTN_OK, 0, &message, nullptr, 0, __FILE__, __LINE__);
+    return nullptr;
+}
+
+} // namespace
 
 VZRecArrayBase::~VZRecArrayBase()
 {
@@ -223,7 +243,12 @@ void VZRecArray::Commit()
             if (key < p)
                 continue;
             VZSoftRec* pAdded = static_cast<VZSoftRec*>(pOb);
-            VZSoftRecDataLink* pTyped = static_cast<VZSoftRecDataLink*>(VZSoftRec::CreateByID(pAdded->GetID(), TRUE));
+            VZSoftRec* pMade = VZSoftRec::CreateByID(pAdded->GetID(), TRUE);
+            VZSoftRecDataLink* pTyped = EngineLinked(pMade);
+            if (!pTyped) {
+                delete pMade;
+                continue;
+            }
             pTyped->CopyFrom(*pAdded);
             if (pTyped->CreateSymbol() == 1)
                 list.Add(pTyped);
@@ -234,8 +259,8 @@ void VZRecArray::Commit()
     if (pRAB->m_pRemoved) {
         for (int i = pRAB->m_pRemoved->GetSize() - 1; i >= 0; --i) {
             const int u = pRAB->m_pRemoved->GetAt(i);
-            VZSoftRecDataLink* pRec = static_cast<VZSoftRecDataLink*>(list.GetAt(u));
-            if (pRec->DeleteSymbol() == 1) {
+            VZSoftRecDataLink* pRec = EngineLinked(list.GetAt(u));
+            if (pRec && pRec->DeleteSymbol() == 1) {
                 list.RemoveAt(u);
                 delete pRec;
             }

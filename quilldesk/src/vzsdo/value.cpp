@@ -20,10 +20,14 @@ CString Decimal(LONG v)
     return s;
 }
 
-// Numbers from stored files and typed edits are kept in the 16-bit range the way the text
-// setter does it (the low 16 bits) instead of stopping the program; verification judges
-// the value that results.
+// Text read into a 16-bit number keeps its low 16 bits (texts in stored cells were written
+// from 16-bit values).
 SHORT Low16(LONG v) { return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(v) & 0xFFFF)); }
+
+// A number beyond the 16-bit range stops at its nearest end, so it stays out of any range a
+// verification checks instead of wrapping into it (65537 must not pass as 1), and a nonzero
+// truth value stays nonzero.
+SHORT Saturate16(LONG v) { return static_cast<SHORT>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 template <class T>
 const T& Cell(const void* pCell)
@@ -111,7 +115,7 @@ VZInt16::VZInt16(const void* pCell, WORD wMemRep)
     switch (wMemRep) {
     case VZ_FLDS_MEMCHAR: m_nValue = Low16(VZTextToLong(static_cast<const char*>(pCell))); break;
     case VZ_FLDS_MEMINT16: m_nValue = Cell<SHORT>(pCell); break;
-    case VZ_FLDS_MEMBOOL: m_nValue = Low16(Cell<LONG>(pCell)); break;
+    case VZ_FLDS_MEMBOOL: m_nValue = Saturate16(Cell<LONG>(pCell)); break;
     case VZ_FLDS_MEMSTRING: m_nValue = Low16(VZTextToLong(Cell<CString>(pCell))); break;
     default: Unsupported("(INT16 from this memory representation)");
     }
@@ -122,13 +126,13 @@ void VZInt16::Assign(const VZValue& src)
     switch (src.GetType()) {
     case VZSOFTTYPE_INT16: m_nValue = src.AsInt16(); break;
     case VZSOFTTYPE_INT32:
-    case VZSOFTTYPE_BOOL: m_nValue = Low16(src.AsInt32()); break;
+    case VZSOFTTYPE_BOOL: m_nValue = Saturate16(src.AsInt32()); break;
     case VZSOFTTYPE_TEXT: SetText(src.AsText()); break;
     default: Unsupported("(INT16 assigned from this type)");
     }
 }
 
-void VZInt16::SetInt32(LONG v) { m_nValue = Low16(v); }
+void VZInt16::SetInt32(LONG v) { m_nValue = Saturate16(v); }
 void VZInt16::SetText(const CString& s) { m_nValue = Low16(VZTextToLong(s)); }
 
 // ---- VZInt32

@@ -190,6 +190,23 @@ TEST_F(RecArray, CommitWritesTheChangesIntoTheList)
     EXPECT_DEATH(noList.Commit(), "pRAB->m_pObArray!=0");
 }
 
+TEST_F(RecArray, ARecordNotLinkedToTheEngineIsReportedNotUsedAsOne)
+{
+    // Plain records in the list: a removal cannot delete an engine symbol of theirs.
+    MakeList(3);
+    VZRecArray field(&list);
+    field.RemoveAt(1);
+    VZRecArray committer(&field);
+    committer.Commit();
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    const auto& box = win::test::MessageBoxes()[0];
+    EXPECT_NE(box.text.find("not linked to the program engine"), std::string::npos) << box.text;
+    EXPECT_EQ(box.type & MB_ICONMASK, UINT(MB_ICONSTOP));
+    EXPECT_EQ(Names(field), (std::vector<std::string>{"r0", "r2"}));
+    ASSERT_EQ(list.GetSize(), 3);  // the list keeps it
+    EXPECT_EQ(Name(static_cast<VZSoftRec*>(list.GetAt(1))), "r1");
+}
+
 TEST_F(RecArray, SortOrdersThroughAnIndex)
 {
     const SHORT numbers[] = {2, 5, 5, 1};

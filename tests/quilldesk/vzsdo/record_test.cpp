@@ -262,20 +262,50 @@ TEST_F(SoftRecTest, StoredTruthTextsKeepTheirReadings)
     EXPECT_EQ(*static_cast<LONG*>(rec.GetFieldStorage(kBool)), 0);
 }
 
-TEST_F(SoftRecTest, NumbersOutOfTheSixteenBitRangeAreKeptWithin)
+TEST_F(SoftRecTest, NumbersOutOfTheSixteenBitRangeStopAtItsEnds)
 {
     VZSoftRecMem rec(30001);
     VZFieldValue number(kInt16, &rec);
     number.SetInt32(70000);  // an edit with up-down arrows writes 32 bits
-    EXPECT_EQ(number.AsInt16(), 4464);
+    EXPECT_EQ(number.AsInt16(), 32767);
     ASSERT_TRUE(rec.Commit());
-    EXPECT_EQ(*static_cast<SHORT*>(rec.GetFieldStorage(kInt16)), 4464);
+    EXPECT_EQ(*static_cast<SHORT*>(rec.GetFieldStorage(kInt16)), 32767);
 
-    *static_cast<LONG*>(rec.GetFieldStorage(kInt32)) = 40000;
+    *static_cast<LONG*>(rec.GetFieldStorage(kInt32)) = -40000;
     VZFieldValue(kInt32, &rec).AsInt32();
-    EXPECT_EQ(VZFieldValue(kInt32, &rec).AsInt16(), -25536);
-    *static_cast<LONG*>(rec.GetFieldStorage(kBool)) = 65536;
-    EXPECT_EQ(VZFieldValue(kBool, &rec).AsInt16(), 0);
+    EXPECT_EQ(VZFieldValue(kInt32, &rec).AsInt16(), -32768);
+    // A truth value beyond 16 bits stays true.
+    *static_cast<LONG*>(rec.GetFieldStorage(kBool)) = 0x10000;
+    EXPECT_EQ(VZFieldValue(kBool, &rec).AsInt16(), 32767);
+    // The text setter keeps the low 16 bits.
+    VZFieldValue(kInt16, &rec).SetText("65537");
+    EXPECT_EQ(VZFieldValue(kInt16, &rec).AsInt16(), 1);
+}
+
+TEST_F(SoftRecTest, ANumberBeyondItsStorageNeverPassesARangeCheck)
+{
+    // "Attempts" is a 16-bit field that must lie within 1..5; the number arrives through
+    // the numeric setter or through a 32-bit view read first.
+    struct {
+        LONG value;
+        bool viewAs32First;
+        bool accepted;
+    } cases[] = {
+        {3, false, true},       {3, true, true},         {65537, false, false}, {65537, true, false},
+        {65536 + 5, true, false}, {-65535, false, false}, {0x7FFFFFFF, true, false},
+    };
+    for (const auto& c : cases) {
+        win::test::ClearMessageBoxes();
+        VZSoftRecMem rec(30003);
+        VZFieldValue(30300, &rec).SetText("caller");
+        VZFieldValue(30302, &rec).SetText("Z");
+        VZFieldValue attempts(30301, &rec);
+        if (c.viewAs32First)
+            attempts.AsInt32();
+        attempts.SetInt32(c.value);
+        EXPECT_TRUE(rec.Commit());  // the section shows its message and goes on
+        EXPECT_EQ(Reports().size(), c.accepted ? 0u : 1u) << c.value << " " << c.viewAs32First;
+    }
 }
 
 TEST_F(SoftRecTest, FieldsCompareByTheirType)

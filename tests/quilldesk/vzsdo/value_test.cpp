@@ -89,8 +89,8 @@ TEST(Value, AssignConvertsBySourceType)
     VZInt16 toI16;
     toI16.Assign(text);
     EXPECT_EQ(toI16.AsInt16(), 12);
-    toI16.Assign(i32);  // 70000 keeps its low 16 bits instead of stopping the program
-    EXPECT_EQ(toI16.AsInt16(), 4464);
+    toI16.Assign(i32);  // 70000 stops at the end of the range instead of wrapping into it
+    EXPECT_EQ(toI16.AsInt16(), 32767);
     toI16.Assign(b);
     EXPECT_EQ(toI16.AsInt16(), 3);
 
@@ -158,9 +158,19 @@ TEST(Value, SettersConvertTheirArgument)
         EXPECT_EQ(b.AsInt32(), c.asBool) << c.text;
         EXPECT_EQ(VZTextToBool(c.text), c.asBool) << c.text;
     }
-    VZInt16 i16;
-    i16.SetInt32(40000);
-    EXPECT_EQ(i16.AsInt16(), -25536);
+    // Numbers beyond the 16-bit range stop at its ends; a nonzero truth value stays nonzero.
+    const std::pair<LONG, SHORT> numbers[] = {{40000, 32767}, {65537, 32767}, {-40000, -32768},
+                                              {0x10000, 32767}, {-0x10000, -32768}, {-5, -5}};
+    for (const auto& [number, expected] : numbers) {
+        VZInt16 i16;
+        i16.SetInt32(number);
+        EXPECT_EQ(i16.AsInt16(), expected) << number;
+        VZBool truth;
+        truth.SetInt32(number);
+        i16.Assign(truth);
+        EXPECT_EQ(i16.AsInt16(), expected) << number;
+        EXPECT_EQ(FromCell(VZSOFTTYPE_INT16, &number, VZ_FLDS_MEMBOOL)->AsInt16(), expected) << number;
+    }
     VZInt32 i32;
     i32.SetInt16(-2);
     EXPECT_EQ(i32.AsInt32(), -2);
