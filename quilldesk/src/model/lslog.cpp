@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -12,9 +13,22 @@ LoadSaveQuestion* gQuestion = &gDialog;
 unsigned short gProblemCount = 0;
 constexpr unsigned short kLogLimit = 50;
 
+// The folder the designer was started in, taken once, so the log stays in one place.
+std::string StartFolder()
+{
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+const std::string& DefaultLogPath()
+{
+    static const std::string path = StartFolder() + "/qpflslog.txt";
+    return path;
+}
+const bool gStartFolderTaken = !DefaultLogPath().empty();
+
 std::string& LogPath()
 {
-    static std::string path = "qpflslog.txt";
+    static std::string path = DefaultLogPath();
     return path;
 }
 
@@ -45,7 +59,7 @@ void AppendEntry(const char* text, int kind)
 
 void SetLoadSaveQuestion(LoadSaveQuestion* question) { gQuestion = question ? question : &gDialog; }
 LoadSaveQuestion* GetLoadSaveQuestion() { return gQuestion; }
-void SetLoadSaveLogPath(const std::string& path) { LogPath() = path; }
+void SetLoadSaveLogPath(const std::string& path) { LogPath() = path.empty() ? DefaultLogPath() : path; }
 const std::string& LoadSaveLogPath() { return LogPath(); }
 unsigned short LoadSaveProblemCount() { return gProblemCount; }
 void ResetLoadSaveProblemCount() { gProblemCount = 0; }

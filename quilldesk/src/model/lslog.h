@@ -27,7 +27,8 @@ int ReportLoadSaveError(short* answerMode, const char* text, int kind);
 // Counts and logs a problem that ends the operation anyway, without asking.
 void LogLoadSaveProblem(const char* text, int kind);
 
-// Where the log is written ("qpflslog.txt" in the current folder unless set).
+// Where the log is written: unless set (an empty path resets it), "qpflslog.txt" in the
+// folder the designer was started in, as an absolute path.
 void SetLoadSaveLogPath(const std::string& path);
 const std::string& LoadSaveLogPath();
 // Problems counted in this run.

@@ -6,14 +6,21 @@
 
 namespace {
 
-// Entries come from the module that owns the active window: a dialog from the dialog
-// library looks in that library's table.
+// Entries come from the module that owns the active window, then from the designer's own
+// table: a dialog of the dialog library must not silence the designer's messages.
 bool LoadFormat(UINT nId, char (&format)[kMessageBoxTextRoom])
 {
     HWND hActive = GetActiveWindow();
-    HINSTANCE hModule = hActive ? reinterpret_cast<HINSTANCE>(GetWindowLongPtr(hActive, GWLP_HINSTANCE))
-                                : GetModuleHandle(nullptr);
-    return LoadString(hModule, nId, format, kMessageBoxTextRoom) > 0;
+    HINSTANCE hProgram = GetModuleHandle(nullptr);
+    HINSTANCE hActiveModule =
+        hActive ? reinterpret_cast<HINSTANCE>(GetWindowLongPtr(hActive, GWLP_HINSTANCE)) : hProgram;
+    int length = LoadString(hActiveModule, nId, format, kMessageBoxTextRoom);
+    if (length <= 0 && hActiveModule != hProgram)
+        length = LoadString(hProgram, nId, format, kMessageBoxTextRoom);
+    if (length <= 0)
+        return false;
+    VZCutAtCharacter(format, std::size_t(length));
+    return true;
 }
 
 } // namespace

@@ -15,13 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program folder, made the current directory as callers expect.
-std::string EnterProgramDir()
+// The program folder as the prefix of absolute paths, or empty when it cannot be searched.
+// The process's current folder is never changed: files named relative to it (the load and
+// save log) must stay where they are.
+std::string ProgramDir()
 {
     char dir[VZ_MAX_PATH];
     if (!GetProgDir(dir))
         GetDefaultProgDir(dir);
-    if (dir[0] == '\0' || ::chdir(dir) != 0)
+    std::error_code ec;
+    if (dir[0] == '\0' || !fs::is_directory(dir, ec) || ::access(dir, X_OK) != 0)
         return std::string();
     return dir;
 }
@@ -63,7 +66,7 @@ bool IsUsableName(const std::string& name)
 int FindFirstProgramFile(char* pszPath)
 {
     g_search = ProgramFileSearch();
-    g_search.dir = EnterProgramDir();
+    g_search.dir = ProgramDir();
     if (!g_search.dir.empty()) {
         std::error_code ec;
         for (fs::directory_iterator it(g_search.dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -79,7 +82,7 @@ int FindNextProgramFile(char* pszPath) { return GiveNext(pszPath); }
 
 int ProgramDescriptionExists(const char* pszName)
 {
-    std::string dir = EnterProgramDir();
+    std::string dir = ProgramDir();
     if (dir.empty() || pszName == nullptr || !IsUsableName(pszName))
         return 0;
     std::error_code ec;
@@ -88,7 +91,7 @@ int ProgramDescriptionExists(const char* pszName)
 
 int WriteProgramDescription(const char* pszName, const char* pszDescription)
 {
-    std::string dir = EnterProgramDir();
+    std::string dir = ProgramDir();
     if (dir.empty() || pszName == nullptr || !IsUsableName(pszName))
         return 0;
     std::string path = dir + pszName + ".dsc";
@@ -131,7 +134,7 @@ int DeleteProgramFiles(const char* pszProgram)
         base.erase(base.size() - 3);
     if (!IsUsableName(base))
         return 0;
-    std::string dir = EnterProgramDir();
+    std::string dir = ProgramDir();
     if (dir.empty())
         return 0;
 

@@ -1,6 +1,8 @@
 // The problem log and the question: what is logged, when the user is asked, and how the
 // answer mode silences one operation.
+#include <filesystem>
 #include <regex>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,23 @@ TEST_F(LoadSaveLog, UnwritableLogStillAsks)
     short mode = LoadSaveAsk;
     EXPECT_EQ(ReportLoadSaveError(&mode, "x", 1), 1);
     EXPECT_EQ(question.messages.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The default log is an absolute path in the folder the program started in: changing the
+// current folder later does not move it.
+TEST(LoadSaveLogPlace, DefaultIsAbsoluteInTheStartFolder)
+{
+    const std::string start = std::filesystem::current_path().string();
+    TempDir elsewhere;
+    ASSERT_EQ(::chdir(elsewhere.path().c_str()), 0);
+    SetLoadSaveLogPath("");
+    const std::string path = LoadSaveLogPath();
+    ASSERT_EQ(::chdir(start.c_str()), 0);
+    EXPECT_EQ(path, start + "/qpflslog.txt");
 }
 
 } // namespace

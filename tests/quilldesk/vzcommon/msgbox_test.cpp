@@ -55,6 +55,27 @@ TEST_F(MessageBoxesTest, LongTextsAreCutAt127Characters)
     EXPECT_EQ(MessageBoxes()[0].text, std::string(127, 'x'));
 }
 
+// A cut never splits a character: the box shows whole characters only.
+TEST_F(MessageBoxesTest, LongTextsAreCutBetweenCharacters)
+{
+    const struct {
+        std::size_t prefix;
+        const char* character;
+        std::size_t shown;
+    } cases[] = {
+        {126, "\xC3\xA9", 126},         {125, "\xC3\xA9", 127},         {126, "\xE2\x82\xAC", 126},
+        {125, "\xE2\x82\xAC", 125},     {124, "\xE2\x82\xAC", 127},     {126, "\xF0\x9F\x98\x80", 126},
+        {124, "\xF0\x9F\x98\x80", 124}, {123, "\xF0\x9F\x98\x80", 127},
+    };
+    for (const auto& c : cases) {
+        win::test::ClearMessageBoxes();
+        std::string text = std::string(c.prefix, 'x') + c.character + "tail";
+        MessageBoxPrintf("%s", "Error!", 0, text.c_str());
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, text.substr(0, c.shown)) << c.prefix << " " << c.character;
+    }
+}
+
 TEST_F(MessageBoxesTest, OwnedByTheMainWindowOrTheGivenOne)
 {
     MessageBoxPrintf("before the frame", "Error!", 0);
@@ -92,9 +113,9 @@ TEST_F(MessageBoxesTest, AMissingEntryShowsNothingAndAnswersMinusOne)
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-// A dialog of the dialog library is the active window: its module's table is searched,
-// which lacks the designer's entries.
-TEST_F(MessageBoxesTest, ByIdLooksInTheModuleOfTheActiveWindow)
+// A dialog of the dialog library is the active window: its module's table is searched
+// first, then the designer's own, so the designer's messages still show.
+TEST_F(MessageBoxesTest, ByIdLooksInTheModuleOfTheActiveWindowThenTheDesigners)
 {
     HMODULE dialogs = LoadLibrary("quilldlg.dll");
     ASSERT_NE(dialogs, nullptr);
@@ -107,11 +128,15 @@ TEST_F(MessageBoxesTest, ByIdLooksInTheModuleOfTheActiveWindow)
                           nullptr, dialogs, nullptr);
     SetActiveWindow(window);
     ASSERT_EQ(GetActiveWindow(), window);
-    EXPECT_EQ(MessageBoxById(8002, "Error!", 0), -1);
-    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(MessageBoxById(8002, "Error!", 0), IDOK);
+    EXPECT_EQ(WindowMessageBoxById(window, 8002, "Error!", 0), IDOK);
+    ASSERT_EQ(MessageBoxes().size(), 2u);
+    EXPECT_EQ(MessageBoxes()[0].text, "Quillmaker");
+    EXPECT_EQ(MessageBoxes()[1].text, "Quillmaker");
+    EXPECT_EQ(MessageBoxById(65001, "Error!", 0), -1);  // in neither table
+    EXPECT_EQ(MessageBoxes().size(), 2u);
     DestroyWindow(window);
     window = nullptr;
-    EXPECT_EQ(MessageBoxById(8002, "Error!", 0), IDOK);
     FreeLibrary(dialogs);
 }
 

@@ -92,7 +92,7 @@ TEST_F(ProgramFolder, AMissingOrEmptyValueEmptiesTheBufferAndAMissingKeyLeavesIt
     EXPECT_STREQ(buffer, "unchanged");
 }
 
-TEST_F(ProgramFolder, FindsProgramFilesInAnyLetterCaseAndEntersTheFolder)
+TEST_F(ProgramFolder, FindsProgramFilesInAnyLetterCase)
 {
     Touch("A.ed");
     Touch("B.ED");
@@ -103,7 +103,26 @@ TEST_F(ProgramFolder, FindsProgramFilesInAnyLetterCaseAndEntersTheFolder)
     fs::create_directory(progs / "D.ed");
     const std::string dir = progs.string() + "/";
     EXPECT_EQ(Enumerate(), (std::set<std::string>{dir + "A.ed", dir + "B.ED", dir + "c.Ed"}));
-    EXPECT_EQ(fs::current_path(), progs);
+}
+
+// Files named relative to the current folder (the load and save log) must not move with
+// the program folder.
+TEST_F(ProgramFolder, NoCallChangesTheCurrentFolder)
+{
+    Touch("A.ed");
+    const fs::path before = fs::current_path();
+    ASSERT_NE(before, progs);
+    char path[VZ_MAX_PATH];
+    FindFirstProgramFile(path);
+    EXPECT_EQ(fs::current_path(), before);
+    FindNextProgramFile(path);
+    EXPECT_EQ(WriteProgramDescription("A", "menu"), 1);
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(ProgramDescriptionExists("A"), 1);
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(DeleteProgramFiles("A"), 1);
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(ProgramFolder, AnEmptyFolderGivesNothing)
