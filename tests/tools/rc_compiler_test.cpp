@@ -305,6 +305,72 @@ TEST(ResourceCompiler, RunawayNestingIsAnErrorNotACrash) {
     }
 }
 
+TEST(ResourceCompiler, IncludeBombsAndMacroFloodsStopWithFileAndLine) {
+    // Each level includes the next twice: 2^40 inclusions unless counted.
+    std::map<std::string, std::string> bomb{{"/src/main.rc", "// top\n#include \"l0.h\"\n"}};
+    for (int i = 0; i < 40; ++i) {
+        std::string next = "l" + std::to_string(i + 1) + ".h";
+        bomb["/src/l" + std::to_string(i) + ".h"] = "#include \"" + next + "\"\n#include \"" + next + "\"\n";
+    }
+    bomb["/src/l40.h"] = "#define X 1\n";
+    // A macro of 60,000 tokens used over and over: each use stays under the per-use limit.
+    std::string flood = "#define B0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    for (int i = 1; i <= 11; ++i)
+        flood += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + " B" + std::to_string(i - 1) + "\n";
+    flood += "1 RCDATA {\n";
+    for (int i = 0; i < 200; ++i) flood += "B11\n";
+    flood += "}\n";
+    struct Case {
+        std::map<std::string, std::string> files;
+        const char* message;
+    };
+    const Case cases[] = {{bomb, "files included"}, {{{"/src/main.rc", flood}}, "macros expand to too much"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.message);
+        try {
+            compileFiles(k.files);
+            ADD_FAILURE() << "no error";
+        } catch (const CompileError& e) {
+            EXPECT_FALSE(e.where().file.empty());
+            EXPECT_GT(e.where().line, 0);
+            EXPECT_NE(std::string(e.what()).find(k.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ResourceCompiler, DataFilesStayInsideTheSourceTree) {
+    const std::string bmp = std::string("BM") + std::string(12, '\0') + std::string(40, '\x11');
+    const std::map<std::string, std::string> disk{
+        {"/etc/shadow", "root:secret"}, {"/secret.bmp", bmp}, {"/src/img/ok.bmp", bmp}, {"/inc/ok.bmp", bmp}};
+    struct Case {
+        const char* statement;
+        const char* error;  // null: compiles
+    };
+    const Case cases[] = {
+        {"1 RCDATA \"/etc/shadow\"", "must be named relative"},
+        {"1 RCDATA \"../etc/shadow\"", "outside the source tree"},
+        {"1 BITMAP \"../../secret.bmp\"", "outside the source tree"},
+        {"1 ICON \"img/../../secret.bmp\"", "outside the source tree"},
+        {"1 BITMAP \"img/ok.bmp\"", nullptr},
+        {"1 BITMAP \"img/../img/ok.bmp\"", nullptr},
+        {"1 BITMAP \"ok.bmp\"", nullptr},  // from the include folder
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.statement);
+        std::map<std::string, std::string> files = disk;
+        files["/src/main.rc"] = std::string(k.statement) + "\n";
+        try {
+            Compiled c = compileFiles(files);
+            EXPECT_EQ(k.error, nullptr) << "compiled";
+            for (const std::string& f : c.files) EXPECT_EQ(f.find("secret"), std::string::npos) << f;
+        } catch (const CompileError& e) {
+            ASSERT_NE(k.error, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("/src/main.rc:1: error: ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(k.error), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ResourceCompiler, ErrorInsideAnIncludedFileNamesThatFile) {
     try {
         compileFiles({{"/inc/part.rc", "\n\n1 RCDATA { UNKNOWN }\n"}, {"/src/main.rc", "#include \"part.rc\"\n"}});

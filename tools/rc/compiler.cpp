@@ -129,9 +129,10 @@ struct MenuItem {
 
 class Parser {
 public:
-    Parser(const std::vector<Token>& tokens, const FileReader& reader, const std::vector<std::string>& includeDirs,
-           Compiled& out)
-        : c_(tokens, Location{"<input>", 0}), reader_(reader), includeDirs_(includeDirs), out_(out) {}
+    Parser(const std::vector<Token>& tokens, const FileReader& reader, const std::vector<std::string>& scripts,
+           const std::vector<std::string>& includeDirs, Compiled& out)
+        : c_(tokens, Location{"<input>", 0}), reader_(reader), scripts_(scripts), includeDirs_(includeDirs),
+          out_(out) {}
 
     void run() {
         while (!c_.atEnd()) statement();
@@ -235,21 +236,40 @@ private:
         return id;
     }
 
+    // True when the path lies in the folder (both lexically normal).
+    static bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+        auto p = path.begin();
+        for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+            if (f->empty()) continue;  // the trailing separator of "dir/"
+            if (p == path.end() || *p != *f) return false;
+        }
+        return true;
+    }
+
+    // A data file is named relative to the script that names it (or an include folder) and
+    // stays inside the source tree: the folders of the scripts and the include folders.
     std::string readFile(const std::string& name, const Location& where) {
         namespace fs = std::filesystem;
-        std::vector<fs::path> candidates;
-        if (fs::path(name).is_absolute()) candidates.emplace_back(name);
-        else {
-            candidates.push_back(fs::path(where.file).parent_path() / name);
-            for (const std::string& d : includeDirs_) candidates.push_back(fs::path(d) / name);
-        }
+        if (fs::path(name).is_absolute())
+            throw CompileError(where, "file \"" + name + "\" must be named relative to the script's folder");
+        std::vector<fs::path> candidates{fs::path(where.file).parent_path() / name};
+        for (const std::string& d : includeDirs_) candidates.push_back(fs::path(d) / name);
+        std::vector<fs::path> tree;
+        for (const std::string& s : scripts_) tree.push_back(fs::path(s).parent_path().lexically_normal());
+        for (const std::string& d : includeDirs_) tree.push_back(fs::path(d).lexically_normal());
+        bool inside = false;
         for (const fs::path& p : candidates) {
-            std::string path = p.lexically_normal().string();
+            const fs::path normal = p.lexically_normal();
+            if (std::none_of(tree.begin(), tree.end(), [&](const fs::path& f) { return within(normal, f); }))
+                continue;
+            inside = true;
+            std::string path = normal.string();
             if (auto content = reader_(path)) {
                 out_.files.push_back(path);
                 return *content;
             }
         }
+        if (!inside) throw CompileError(where, "file \"" + name + "\" lies outside the source tree");
         throw CompileError(where, "cannot find file \"" + name + "\"");
     }
 
@@ -641,6 +661,7 @@ private:
 
     TokenCursor c_;
     const FileReader& reader_;
+    const std::vector<std::string>& scripts_;
     const std::vector<std::string>& includeDirs_;
     Compiled& out_;
     std::set<std::string> customClasses_;
@@ -654,7 +675,7 @@ Compiled compile(const std::vector<std::string>& scripts, const std::vector<std:
     for (const std::string& s : scripts) pp.addScript(s);
     Compiled out;
     out.files = pp.files();
-    Parser(pp.tokens(), reader, includeDirs, out).run();
+    Parser(pp.tokens(), reader, scripts, includeDirs, out).run();
     return out;
 }
 

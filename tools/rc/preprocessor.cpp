@@ -300,6 +300,9 @@ void Preprocessor::processFile(const std::string& path, bool script, const Locat
     if (std::find(includeStack_.begin(), includeStack_.end(), path) != includeStack_.end())
         throw CompileError(from, "\"" + path + "\" includes itself");
     if (includeStack_.size() > 64) throw CompileError(from, "includes nested too deeply");
+    constexpr std::size_t kMaxInclusions = 4096;
+    if (++inclusions_ > kMaxInclusions)
+        throw CompileError(from, "more than " + std::to_string(kMaxInclusions) + " files included");
     std::optional<std::string> content = reader_(path);
     if (!content) throw CompileError(from, "cannot read \"" + path + "\"");
     files_.push_back(path);
@@ -437,6 +440,11 @@ void Preprocessor::expandInto(const Token& t, std::vector<Token>& out, std::set<
                 throw CompileError(use, "'" + t.text + "' is a macro with arguments, which scripts cannot use");
             if (active.size() >= kMaxDepth) throw CompileError(use, "macros nested too deeply");
             if (out.size() - start > kMaxTokens) throw CompileError(use, "a macro expands to too many tokens");
+            // Every replacement counts, over the whole compile: many uses of large macros
+            // end as surely as one use of a huge one.
+            constexpr std::size_t kMaxExpansionWork = std::size_t(1) << 22;
+            expansionWork_ += 1 + m->second.body.size();
+            if (expansionWork_ > kMaxExpansionWork) throw CompileError(use, "macros expand to too much in all");
             active.insert(t.text);
             for (const Token& b : m->second.body) expandInto(b, out, active, use, start);
             active.erase(t.text);

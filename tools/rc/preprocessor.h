@@ -69,6 +69,10 @@ private:
     std::vector<std::string> includeStack_;
     std::vector<Token> tokens_;
     std::vector<std::string> files_;
+    // Work done so far, against the limits that stop runaway scripts (a file that includes
+    // the next twice at every level, macros that use each other many times over).
+    std::size_t inclusions_ = 0;
+    std::size_t expansionWork_ = 0;
 };
 
 // Splits one line of text into tokens (exposed for tests and the directive parser).
