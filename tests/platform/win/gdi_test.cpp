@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -132,6 +133,114 @@ TEST(GdiTest, DrawingFollowsTheMapping) {
     EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(s.dc, 19, 19), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(s.dc, 20, 19), RGB(255, 255, 255));
+}
+
+// Every origin and extent together, at several zoom factors, with flipped axes: each
+// conversion must follow device = (logical - window origin) * viewport / window extent +
+// viewport origin, and DPtoLP must undo LPtoDP wherever the device space is the finer one.
+TEST(GdiTest, MappingWithBothOriginsAndExtentsAtEveryZoom) {
+    Surface s(10, 10);
+    struct Mapping {
+        POINT windowOrg, viewportOrg;
+        SIZE windowExt;
+        int signX, signY;  // flipped viewport axes
+    };
+    const Mapping mappings[] = {
+        {{0, 0}, {0, 0}, {100, 100}, 1, 1},        {{30, -40}, {5, 7}, {100, 100}, 1, 1},
+        {{-250, 120}, {300, -20}, {100, 100}, 1, -1}, {{17, 33}, {-11, 250}, {1000, 400}, -1, 1},
+        {{1000, 2000}, {64, 48}, {3, 7}, -1, -1},
+    };
+    for (const Mapping& m : mappings) {
+        for (int zoom : {25, 50, 75, 100, 125, 200, 400}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " window org " << m.windowOrg.x << ","
+                                            << m.windowOrg.y << " viewport org " << m.viewportOrg.x << ","
+                                            << m.viewportOrg.y);
+            ASSERT_NE(SetMapMode(s.dc, MM_ANISOTROPIC), 0);
+            SIZE vext{m.signX * m.windowExt.cx * zoom / 100, m.signY * m.windowExt.cy * zoom / 100};
+            ASSERT_TRUE(SetWindowExtEx(s.dc, m.windowExt.cx, m.windowExt.cy, nullptr));
+            ASSERT_TRUE(SetViewportExtEx(s.dc, vext.cx ? vext.cx : m.signX, vext.cy ? vext.cy : m.signY, nullptr));
+            POINT oldOrg;
+            ASSERT_TRUE(SetWindowOrgEx(s.dc, m.windowOrg.x, m.windowOrg.y, &oldOrg));
+            ASSERT_TRUE(SetViewportOrgEx(s.dc, m.viewportOrg.x, m.viewportOrg.y, nullptr));
+            POINT org;
+            GetWindowOrgEx(s.dc, &org);
+            EXPECT_EQ(org.x, m.windowOrg.x);
+            GetViewportOrgEx(s.dc, &org);
+            EXPECT_EQ(org.y, m.viewportOrg.y);
+            SIZE we, ve;
+            GetWindowExtEx(s.dc, &we);
+            GetViewportExtEx(s.dc, &ve);
+            EXPECT_EQ(we.cx, m.windowExt.cx);
+            for (POINT l : {POINT{0, 0}, m.windowOrg, POINT{m.windowOrg.x + 37, m.windowOrg.y - 91},
+                            POINT{-1234, 5678}}) {
+                POINT d = l;
+                ASSERT_TRUE(LPtoDP(s.dc, &d, 1));
+                const double ex = double(l.x - m.windowOrg.x) * ve.cx / we.cx + m.viewportOrg.x;
+                const double ey = double(l.y - m.windowOrg.y) * ve.cy / we.cy + m.viewportOrg.y;
+                EXPECT_NEAR(d.x, ex, 0.5) << l.x;
+                EXPECT_NEAR(d.y, ey, 0.5) << l.y;
+                // Logical points come back wherever one logical unit is at least a device pixel.
+                if (std::abs(ve.cx) >= std::abs(we.cx) && std::abs(ve.cy) >= std::abs(we.cy)) {
+                    POINT back = d;
+                    ASSERT_TRUE(DPtoLP(s.dc, &back, 1));
+                    EXPECT_EQ(back.x, l.x);
+                    EXPECT_EQ(back.y, l.y);
+                }
+            }
+            // Device points come back wherever one device pixel is at least a logical unit.
+            if (std::abs(ve.cx) <= std::abs(we.cx) && std::abs(ve.cy) <= std::abs(we.cy)) {
+                for (POINT d0 : {POINT{0, 0}, m.viewportOrg, POINT{9, -3}, POINT{-77, 401}}) {
+                    POINT p = d0;
+                    DPtoLP(s.dc, &p, 1);
+                    LPtoDP(s.dc, &p, 1);
+                    EXPECT_EQ(p.x, d0.x);
+                    EXPECT_EQ(p.y, d0.y);
+                }
+            }
+            // Two points at once are converted alike.
+            POINT pair[2] = {{1, 2}, {3, 4}};
+            POINT one = pair[1];
+            LPtoDP(s.dc, pair, 2);
+            LPtoDP(s.dc, &one, 1);
+            EXPECT_EQ(pair[1].x, one.x);
+            EXPECT_EQ(pair[1].y, one.y);
+        }
+    }
+    SetMapMode(s.dc, MM_TEXT);
+    SetWindowOrgEx(s.dc, 0, 0, nullptr);
+    SetViewportOrgEx(s.dc, 0, 0, nullptr);
+}
+
+// Drawing checked pixel by pixel through a mapping that moves, zooms by two across, halves
+// down and flips the y axis: logical y grows upward from the bottom of the surface.
+TEST(GdiTest, DrawingThroughAFlippedZoomedMappingLandsOnTheRightPixels) {
+    Surface s(100, 100);
+    SetMapMode(s.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(s.dc, 100, 100, nullptr);
+    SetViewportExtEx(s.dc, 200, -50, nullptr);
+    SetWindowOrgEx(s.dc, 10, 20, nullptr);
+    SetViewportOrgEx(s.dc, 4, 90, nullptr);
+    // Logical x 10..30 -> device 4..44; logical y 20..60 -> device 90 down to 70.
+    s.Fill(10, 20, 30, 60, RGB(0, 0, 255));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ was = SelectObject(s.dc, pen);
+    MoveToEx(s.dc, 35, 40, nullptr);  // device (54, 80)
+    LineTo(s.dc, 45, 40);             // device (74, 80)
+    SelectObject(s.dc, was);
+    DeleteObject(pen);
+    SetMapMode(s.dc, MM_TEXT);
+    SetWindowOrgEx(s.dc, 0, 0, nullptr);
+    SetViewportOrgEx(s.dc, 0, 0, nullptr);
+    const struct {
+        int x, y;
+        COLORREF colour;
+    } pixels[] = {
+        {4, 71, RGB(0, 0, 255)},     {43, 71, RGB(0, 0, 255)},    {4, 89, RGB(0, 0, 255)},
+        {43, 89, RGB(0, 0, 255)},    {3, 80, RGB(255, 255, 255)}, {44, 80, RGB(255, 255, 255)},
+        {20, 69, RGB(255, 255, 255)}, {20, 91, RGB(255, 255, 255)}, {54, 80, RGB(255, 0, 0)},
+        {73, 80, RGB(255, 0, 0)},    {75, 80, RGB(255, 255, 255)}, {60, 79, RGB(255, 255, 255)},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(GetPixel(s.dc, p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
 TEST(GdiTest, RasterOperations) {

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <win/testing.h>
 
+#include "message_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -175,9 +177,11 @@ TEST_F(MessageTest, GetMessageEndsOnQuit) {
     PostMessage(nullptr, WM_USER + 5, 9, 0);
     PostQuitMessage(3);
     MSG msg;
+    ASSERT_TRUE(win_test::MessageQueued("the posted message"));
     ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, WM_USER + 5);
     EXPECT_EQ(msg.wParam, 9u);
+    ASSERT_TRUE(win_test::MessageQueued("WM_QUIT"));
     EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 3u);
@@ -199,16 +203,13 @@ TEST_F(MessageTest, PeekFiltersByRangeAndKeeps) {
 TEST_F(MessageTest, TimerFiresUntilKilled) {
     HWND h = CreateWindowEx(0, "MessageTestClass", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(SetTimer(h, 7, 20, nullptr), 7u);
-    MSG msg;
     int ticks = 0;
-    while (ticks < 2 && GetMessage(&msg, nullptr, 0, 0)) {
+    EXPECT_TRUE(win_test::PumpUntil([&] { return ticks == 2; }, "two WM_TIMER messages", [&](const MSG& msg) {
         if (msg.message == WM_TIMER && msg.hwnd == h) {
             EXPECT_EQ(msg.wParam, 7u);
             ++ticks;
         }
-        DispatchMessage(&msg);
-    }
-    EXPECT_EQ(ticks, 2);
+    }));
     EXPECT_TRUE(KillTimer(h, 7));
     EXPECT_FALSE(KillTimer(h, 7));
 
@@ -216,7 +217,7 @@ TEST_F(MessageTest, TimerFiresUntilKilled) {
     static int calls = 0;
     UINT_PTR id = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { ++calls; });
     ASSERT_NE(id, 0u);
-    while (calls == 0 && GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    EXPECT_TRUE(win_test::PumpUntil([] { return calls > 0; }, "the timer procedure's call"));
     EXPECT_TRUE(KillTimer(nullptr, id));
     DestroyWindow(h);
 }

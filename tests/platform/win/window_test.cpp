@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "message_wait.h"
+
 namespace {
 
 std::vector<std::pair<HWND, UINT>> g_seen;
@@ -260,8 +262,9 @@ LRESULT CALLBACK DestroyOnClickProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         // The button's own click handler is still on the stack below this procedure.
         DestroyWindow(reinterpret_cast<HWND>(lp));
         QTimer::singleShot(0, [] { PostMessage(nullptr, WM_USER, 0, 0); });
-        MSG msg;
-        while (GetMessage(&msg, nullptr, 0, 0) && msg.message != WM_USER) DispatchMessage(&msg);
+        bool posted = false;
+        EXPECT_TRUE(win_test::PumpUntil([&] { return posted; }, "WM_USER in the nested loop",
+                                        [&](const MSG& msg) { posted = posted || msg.message == WM_USER; }));
         g_aliveAfterNestedLoop = !g_button.isNull();
         return 0;
     }
