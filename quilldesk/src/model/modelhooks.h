@@ -38,6 +38,14 @@ public:
     virtual int UpdateFinishedState(PowerBlock* /*block*/) { return 0; }
     virtual int EditBlockProperties(PowerBlock* /*block*/) { return 0; }
     virtual void ReleaseBlockReferences(PowerBlock* /*block*/) {}
+    // Copy and paste of a block's references: its voice and fax items and restriction and
+    // permission lists handed to the application's clipboard copy
+    // (VZSoftRecPBV::CopyVoiceFaxItemsToClipboard and CopyResPermsToClipboard), the item
+    // references a pasted block adds (VZSoftRecPBV::AddVoiceFaxItems), and the imported
+    // application a copied call names (VZWinApp::CopyImportToClipboard).
+    virtual void CopyBlockReferencesToClipboard(PowerBlock* /*block*/) {}
+    virtual void AddPastedBlockReferences(PowerBlock* /*block*/) {}
+    virtual void CopyImportToClipboard(const char* /*customType*/) {}
 
     // The server version text the application controller holds; empty offline.
     virtual const char* ServerVersionText() { return ""; }
