@@ -1,0 +1,13 @@
+// The window framework as the designer sees it: one include for all of it.
+#pragma once
+
+#include "windows.h"
+
+#include "owl/applicat.h"
+#include "owl/except.h"
+#include "owl/framewin.h"
+#include "owl/geometry.h"
+#include "owl/mdi.h"
+#include "owl/module.h"
+#include "owl/restable.h"
+#include "owl/window.h"
