@@ -534,8 +534,7 @@ int Segment::ReadText()
     fromY = f.fromY->Get();
     toX = f.toX->Get();
     toY = f.toY->Get();
-    owner = g;
-    g->segments.push_back(this);
+    g->AppendSegment(this);
     Consumed();
     return 1;
 }

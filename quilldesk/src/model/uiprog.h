@@ -11,11 +11,13 @@
 #include <vzrecords.h>
 
 #include "model/engine.h"
+#include "model/insertarray.h"
 #include "model/uiobject.h"
 #include "vzcommon/vzstring.h"
 
 class Goto;
 class GotoBlock;
+class GotoLineView;
 class GroupIcon;
 class PowerBlock;
 class PowerBlockIcon;
@@ -281,11 +283,35 @@ public:
     bool NeedsRouting() const { return flags & GotoNeedsRouting; }
     PowerBlock* StartBlock() const;
 
+    // The line's geometry (gotoline.cpp). The segments run from the target end (first) to
+    // the output box (last), each in the direction of the flow.
+    InsertArray<Segment*>& GetSegments(GotoLineView& view);
+    void Route(GotoLineView& view);
+    void RouteSimple(GotoLineView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+    bool RouteSearched(GotoLineView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+    bool AdaptManualRoute(std::int32_t sx, std::int32_t sy, std::int32_t tx, std::int32_t ty, std::int32_t w);
+    void MergeEndSegments();
+    // position -1 appends; allocation failure: message 46 and nothing added.
+    Segment* AddSegment(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY, int position = -1);
+    void AppendSegment(Segment* segment);
+    // Takes the segment out of the array; the caller then owns it.
+    void RemoveSegment(Segment* segment);
+    int IndexOfSegment(const Segment* segment) const;
+    // The segment edits of the page panes; refusals show in the view's status line.
+    void MoveSegment(GotoLineView& view, Segment* segment, std::int32_t x, std::int32_t y);
+    void SplitSegment(Segment* segment, std::int32_t x, std::int32_t y);
+    void JoinSegment(GotoLineView& view, Segment* segment);
+    void DeleteSegments();
+
     std::string outputName;
     std::int32_t colour = 0;
     std::int32_t flags = 0;
-    std::vector<Segment*> segments; // owned, in order
+    InsertArray<Segment*> segments; // owned, target end first
     PowerBlock* target = nullptr;
+
+private:
+    bool FitTargetEnd(std::int32_t tx, std::int32_t ty, std::int32_t e, std::int32_t m);
+    bool FitStartEnd(std::int32_t sx, std::int32_t sy, std::int32_t e, std::int32_t m);
 };
 
 class Segment : public ProgramObject {

@@ -1,0 +1,26 @@
+// Drawing and message utilities shared by the display objects and the goto-line code:
+// centring a box, switching the main window off and on around long work, and letting
+// pending messages through during long work while watching for ESC.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+// The source shrunk evenly towards its middle to width × height (a size of 0, or one not
+// smaller than the source's, leaves that axis alone); the odd pixel stays right and below.
+// out may be the source itself.
+void CenterRect(const RECT& source, std::int32_t width, std::int32_t height, RECT& out);
+
+// EnableWindow on the main window with the opposite of disable.
+void DisableMainWindow(bool disable);
+
+// Lets pending painting through while long work runs; false when ESC was pressed (or the
+// program was asked to quit, which stays posted for the main loop). Mouse and keyboard
+// input meanwhile is dropped, as the disabled main window would; every other message
+// (timers, commands, notifications) waits until the work is done, so nothing edits or saves
+// the program underneath it.
+bool PumpMessagesUntilEscape();
+
+// A cursor hook that does nothing and answers 1.
+int SetCursorShape(std::int32_t kind, std::int32_t reserved, std::int32_t systemCursorId);
