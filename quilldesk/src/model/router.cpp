@@ -30,7 +30,7 @@ OBJECT_BLOCK* g_storage = nullptr;
 bool g_searching = false;
 RouteStats g_stats;
 std::size_t g_liveBlocks = 0;
-std::size_t g_blockLimit = 0;
+std::size_t g_blockLimit = NoRouterBlockLimit;
 
 std::int64_t Abs64(std::int64_t v) { return v < 0 ? -v : v; }
 
@@ -85,7 +85,7 @@ OBJECT_BLOCK::~OBJECT_BLOCK()
 void* OBJECT_BLOCK::operator new(std::size_t size) noexcept
 {
     HGLOBAL mem = nullptr;
-    if (g_blockLimit == 0 || g_liveBlocks < g_blockLimit)
+    if (g_liveBlocks < g_blockLimit)
         mem = GlobalAlloc(GMEM_FIXED, size + Capacity);
     if (!mem) {
         ShowRouterMessage("Error allocating memory.");
@@ -313,10 +313,14 @@ bool Path::Extend(std::int32_t x, std::int32_t y, int direction)
                 const int segDirection = o.segment->Direction();
                 if (IsHorizontalMove(segDirection) != horizontal) {
                     c += !sameTarget;
-                } else if (sameTarget && segDirection == direction && !o.segment->IsFirst() && !snapped) {
-                    SnapToGoto(o.segment);
-                    snapped = true;
-                    again = true;
+                } else if (sameTarget && segDirection == direction && !o.segment->IsFirst()) {
+                    // Joins the line into the same block: snaps onto its end once; the
+                    // walk over the snapped move then meets that line and costs nothing.
+                    if (!snapped) {
+                        SnapToGoto(o.segment);
+                        snapped = true;
+                        again = true;
+                    }
                 } else {
                     ++p;
                 }

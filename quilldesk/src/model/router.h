@@ -177,5 +177,6 @@ const RouteStats& LastRouteStats();
 OBJECT_BLOCK* RouterStorage();
 
 // Fault injection for tests and measurements: at most this many blocks can be had at a
-// time (0: no limit), as when memory runs out.
+// time, as when memory runs out.
+constexpr std::size_t NoRouterBlockLimit = SIZE_MAX;
 void SetRouterBlockLimit(std::size_t blocks);

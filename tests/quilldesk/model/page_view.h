@@ -25,6 +25,8 @@ public:
         PowerBlock* block = nullptr;
         Goto* gotoLine = nullptr;
         Segment* segment = nullptr;
+        // A block meets a rectangle only through its name, icon and type boxes.
+        std::vector<RECT> boxes;
     };
 
     explicit TestPageView(Page* page) : page_(page) {}
@@ -94,7 +96,7 @@ public:
                 const auto& list = cell->second;
                 while (walk.index < list.size()) {
                     const Shown* s = list[walk.index++];
-                    if (Intersects(s->rect, r)) {
+                    if (Meets(*s, r)) {
                         out = ViewObject{s->classId, s->gotoLine, s->segment};
                         ++walkedObjects;
                         return true;
@@ -204,12 +206,18 @@ public:
         UnitsToLogical(b->x, b->y, x, y);
         RECT icon{x, y, x + Icon(), y + Icon()};
         RECT r = LogicalBlockRect(x, y);
-        const std::int32_t middle = x + Icon() / 2;
         const std::int32_t nameWidth = CharWidth * static_cast<std::int32_t>(b->name.size());
         const std::int32_t typeName = CharWidth * static_cast<std::int32_t>(
             b->icon && b->icon->name ? std::string(b->icon->name).size() : 0);
-        blockBoxes_[b] = BlockBoxes{icon, middle - nameWidth / 2, middle - typeName / 2};
-        Add(Shown{r, BlockDisplayClass, b});
+        // Name and type boxes centred in the block's width, as wide as their texts + 2.
+        auto centred = [&](std::int32_t width, std::int32_t top) {
+            const std::int32_t inset = width < r.right - r.left ? (r.right - r.left - width) / 2 : 0;
+            return RECT{r.left + inset, top, r.right - inset, top + Label()};
+        };
+        const RECT nameBox = centred(nameWidth + 2, r.top);
+        const RECT typeBox = centred(typeName + 2, icon.bottom + Gap());
+        blockBoxes_[b] = BlockBoxes{icon, nameBox.left, typeBox.left};
+        Add(Shown{r, BlockDisplayClass, b, nullptr, nullptr, {nameBox, icon, typeBox}});
 
         // Output boxes and the fan.
         std::vector<GotoBlock*> shownBoxes;
@@ -246,14 +254,14 @@ public:
                 else
                     top = (n % 2 ? cy + Pitch / 2 : cy) + (i - m - 1) * Pitch;
                 RECT box{cx + o, top, cx + o + width, top + height};
-                auto* shown = Add(Shown{box, OutputBoxDisplayClass, b});
+                auto* shown = Add(Shown{box, OutputBoxDisplayClass, b, nullptr, nullptr, {}});
                 boxNames_[shown] = shownBoxes[static_cast<std::size_t>(i)]->outputName;
                 if (i == 0)
                     fan.top = box.top, fan.right = box.left;
                 fan.bottom = box.bottom;
             }
         }
-        Add(Shown{fan, BranchDisplayClass, b});
+        Add(Shown{fan, BranchDisplayClass, b, nullptr, nullptr, {}});
     }
 
     void AddGotoObjects(Goto* g)
@@ -267,7 +275,7 @@ public:
             UnitsToLogical(s->toX, s->toY, x2, y2);
             RECT r = y1 == y2 ? RECT{std::min(x1, x2), y1 - t, std::max(x1, x2), y1 + t}
                               : RECT{x1 - t, std::min(y1, y2), x1 + t, std::max(y1, y2)};
-            Add(Shown{r, LineSegmentDisplayClass, nullptr, g, s});
+            Add(Shown{r, LineSegmentDisplayClass, nullptr, g, s, {}});
             RECT j = r;
             const std::int32_t cxm = (r.left + r.right) / 2, cym = (r.top + r.bottom) / 2;
             switch (s->Direction()) {
@@ -277,14 +285,14 @@ public:
             case 8: j = RECT{cxm - t, r.top - t, cxm + t, r.top + t}; break;
             default: break;
             }
-            Add(Shown{j, LineJointDisplayClass, nullptr, g, s});
+            Add(Shown{j, LineJointDisplayClass, nullptr, g, s, {}});
             lastJoint = j;
         }
         if (g->TestFlags(GotoLabelledStub) && !segments.empty() && g->target) {
             const std::int32_t w = CharWidth * static_cast<std::int32_t>(g->target->name.size());
             const std::int32_t mid = (lastJoint.top + lastJoint.bottom) / 2;
             Add(Shown{RECT{lastJoint.right, mid - FontHeight / 2, lastJoint.right + w, mid + FontHeight / 2},
-                      LineLabelDisplayClass, nullptr, g, nullptr});
+                      LineLabelDisplayClass, nullptr, g, nullptr, {}});
         }
     }
 
@@ -297,9 +305,22 @@ public:
     }
     const std::vector<std::unique_ptr<Shown>>& Objects() const { return objects_; }
 
+    // A non-empty intersection, as the window system's rectangle tests have it.
     static bool Intersects(const RECT& a, const RECT& b)
     {
-        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+        return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+               std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    }
+    static bool Meets(const Shown& s, const RECT& r)
+    {
+        if (!Intersects(s.rect, r))
+            return false;
+        if (s.boxes.empty())
+            return true;
+        for (const RECT& box : s.boxes)
+            if (Intersects(box, r))
+                return true;
+        return false;
     }
 
     std::uint32_t options = 0;
