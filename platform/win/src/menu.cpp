@@ -149,6 +149,11 @@ void Fill(QMenu* qm, HMENU h, HWND owner, bool returnCmd, UINT* chosen) {
         }
         QAction* a = qm->addAction(Label(item));
         a->setEnabled(enabled);
+        if (item.flags & MF_DEFAULT) {
+            QFont bold = a->font();
+            bold.setBold(true);
+            a->setFont(bold);
+        }
         if (item.flags & MF_CHECKED) {
             a->setCheckable(true);
             a->setChecked(true);
@@ -315,12 +320,35 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     if (!r.menu) return 0xFFFFFFFF;
     const MenuItem& it = r.menu->items[r.index];
     UINT state = it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_MENUBREAK |
-                             MF_MENUBARBREAK | MF_HILITE);
+                             MF_MENUBARBREAK | MF_HILITE | MF_DEFAULT);
     if (it.flags & MF_POPUP) {
         // A popup answers its item count in the high byte.
         state = (state & 0xFF) | (static_cast<UINT>(GetMenuItemCount(it.popup)) << 8);
     }
     return state;
+}
+
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
+    Menu* m = FindMenu(menu);
+    if (!m) return FALSE;
+    if (item == 0xFFFFFFFF) {
+        for (MenuItem& it : m->items) it.flags &= ~MF_DEFAULT;
+        return TRUE;
+    }
+    ItemRef r = Locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!r.menu || r.menu != m) return FALSE;
+    for (MenuItem& it : m->items) it.flags &= ~MF_DEFAULT;
+    m->items[r.index].flags |= MF_DEFAULT;
+    return TRUE;
+}
+
+UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT) {
+    Menu* m = FindMenu(menu);
+    if (!m) return 0xFFFFFFFF;
+    for (std::size_t i = 0; i < m->items.size(); ++i)
+        if (m->items[i].flags & MF_DEFAULT)
+            return byPosition ? static_cast<UINT>(i) : static_cast<UINT>(m->items[i].id);
+    return 0xFFFFFFFF;
 }
 
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags) {

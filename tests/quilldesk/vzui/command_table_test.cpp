@@ -1,0 +1,237 @@
+// The command table against the compiled resources: every item of "MAINMENU", every key
+// of "KEYS", every hint and every tool-bar button agree with the table's rows.
+#include "vzui/commandtable.h"
+#include "vzui/uilayout.h"
+#include "vzui/vzcommand.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+HINSTANCE Program() { return GetModuleHandle(nullptr); }
+
+std::string MenuText(HMENU menu, int pos)
+{
+    char text[256] = {};
+    GetMenuString(menu, static_cast<UINT>(pos), text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+// Every command item of the menu and its popups, with its text.
+void CollectItems(HMENU menu, std::vector<std::pair<UINT, std::string>>& out)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            CollectItems(sub, out);
+            continue;
+        }
+        UINT id = GetMenuItemID(menu, i);
+        if (!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR))
+            out.emplace_back(id, MenuText(menu, i));
+    }
+}
+
+// The key a shortcut text names ("Ctrl+PgUp", "Del", "+", "F1").
+CommandKey KeyOfShortcut(std::string text)
+{
+    CommandKey key{0, 0};
+    if (text.rfind("Ctrl+", 0) == 0) {
+        key.ctrl = 1;
+        text = text.substr(5);
+    }
+    static const std::map<std::string, WORD> named = {
+        {"Del", VK_DELETE},       {"+", VK_ADD},         {"-", VK_SUBTRACT},          {"PgUp", VK_PRIOR},
+        {"PgDn", VK_NEXT},        {"LeftArrow", VK_LEFT}, {"RightArrow", VK_RIGHT},   {"F1", VK_F1}};
+    auto it = named.find(text);
+    key.vk = it != named.end() ? it->second : (text.size() == 1 ? static_cast<WORD>(text[0]) : 0);
+    return key;
+}
+
+bool SameKey(const CommandKey& a, const CommandKey& b) { return a.vk == b.vk && a.ctrl == b.ctrl; }
+
+TEST(CommandTable, EveryMenuItemIsARowWithItsTextAndEveryTextedRowIsAnItem)
+{
+    HMENU bar = LoadMenu(Program(), "MAINMENU");
+    ASSERT_NE(bar, nullptr);
+    const std::vector<std::string> popups = {"&File", "&Edit", "&View", "&Options", "&Define", "&Window", "&Help"};
+    ASSERT_EQ(GetMenuItemCount(bar), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(MenuText(bar, i), popups[static_cast<std::size_t>(i)]);
+
+    std::vector<std::pair<UINT, std::string>> items;
+    CollectItems(bar, items);
+    std::set<UINT> inMenu;
+    for (const auto& [id, text] : items) {
+        const CommandRow* row = FindCommandRow(id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(row->id, id);
+        ASSERT_NE(row->text, nullptr) << id;
+        EXPECT_EQ(text, row->text) << id;
+        inMenu.insert(id);
+        // A shortcut shown in the text is a key of the row.
+        auto tab = text.find('\t');
+        if (tab != std::string::npos) {
+            CommandKey shown = KeyOfShortcut(text.substr(tab + 1));
+            EXPECT_TRUE(SameKey(shown, row->keys[0]) || SameKey(shown, row->keys[1])) << text;
+        }
+    }
+    for (std::size_t i = 0; i < CommandRowCount(); ++i) {
+        const CommandRow& row = CommandRows()[i];
+        if (row.text) {
+            EXPECT_TRUE(inMenu.count(row.id)) << row.id;
+        }
+    }
+    EXPECT_EQ(items.size(), 63u);
+    // The nested popups.
+    HMENU edit = GetSubMenu(bar, 1);
+    HMENU outputs = FindPopupByText(edit, "&Hide/Show Outputs");
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(GetMenuItemCount(outputs), 1);
+    EXPECT_TRUE(GetMenuState(outputs, CM_OUTPUT0, MF_BYCOMMAND) & MF_GRAYED);
+    HMENU options = GetSubMenu(bar, 3);
+    EXPECT_EQ(GetMenuItemCount(FindPopupByText(options, "&Program Diagnostics")), 4);
+    EXPECT_EQ(GetMenuItemCount(FindPopupByText(options, "&Log Level")), 3);
+    DestroyMenu(bar);
+}
+
+TEST(CommandTable, EveryKeyIsARowsKeyAndEveryRowsKeyIsInTheTable)
+{
+    HACCEL keys = LoadAccelerators(Program(), "KEYS");
+    ASSERT_NE(keys, nullptr);
+    const int count = CopyAcceleratorTable(keys, nullptr, 0);
+    std::vector<ACCEL> entries(static_cast<std::size_t>(count));
+    CopyAcceleratorTable(keys, entries.data(), count);
+    EXPECT_EQ(count, 29);  // the 28 keys and Ctrl+R, which Reroute Line's text promises
+    for (const ACCEL& a : entries) {
+        EXPECT_TRUE(a.fVirt & FVIRTKEY);
+        const CommandRow* row = FindCommandRow(a.cmd);
+        ASSERT_NE(row, nullptr) << a.cmd;
+        CommandKey key{a.key, static_cast<BYTE>((a.fVirt & FCONTROL) ? 1 : 0)};
+        EXPECT_TRUE(SameKey(key, row->keys[0]) || SameKey(key, row->keys[1])) << a.cmd;
+    }
+    for (std::size_t i = 0; i < CommandRowCount(); ++i)
+        for (const CommandKey& k : CommandRows()[i].keys) {
+            if (!k.vk)
+                continue;
+            bool found = std::any_of(entries.begin(), entries.end(), [&](const ACCEL& a) {
+                return a.cmd == CommandRows()[i].id && a.key == k.vk && ((a.fVirt & FCONTROL) != 0) == (k.ctrl != 0);
+            });
+            EXPECT_TRUE(found) << CommandRows()[i].id;
+        }
+    // The main keyboard's plus and minus keys do not zoom; Page Up and Ctrl+Up both page up.
+    for (const ACCEL& a : entries)
+        EXPECT_TRUE(a.key != 0xBB && a.key != 0xBD);
+    EXPECT_EQ(FindCommandRow(CM_PAGEUP)->keys[1].vk, VK_UP);
+    DestroyAcceleratorTable(keys);
+}
+
+TEST(CommandTable, EveryHintedIdHasItsStringAndThePopupsTheirs)
+{
+    for (std::size_t i = 0; i < CommandRowCount(); ++i) {
+        const CommandRow& row = CommandRows()[i];
+        char text[256] = {};
+        int n = LoadString(Program(), row.id, text, sizeof text);
+        if (row.hint) {
+            EXPECT_STREQ(text, row.hint) << row.id;
+        } else {
+            EXPECT_EQ(n, 0) << row.id << " " << text;
+        }
+    }
+    HMENU bar = LoadMenu(Program(), "MAINMENU");
+    const std::map<std::string, std::string> popupHints = {
+        {"&File", "Program management commands."}, {"&Edit", "Program editing operations."},
+        {"&View", "Program display operations."},  {"&Options", "Change interface options."},
+        {"&Define", "Define program elements."},   {"&Window", "Window management commands."},
+        {"&Help", "Help access."}};
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        UINT hint = PopupHintId(bar, GetSubMenu(bar, i));
+        char text[256] = {};
+        LoadString(Program(), hint, text, sizeof text);
+        EXPECT_EQ(text, popupHints.at(MenuText(bar, i)));
+    }
+    // Nested popups and menus of others show none.
+    EXPECT_EQ(PopupHintId(bar, FindPopupByText(GetSubMenu(bar, 1), "&Hide/Show Outputs")), 0u);
+    HMENU other = CreatePopupMenu();
+    EXPECT_EQ(PopupHintId(bar, other), 0u);
+    DestroyMenu(other);
+    DestroyMenu(bar);
+}
+
+TEST(CommandTable, ThePopupHintFollowsThePopupWhenAPageWindowPutsItsMenuFirst)
+{
+    HMENU bar = LoadMenu(Program(), "MAINMENU");
+    HMENU file = GetSubMenu(bar, 0), help = GetSubMenu(bar, 6);
+    HMENU system = CreatePopupMenu();
+    AppendMenu(system, MF_STRING, 0xF060, "&Close");
+    InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(system), "");
+    EXPECT_EQ(PopupHintId(bar, system), 0u);
+    EXPECT_EQ(PopupHintId(bar, file), static_cast<UINT>(IDS_HINT_FILEMENU));
+    EXPECT_EQ(PopupHintId(bar, help), static_cast<UINT>(IDS_HINT_HELPMENU));
+    DestroyMenu(bar);
+}
+
+TEST(CommandTable, TheIdListsAndTheToolBarAgreeWithTheRows)
+{
+    std::set<UINT> tracked(std::begin(VZCommandHandler::kTrackedIds), std::end(VZCommandHandler::kTrackedIds));
+    EXPECT_EQ(tracked.size(), 41u);
+    std::set<UINT> menu(std::begin(VZMainMenu::kUpdatedIds), std::end(VZMainMenu::kUpdatedIds));
+    EXPECT_EQ(menu.size(), 35u);
+    std::set<UINT> bar(std::begin(VZToolBar::kUpdatedIds), std::end(VZToolBar::kUpdatedIds));
+    EXPECT_EQ(bar.size(), 12u);
+    for (UINT id : menu)
+        EXPECT_TRUE(tracked.count(id)) << id;
+    for (UINT id : bar)
+        EXPECT_TRUE(tracked.count(id)) << id;
+    for (UINT id : tracked) {
+        const CommandRow* row = FindCommandRow(id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_NE(row->rule, CommandRule::Untracked) << id;
+    }
+    for (std::size_t i = 0; i < CommandRowCount(); ++i) {
+        const CommandRow& row = CommandRows()[i];
+        if (row.rule != CommandRule::Untracked) {
+            EXPECT_TRUE(tracked.count(row.id)) << row.id;
+        }
+    }
+
+    // The layout record's buttons, in order, are the rows with pictures.
+    int image = 0;
+    for (int e = 0; e < ToolBarLayoutRecord.count; ++e) {
+        const ToolBarEntry& entry = ToolBarLayoutRecord.entries[e];
+        if (entry.kind != ToolBarButton)
+            continue;
+        const CommandRow* row = FindCommandRow(static_cast<UINT>(entry.command));
+        ASSERT_NE(row, nullptr) << entry.command;
+        EXPECT_EQ(row->toolBarImage, image) << entry.command;
+        ++image;
+    }
+    EXPECT_EQ(image, 15);
+}
+
+TEST(CommandTable, OnlyCommandsWhoseWorkExistsRun)
+{
+    // Without a controller: the frame's own Exit and the MDI client's window commands.
+    EXPECT_TRUE(IsCommandAvailable(CM_EXIT));
+    EXPECT_TRUE(IsCommandAvailable(CM_TILECHILDREN));
+    EXPECT_TRUE(IsCommandAvailable(CM_CASCADECHILDREN));
+    EXPECT_FALSE(IsCommandAvailable(CM_FILEOPEN));
+    EXPECT_FALSE(IsCommandAvailable(CM_RECENTFILE0 + 3));
+    EXPECT_FALSE(IsCommandAvailable(CM_EDITCUT));
+    EXPECT_FALSE(IsCommandAvailable(CM_LINEUP));
+    EXPECT_FALSE(IsCommandAvailable(9999));
+    EXPECT_EQ(FindCommandRow(CM_OUTPUT0 + 27), FindCommandRow(CM_OUTPUT0));
+    EXPECT_EQ(FindCommandRow(CM_HIDEALLOUTPUTS), FindCommandRow(CM_OUTPUT0));
+    EXPECT_STREQ(FindCommandRow(4185)->handler, "CmDebugAttach");
+    EXPECT_STREQ(FindCommandRow(CM_TOGGLEBREAKPOINT)->handler, "CmToggleBreakpoint");
+    EXPECT_EQ(FindCommandRow(4126), nullptr);
+}
+
+} // namespace
