@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,22 @@ public:
         root_ = mkdtemp(pattern.data()) ? pattern : std::string();
         EXPECT_FALSE(root_.empty());
         std::filesystem::create_directories(root_ + "/config/quillmaker");
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old, hadOld_ = true;
-        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        std::filesystem::create_directories(root_ + "/runtime");
+        std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        std::filesystem::create_directories(root_ + "/data");
+        Set("XDG_CONFIG_HOME", root_ + "/config");
+        Set("XDG_RUNTIME_DIR", root_ + "/runtime");
+        Set("XDG_DATA_HOME", root_ + "/data");
     }
     ~ConfigDir()
     {
-        if (hadOld_)
-            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
+        }
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -48,7 +56,17 @@ public:
     bool SettingsExist() const { return std::filesystem::exists(SettingsPath()); }
 
 private:
+    struct Saved {
+        std::string name;
+        std::string value;
+        bool had;
+    };
+    void Set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        setenv(name, value.c_str(), 1);
+    }
     std::string root_;
-    std::string saved_;
-    bool hadOld_ = false;
+    std::vector<Saved> saved_;
 };

@@ -1,0 +1,16 @@
+// quilldesk: the designer program. Its arguments are joined back into the one command
+// line the designer's start-up splits (empty: offline on the local program folder).
+#include "vzui/uiapp.h"
+
+#include <windows.h>
+
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return WinMain(::GetModuleHandle(nullptr), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
+}

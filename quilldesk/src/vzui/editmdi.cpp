@@ -1,0 +1,90 @@
+#include "vzui/editmdi.h"
+
+#include "model/uiprog.h"
+#include "vzcommon/msgbox.h"
+#include "vzui/uiapp.h"
+#include "vzui/uimdiframe.h"
+#include "vzui/uicommandlink.h"
+#include "vzui/vzcontroller.h"
+
+#include <cstdio>
+
+DEFINE_RESPONSE_TABLE1(EditMDI, UIMDIChild)
+    EV_WM_MDIACTIVATE,
+END_RESPONSE_TABLE;
+
+EditMDI::EditMDI(TMDIClient& client, const LayoutGroup& group, Program* program, Page* page, const char* title)
+    : UIMDIChild(client, group, title), ShownProgram(program), ShownPage(page),
+      WindowNumber(program ? program->openPageWindows + 1 : 1) {
+    MakePanes({PanePage});
+}
+
+EditMDI::~EditMDI() {
+    UIMDIFrame* frame = UIApp::MainFrame();
+    if (frame && ShownProgram) {
+        bool last = ShownProgram->openPageWindows-- == 1;
+        if (last) {
+            if (frame->GetCurrentProgram() == ShownProgram) frame->SetCurrentProgram(nullptr);
+            // The panes' display objects point into the program: they go first.
+            for (TWindow* child : std::vector<TWindow*>(GetChildren()))
+                if (dynamic_cast<UIPane*>(child)) delete child;
+            if (frame->GetCurrentPage() && frame->GetCurrentPage()->GetProgram() == ShownProgram)
+                frame->ForgetCurrentPage();
+            delete ShownProgram;
+            ShownProgram = nullptr;
+            ShownPage = nullptr;
+        }
+    }
+    if (frame) frame->RemovePageWindow(this);
+}
+
+void EditMDI::RenumberAfterClose(int number) {
+    if (number < WindowNumber) --WindowNumber;
+}
+
+void EditMDI::EvMDIActivate(HWND activated, HWND deactivated) {
+    if (activated == GetHandle()) {
+        ShownProgram->Activate();
+        ShownPage->Activate();
+        if (UIMDIFrame* frame = UIApp::MainFrame()) {
+            frame->SetCurrentProgram(ShownProgram);
+            frame->SetCurrentPage(ShownPage);
+        }
+    } else if (deactivated != GetHandle()) {
+        MessageBoxById(32, "Error!", MB_ICONEXCLAMATION);
+    }
+    commandlink::RefreshCommands();
+}
+
+bool EditMDI::CanClose() {
+    UIMDIFrame* frame = UIApp::MainFrame();
+    if (frame && frame->IsClosing()) frame->ActivatePageWindow(this);
+    VZController* controller = VZController::Get();
+    if (ShownProgram && ShownProgram->IsModified()) {
+        char name[260];
+        std::string base = UIMDIFrame::BaseName(ShownProgram->FilePath());
+        std::snprintf(name, sizeof name, "Save changes to %.120s?", base.c_str());
+        int answer = ::MessageBox(GetHandle(), name, "Quillmaker", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES) {
+            // Without a controller the program is a local file only: the frame saves it.
+            if (controller ? controller->SaveApplication() != 0 : !(frame && frame->SaveActiveProgram())) return false;
+        }
+    }
+    if (controller) controller->CloseApplication();
+    return true;
+}
+
+void EditMDI::ObjectChanged(UIObject* object, int kind, int flags) {
+    if (!object || !object->IsProgramObject()) return;
+    auto* programObject = static_cast<ProgramObject*>(object);
+    if (programObject->GetPage() != ShownPage) return;
+    if (object == ShownPage) {
+        if (kind == 3)
+            ShutDownWindow(); // the page is gone: nothing to ask
+        else
+            RefreshPanes();
+        return;
+    }
+    UIMDIChild::ObjectChanged(object, kind, flags);
+}

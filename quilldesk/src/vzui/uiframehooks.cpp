@@ -1,0 +1,19 @@
+#include "vzui/uiframehooks.h"
+
+#include "vzui/uiapp.h"
+#include "vzui/uimdiframe.h"
+#include "vzui/uisettings.h"
+#include "vzui/uicommandlink.h"
+
+void FrameModelHooks::NotifyObjectChanged(UIObject* object, int kind, int flags) {
+    if (UIMDIFrame* frame = UIApp::MainFrame()) frame->NotifyObjectChanged(object, kind, flags);
+}
+
+void FrameModelHooks::ModifiedChanged() {
+    if (UIMDIFrame* frame = UIApp::MainFrame()) frame->UpdateWindowTitles();
+    commandlink::RefreshCommands();
+}
+
+int FrameModelHooks::ProfileInt(const char* section, const char* key, int defaultValue) {
+    return settings::ReadInt(section, key, defaultValue);
+}
