@@ -258,7 +258,11 @@ void TWindow::CloseWindow(int retVal) {
 
 void TWindow::ShutDownWindow(int retVal) {
     SetFlag(wfShutDown);
+    // Held while the window goes, so that the last message of the destruction does not
+    // delete the object under this call; it is deleted once, here or by that message later.
+    ++Depth;
     Destroy(retVal);
+    --Depth;
     if (Depth == 0 && !HWindow) delete this;
 }
 

@@ -1,0 +1,411 @@
+// The main frame's windows for real, offscreen: page windows on programs opened by path,
+// the engine's notification, the frame messages, the layout of the panes, and pictures.
+#include "frame_fixture.h"
+#include "recording_pane.h"
+
+#include "vzui/uimdiclient.h"
+
+#include <quillcore.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+
+namespace {
+
+class FrameWindows : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        SetPaneFactory(&MakeRecordingPane);
+        Start();
+        ASSERT_NE(Frame(), nullptr);
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        SetPaneFactory(nullptr);
+    }
+    Program* Open(const std::string& path)
+    {
+        EXPECT_EQ(Frame()->OpenProgramFile(path.c_str()), 0);
+        win::test::ProcessEvents();
+        return Frame()->GetCurrentProgram();
+    }
+    std::vector<EditMDI*> Windows() const
+    {
+        std::vector<EditMDI*> out;
+        for (UIMDIChild* c : Frame()->GetPageWindows()) out.push_back(static_cast<EditMDI*>(c));
+        return out;
+    }
+    LRESULT Send(UINT message, WPARAM w, const void* l)
+    {
+        LRESULT r = Frame()->SendMessage(message, w, reinterpret_cast<LPARAM>(l));
+        win::test::ProcessEvents();
+        return r;
+    }
+    LRESULT ShowBlock(const char* name, int action)
+    {
+        ShowBlockRecord record{};
+        std::strncpy(record.name, name, sizeof record.name - 1);
+        record.action = action;
+        return Send(ShowBlockMessage, 0, &record);
+    }
+};
+
+TEST_F(FrameWindows, OpenByPathShowsTheMainPageAndActivatesItAgainByAnotherPath)
+{
+    std::string path = MakeProgramFile("alpha.ed");
+    Program* program = Open(path);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(Windows()[0]->GetPage()->name, "Main");
+    EXPECT_EQ(Windows()[0]->GetWindowNumber(), 1);
+    char title[128];
+    GetWindowText(Windows()[0]->GetHandle(), title, sizeof title);
+    EXPECT_STREQ(title, "alpha");
+    EXPECT_TRUE(Windows()[0]->IsZoomed());
+    EXPECT_EQ(program->openPageWindows, 1);
+
+    // The same file by another spelling of its path: no second program.
+    std::string other = dir.root() + "/./sub/../alpha.ed";
+    std::filesystem::create_directories(dir.root() + "/sub");
+    EXPECT_EQ(Frame()->OpenProgramFile(other.c_str()), 0);
+    EXPECT_EQ(Send(OpenProgramFileMessage, 0, other.c_str()), 0);
+    EXPECT_EQ(Windows().size(), 1u);
+
+    // Message 2028 on a new file opens it without activating it afterwards.
+    std::string second = MakeProgramFile("beta.ed");
+    EXPECT_EQ(Send(OpenProgramFileMessage, 0, second.c_str()), 0);
+    EXPECT_EQ(Windows().size(), 2u);
+    EXPECT_EQ(Send(OpenProgramFileMessage, 0, nullptr), 0);
+    EXPECT_EQ(Windows().size(), 2u);
+}
+
+TEST_F(FrameWindows, AFileThatCannotBeLoadedFails)
+{
+    win::test::AnswerNextMessageBox(IDOK);
+    EXPECT_EQ(Frame()->OpenProgramFile((dir.root() + "/missing.ed").c_str()), 1);
+    EXPECT_TRUE(Windows().empty());
+}
+
+TEST_F(FrameWindows, TwoPageWindowsOnOneProgram)
+{
+    Program* program = Open(MakeProgramFile("two.ed"));
+    ASSERT_NE(program, nullptr);
+    EditMDI* first = Windows()[0];
+    EditMDI* second = Frame()->OpenPageWindow(program, program->FindPage("Sub"));
+    win::test::ProcessEvents();
+    EXPECT_EQ(second->GetWindowNumber(), 2);
+    EXPECT_EQ(program->openPageWindows, 2);
+
+    first->CloseWindow();
+    win::test::ProcessEvents();
+    ASSERT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(Windows()[0], second);
+    EXPECT_EQ(second->GetWindowNumber(), 1);
+    EXPECT_EQ(program->openPageWindows, 1);
+
+    second->CloseWindow();
+    win::test::ProcessEvents();
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(Frame()->GetCurrentProgram(), nullptr);
+    EXPECT_EQ(Frame()->GetCurrentPage(), nullptr);
+}
+
+TEST_F(FrameWindows, AModifiedProgramAsksBeforeItsWindowCloses)
+{
+    Program* program = Open(MakeProgramFile("ask.ed"));
+    program->SetModified();
+    EditMDI* window = Windows()[0];
+    char title[128];
+    GetWindowText(window->GetHandle(), title, sizeof title);
+    EXPECT_STREQ(title, "ask *");
+
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    window->CloseWindow();
+    win::test::ProcessEvents();
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Save changes to ask?");
+    EXPECT_EQ(win::test::MessageBoxes()[0].caption, "Quillmaker");
+    EXPECT_EQ(Windows().size(), 1u);
+
+    // Yes saves the file and closes the window.
+    std::filesystem::remove(dir.root() + "/ask.ed");
+    win::test::AnswerNextMessageBox(IDYES);
+    window->CloseWindow();
+    win::test::ProcessEvents();
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.root() + "/ask.ed"));
+}
+
+TEST_F(FrameWindows, EngineCodesForOneAndThreePageWindows)
+{
+    Program* program = Open(MakeProgramFile("codes.ed"));
+    Page* main = program->FindPage("Main");
+    Page* sub = program->FindPage("Sub");
+    EditMDI* second = Frame()->OpenPageWindow(program, main);
+    EditMDI* third = Frame()->OpenPageWindow(program, main);
+    win::test::ProcessEvents();
+    std::vector<RecordingPane*> panes;
+    for (EditMDI* w : Windows()) panes.push_back(PagePane(w));
+    for (RecordingPane* p : panes) ASSERT_NE(p, nullptr);
+    PowerBlock* begin = main->FindPowerBlock("Begin");
+    ASSERT_NE(begin, nullptr);
+
+    // Code 8: the block is rebuilt once, and every window hears of it once.
+    qpfNotifyBlock blockRecord{program->handle, begin->handle};
+    for (RecordingPane* p : panes) p->Changes.clear();
+    Send(EngineNotifyMessage, EngineBlockDefinitionChanged, &blockRecord);
+    for (RecordingPane* p : panes) {
+        ASSERT_EQ(p->Changes.size(), 2u);
+        EXPECT_EQ(p->Changes[0].object, begin);
+        EXPECT_EQ(p->Changes[0].kind, 3);
+        EXPECT_EQ(p->Changes[1].kind, 4);
+    }
+    // Code 1 for a block whose gotos match the engine: nothing.
+    for (RecordingPane* p : panes) p->Changes.clear();
+    Send(EngineNotifyMessage, EngineBlockChanged, &blockRecord);
+    for (RecordingPane* p : panes) EXPECT_TRUE(p->Changes.empty());
+
+    // Code 7 rebuilds every window of the program.
+    for (RecordingPane* p : panes) p->Rebuilds = 0;
+    Send(EngineNotifyMessage, EngineProgramChanged, program->handle);
+    for (RecordingPane* p : panes) EXPECT_EQ(p->Rebuilds, 1);
+
+    // Code 10 opens the named page, code 9 activates the main page's window.
+    qpfNotifyPageRecord pageRecord{};
+    pageRecord.program = program->handle;
+    std::strcpy(pageRecord.page, "Sub");
+    Send(EngineNotifyMessage, EngineShowPage, &pageRecord);
+    ASSERT_NE(Frame()->FindPageWindow(sub), nullptr);
+    EXPECT_EQ(Windows().size(), 4u);
+    EXPECT_EQ(Frame()->ActivePageWindow()->GetPage(), sub);
+    Send(EngineNotifyMessage, EngineShowMainPage, program->handle);
+    EXPECT_EQ(Frame()->ActivePageWindow()->GetPage(), main);
+
+    // Codes 6 and 11 and unknown codes answer 0 and change no window.
+    qpfNotifyPaletteRecord palette{program->handle, 3};
+    qpfNotifyProgramRecord imports{program->handle};
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineGroupsChanged, &palette), 0);
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineImportsChanged, &imports), 0);
+    EXPECT_EQ(Send(EngineNotifyMessage, 12, nullptr), 0);
+    EXPECT_EQ(Windows().size(), 4u);
+    (void)second;
+    (void)third;
+}
+
+TEST_F(FrameWindows, CodeNineWithoutAPageWindowDoesNothing)
+{
+    Program* program = Open(MakeProgramFile("nine.ed"));
+    qpfHandleType* handle = program->handle;
+    Windows()[0]->CloseWindow();
+    win::test::ProcessEvents();
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineShowMainPage, handle), 0);
+    EXPECT_TRUE(Windows().empty());
+}
+
+TEST_F(FrameWindows, ShowBlockSplitsTheNameAndActs)
+{
+    Program* program = Open(MakeProgramFile("show.ed"));
+    Page* sub = program->FindPage("Sub");
+    PowerBlock* subBegin = sub->FindPowerBlock("Begin");
+    PowerBlock* mainBegin = program->FindPage("Main")->FindPowerBlock("Begin");
+    ASSERT_NE(subBegin, nullptr);
+
+    // Action 4 opens a window for a page without one, and marks.
+    ShowBlock("Sub$Begin", 4);
+    EditMDI* subWindow = Frame()->FindPageWindow(sub);
+    ASSERT_NE(subWindow, nullptr);
+    EXPECT_TRUE(subBegin->flags & BlockMarked);
+    ShowBlock("Sub$Begin", 2);
+    EXPECT_FALSE(subBegin->flags & BlockMarked);
+
+    // Two "$": the page is the part between them.
+    ShowBlock("x$Sub$Begin", 4);
+    EXPECT_TRUE(subBegin->flags & BlockMarked);
+    ShowBlock("Sub$Begin", 8);
+    EXPECT_FALSE(subBegin->flags & BlockMarked);
+
+    // Action 16 makes the block current; another block takes it over.
+    ShowBlock("Begin", 16);
+    EXPECT_EQ(UIMDIFrame::CurrentBlock(), mainBegin);
+    EXPECT_TRUE(mainBegin->flags & BlockCurrent);
+    RecordingPane* mainPane = PagePane(Frame()->FindPageWindow(program->FindPage("Main")));
+    ASSERT_FALSE(mainPane->Shown.empty());
+    EXPECT_EQ(mainPane->Shown.back().object, mainBegin);
+    ShowBlock("Sub$Begin", 16);
+    EXPECT_FALSE(mainBegin->flags & BlockCurrent);
+    EXPECT_TRUE(subBegin->flags & BlockCurrent);
+    ShowBlock("Sub$Begin", 32);
+    EXPECT_EQ(UIMDIFrame::CurrentBlock(), nullptr);
+    EXPECT_FALSE(subBegin->flags & BlockCurrent);
+
+    // Unknown names and a trailing "$" change nothing and answer 0.
+    EXPECT_EQ(ShowBlock("Nowhere$Begin", 4), 0);
+    EXPECT_EQ(ShowBlock("Sub$", 4), 0);
+    EXPECT_EQ(ShowBlock("Missing", 1), 0);
+    // wParam -1 forgets the current block.
+    ShowBlock("Begin", 16);
+    Frame()->SendMessage(ShowBlockMessage, WPARAM(-1), 0);
+    EXPECT_EQ(UIMDIFrame::CurrentBlock(), nullptr);
+}
+
+TEST_F(FrameWindows, ArrangeChildren)
+{
+    Program* program = Open(MakeProgramFile("arrange.ed"));
+    Frame()->OpenPageWindow(program, program->FindPage("Sub"));
+    win::test::ProcessEvents();
+    for (EditMDI* w : Windows()) w->ShowWindow(SW_SHOWNORMAL);
+    win::test::ProcessEvents();
+
+    auto rects = [&] {
+        std::vector<TRect> out;
+        for (EditMDI* w : Windows()) out.push_back(w->GetWindowRect());
+        return out;
+    };
+    auto overlap = [](const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    Send(ArrangeChildrenMessage, 0, nullptr); // tiled: side by side or one above the other
+    std::vector<TRect> tiled = rects();
+    EXPECT_FALSE(overlap(tiled[0], tiled[1]));
+    Send(ArrangeChildrenMessage, 2, nullptr); // nothing
+    std::vector<TRect> same = rects();
+    for (std::size_t i = 0; i < same.size(); ++i) EXPECT_EQ(same[i], tiled[i]);
+    Send(ArrangeChildrenMessage, 1, nullptr); // cascade: offset diagonally
+    std::vector<TRect> cascaded = rects();
+    EXPECT_NE(cascaded[0].left, cascaded[1].left);
+    EXPECT_NE(cascaded[0].top, cascaded[1].top);
+
+    // The client's Tile command goes through the frame.
+    Frame()->GetClientWindow()->SendMessage(WM_COMMAND, CM_TILECHILDREN);
+    win::test::ProcessEvents();
+    std::vector<TRect> again = rects();
+    for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], tiled[i]);
+}
+
+TEST_F(FrameWindows, PanesFollowTheirLayoutEntries)
+{
+    Program* program = Open(MakeProgramFile("layout.ed"));
+    EditMDI* window = Windows()[0];
+    (void)program;
+    window->ShowWindow(SW_SHOWNORMAL);
+    window->MoveWindow(0, 0, 400, 300, true);
+    win::test::ProcessEvents();
+    TRect client = window->GetClientRect();
+    EXPECT_EQ(window->Attr.W, client.Width());
+    EXPECT_EQ(window->Attr.H, client.Height());
+    for (UIPane* pane : window->Panes()) {
+        auto* w = dynamic_cast<TWindow*>(pane);
+        LayoutRect want = ResolveLayoutRect(pane->GetLayoutEntry(), LayoutParent{client.Width(), client.Height(), WS_CHILD});
+        TRect r = w->GetWindowRect();
+        POINT origin{r.left, r.top};
+        ScreenToClient(window->GetHandle(), &origin);
+        EXPECT_EQ((LayoutRect{origin.x, origin.y, r.Width(), r.Height()}), want) << pane->GetLayoutEntry().type;
+    }
+    // The page pane leaves 14 pixels for each scroll bar.
+    TRect page = dynamic_cast<TWindow*>(window->FindPane(PanePage))->GetWindowRect();
+    EXPECT_EQ(page.Width(), client.Width() - 14);
+
+    // Minimising changes neither the size attributes nor the panes.
+    int w = window->Attr.W, h = window->Attr.H;
+    window->ShowWindow(SW_MINIMIZE);
+    win::test::ProcessEvents();
+    EXPECT_EQ(window->Attr.W, w);
+    EXPECT_EQ(window->Attr.H, h);
+    EXPECT_EQ(dynamic_cast<TWindow*>(window->FindPane(PanePage))->GetWindowRect().Width(), page.Width());
+}
+
+TEST_F(FrameWindows, PaneCapabilityQueries)
+{
+    Open(MakeProgramFile("query.ed"));
+    EXPECT_EQ(Frame()->SendMessage(CapabilityQuery), 1);
+    EXPECT_EQ(Windows()[0]->SendMessage(CapabilityQuery), 2);
+    EXPECT_EQ(Frame()->SendMessage(ProgramChangedMessage, 0, 1), 0);
+    EXPECT_EQ(Frame()->SendMessage(FrameMessage2126), 0);
+    // 1234 ends a text edit in the active page pane and answers the pane.
+    RecordingPane* pane = PagePane(Windows()[0]);
+    EXPECT_EQ(Frame()->SendMessage(QueryActiveCanvasMessage), reinterpret_cast<LRESULT>(static_cast<TWindow*>(pane)));
+    EXPECT_EQ(pane->EndedEdits, 1);
+}
+
+TEST_F(FrameWindows, NoPageWindowRule)
+{
+    win::test::ClearMessageBeeps();
+    EXPECT_EQ(Frame()->ActivePageWindowOrWarn(), nullptr);
+    EXPECT_EQ(win::test::MessageBeeps().size(), 1u);
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 0);
+
+    // A page window without a page pane: message 19.
+    SetPaneFactory(nullptr);
+    Open(MakeProgramFile("bare.ed"));
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDOK);
+    EXPECT_EQ(Frame()->ActiveCanvasOrWarn(), nullptr);
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Edit child window not found in Edit MDI window.");
+}
+
+TEST_F(FrameWindows, ZoomWrittenAtCloseOnlyWithAPageWindow)
+{
+    Open(MakeProgramFile("zoom.ed"));
+    PagePane(Windows()[0])->Zoom = 75;
+    Stop();
+    EXPECT_NE(dir.ReadSettings().find("Zoom Level=75"), std::string::npos);
+}
+
+TEST_F(FrameWindows, UntitledSaveFolder)
+{
+    std::filesystem::create_directories(dir.root() + "/qpf/UPROG");
+    setenv("QPF", (dir.root() + "/qpf").c_str(), 1);
+    EXPECT_EQ(UIMDIFrame::UntitledSaveFolder(), dir.root() + "/qpf/UPROG");
+    setenv("QPF", (dir.root() + "/nothing").c_str(), 1);
+    EXPECT_NE(UIMDIFrame::UntitledSaveFolder().find("quillmaker"), std::string::npos);
+    unsetenv("QPF");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    Open(MakeProgramFile("cwd.ed"));
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 1);
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(cwd, after);
+}
+
+TEST_F(FrameWindows, ReadOnlyProgramIsNotSavedOver)
+{
+    Program* program = Open(MakeProgramFile("locked.ed"));
+    (void)program;
+    std::filesystem::permissions(dir.root() + "/locked.ed", std::filesystem::perms::owner_read);
+    if (access((dir.root() + "/locked.ed").c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anything";
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDOK);
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 0);
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Program is set to read only cannot save over.");
+}
+
+TEST_F(FrameWindows, PicturesOfTheFrame)
+{
+    std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    Frame()->MoveWindow(0, 0, 800, 600, true);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), shots + "/frame-start.png"));
+
+    SetPaneFactory(nullptr); // the page windows as they are until the canvas comes
+    Program* program = Open(MakeProgramFile("pictures.ed"));
+    Frame()->OpenPageWindow(program, program->FindPage("Sub"));
+    win::test::ProcessEvents();
+    for (EditMDI* w : Windows()) w->ShowWindow(SW_SHOWNORMAL);
+    Frame()->SendMessage(ArrangeChildrenMessage, 0);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), shots + "/frame-two-pages.png"));
+    // The two tiled page windows share the MDI area without covering each other.
+    TRect a = Windows()[0]->GetWindowRect(), b = Windows()[1]->GetWindowRect();
+    EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top);
+}
+
+} // namespace
