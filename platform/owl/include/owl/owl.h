@@ -4,9 +4,12 @@
 #include "windows.h"
 
 #include "owl/applicat.h"
+#include "owl/control.h"
+#include "owl/dialog.h"
 #include "owl/except.h"
 #include "owl/framewin.h"
 #include "owl/geometry.h"
+#include "owl/listbox.h"
 #include "owl/mdi.h"
 #include "owl/module.h"
 #include "owl/restable.h"
