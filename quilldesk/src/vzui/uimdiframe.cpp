@@ -1,8 +1,10 @@
 // The main frame's life, layout, status texts, menus and its own commands.
 #include "vzui/uimdiframe.h"
 
+#include "model/clipboardprogram.h"
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
+#include "vzcommon/vzfault.h"
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uicommandlink.h"
@@ -48,6 +50,13 @@ OWL_RESPONSE_TABLE_BODY(UIMDIFrame)
     EV_COMMAND_RANGE(RecentFileFirstId, RecentFileFirstId + RecentFileMax - 1, CmRecentFile),
 #endif
 END_RESPONSE_TABLE;
+
+namespace {
+ClipboardProgram* g_clipboard = nullptr;
+void SetClipboard(ClipboardProgram* clipboard) { g_clipboard = clipboard; }
+} // namespace
+
+ClipboardProgram* UIMDIFrame::Clipboard() { return g_clipboard; }
 
 UIMDIFrame::UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* module)
     : TMDIFrame(UIApp::ProductName(), "MAINMENU", client, module), Layout(&layout) {
@@ -96,6 +105,7 @@ void UIMDIFrame::SetupWindow() {
             if (o.bit == bit && app && app->IsOptionSet(bit)) CheckMenuCommand(o.menuCommand, true);
 
     FindDynamicPopups();
+    if (!Clipboard()) SetClipboard(new ClipboardProgram());
     AddRecentFile(nullptr);
     commandlink::RefreshCommands();
 }
@@ -289,6 +299,29 @@ void UIMDIFrame::CmFindBlock() {
 void UIMDIFrame::CmEditRename() {
     UIPane* pane = ActiveCanvasOrWarn();
     if (!pane) return;
-    // Renaming needs the page pane's selection and the rename dialog, which come with the
-    // canvas and the dialogs.
+    UIObject* first = pane->FirstSelected();
+    if (!first || first->isA() != PowerBlockClassId) {
+        MessageBoxById(23, "Error!", MB_ICONEXCLAMATION);
+        return;
+    }
+    if (pane->SelectionCount() > 1) {
+        MessageBoxById(24, "Error!", MB_ICONEXCLAMATION);
+        return;
+    }
+    auto* block = static_cast<PowerBlock*>(first);
+    // Blocks that keep their names.
+    static const struct { int type; int message; } kFixed[] = {
+        {StartBlockType, 25}, {EndBlockType, 74}, {ContinueBlockType, 75}, {RotaryDialBlockType, 73}};
+    for (const auto& fixed : kFixed) {
+        if (block->type != fixed.type) continue;
+        GetFaultHandler()->Report(VZCAUSE_USER, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(fixed.message), nullptr, 0,
+                                  __FILE__, __LINE__);
+        return;
+    }
+    Page* page = block->OwnerPage();
+    if (block->type == VerificationEndType && page && page->type == VerificationPageType) {
+        MessageBoxById(26, "Error!", MB_ICONERROR);
+        return;
+    }
+    // The rename dialog comes with the dialogs; until then the command ends here.
 }

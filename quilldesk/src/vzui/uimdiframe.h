@@ -122,6 +122,8 @@ public:
 
     // The file name of a path without folder and extension.
     static std::string BaseName(const char* path);
+    // The clipboard program, made by the first frame's set-up and kept for the whole run.
+    static class ClipboardProgram* Clipboard();
     // The block made current by message 2027 (flag 4), or null.
     static class PowerBlock* CurrentBlock();
 

@@ -6,6 +6,7 @@
 #include "vzui/uicommandlink.h"
 #include "vzui/vzcontroller.h"
 
+#include "model/clipboardprogram.h"
 #include "model/uiprog.h"
 
 #include <quillcore.h>
@@ -88,6 +89,8 @@ LRESULT UIMDIFrame::EvEngineNotify(WPARAM code, LPARAM data) {
             // The palette empties and shows the program again once the palettes exist.
             p->OnEngineNotify(notice);
         }
+        if (ClipboardProgram* clipboard = Clipboard(); clipboard && clipboard->handle == record->program)
+            clipboard->OnEngineNotify(notice);
         break;
     }
     case EngineProgramChanged:
@@ -116,6 +119,8 @@ LRESULT UIMDIFrame::EvEngineNotify(WPARAM code, LPARAM data) {
         const auto* record = reinterpret_cast<const qpfNotifyProgramRecord*>(data);
         if (!record) break;
         for (EditMDI* window : windowsOf(record->program)) window->GetProgram()->LoadImportedApplications();
+        if (ClipboardProgram* clipboard = Clipboard(); clipboard && clipboard->handle == record->program)
+            clipboard->LoadImportedApplications();
         break;
     }
     default: break;

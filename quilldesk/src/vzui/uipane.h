@@ -33,6 +33,7 @@ public:
     virtual void EndTextNoteEdit() = 0;
     virtual void CancelDrag() = 0;
     virtual UIObject* FirstSelected() = 0;
+    virtual int SelectionCount() = 0;
 };
 
 // Makes the pane of one layout entry in an MDI child; null when there is no pane of that

@@ -409,3 +409,80 @@ TEST_F(FrameWindows, PicturesOfTheFrame)
 }
 
 } // namespace
+
+namespace {
+
+// The nested popup of the menu bar whose first item is the id.
+HMENU NestedPopup(HMENU bar, UINT firstId)
+{
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        HMENU popup = GetSubMenu(bar, i);
+        for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
+            HMENU nested = GetSubMenu(popup, j);
+            if (nested && GetMenuItemCount(nested) > 0 && GetMenuItemID(nested, 0) == firstId) return nested;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Items(HMENU menu)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[64] = "";
+        GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
+        UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+        out.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + text + (state & MF_CHECKED ? " checked" : "") +
+                      (state & MF_GRAYED ? " grayed" : ""));
+    }
+    return out;
+}
+
+TEST_F(FrameWindows, DynamicPopupsAreRebuiltAtEveryOpening)
+{
+    using V = std::vector<std::string>;
+    HMENU bar = Frame()->GetMenu();
+    HMENU diagnostics = NestedPopup(bar, 4253);
+    HMENU logLevel = NestedPopup(bar, 4254);
+    HMENU outputs = NestedPopup(bar, 4096);
+    ASSERT_NE(diagnostics, nullptr);
+    ASSERT_NE(logLevel, nullptr);
+    ASSERT_NE(outputs, nullptr);
+    auto open = [&](HMENU popup) { Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0); };
+
+    open(diagnostics);
+    EXPECT_EQ(Items(diagnostics), (V{"4253 None", "4250 Low", "4251 Medium checked", "4252 High"}));
+    app->SetDiagLevel(6);
+    open(diagnostics);
+    EXPECT_EQ(Items(diagnostics), (V{"4253 None", "4250 Low checked", "4251 Medium checked", "4252 High"}));
+    open(logLevel);
+    EXPECT_EQ(Items(logLevel), (V{"4254 Low", "4255 Medium", "4256 High checked"}));
+    app->SetLogLevel(1);
+    open(logLevel);
+    EXPECT_EQ(Items(logLevel), (V{"4254 Low checked", "4255 Medium", "4256 High"}));
+    // Without an application and a selected block: one grayed item, also the second time.
+    for (int i = 0; i < 2; ++i) {
+        open(outputs);
+        EXPECT_EQ(Items(outputs), (V{"4096 (No block selected) grayed"}));
+    }
+}
+
+TEST_F(FrameWindows, RenameRefusals)
+{
+    Program* program = Open(MakeProgramFile("rename.ed"));
+    RecordingPane* pane = PagePane(Windows()[0]);
+    PowerBlock* begin = program->FindPage("Main")->FindPowerBlock("Begin");
+    auto rename = [&]() -> std::string {
+        win::test::ClearMessageBoxes();
+        win::test::AnswerNextMessageBox(IDOK);
+        Frame()->CmEditRename();
+        return win::test::MessageBoxes().empty() ? "" : win::test::MessageBoxes()[0].text;
+    };
+    EXPECT_EQ(rename(), "Select a PowerBlock before using this command.");
+    pane->Selected = {begin, begin};
+    EXPECT_EQ(rename(), "Only one PowerBlock can be configured at a time.");
+    pane->Selected = {begin};
+    EXPECT_EQ(rename(), "You can not rename the Start Block.");
+}
+
+} // namespace

@@ -33,7 +33,9 @@ public:
     void SetZoom(int percent, bool) override { Zoom = percent; }
     void EndTextNoteEdit() override { ++EndedEdits; }
     void CancelDrag() override { ++CancelledDrags; }
-    UIObject* FirstSelected() override { return nullptr; }
+    UIObject* FirstSelected() override { return Selected.empty() ? nullptr : Selected.front(); }
+    int SelectionCount() override { return static_cast<int>(Selected.size()); }
+    std::vector<UIObject*> Selected;
 
     const LayoutEntry& Entry;
     int Rebuilds = 0, Metrics = 0, Refreshes = 0, EndedEdits = 0, CancelledDrags = 0;
