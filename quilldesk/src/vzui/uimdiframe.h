@@ -22,7 +22,15 @@ class UIMDIChild;
 class UIObject;
 class UIPane;
 
-class UIMDIFrame : public TMDIFrame {
+// The tool-bar strip shows its buttons' hints through the frame's status text.
+#if __has_include("vzui/iconbox.h")
+#include "vzui/iconbox.h"
+#define UIMDIFRAME_STATUS_TEXT_SINK , public VZStatusTextSink
+#else
+#define UIMDIFRAME_STATUS_TEXT_SINK
+#endif
+
+class UIMDIFrame : public TMDIFrame UIMDIFRAME_STATUS_TEXT_SINK {
 public:
     UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* module = nullptr);
     ~UIMDIFrame() override;
