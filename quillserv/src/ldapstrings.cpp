@@ -2,7 +2,6 @@
 
 #include "vzlog.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace quillserv {
@@ -16,58 +15,6 @@ bool Append(std::string& values, const char* name, std::string_view value, bool 
     return true;
 }
 
-// Splits the next value off rest at sep; false when rest is empty.
-bool TakeNext(std::string_view& rest, std::string_view sep, std::string_view* value) {
-    if (rest.empty()) return false;
-    std::size_t at = rest.find(sep);
-    if (at == std::string_view::npos) {
-        *value = rest;
-        rest = {};
-    } else {
-        *value = rest.substr(0, at);
-        rest.remove_prefix(at + sep.size());
-    }
-    return true;
-}
-
-// The decimal prefix of a value (optional sign and digits), 0 when there is none or it overflows.
-template <typename T>
-T DecimalPrefix(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    T value = 0;
-    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    (void)end;
-    return ec == std::errc() ? value : 0;
-}
-
-template <typename T>
-bool TakeNumber(std::string_view& rest, std::string_view sep, T* value) {
-    std::string_view text;
-    if (!value || !TakeNext(rest, sep, &text)) return false;
-    *value = DecimalPrefix<T>(text);
-    return true;
-}
-
-bool TakeString(std::string_view& rest, std::string_view sep, std::string* value) {
-    if (!value || rest.empty()) return false;
-    value->clear();
-    std::string_view text;
-    TakeNext(rest, sep, &text);
-    value->assign(text);
-    return true;
-}
-
-bool TakeChars(std::string_view& rest, std::string_view sep, char* buffer, std::size_t size) {
-    std::string_view text;
-    if (!buffer || size == 0 || !TakeNext(rest, sep, &text)) return false;
-    std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), n);
-    std::memset(buffer + n, 0, size - n);
-    return true;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -76,11 +23,6 @@ int HexDigit(char c) {
 }
 
 }  // namespace
-
-bool HoldsSeparator(std::string_view text) {
-    return text.find(kValueSep) != std::string_view::npos || text.find(kAttribSep) != std::string_view::npos ||
-           text.find(kMultiSep) != std::string_view::npos;
-}
 
 bool AppendAttrValue(std::string& values, const char* name, const char* value, bool last) {
     std::string_view text = value ? value : "";
@@ -101,20 +43,6 @@ bool AppendAttrValueInt(std::string& values, const char* name, std::int32_t valu
 
 bool AppendAttrValueTime(std::string& values, const char* name, std::time_t value, bool last) {
     return Append(values, name, std::to_string(static_cast<long long>(value)), last);
-}
-
-bool GetNextIntValue(std::string_view& rest, std::int32_t* value) { return TakeNumber(rest, kValueSep, value); }
-bool GetNextLongValue(std::string_view& rest, long* value) { return TakeNumber(rest, kValueSep, value); }
-bool GetNextStringValue(std::string_view& rest, std::string* value) { return TakeString(rest, kValueSep, value); }
-bool GetNextCharsValue(std::string_view& rest, char* buffer, std::size_t size) {
-    return TakeChars(rest, kValueSep, buffer, size);
-}
-bool GetNextIntMultiValue(std::string_view& rest, std::int32_t* value) { return TakeNumber(rest, kMultiSep, value); }
-bool GetNextStringMultiValue(std::string_view& rest, std::string* value) {
-    return TakeString(rest, kMultiSep, value);
-}
-bool GetNextCharsMultiValue(std::string_view& rest, char* buffer, std::size_t size) {
-    return TakeChars(rest, kMultiSep, buffer, size);
 }
 
 CAttrList::CAttrList() { std::memset(buffer_, 0, sizeof buffer_); }
@@ -188,23 +116,6 @@ void CLDAPFilter::InsertBeforeLast(std::string_view text) {
 void CLDAPFilter::InsertBeforeLast(const CLDAPFilter& group) {
     if (!group.valid_) valid_ = false;
     InsertBeforeLast(std::string_view(group.text_));
-}
-
-std::string EscapeFilterValue(std::string_view value) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        if (c == '*' || c == '(' || c == ')' || c == '\\' || c == '\0') {
-            auto b = static_cast<unsigned char>(c);
-            out += '\\';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 void HexEncode(const std::uint8_t* bytes, char* out, std::size_t n) {

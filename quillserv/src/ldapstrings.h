@@ -9,14 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "ldapvalues.h"
+
 namespace quillserv {
-
-inline constexpr std::string_view kValueSep = "~{value}~";    // name and value; values of a result
-inline constexpr std::string_view kAttribSep = "~{attrib}~";  // items of an attribute-value string
-inline constexpr std::string_view kMultiSep = "~{mv}~";       // values of a multi-valued attribute
-
-// True when a text holds one of the three separators and so cannot travel as one value.
-bool HoldsSeparator(std::string_view text);
 
 // Appenders: name, "~{value}~", value, and "~{attrib}~" unless last. A text holding a separator
 // is refused: nothing is appended and the result is false, so the caller fails without sending.
@@ -24,20 +19,6 @@ bool AppendAttrValue(std::string& values, const char* name, const char* value, b
 bool AppendAttrValueRec(std::string& values, const char* name, const std::string& value, bool last);
 bool AppendAttrValueInt(std::string& values, const char* name, std::int32_t value, bool last);
 bool AppendAttrValueTime(std::string& values, const char* name, std::time_t value, bool last);
-
-// Takers: each takes the next value off the remaining result string and shortens it; false when
-// nothing is left (the output is then untouched). Numbers are the decimal prefix of the value.
-bool GetNextIntValue(std::string_view& rest, std::int32_t* value);
-bool GetNextLongValue(std::string_view& rest, long* value);
-bool GetNextStringValue(std::string_view& rest, std::string* value);
-// Copies at most size-1 characters into buffer, always ends the text within it and zero-fills
-// the rest; size is the whole buffer.
-bool GetNextCharsValue(std::string_view& rest, char* buffer, std::size_t size);
-
-// The same over the values of one multi-valued attribute ("~{mv}~").
-bool GetNextIntMultiValue(std::string_view& rest, std::int32_t* value);
-bool GetNextStringMultiValue(std::string_view& rest, std::string* value);
-bool GetNextCharsMultiValue(std::string_view& rest, char* buffer, std::size_t size);
 
 // The attributes a search asks for, joined by ",", at most 1023 characters.
 class CAttrList {
@@ -82,9 +63,6 @@ private:
     std::string text_;
     bool valid_ = true;
 };
-
-// RFC 4515 escaping of a filter value: "*", "(", ")", "\" and NUL become "\" and two hex digits.
-std::string EscapeFilterValue(std::string_view value);
 
 // Two upper-case hex digits per byte, high half first, then a NUL: out holds 2n+1 characters.
 void HexEncode(const std::uint8_t* bytes, char* out, std::size_t n);

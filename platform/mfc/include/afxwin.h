@@ -6,3 +6,6 @@
 
 #include "mfc/module_state.h"
 #include "mfc/winapp.h"
+#include "mfc/dialog.h"
+#include "mfc/object.h"
+#include "mfc/property_sheet.h"

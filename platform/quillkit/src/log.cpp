@@ -1,0 +1,55 @@
+#include "quillkit/log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::string StateHome() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/') return state;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/state";
+}
+
+void MakeFolders(const std::string& path) {
+    for (std::size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at)
+        mkdir(path.substr(0, at).c_str(), 0700);
+}
+
+}  // namespace
+
+std::string CLog::DefaultFileName() { return StateHome() + "/quillmaker/LoginLog.txt"; }
+
+CLog::CLog(const std::string& fileName) : path_(fileName.empty() ? DefaultFileName() : fileName) {
+    MakeFolders(path_);
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) file_ = fdopen(fd, "a");
+}
+
+CLog::~CLog() {
+    if (file_) std::fclose(file_);
+}
+
+CLog& CLog::operator<<(const CLogEntry& entry) {
+    if (!file_) return *this;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::string line;
+    for (char c : entry.Text()) {
+        if (c == '\n') line += "\\n";
+        else if (c == '\r') line += "\\r";
+        else line += c;
+    }
+    std::fprintf(file_, "%s [%d] %s\n", stamp, static_cast<int>(getpid()), line.c_str());
+    std::fflush(file_);
+    return *this;
+}
+void InitVZToolkit() {}

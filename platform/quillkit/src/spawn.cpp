@@ -1,0 +1,135 @@
+#include "quillkit/spawn.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace quillkit {
+
+namespace {
+
+std::vector<char*> Argv(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& name) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') {
+            std::string candidate = dir + "/" + name;
+            struct stat st{};
+            if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+int SpawnDetached(const std::string& path, const std::vector<std::string>& args, const std::string& handover,
+                  const char* handoverVariable, int* error) {
+    int pipeFds[2] = {-1, -1};
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!handoverVariable || std::strncmp(*e, handoverVariable, std::strlen(handoverVariable)) != 0 ||
+            (*e)[std::strlen(handoverVariable)] != '=')
+            env.emplace_back(*e);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!handover.empty()) {
+        // The pipe holds the whole hand-over before the child starts (it is far below the
+        // pipe's capacity), so the child reads it at its own pace and nobody waits.
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+            if (error) *error = errno;
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        if (write(pipeFds[1], handover.data(), handover.size()) != static_cast<ssize_t>(handover.size())) {
+            if (error) *error = errno ? errno : EPIPE;
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        close(pipeFds[1]);
+        // In the child the read end moves to a descriptor without close-on-exec.
+        const int childFd = 3;
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[0], childFd);
+        env.push_back(std::string(handoverVariable) + "=" + std::to_string(childFd));
+    }
+    std::vector<char*> envp = Argv(env);
+    std::vector<char*> argv = Argv(args);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The child leads a session of its own, so it outlives the caller's terminal.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeFds[0] >= 0) close(pipeFds[0]);
+    if (rc != 0) {
+        if (error) *error = rc;
+        return -1;
+    }
+    return pid;
+}
+
+int RunAndWait(const std::vector<std::string>& args, std::string* output) {
+    if (args.empty()) return -1;
+    int out[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    std::vector<char*> argv = Argv(args);
+    pid_t pid = -1;
+    int rc = args[0].find('/') != std::string::npos
+                 ? posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ)
+                 : posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return -1;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace quillkit

@@ -1,0 +1,105 @@
+// A private world for the login library: temporary home folders, the product's registry values
+// in a file of their own, and (for the tests that need it) the process's private slapd.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <win/dialog_testing.h>
+#include <win/testing.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace quillgate::test {
+
+class GateWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qgateXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        for (const char* sub : {"config", "state", "data", "bin", "certdb", "certs", "help"})
+            std::filesystem::create_directories(dir_ / sub);
+        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+        setenv("QUILL_CONFIG", (dir_ / "registry.conf").c_str(), 1);
+        SetValue("Quillmaker Version", "5.1");
+        SetValue("BinDir", (dir_ / "bin").string());
+        SetValue("bindir", (dir_ / "certdb").string());
+        SetValue("datadir", (dir_ / "certs").string() + "/");
+        SetValue("HelpDir", (dir_ / "help").string() + "/");
+        win::test::ClearMessageBoxes();
+        win::test::ClearDialogsShown();
+    }
+    void TearDown() override {
+        unsetenv("QUILL_CONFIG");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Sets (or with null removes) a value of the product's key.
+    void SetValue(const std::string& name, const char* value) {
+        if (value) values_[name] = value;
+        else values_.erase(name);
+        std::ofstream out(dir_ / "registry.conf");
+        out << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\n";
+        for (const auto& [n, v] : values_) out << n << "=" << v << "\n";
+    }
+    void SetValue(const std::string& name, const std::string& value) { SetValue(name, value.c_str()); }
+
+    static std::string ReadFile(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string LoginLog() const { return ReadFile(dir_ / "state" / "quillmaker" / "LoginLog.txt"); }
+
+    // The texts of the message boxes shown since the last clear.
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& b : win::test::MessageBoxes()) texts.push_back(b.text);
+        return texts;
+    }
+
+    std::filesystem::path dir_;
+    std::map<std::string, std::string> values_;
+};
+
+// Types into the relogin dialog and presses OK; a dialog still open afterwards (the login
+// failed) is cancelled, as a person would give up.
+inline void ScriptRelogin(const std::string& password, const std::string& pngPath = {}) {
+    win::test::ScriptNextDialog([password, pngPath](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 21301, password.c_str());
+        if (!pngPath.empty()) win::test::SaveWindowPng(dialog, pngPath);
+        win::test::ClickDlgButton(dialog, 52001);
+        if (IsWindow(dialog)) win::test::ClickDlgButton(dialog, 52002);
+    });
+}
+
+// Fills the password-change dialog and presses OK; a dialog still open afterwards (refused
+// before it reached the server) is cancelled when `cancelIfOpen`.
+inline void ScriptPasswordChange(const std::string& current, const std::string& fresh, const std::string& again,
+                                 bool cancelIfOpen = true) {
+    win::test::ScriptNextDialog([=](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 1003, current.c_str());
+        win::test::TypeDlgItemText(dialog, 1004, fresh.c_str());
+        win::test::TypeDlgItemText(dialog, 1005, again.c_str());
+        win::test::ClickDlgButton(dialog, IDOK);
+        if (cancelIfOpen && IsWindow(dialog)) win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+}
+
+inline std::string BinaryDir() {
+    const char* dir = std::getenv("QUILL_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+}  // namespace quillgate::test

@@ -1,0 +1,199 @@
+// The login protocol through the relogin export, against the real slapd with its password
+// policies: rights, password codes, the password change, hostile user IDs and the session.
+#include "server_world.h"
+
+#include <unistd.h>
+
+namespace quillgate::test {
+namespace {
+
+class Login : public ServerWorld {};
+
+TEST_F(Login, AGoodPasswordGivesAWorkingSession)
+{
+    auto user = server().AddUser("3001", "Good-pass-3001", true);
+    ReloginResult r = Relogin(user.mailbox, user.password);
+    ASSERT_EQ(r.rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_TRUE(Works(r.contextId));
+    EXPECT_FALSE(r.encodedPassword.empty());
+    EXPECT_NE(r.encodedPassword, user.password);
+    EXPECT_TRUE(Boxes().empty());
+    std::string log = LoginLog();
+    EXPECT_NE(log.find("VZQuillmakerRelogin"), std::string::npos);
+    EXPECT_NE(log.find("Successful login for user."), std::string::npos);
+    ExpectNoSecretIn(log, {user.password, r.contextId, r.encodedPassword});
+}
+
+TEST_F(Login, RefusedLoginsShowWhyAndLeaveTheBuffers)
+{
+    server().AddUser("3002", "Good-pass-3002", true);
+    server().AddUser("3003", "Plain-pass-3003", false);
+    server().AddUser("3004", "Special-pass-3004", false, "2", "objectClass: TQMSPECIALUSER\nspecialuserid: 3004\ntqmappid: 32\n");
+    server().AddUser("3005", "Special-pass-3005", false, "2",
+                     "objectClass: TQMSPECIALUSER\nspecialuserid: 3005\ntqmappid: 1\ntqmappid: 32\n");
+    server().AddUser("3006", "Special-pass-3006", false, "2",
+                     "objectClass: TQMSPECIALUSER\nspecialuserid: 3006\ntqmappid: 132\ntqmappid: 5\n");
+    server().AddUser("3007", "Special-pass-3007", false, "2", "objectClass: TQMSPECIALUSER\nspecialuserid: 3007\ntqmappid: 320\n");
+    struct Case {
+        std::string user;
+        std::string password;
+        int rc;
+        std::string box;  // the error box, when refused
+    } cases[] = {
+        {"3002", "wrong-password", 60, "Login Failed.  Please contact your administrator."},
+        {"3003", "Plain-pass-3003", 60, "Access Denied for User: 3003"},
+        {"3004", "Special-pass-3004", 0, ""},
+        {"3005", "Special-pass-3005", 0, ""},
+        {"3006", "Special-pass-3006", 60, "Access Denied for User: 3006"},
+        {"3007", "Special-pass-3007", 60, "Access Denied for User: 3007"},
+        // User IDs that would change the directory's filters are only names that do not exist.
+        {"*", "Good-pass-3002", 60, "Login Failed.  Please contact your administrator."},
+        {")(objectclass=*", "Good-pass-3002", 60, "Login Failed.  Please contact your administrator."},
+        {"\\", "Good-pass-3002", 60, "Login Failed.  Please contact your administrator."},
+        {"3002)(usermailboxnum=*", "Good-pass-3002", 60, "Login Failed.  Please contact your administrator."},
+    };
+    for (const auto& c : cases) {
+        win::test::ClearMessageBoxes();
+        ReloginResult r = Relogin(c.user, c.password);
+        EXPECT_EQ(r.rc, c.rc) << c.user;
+        if (c.rc == 0) {
+            EXPECT_TRUE(Works(r.contextId)) << c.user;
+        } else {
+            ASSERT_FALSE(Boxes().empty()) << c.user;
+            EXPECT_EQ(Boxes().front(), c.box) << c.user;
+            EXPECT_EQ(win::test::MessageBoxes().front().type & MB_ICONMASK, MB_ICONERROR);
+        }
+    }
+}
+
+TEST_F(Login, CancelGives60AndLeavesTheBuffers)
+{
+    win::test::ScriptNextDialog([](HWND dialog) {
+        // OK stays disabled until a password is typed.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 52001)));
+        char user[32] = {};
+        GetDlgItemText(dialog, 21300, user, sizeof user);
+        EXPECT_STREQ(user, "3010");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 21300)));
+        win::test::TypeDlgItemText(dialog, 21301, "x");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 52001)));
+        win::test::SaveWindowPng(dialog, BinaryDir() + "/screenshots/quillgate_relogin.png");
+        win::test::ClickDlgButton(dialog, 52002);
+    });
+    char context[64] = "unchanged context", encoded[64] = "unchanged password";
+    EXPECT_EQ(VZQuillmakerRelogin("3010", "1", "s", "127.0.0.1", "2", 0, 636, context, encoded), 60);
+    EXPECT_STREQ(context, "unchanged context");
+    EXPECT_STREQ(encoded, "unchanged password");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Login, APasswordAboutToExpireStillLogsIn)
+{
+    AddPolicy("warn", "pwdMaxAge: 3600\npwdExpireWarning: 3599\n");
+    auto user = server().AddUser("3020", "Warned-pass-3020", true, "2", PolicyLine("warn"));
+    sleep(2);
+    ReloginResult r = Relogin(user.mailbox, user.password);
+    ASSERT_EQ(r.rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_TRUE(Works(r.contextId));
+    EXPECT_NE(LoginLog().find("Ignoring user pwd expiring warning from LDAP (code #36110)."), std::string::npos);
+}
+
+TEST_F(Login, ALockedAccountIsRefused)
+{
+    AddPolicy("lock", "pwdLockout: TRUE\npwdMaxFailure: 2\npwdLockoutDuration: 600\n");
+    auto user = server().AddUser("3030", "Locked-pass-3030", true, "2", PolicyLine("lock"));
+    for (int i = 0; i < 2; ++i) {
+        quill::testing::BeanClient bean;
+        EXPECT_LT(bean.Login(user.mailbox, "2", "wrong-password"), 0);
+    }
+    ReloginResult r = Relogin(user.mailbox, user.password);
+    EXPECT_EQ(r.rc, 60);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Login Failed.  Please contact your administrator."});
+}
+
+TEST_F(Login, AnExpiredPasswordIsChangedThroughTheDialog)
+{
+    // Expires at once, with grace logins for the change; the last passwords are remembered.
+    AddPolicy("expire", "pwdMaxAge: 1\npwdGraceAuthNLimit: 10\npwdInHistory: 3\npwdMinLength: 8\n"
+                        "pwdCheckQuality: 1\npwdSafeModify: TRUE\npwdAllowUserChange: TRUE\n");
+    auto user = server().AddUser("3040", "40917265", true, "2", PolicyLine("expire"));
+    {
+        // A first change puts the first password into the history.
+        quill::testing::BeanClient bean;
+        sleep(2);
+        ASSERT_LT(bean.Login(user.mailbox, "2", user.password), 0);
+        std::string context = bean.Context();
+        ASSERT_EQ(bean.Modify(context, "uid=u3040-2," + Suffix(),
+                              "usermailboxpsswd~{value}~52830461~{mv}~" + user.password),
+                  S_OK);
+    }
+    sleep(2);
+    // The dialog's own checks, then the server's answers, each shown before the dialog comes back.
+    ScriptRelogin("52830461");
+    win::test::ScriptNextDialog([](HWND dialog) {
+        struct Step {
+            const char* current;
+            const char* fresh;
+            const char* again;
+            int focus;
+        } steps[] = {
+            {"", "61738205", "61738205", 1003},           // current empty
+            {"11111111", "61738205", "61738205", 1003},   // not the old password
+            {"52830461", "61738205", "", 1005},           // new once only
+            {"52830461", "61738205", "61738206", 1005},   // they differ
+            {"52830461", "52830461", "52830461", 1004},   // new equals current
+        };
+        for (const auto& s : steps) {
+            win::test::TypeDlgItemText(dialog, 1003, s.current);
+            win::test::TypeDlgItemText(dialog, 1004, s.fresh);
+            win::test::TypeDlgItemText(dialog, 1005, s.again);
+            win::test::ClickDlgButton(dialog, IDOK);
+            EXPECT_TRUE(IsWindow(dialog));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, s.focus)) << s.current << "/" << s.fresh << "/" << s.again;
+        }
+        win::test::SaveWindowPng(dialog, BinaryDir() + "/screenshots/quillgate_password_change.png");
+        // Reused (the first password), too short, trivial: each comes back as a warning.
+        win::test::TypeDlgItemText(dialog, 1003, "52830461");
+        win::test::TypeDlgItemText(dialog, 1004, "40917265");
+        win::test::TypeDlgItemText(dialog, 1005, "40917265");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    ScriptPasswordChange("52830461", "4821", "4821", false);
+    ScriptPasswordChange("52830461", "12345678", "12345678", false);
+    ScriptPasswordChange("52830461", "77390518", "77390518", false);
+    char context[64] = {}, encoded[64] = {};
+    int rc = VZQuillmakerRelogin(user.mailbox.c_str(), "1", "test-system", "127.0.0.1", "2", 0, 636, context, encoded);
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(rc, 0) << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(Works(context));
+    std::vector<std::string> expected = {
+        "The current password must be entered before the account password can be changed.",
+        "The old password is not correct.",
+        "The new password must be entered twice before it can be changed.",
+        "The two instances of the new password do not match.",
+        "The new and old passwords are the same.",
+        "A previous password cannot be re-used.  Please try again.",
+        "The new password was not long enough for this server.  Please try again.",
+        "A trivial password was entered.  Please try again.",
+    };
+    EXPECT_EQ(boxes, expected);
+    // The encoded password is that of the new password: the next login with it matches.
+    EXPECT_EQ(Relogin(user.mailbox, "77390518").rc, 0);
+    EXPECT_EQ(Relogin(user.mailbox, "52830461").rc, 60);
+    ExpectNoSecretIn(LoginLog(), {"52830461", "77390518", context, encoded});
+}
+
+TEST_F(Login, ACancelledPasswordChangeEndsTheLogin)
+{
+    AddPolicy("expire2", "pwdMaxAge: 1\npwdGraceAuthNLimit: 5\n");
+    auto user = server().AddUser("3050", "50917265", true, "2", PolicyLine("expire2"));
+    sleep(2);
+    ScriptRelogin(user.password);
+    win::test::ScriptNextDialog([](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); });
+    char context[64] = {}, encoded[64] = {};
+    EXPECT_EQ(VZQuillmakerRelogin(user.mailbox.c_str(), "1", "s", "127.0.0.1", "2", 0, 636, context, encoded), 60);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Password change canceled by user."});
+}
+
+}  // namespace
+}  // namespace quillgate::test
