@@ -1,6 +1,16 @@
 #include "canvas/drawutil.h"
 
+#include <algorithm>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
+#include "vzcommon/uirsrc.h"
+#include "vzui/uiapp.h"
+#include "vzui/uimdiframe.h"
 
 void CenterRect(const RECT& source, std::int32_t width, std::int32_t height, RECT& out)
 {
@@ -13,6 +23,69 @@ void CenterRect(const RECT& source, std::int32_t width, std::int32_t height, REC
     out.right = static_cast<LONG>(r.right - cx);
     out.top = static_cast<LONG>(r.top + cy);
     out.bottom = static_cast<LONG>(r.bottom - cy);
+}
+
+void DrawBitmapStretched(HDC dc, const Icon* icon, const RECT& d)
+{
+    if (!dc || !icon || !icon->bitmapName)
+        return;
+    BitmapObject* bitmap = GetBitmaps().GetIcon(icon->bitmapName);
+    if (!bitmap || !bitmap->GetHandle())
+        return;
+    const int width = d.right - d.left, height = d.bottom - d.top;
+    // The description with room for 256 colour entries.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } description{};
+    description.header.biSize = 40;
+    description.header.biWidth = bitmap->GetWidth();
+    description.header.biHeight = bitmap->GetHeight();
+    description.header.biPlanes = 1;
+    auto* info = reinterpret_cast<BITMAPINFO*>(&description);
+
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap->GetHandle(), 0, UINT(bitmap->GetHeight()), nullptr, info, DIB_RGB_COLORS);
+    GetDIBColorTable(screen, 0, 256, description.colors);
+
+    const DWORD used = std::min<DWORD>(description.header.biClrUsed, 256);
+    std::vector<unsigned char> paletteMemory;
+    try {
+        paletteMemory.resize(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * std::max<DWORD>(used, 1));
+    } catch (const std::bad_alloc&) {
+        ReleaseDC(nullptr, screen);
+        return;
+    }
+    auto* logical = reinterpret_cast<LOGPALETTE*>(paletteMemory.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = WORD(used);
+    for (DWORD i = 0; i < used; ++i)
+        logical->palPalEntry[i] = PALETTEENTRY{description.colors[i].rgbRed, description.colors[i].rgbGreen,
+                                               description.colors[i].rgbBlue, 0};
+    HPALETTE palette = CreatePalette(logical);
+    HPALETTE previous = SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+
+    const DWORD size = description.header.biSizeImage;
+    std::unique_ptr<unsigned char[]> pixels(size ? new (std::nothrow) unsigned char[size] : nullptr);
+    if (pixels &&
+        GetDIBits(screen, bitmap->GetHandle(), 0, UINT(bitmap->GetHeight()), pixels.get(), info, DIB_RGB_COLORS)) {
+        StretchDIBits(dc, d.left, d.top, width, height, 0, 0, bitmap->GetWidth(), bitmap->GetHeight(), pixels.get(),
+                      info, DIB_RGB_COLORS, SRCCOPY);
+        UnrealizeObject(palette);
+    }
+    SelectPalette(dc, previous, FALSE);
+    RealizePalette(dc);
+    DeleteObject(palette);
+    ReleaseDC(nullptr, screen);
+}
+
+void ShowStatusMessage(const char* text, bool warn)
+{
+    if (UIMDIFrame* frame = UIApp::MainFrame())
+        frame->SetStatusText(text, warn ? 1 : 0);
+    if (warn)
+        MessageBeep(MB_ICONWARNING);
 }
 
 void DisableMainWindow(bool disable)
@@ -50,5 +123,3 @@ bool PumpMessagesUntilEscape()
     }
     return result;
 }
-
-int SetCursorShape(std::int32_t, std::int32_t, std::int32_t) { return 1; }

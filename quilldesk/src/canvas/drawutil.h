@@ -7,10 +7,20 @@
 
 #include <windows.h>
 
+class Icon;
+
 // The source shrunk evenly towards its middle to width × height (a size of 0, or one not
 // smaller than the source's, leaves that axis alone); the odd pixel stays right and below.
 // out may be the source itself.
 void CenterRect(const RECT& source, std::int32_t width, std::int32_t height, RECT& out);
+
+// Draws the icon's palette bitmap stretched into the destination rectangle; draws nothing
+// when the bitmap, its pixels or the memory for them cannot be had.
+void DrawBitmapStretched(HDC dc, const Icon* icon, const RECT& destination);
+
+// The text in the first field of the main frame's status line (temporary when warn), and
+// with warn the warning beep.
+void ShowStatusMessage(const char* text, bool warn);
 
 // EnableWindow on the main window with the opposite of disable.
 void DisableMainWindow(bool disable);
@@ -22,5 +32,4 @@ void DisableMainWindow(bool disable);
 // the program underneath it.
 bool PumpMessagesUntilEscape();
 
-// A cursor hook that does nothing and answers 1.
-int SetCursorShape(std::int32_t kind, std::int32_t reserved, std::int32_t systemCursorId);
+// SetCursorShape, the cursor hook of these utilities, is the main frame's (vzui/uimessages.h).

@@ -1,0 +1,465 @@
+// The goto-line router on generated pages over the real engine, beside a plain A* run in
+// the same iteration over the same moves and the same grid walk.
+//
+// Scenes: S1 a 12-output block fanning out to 12 targets in two columns; S2 a column of 8
+// blocks each sending a line back to the top one; S3 a 10 x 6 lattice, 90 lines, a fifth
+// backwards; S4 200 blocks, 300 lines; S5 a target inside a U and one fully enclosed; S6 400
+// blocks at random free snap-grid places, 600 lines between random pairs.
+// Modes: 0 every line routed alone with the rest present; 1 one block moved a snap step and
+// its lines rerouted; 2 the whole page rerouted.
+// Counters per routed line: p50/p95 time (us), bends, length / Manhattan, block hits,
+// crossings, expansions, fallbacks; the same for the baseline (base_*), and router / baseline
+// for p50 and p95.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <queue>
+#include <random>
+#include <unordered_map>
+
+#include <benchmark/benchmark.h>
+
+#include "model/router.h"
+#include "model_fixture.h"
+#include "page_view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Line {
+    std::vector<RECT> segments; // (from x, from y, to x, to y)
+};
+
+// Figures of one kind of route over all lines of a run.
+struct Figures {
+    std::vector<double> micros;
+    double bends = 0, lengthRatio = 0, hits = 0, crossings = 0, expansions = 0, fallbacks = 0;
+    int lines = 0;
+
+    double Percentile(double p)
+    {
+        if (micros.empty())
+            return 0;
+        std::sort(micros.begin(), micros.end());
+        return micros[std::min(micros.size() - 1, std::size_t(p * double(micros.size())))];
+    }
+};
+
+bool Horizontal(const RECT& s) { return s.top == s.bottom; }
+
+// A page with the engine's blocks and the pane's view of it.
+class Scene {
+public:
+    explicit Scene(int which)
+    {
+        EnsureIconSets();
+        SetModelHooks(&hooks_);
+        program_ = new Program("bench.ed", 0);
+        page_ = new Page(program_, "Main", MainPageType, 0);
+        program_->AddPage(page_);
+        page_->Activate();
+        view = std::make_unique<TestPageView>(page_);
+        view->options = SmartRoutingOption;
+        Build(which);
+        view->Rebuild();
+    }
+    ~Scene()
+    {
+        view.reset();
+        delete program_;
+        SetModelHooks(nullptr);
+    }
+
+    PowerBlock* Block(int type, int x, int y)
+    {
+        PowerBlockIcon* icon = BlockIconSet->FindIconByType(type);
+        int retry = 0;
+        std::string name = "B" + std::to_string(serial_++);
+        auto* b = new PowerBlock(page_, name.c_str(), icon->info, icon, x, y, retry);
+        if (!b->handle)
+            std::fprintf(stderr, "the engine refused block %s of type %d\n", name.c_str(), type);
+        page_->AddPowerBlock(b);
+        blocks.push_back(b);
+        return b;
+    }
+    // A line from the first free shown output of from.
+    Goto* Connect(PowerBlock* from, PowerBlock* to)
+    {
+        for (GotoBlock* box : from->gotoBlocks)
+            if (from->IsOutputShown(box->outputName.c_str()) && !from->FindGoto(box->outputName.c_str()))
+                return from->AddGoto(to, box->outputName.c_str(), 0);
+        return nullptr;
+    }
+    std::vector<Goto*> Gotos() const
+    {
+        std::vector<Goto*> all;
+        for (PowerBlock* b : page_->blocks)
+            for (Goto* g : b->gotos)
+                all.push_back(g);
+        return all;
+    }
+
+    std::unique_ptr<TestPageView> view;
+    std::vector<PowerBlock*> blocks;
+
+private:
+    void Build(int which)
+    {
+        std::mt19937 random(1234u + unsigned(which));
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        switch (which) {
+        case 1: {
+            PowerBlock* hub = Block(402, 100, 300);
+            // All twelve keys offered and shown.
+            std::int16_t offset = qpfSDOGetSymbolOffset(402, "ValidKeys");
+            if (char* keys = qpfSDOAllocateMem(402, "ValidKeys", hub->handle, offset))
+                std::strcpy(keys, "1234567890*#");
+            hub->ExpandGroup(1);
+            hub->RebuildGotoBlocks();
+            for (int i = 0; i < 12; ++i)
+                Connect(hub, Block(393, i < 6 ? 700 : 1050, 60 + (i % 6) * 90));
+            break;
+        }
+        case 2:
+            for (int i = 0; i < 8; ++i)
+                Block(393, 300, 60 + i * 110);
+            for (int i = 1; i < 8; ++i)
+                Connect(blocks[std::size_t(i)], blocks[0]);
+            break;
+        case 3: {
+            for (int c = 0; c < 10; ++c)
+                for (int r = 0; r < 6; ++r)
+                    Block(r % 2 ? 394 : 395, 50 + c * 408, 40 + r * 136);
+            int made = 0;
+            for (int tries = 0; made < 90 && tries < 10000; ++tries) {
+                const int c = pick(10), r = pick(6);
+                const bool back = made % 5 == 0;
+                const int tc = back ? pick(std::max(1, c)) : std::min(9, c + 1 + pick(2));
+                if (tc == c)
+                    continue;
+                made += Connect(blocks[std::size_t(c * 6 + r)], blocks[std::size_t(tc * 6 + pick(6))]) != nullptr;
+            }
+            break;
+        }
+        case 4: {
+            for (int c = 0; c < 20; ++c)
+                for (int r = 0; r < 10; ++r)
+                    Block(r % 3 == 0 ? 395 : r % 3 == 1 ? 394 : 393, 50 + c * 408, 40 + r * 136);
+            for (int made = 0, tries = 0; made < 300 && tries < 10000; ++tries)
+                made += Connect(blocks[std::size_t(pick(200))], blocks[std::size_t(pick(200))]) != nullptr;
+            break;
+        }
+        case 5: {
+            // Walls of End blocks (no outputs) whose icon boxes lie edge to edge.
+            auto wall = [&](int x0, int y0, int dx, int dy, int n) {
+                for (int i = 0; i < n; ++i)
+                    Block(396, x0 + i * dx, y0 + i * dy);
+            };
+            PowerBlock* a = Block(394, 50, 500);
+            // A U open to the right, away from the line's start, round the first target.
+            PowerBlock* inU = Block(393, 850, 300);
+            wall(660, 200, 0, 25, 9);
+            wall(710, 200, 50, 0, 8);
+            wall(710, 410, 50, 0, 8);
+            // A closed ring round the second target.
+            PowerBlock* shut = Block(393, 800, 700);
+            wall(700, 640, 50, 0, 5);
+            wall(700, 760, 50, 0, 5);
+            wall(700, 665, 0, 25, 4);
+            wall(900, 665, 0, 25, 4);
+            Connect(a, inU);
+            Connect(a, shut);
+            break;
+        }
+        default: {
+            std::vector<RECT> taken;
+            while (blocks.size() < 400) {
+                const int x = pick(120) * 34, y = pick(160) * 17;
+                RECT r = view->BlockRectAt(x, y);
+                r.left -= 20, r.right += 60, r.top -= 6, r.bottom += 6;
+                bool free = true;
+                for (const RECT& t : taken)
+                    free = free && !TestPageView::Intersects(r, t);
+                if (!free)
+                    continue;
+                taken.push_back(r);
+                Block(pick(2) ? 395 : 394, x, y);
+            }
+            for (int made = 0, tries = 0; made < 600 && tries < 20000; ++tries)
+                made += Connect(blocks[std::size_t(pick(400))], blocks[std::size_t(pick(400))]) != nullptr;
+            break;
+        }
+        }
+    }
+
+    RecordingHooks hooks_;
+    Program* program_ = nullptr;
+    Page* page_ = nullptr;
+    int serial_ = 0;
+};
+
+// ---- the baseline: a plain A* -------------------------------------------------------------
+
+struct BaseResult {
+    std::vector<POINT> points; // goal end first
+    bool found = false;
+    std::int64_t expansions = 0;
+};
+
+BaseResult PlainAStar(TestPageView& view, POINT start, POINT goal)
+{
+    // A plain A* has no budget; this cap only ends a search that cannot succeed.
+    constexpr std::int64_t Cap = 10000;
+    struct Node {
+        POINT p;
+        int dir;
+        std::int64_t g;
+        int parent;
+    };
+    std::vector<Node> nodes{{start, 0, 0, -1}};
+    using Entry = std::tuple<std::int64_t, std::int64_t, int>; // f, order, node
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    std::unordered_map<std::uint64_t, std::int64_t> best;
+    auto key = [](POINT p, int d) {
+        return (std::uint64_t(std::uint32_t(p.x)) << 32 | std::uint32_t(p.y)) * 16 + std::uint64_t(d);
+    };
+    auto h = [&](POINT p) { return std::int64_t(std::abs(goal.x - p.x)) + std::abs(goal.y - p.y); };
+    std::int64_t order = 0;
+    open.push({h(start), order++, 0});
+    BaseResult result;
+    while (!open.empty() && result.expansions < Cap) {
+        const int at = std::get<2>(open.top());
+        open.pop();
+        const Node n = nodes[std::size_t(at)];
+        if (auto it = best.find(key(n.p, n.dir)); it != best.end() && it->second < n.g)
+            continue;
+        ++result.expansions;
+        if (n.p.x == goal.x && n.p.y == goal.y) {
+            for (int i = at; i >= 0; i = nodes[std::size_t(i)].parent)
+                result.points.push_back(nodes[std::size_t(i)].p);
+            result.found = true;
+            return result;
+        }
+        const std::int32_t hs = std::abs(goal.x - n.p.x) >= 120 ? 40 : 12;
+        const std::int32_t vs = std::abs(goal.y - n.p.y) >= 60 ? 20 : 6;
+        for (int d : {8, 2, 1, 4}) {
+            if ((d == 8 && n.dir == 2) || (d == 2 && n.dir == 8) || (d == 1 && n.dir == 4) || (d == 4 && n.dir == 1))
+                continue;
+            POINT q = n.p;
+            if (d == 8 || d == 2) {
+                q.y += d == 8 ? -vs : vs;
+                if (std::abs(q.y - goal.y) < vs)
+                    q.y = goal.y;
+            } else {
+                q.x += d == 4 ? -hs : hs;
+                if (std::abs(q.x - goal.x) < hs)
+                    q.x = goal.x;
+            }
+            RECT u = d == 1 || d == 4 ? RECT{std::min(n.p.x, q.x), q.y - 2, std::max(n.p.x, q.x), q.y + 2}
+                                      : RECT{q.x - 2, std::min(n.p.y, q.y), q.x + 2, std::max(n.p.y, q.y)};
+            RECT r;
+            view.UnitsToLogical(u.left, u.top, r.left, r.top);
+            view.UnitsToLogical(u.right, u.bottom, r.right, r.bottom);
+            ObjectWalk walk(r);
+            ViewObject o;
+            bool blocked = false;
+            while (!blocked && view.NextObjectInRect(walk, o))
+                blocked = o.classId == BlockDisplayClass || o.classId == OutputBoxDisplayClass ||
+                          o.classId == BranchDisplayClass;
+            if (blocked)
+                continue;
+            const std::int64_t g = n.g + std::abs(q.x - n.p.x) + std::abs(q.y - n.p.y) + (n.dir && n.dir != d ? 50 : 0);
+            auto [it, fresh] = best.try_emplace(key(q, d), g);
+            if (!fresh && it->second <= g)
+                continue;
+            it->second = g;
+            nodes.push_back({q, d, g, at});
+            open.push({g + h(q), order++, int(nodes.size() - 1)});
+        }
+    }
+    return result;
+}
+
+// ---- measuring ---------------------------------------------------------------------------
+
+Line LineOf(const Goto* g)
+{
+    Line l;
+    for (const Segment* s : g->segments)
+        l.segments.push_back({s->fromX, s->fromY, s->toX, s->toY});
+    return l;
+}
+
+// The baseline's whole line: the router's lead-in, the searched middle (or the fixed
+// pattern's three segments when nothing was found) and the router's lead-out.
+Line BaselineLine(TestPageView& view, const Goto* g, Figures& f)
+{
+    Line l;
+    if (g->segments.size() < 2)
+        return LineOf(g);
+    const Segment* in = g->segments.front();
+    const Segment* out = g->segments.back();
+    const POINT start{out->toX, out->toY}, goal{in->fromX, in->fromY};
+    const auto t0 = Clock::now();
+    BaseResult r = PlainAStar(view, start, goal);
+    f.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    f.expansions += double(r.expansions);
+    l.segments.push_back({in->fromX, in->fromY, in->toX, in->toY});
+    if (r.found) {
+        for (std::size_t i = 0; i + 1 < r.points.size(); ++i)
+            l.segments.push_back({r.points[i + 1].x, r.points[i + 1].y, r.points[i].x, r.points[i].y});
+    } else {
+        f.fallbacks += 1;
+        const std::int32_t xm = start.x + (goal.x - start.x) / 2;
+        l.segments.push_back({xm, goal.y, goal.x, goal.y});
+        l.segments.push_back({xm, start.y, xm, goal.y});
+        l.segments.push_back({start.x, start.y, xm, start.y});
+    }
+    l.segments.push_back({out->fromX, out->fromY, out->toX, out->toY});
+    return l;
+}
+
+void Measure(TestPageView& view, const Line& line, const std::vector<Line>& others, Figures& f)
+{
+    const auto& s = line.segments;
+    if (s.empty())
+        return;
+    ++f.lines;
+    std::int64_t length = 0;
+    int bends = 0, last = 0; // orientation of the last segment with a length: 1 across, 2 down
+    for (const RECT& seg : s) {
+        const std::int64_t n = std::abs(seg.right - seg.left) + std::abs(seg.bottom - seg.top);
+        length += n;
+        if (n == 0)
+            continue;
+        const int now = Horizontal(seg) ? 1 : 2;
+        bends += last && now != last;
+        last = now;
+    }
+    f.bends += bends;
+    const std::int64_t manhattan = std::abs(s.front().right - s.back().left) + std::abs(s.front().bottom - s.back().top);
+    f.lengthRatio += manhattan ? double(length) / double(manhattan) : 1.0;
+    // Block hits of the middle part, as the search counts them.
+    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+        RECT u{std::min(s[i].left, s[i].right), std::min(s[i].top, s[i].bottom), std::max(s[i].left, s[i].right),
+               std::max(s[i].top, s[i].bottom)};
+        if (Horizontal(s[i]))
+            u.top -= 2, u.bottom += 2;
+        else
+            u.left -= 2, u.right += 2;
+        RECT r;
+        view.UnitsToLogical(u.left, u.top, r.left, r.top);
+        view.UnitsToLogical(u.right, u.bottom, r.right, r.bottom);
+        for (const auto& o : view.Objects())
+            if ((o->classId == BlockDisplayClass || o->classId == OutputBoxDisplayClass ||
+                 o->classId == BranchDisplayClass) &&
+                TestPageView::Meets(*o, r)) {
+                f.hits += 1;
+                break;
+            }
+    }
+    // Crossings with the other lines: a horizontal run through a vertical one, inside both.
+    for (const Line& other : others) {
+        if (&other == &line)
+            continue;
+        for (const RECT& a : s)
+            for (const RECT& b : other.segments) {
+                if (Horizontal(a) == Horizontal(b))
+                    continue;
+                const RECT& hz = Horizontal(a) ? a : b;
+                const RECT& vt = Horizontal(a) ? b : a;
+                if (std::min(hz.left, hz.right) < vt.left && vt.left < std::max(hz.left, hz.right) &&
+                    std::min(vt.top, vt.bottom) < hz.top && hz.top < std::max(vt.top, vt.bottom))
+                    f.crossings += 1;
+            }
+    }
+}
+
+// Lines to reroute in a mode: all of them (0, 2) or those of one block moved a snap step (1).
+void RunScene(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    const int mode = int(state.range(1));
+    Scene scene(which);
+    TestPageView& view = *scene.view;
+    Figures router, baseline;
+    std::size_t moved = 0;
+    for (auto _ : state) {
+        std::vector<Goto*> lines;
+        if (mode == 1) {
+            PowerBlock* b = scene.blocks[moved++ % scene.blocks.size()];
+            const int step = moved % 2 ? 34 : -34;
+            view.RemoveBlockObjects(b);
+            b->MoveTo(b->x + step, b->y);
+            view.AddBlockObjects(b);
+            for (Goto* g : scene.Gotos())
+                if (g->NeedsRouting())
+                    lines.push_back(g);
+        } else {
+            lines = scene.Gotos();
+            if (mode == 2) // all marked first, as a rebuild does
+                for (Goto* g : lines)
+                    g->MarkForRouting();
+        }
+        for (Goto* g : lines) {
+            view.RemoveGotoObjects(g);
+            g->MarkForRouting();
+            const auto t0 = Clock::now();
+            g->GetSegments(view);
+            router.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            const RouteStats& st = LastRouteStats();
+            router.expansions += double(st.expansions);
+            router.fallbacks += st.found ? 0 : 1;
+            view.AddGotoObjects(g);
+        }
+        state.PauseTiming();
+        std::vector<Line> routed, based;
+        for (Goto* g : lines)
+            routed.push_back(LineOf(g));
+        for (Goto* g : lines)
+            based.push_back(BaselineLine(view, g, baseline));
+        for (const Line& l : routed)
+            Measure(view, l, routed, router);
+        for (const Line& l : based)
+            Measure(view, l, based, baseline);
+        state.ResumeTiming();
+    }
+    auto per = [](double total, const Figures& f) { return f.lines ? total / f.lines : 0.0; };
+    const double rp50 = router.Percentile(0.5), rp95 = router.Percentile(0.95);
+    const double bp50 = baseline.Percentile(0.5), bp95 = baseline.Percentile(0.95);
+    state.counters["lines"] = double(router.lines) / double(state.iterations());
+    state.counters["p50_us"] = rp50;
+    state.counters["p95_us"] = rp95;
+    state.counters["bends"] = per(router.bends, router);
+    state.counters["len_ratio"] = per(router.lengthRatio, router);
+    state.counters["hits"] = per(router.hits, router);
+    state.counters["crossings"] = per(router.crossings, router);
+    state.counters["expansions"] = per(router.expansions, router);
+    state.counters["fallbacks"] = per(router.fallbacks, router);
+    state.counters["base_p50_us"] = bp50;
+    state.counters["base_p95_us"] = bp95;
+    state.counters["base_bends"] = per(baseline.bends, baseline);
+    state.counters["base_len_ratio"] = per(baseline.lengthRatio, baseline);
+    state.counters["base_hits"] = per(baseline.hits, baseline);
+    state.counters["base_crossings"] = per(baseline.crossings, baseline);
+    state.counters["base_expansions"] = per(baseline.expansions, baseline);
+    state.counters["base_fallbacks"] = per(baseline.fallbacks, baseline);
+    state.counters["p50_ratio"] = bp50 > 0 ? rp50 / bp50 : 0;
+    state.counters["p95_ratio"] = bp95 > 0 ? rp95 / bp95 : 0;
+}
+
+void Scenes(benchmark::internal::Benchmark* b)
+{
+    for (int scene = 1; scene <= 6; ++scene)
+        for (int mode = 0; mode <= 2; ++mode)
+            b->Args({scene, mode});
+    b->ArgNames({"S", "mode"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(2);
+}
+
+BENCHMARK(RunScene)->Apply(Scenes);
+
+} // namespace
