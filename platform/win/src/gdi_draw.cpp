@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace win::detail {
@@ -374,6 +376,38 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
         }
     }, false);
     return TRUE;
+}
+
+BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !rect) return FALSE;
+    QRect r = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);
+    if (type == DFC_SCROLL && (state & 0xFF) == DFCS_SCROLLSIZEGRIP) {
+        // Three diagonal ridges in the bottom-right corner, each a light line over two
+        // shadow lines, on the face colour.
+        DrawOnSurface(*dc, [&](QPainter& p) {
+            p.fillRect(r, ToQColor(SysColor(COLOR_BTNFACE)));
+            const int size = std::min(r.width(), r.height());
+            const QPoint corner = r.bottomRight();
+            for (int k = 0; k < 3; ++k) {
+                const int start = size - 2 - 4 * k;
+                if (start < 2) break;
+                auto diagonal = [&](int offset, COLORREF colour) {
+                    p.setPen(ToQColor(colour));
+                    p.drawLine(QPoint(corner.x() - (start - offset), corner.y()), QPoint(corner.x(), corner.y() - (start - offset)));
+                };
+                diagonal(0, SysColor(COLOR_BTNHIGHLIGHT));
+                diagonal(1, SysColor(COLOR_BTNSHADOW));
+                diagonal(2, SysColor(COLOR_BTNSHADOW));
+            }
+        }, false);
+        return TRUE;
+    }
+    if (type == DFC_BUTTON) {
+        RECT edgeRect = *rect;
+        return DrawEdge(hdc, &edgeRect, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    }
+    return FALSE;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {

@@ -359,6 +359,14 @@ constexpr UINT BF_RIGHT = 0x0004;
 constexpr UINT BF_BOTTOM = 0x0008;
 constexpr UINT BF_RECT = 0x000F;
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
+// Parts of the system's controls: the size grip of a status line (DFC_SCROLL with
+// DFCS_SCROLLSIZEGRIP) and the edge of a push button (DFC_BUTTON, DFCS_PUSHED when down).
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_PUSHED = 0x0200;
+BOOL DrawFrameControl(HDC hdc, LPRECT rect, UINT type, UINT state);
 
 // Bitmaps and raster operations.
 struct BITMAP {
