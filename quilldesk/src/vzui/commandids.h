@@ -31,7 +31,7 @@
 #define CM_FILEPROPERTIES 4232
 #define CM_RECENTFILE0 4211
 #define CM_RECENTFILELAST 4220
-#define CM_EXIT 24310
+#define CM_FILEEXIT 24310
 
 // Edit.
 #define CM_EDITCUT 4138
@@ -114,9 +114,9 @@
 #define CM_COMMAND4194 4194
 
 // Window: Tile, Cascade and Reset Windows go to the MDI client.
-#define CM_RESETWINDOWS 4199
-#define CM_CASCADECHILDREN 24361
-#define CM_TILECHILDREN 24362
+#define CM_WINDOWRESET 4199
+#define CM_WINDOWCASCADE 24361
+#define CM_WINDOWTILE 24362
 
 // Help.
 #define CM_HELPTOPICS 4160

@@ -35,7 +35,7 @@ constexpr CommandRow kRows[] = {
     {CM_PRINTBLOCKDETAILS, "Print &Block Details...", {None, None}, -1, "Print block report.", "CmPrintBlockDetails", R::App, O::Pending},
     {CM_PRINTITEMS, "Print &Voice/Fax Items...", {None, None}, -1, "Print script of voice/fax items.", "CmPrintItems", R::App, O::Pending},
     {CM_RECENTFILE0, nullptr, {None, None}, -1, nullptr, "CmRecentFile", R::Untracked, O::Controller},
-    {CM_EXIT, "E&xit", {None, None}, -1, "Close Quillmaker.", "CmExit", R::Untracked, O::Frame},
+    {CM_FILEEXIT, "E&xit", {None, None}, -1, "Close Quillmaker.", "CmExit", R::Untracked, O::Frame},
     // Edit
     {CM_EDITCUT, "Cu&t\tCtrl+X", {Ctrl('X'), None}, 7, "Remove the selected program elements and place in clipboard.", "CmEditCut", R::BlockOrNote, O::Pending},
     {CM_EDITCOPY, "&Copy\tCtrl+C", {Ctrl('C'), None}, 8, "Copy the selected program elements to the clipboard.", "CmEditCopy", R::BlockOrNote, O::Pending},
@@ -79,9 +79,9 @@ constexpr CommandRow kRows[] = {
     {CM_VOICEITEMS, "&Voice Items...", {None, None}, -1, "Create, edit, or delete voice items.", "CmVoiceItems", R::App, O::Pending},
     {CM_FAXITEMS, "&Fax Items...", {None, None}, -1, "Create, edit, or delete fax items.", "CmFaxItems", R::App, O::Pending},
     // Window
-    {CM_TILECHILDREN, "&Tile", {None, None}, -1, "Tile windows on the desktop.", nullptr, R::Untracked, O::MdiClient},
-    {CM_CASCADECHILDREN, "&Cascade", {None, None}, -1, "Cascade windows on the desktop.", nullptr, R::Untracked, O::MdiClient},
-    {CM_RESETWINDOWS, nullptr, {None, None}, -1, nullptr, nullptr, R::Untracked, O::MdiClient},
+    {CM_WINDOWTILE, "&Tile", {None, None}, -1, "Tile windows on the desktop.", nullptr, R::Untracked, O::MdiClient},
+    {CM_WINDOWCASCADE, "&Cascade", {None, None}, -1, "Cascade windows on the desktop.", nullptr, R::Untracked, O::MdiClient},
+    {CM_WINDOWRESET, nullptr, {None, None}, -1, nullptr, nullptr, R::Untracked, O::MdiClient},
     // Help
     {CM_HELPTOPICS, "&Help Topics\tF1", {Key(VK_F1), None}, 14, "Display the contents of Quillmaker help.", "CmHelpTopics", R::Untracked, O::Pending},
     {CM_HELPOVERVIEW, "Help on &Quillmaker", {None, None}, -1, "Display Quillmaker overview", "CmHelpOverview", R::Untracked, O::Pending},

@@ -3,11 +3,28 @@
 
 #include "owl/module.h"
 #include "vzcommon/uirsrc.h"
+#include "vzui/statusline.h"
 
 namespace {
 
 constexpr UINT kRelayoutFrame = 2024;  // the frame's message: lay out the strips again
 constexpr int kMaxHint = 127;
+
+// The frame's status text; a frame that keeps none of its own shows it in its status line.
+void ShowStatusText(TWindow* frame, const char* text)
+{
+    if (!frame)
+        return;
+    if (auto* sink = dynamic_cast<VZStatusTextSink*>(frame)) {
+        sink->SetStatusText(text, 0);
+        return;
+    }
+    for (TWindow* child : frame->GetChildren())
+        if (auto* line = dynamic_cast<StatusLineChild*>(child)) {
+            line->SetText(0, text, false);
+            return;
+        }
+}
 
 } // namespace
 
@@ -121,8 +138,7 @@ LRESULT IconBoxChild::EvCommand(UINT id, HWND control, UINT notifyCode)
     if (notifyCode == BitButtonPointerOver) {
         char hint[kMaxHint + 1] = {};
         if (::LoadString(GetModule()->GetHandle(), id, hint, sizeof hint) > 0)
-            if (auto* sink = dynamic_cast<VZStatusTextSink*>(Parent))
-                sink->SetStatusText(hint, 0);
+            ShowStatusText(Parent, hint);
         return 0;
     }
     // A click runs the command in the frame.
@@ -131,8 +147,4 @@ LRESULT IconBoxChild::EvCommand(UINT id, HWND control, UINT notifyCode)
     return 0;
 }
 
-void IconBoxChild::EvMouseMove(UINT, const TPoint&)
-{
-    if (auto* sink = dynamic_cast<VZStatusTextSink*>(Parent))
-        sink->SetStatusText(nullptr, 0);
-}
+void IconBoxChild::EvMouseMove(UINT, const TPoint&) { ShowStatusText(Parent, nullptr); }

@@ -219,9 +219,9 @@ TEST(CommandTable, TheIdListsAndTheToolBarAgreeWithTheRows)
 TEST(CommandTable, OnlyCommandsWhoseWorkExistsRun)
 {
     // Without a controller: the frame's own Exit and the MDI client's window commands.
-    EXPECT_TRUE(IsCommandAvailable(CM_EXIT));
-    EXPECT_TRUE(IsCommandAvailable(CM_TILECHILDREN));
-    EXPECT_TRUE(IsCommandAvailable(CM_CASCADECHILDREN));
+    EXPECT_TRUE(IsCommandAvailable(CM_FILEEXIT));
+    EXPECT_TRUE(IsCommandAvailable(CM_WINDOWTILE));
+    EXPECT_TRUE(IsCommandAvailable(CM_WINDOWCASCADE));
     EXPECT_FALSE(IsCommandAvailable(CM_FILEOPEN));
     EXPECT_FALSE(IsCommandAvailable(CM_RECENTFILE0 + 3));
     EXPECT_FALSE(IsCommandAvailable(CM_EDITCUT));
