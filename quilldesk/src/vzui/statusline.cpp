@@ -3,6 +3,7 @@
 
 #include "vzcommon/uirsrc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -75,7 +76,16 @@ void StatusLineChild::SetVisible(bool visible)
 
 int StatusLineChild::GetLineHeight() const
 {
-    return Font ? Font->GetHeight() + 3 * Font->GetInternalLeading() : 20;
+    const int fromFont = Font ? Font->GetHeight() + 3 * Font->GetInternalLeading() : 0;
+    // The text is drawn in the system's GUI font 3 pixels down; where that font is taller
+    // than the named one allows for, the line grows so the text is not cut off.
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRIC tm = {};
+    ::GetTextMetrics(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    return std::max(fromFont, static_cast<int>(tm.tmHeight) + 4);
 }
 
 void StatusLineChild::PlaceAtBottom(TRect& rect)
