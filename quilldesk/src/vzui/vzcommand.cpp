@@ -235,7 +235,8 @@ void GrayUnavailable(HMENU menu)
         const UINT id = GetMenuItemID(menu, i);
         if (id == 0 || id == 0xFFFFFFFF || (id >= CM_OUTPUT0 && id <= CM_HIDEALLOUTPUTS))
             continue;
-        if (!IsCommandAvailable(id))
+        // Items of others (the MDI client's list of page windows) have no row and stay.
+        if (FindCommandRow(id) && !IsCommandAvailable(id))
             ::EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
     }
 }

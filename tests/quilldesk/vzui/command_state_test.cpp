@@ -171,6 +171,11 @@ TEST_F(CommandStateTest, CommandsThisBuildCannotRunStayGrayedWhateverTheState)
     EXPECT_FALSE(Grayed(4129));  // Open: the controller carries it out, and one exists here
     EXPECT_FALSE(Grayed(24310));
     EXPECT_FALSE(Grayed(24361));
+    // An item of others, such as a page window in the Window menu, is left alone.
+    HMENU window = FindPopupByText(bar, "&Window");
+    AppendMenu(window, MF_STRING, 0xFF00, "1 Main");
+    menu.Update();
+    EXPECT_FALSE(Grayed(0xFF00));
 }
 
 TEST_F(CommandStateTest, AButtonRepaintsOnlyWhenItsStateChanges)
