@@ -2,6 +2,7 @@
 
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
+#include "vzcommon/vzfault.h"
 #include "vzcommon/uirsrc.h"
 #include "vzui/uiframehooks.h"
 #include "vzui/uilayout.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -139,6 +141,16 @@ void UIApp::InitInstance() {
         if (controller) controller->RecoverApplications();
     }
     SplashProgress(100);
+}
+
+void UIApp::UnhandledException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        VZReportOutOfMemory(__FILE__, __LINE__);
+    } catch (...) {
+        TApplication::UnhandledException(std::current_exception());
+    }
 }
 
 bool UIApp::IdleAction(long idleCount) {

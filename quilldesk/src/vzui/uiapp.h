@@ -20,6 +20,8 @@ public:
     void InitInstance() override;
     void InitMainWindow() override;
     bool IdleAction(long idleCount) override;
+    // A memory shortage is reported with message 8003; anything else as the framework does.
+    void UnhandledException(std::exception_ptr error) override;
 
     bool IsOptionSet(unsigned mask) const { return (OptionFlags & mask) != 0; }
     void SetOption(unsigned mask, bool on);

@@ -68,6 +68,7 @@ UIMDIFrame::UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* m
 
 UIMDIFrame::~UIMDIFrame() {
     Closing = 1;
+    VZSetMainWindow(nullptr); // message boxes from now on have no owner
     Recent.Save();
     Children.clear();
 }
