@@ -12,6 +12,7 @@
 #include <quillkit/spawn.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -88,6 +89,13 @@ bool CLoginApp::GetQuillmakerVersion(std::string& version) {
     if (ReadProgramValue("Quillmaker Version", version)) return true;
     Log("CLoginApp::GetQuillmakerVersion. Could not read Quillmaker Version from the registry");
     return false;
+}
+
+std::string CLoginApp::CertificateDatabaseFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/') return std::string(data) + "/quillmaker/certdb";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/quillmaker/certdb";
 }
 
 void CLoginApp::RememberServer(const std::string& serverAddress) { LastServer() = serverAddress; }

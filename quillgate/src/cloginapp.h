@@ -28,6 +28,9 @@ public:
     static bool ReadProgramValue(const char* name, std::string& value);
 
     static bool GetQuillmakerVersion(std::string& version);
+    // The user's own certificate database: $XDG_DATA_HOME/quillmaker/certdb (~/.local/share
+    // when unset). Per user, so no other account's trust decides this user's logins.
+    static std::string CertificateDatabaseFolder();
     // The local address towards `serverAddress`, or (none given) towards the server of this
     // process's last login, else of the first interface that is up.
     static bool GetClientIP(std::string& address, const std::string& serverAddress = {});

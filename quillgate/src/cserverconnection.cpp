@@ -299,11 +299,7 @@ bool CServerConnection::Login() {
             SetError("SSL connection could not be established.", false);
             return false;
         }
-        if (!CLoginApp::ReadProgramValue("bindir", certFolder_)) {
-            CLoginApp::Log("CServerConnection::Login bindir registry entry not found!");
-            SetError("SSL connection could not be established.", false);
-            return false;
-        }
+        certFolder_ = CLoginApp::CertificateDatabaseFolder();
         if (!CreateLDAPBean()) return false;
         SetSSL(true);
     }

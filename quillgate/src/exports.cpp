@@ -6,6 +6,7 @@
 #include "relogindlg.h"
 
 #include <quillinfo/login_data.h>
+#include <quillinfo/system_info.h>
 
 #include <cstring>
 
@@ -54,6 +55,12 @@ int VZLaunchQuillmaker(const char* location, const char* systemName, const char*
                        int sslPort) {
     return Guarded("VZLaunchQuillmaker", [&] {
         CLoginApp::Log("VZLaunchQuillmaker");
+        // The server address names the certificate's folder and nickname of this login.
+        if (!IsValidSystemName(Text(serverAddress))) {
+            CLoginApp::Log("VZLaunchQuillmaker: the server address cannot name a system.");
+            AfxMessageBox(("The server address \"" + Text(serverAddress) + "\" is not valid.").c_str(), MB_OK | MB_ICONERROR);
+            return kFailed;
+        }
         char context[64] = {}, encoded[64] = {};
         // The certificate of this login is kept under the server address.
         int rc = VZQuillmakerRelogin(userId, customerId, serverAddress, serverAddress, locationId, sslLevel, sslPort,

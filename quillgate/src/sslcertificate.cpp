@@ -197,11 +197,7 @@ bool CServerConnection::UpdateSSLDatabase(const std::string& systemName) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase Failed to load IDS_DATA_KEY string");
         return false;
     }
-    std::string bin, data;
-    if (!CLoginApp::ReadProgramValue("bindir", bin)) {
-        CLoginApp::Log("CServerConnection::UpdateSSLDatabase BinDir registry entry not found!");
-        return false;
-    }
+    std::string data;
     if (!CLoginApp::ReadProgramValue("datadir", data)) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase DataDir registry entry not found!");
         return false;
@@ -220,8 +216,7 @@ bool CServerConnection::UpdateSSLDatabase(const std::string& systemName) {
     // The tool runs with its arguments one by one, absolute paths and no change of directory;
     // the database (the user's own) has an empty password, so no password file exists.
     std::string certutil = quillkit::FindProgram("certutil");
-    std::string db = Slashes(bin);
-    while (db.size() > 1 && db.back() == '/') db.pop_back();
+    std::string db = CLoginApp::CertificateDatabaseFolder();
     int error = 0;
     if (certutil.empty() || !MakeFolders(db, &error)) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase Failed to install SSL certificate to certificate DB.");

@@ -25,7 +25,7 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qgateXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        for (const char* sub : {"config", "state", "data", "bin", "certdb", "certs", "help"})
+        for (const char* sub : {"config", "state", "data", "bin", "certs", "help"})
             std::filesystem::create_directories(dir_ / sub);
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
@@ -33,7 +33,6 @@ protected:
         setenv("QUILL_CONFIG", (dir_ / "registry.conf").c_str(), 1);
         SetValue("Quillmaker Version", "5.1");
         SetValue("BinDir", (dir_ / "bin").string());
-        SetValue("bindir", (dir_ / "certdb").string());
         SetValue("datadir", (dir_ / "certs").string() + "/");
         SetValue("HelpDir", (dir_ / "help").string() + "/");
         win::test::ClearMessageBoxes();
@@ -80,7 +79,7 @@ inline void ScriptRelogin(const std::string& password, const std::string& pngPat
         win::test::TypeDlgItemText(dialog, 21301, password.c_str());
         if (!pngPath.empty()) win::test::SaveWindowPng(dialog, pngPath);
         win::test::ClickDlgButton(dialog, 52001);
-        if (IsWindow(dialog)) win::test::ClickDlgButton(dialog, 52002);
+        if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, 52002);
     });
 }
 
@@ -93,7 +92,7 @@ inline void ScriptPasswordChange(const std::string& current, const std::string& 
         win::test::TypeDlgItemText(dialog, 1004, fresh.c_str());
         win::test::TypeDlgItemText(dialog, 1005, again.c_str());
         win::test::ClickDlgButton(dialog, IDOK);
-        if (cancelIfOpen && IsWindow(dialog)) win::test::ClickDlgButton(dialog, IDCANCEL);
+        if (cancelIfOpen && IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, IDCANCEL);
     });
 }
 

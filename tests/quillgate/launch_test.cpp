@@ -1,0 +1,218 @@
+// Starting the designer: the eighteen fields of its command line, the session through the
+// inherited pipe, nothing secret where other users can read it, and the failures.
+#include "server_world.h"
+
+#include <quillinfo/systems_repository.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quillgate::test {
+namespace {
+
+// The designer's rule: the command line behind the program path, split on " : ".
+std::vector<std::string> SplitLaunchLine(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find(" : ", start)) != std::string::npos; start = at + 3)
+        fields.push_back(line.substr(start, at - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+struct Record {
+    std::vector<std::string> argv;
+    std::map<std::string, std::string> values;
+};
+
+class Launch : public ServerWorld {
+protected:
+    void SetUp() override {
+        ServerWorld::SetUp();
+        record_ = (dir_ / "designer.record").string();
+        setenv("QUILLGATE_RECORD", record_.c_str(), 1);
+        SetValue("BinDir", BinaryDir() + "/tests/designer-recorder");
+    }
+    void TearDown() override {
+        unsetenv("QUILLGATE_RECORD");
+        ServerWorld::TearDown();
+    }
+    // What the stand-in designer recorded, once it has.
+    Record WaitForRecord() {
+        Record r;
+        for (int i = 0; i < 200 && !std::filesystem::exists(record_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::istringstream lines(ReadFile(record_));
+        for (std::string line; std::getline(lines, line);) {
+            auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            if (line.compare(0, eq, "argv") == 0) r.argv.push_back(line.substr(eq + 1));
+            else r.values[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return r;
+    }
+    void StoreSystem(const CSystemInfo& s) {
+        CSystemsRepository repository(1);
+        ASSERT_TRUE(repository.Set(s));
+        ASSERT_TRUE(repository.Write());
+    }
+
+    std::string record_;
+};
+
+TEST_F(Launch, TheLoginDialogStartsTheDesignerWithTheSessionInThePipe)
+{
+    auto user = server().AddUser("3301", "Launch-pass-3301", true);
+    CSystemInfo system;
+    system.name = "Local";
+    system.serverAddress = "127.0.0.1";
+    system.location = "Main Site";
+    system.sslLevel = 0;
+    system.sslPort = 1636;
+    StoreSystem(system);
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        win::test::SelectDlgItem(dialog, 1000, 1);  // "Local", behind "<new system>"
+        win::test::TypeDlgItemText(dialog, 21000, user.mailbox.c_str());
+        win::test::TypeDlgItemText(dialog, 21001, user.password.c_str());
+        win::test::TypeDlgItemText(dialog, 21002, "Main");
+        win::test::ClickDlgButton(dialog, 51001);
+        if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, 51002);
+    });
+    ASSERT_EQ(VZQuillmakerLogin(), 0) << ::testing::PrintToString(Boxes());
+    Record r = WaitForRecord();
+    ASSERT_EQ(r.argv.size(), 36u);
+    EXPECT_EQ(r.argv[0], BinaryDir() + "/tests/designer-recorder/quilldesk");
+    EXPECT_EQ(r.argv[1], "Quillmaker");
+    for (std::size_t i = 2; i < r.argv.size(); i += 2) EXPECT_EQ(r.argv[i], ":") << i;
+
+    // The designer joins its arguments with blanks and splits on " : ": eighteen fields.
+    std::string joined;
+    for (std::size_t i = 1; i < r.argv.size(); ++i) joined += (i > 1 ? " " : "") + r.argv[i];
+    std::vector<std::string> fields = SplitLaunchLine(joined);
+    std::vector<std::string> expected = {"Quillmaker", "Main Site", "Local", "0", "127.0.0.1", "0", "0", "0", "3301",
+                                         "0", "1", "1", "", "2", "", "1636", "0", "31415926"};
+    EXPECT_EQ(fields, expected);
+
+    // The session came through the pipe, and it works.
+    EXPECT_EQ(r.values["handover"], "yes");
+    std::string context = r.values["contextid"], encoded = r.values["encodedpassword"];
+    EXPECT_TRUE(Works(context));
+    EXPECT_FALSE(encoded.empty());
+    // Nothing secret where other users of the machine can read it, nor in the log.
+    for (const std::string& place : {r.values["cmdline"], r.values["environ"], LoginLog()})
+        ExpectNoSecretIn(place, {context, encoded, user.password, context.substr(context.find('.') + 1)});
+    EXPECT_NE(LoginLog().find("Quillmaker launched successfully"), std::string::npos);
+}
+
+TEST_F(Launch, ALaunchByArgumentsAsksOnlyForThePassword)
+{
+    auto user = server().AddUser("3302", "Launch-pass-3302", true);
+    ScriptRelogin(user.password);
+    ASSERT_EQ(VZLaunchQuillmaker("", "Remote", "127.0.0.1", "3302", "1", "x", "2", "y", 0, 636), 0)
+        << ::testing::PrintToString(Boxes());
+    Record r = WaitForRecord();
+    std::string joined;
+    for (std::size_t i = 1; i < r.argv.size(); ++i) joined += (i > 1 ? " " : "") + r.argv[i];
+    // An empty location leaves two blanks between its separators.
+    EXPECT_EQ(joined.substr(0, 18), "Quillmaker :  : Re");
+    EXPECT_EQ(SplitLaunchLine(joined).size(), 18u);
+    EXPECT_TRUE(Works(r.values["contextid"]));
+}
+
+TEST_F(Launch, FailuresAreLoggedShownAndAnswered60)
+{
+    auto user = server().AddUser("3303", "Launch-pass-3303", true);
+    const std::string recorder = BinaryDir() + "/tests/designer-recorder", empty = (dir_ / "bin").string();
+    struct Case {
+        const char* name;
+        const char* binDir;  // null: missing
+        const char* system;
+        const char* box;
+        const char* log;
+    } cases[] = {
+        {"no BinDir", nullptr, "Remote", "Failed to launch Quillmaker.",
+         "Quillmaker Launcher: BinDir registry entry not found!"},
+        {"no program", empty.c_str(), "Remote", "Failed to launch Quillmaker.",
+         "Error launching Quillmaker. errno = 2, Error text: \""},
+        {"a field that splits", recorder.c_str(), "Re : mote", nullptr, "cannot be passed to Quillmaker"},
+    };
+    for (const auto& c : cases) {
+        SetValue("BinDir", c.binDir);
+        win::test::ClearMessageBoxes();
+        ScriptRelogin(user.password);
+        EXPECT_EQ(VZLaunchQuillmaker("", c.system, "127.0.0.1", "3303", "1", "", "2", "", 0, 636), 60) << c.name;
+        ASSERT_FALSE(Boxes().empty()) << c.name;
+        if (c.box) {
+            EXPECT_EQ(Boxes().back(), c.box) << c.name;
+        }
+        EXPECT_NE(LoginLog().find(c.log), std::string::npos) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(record_)) << c.name;
+    }
+}
+
+TEST_F(Launch, TheLoginDialogAnswers60WhenTheDesignerDidNotStart)
+{
+    auto user = server().AddUser("3304", "Launch-pass-3304", true);
+    CSystemInfo system;
+    system.name = "Local";
+    system.serverAddress = "127.0.0.1";
+    StoreSystem(system);
+    SetValue("BinDir", (dir_ / "bin").string());
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        win::test::SelectDlgItem(dialog, 1000, 1);  // "Local", behind "<new system>"
+        win::test::TypeDlgItemText(dialog, 21000, user.mailbox.c_str());
+        win::test::TypeDlgItemText(dialog, 21001, user.password.c_str());
+        win::test::ClickDlgButton(dialog, 51001);
+        if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, 51002);
+    });
+    EXPECT_EQ(VZQuillmakerLogin(), 60);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed to launch Quillmaker."});
+    EXPECT_EQ(win::test::DialogsShown().back().result, IDOK);
+}
+
+// The real designer: its command line, as the system shows it to every user, holds no secret.
+TEST_F(Launch, TheRealDesignersCommandLineHoldsNoSecret)
+{
+    auto user = server().AddUser("3305", "Launch-pass-3305", true);
+    SetValue("BinDir", BinaryDir() + "/bin");
+    if (!std::filesystem::exists(BinaryDir() + "/bin/quilldesk")) GTEST_SKIP() << "the designer is not built";
+    ScriptRelogin(user.password);
+    ASSERT_EQ(VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3305", "1", "", "2", "", 0, 636), 0);
+    // The designer is this process's child; find it, read what everybody can read, and end it.
+    pid_t child = -1;
+    for (int attempt = 0; attempt < 100 && child < 0; ++attempt) {
+        if (DIR* proc = opendir("/proc")) {
+            while (dirent* e = readdir(proc)) {
+                int pid = std::atoi(e->d_name);
+                if (pid <= 0) continue;
+                std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
+                auto close = stat.rfind(')');
+                if (close == std::string::npos) continue;
+                std::istringstream rest(stat.substr(close + 2));
+                char state;
+                int ppid = 0;
+                rest >> state >> ppid;
+                if (ppid == getpid() && stat.find("(quilldesk)") != std::string::npos) child = pid;
+            }
+            closedir(proc);
+        }
+        if (child < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(child, 0);
+    std::string cmdline = ReadFile("/proc/" + std::to_string(child) + "/cmdline");
+    for (char& c : cmdline)
+        if (c == '\0') c = ' ';
+    EXPECT_NE(cmdline.find("Quillmaker : Main : Remote"), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find(user.password), std::string::npos);
+    EXPECT_EQ(cmdline.find("$"), std::string::npos);  // no encoded password ("1$...")
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace quillgate::test
