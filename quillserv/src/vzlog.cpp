@@ -2,6 +2,10 @@
 
 #include "progfolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -51,8 +55,15 @@ void LogOpen(int level, int interval) {
     LogClose();
     std::string folder;
     ReadProgramFolder(kProductKey, &folder);  // a failure leaves the name relative to the current folder
-    std::FILE* file = std::fopen((folder + kLogFileName).c_str(), "w");
-    if (!file) return;
+    // Only its owner may read the log: it names users, servers and applications. An old log
+    // made with wider permissions is narrowed before anything is written to it.
+    int fd = ::open((folder + kLogFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    std::FILE* file = ::fchmod(fd, 0600) == 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!file) {
+        ::close(fd);
+        return;
+    }
     // Fully buffered: what reaches the disk between flushes is governed by the log interval alone.
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     LogState& s = State();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillserv;
@@ -86,3 +87,25 @@ TEST_F(LogTest, EntriesAreTextNeverFormatsAndAreCut) {
         "Start Logging -> Log Level:1 LogInterval:0\nModule: %s%n%d %x\n100%s %n\n" + std::string(511, 'y') + "\nend\n";
     EXPECT_EQ(OnDisk(), expected);
 }
+
+namespace {
+
+// The log names users, servers and applications: only its owner may read it, whatever the
+// umask, and an old log made readable by others is narrowed.
+TEST_F(LogTest, OnlyTheOwnerMayReadTheLog) {
+    const mode_t old = umask(0);
+    std::ofstream(dir_ / "QuillmakerLog.txt") << "older run\n";
+    fs::permissions(dir_ / "QuillmakerLog.txt", fs::perms(0666));
+    LogOpen(3, 0);
+    LogMessage(1, "entry\n");
+    umask(old);
+    EXPECT_TRUE(LogIsOpen());
+    EXPECT_EQ(fs::status(dir_ / "QuillmakerLog.txt").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(OnDisk().find("older run"), std::string::npos);
+    LogClose();
+    fs::remove(dir_ / "QuillmakerLog.txt");
+    LogOpen(3, 0);
+    EXPECT_EQ(fs::status(dir_ / "QuillmakerLog.txt").permissions() & fs::perms::all, fs::perms(0600));
+}
+
+}  // namespace

@@ -148,8 +148,19 @@ int FileStore::OpenParent(const std::vector<std::string>& parts, bool create, St
         }
         Fd next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
-            if (errno == ENOENT && missing) *missing = true;
-            error = errno == ENOENT ? Error(kFileError, "no such folder: " + parts[i]) : SysError("open " + parts[i]);
+            const int e = errno;
+            if (e == ENOENT && missing) *missing = true;
+            // A file where a folder should be is named as such; only a link leaves the store.
+            struct stat st {};
+            if ((e == ENOTDIR || e == ELOOP) && ::fstatat(dir.get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISLNK(st.st_mode))
+                error = Error(kBadArgument, parts[i] + " is not a folder");
+            else if (e == ENOENT)
+                error = Error(kFileError, "no such folder: " + parts[i]);
+            else {
+                errno = e;
+                error = SysError("open " + parts[i]);
+            }
             return -1;
         }
         dir = std::move(next);

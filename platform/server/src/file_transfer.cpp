@@ -75,6 +75,10 @@ public:
         HRESULT hr = NeedSession();
         if (FAILED(hr)) return hr;
         if (recordId < 0 || (recordType != 1 && recordType != 2)) return Error(kBadArgument, "The record id or type is not valid.");
+        // The record lies in its media file's folder, never at the root of the store.
+        std::vector<std::string> folder;
+        if (!FileStore::Split(Narrow(BstrView(mmfsPath)), folder))
+            return Error(kBadArgument, "The media file is not a folder of the store.");
         std::string target = Narrow(BstrView(mmfsPath)) + "\\R" + std::to_string(recordId);
         StoreResult r = store_->Put(Narrow(BstrView(localFile)), target);
         if (r.code == kDiskFull) r.code = kMediaSpaceFull;

@@ -59,6 +59,17 @@ long ToLong(const std::string& s, long fallback = -1)
     return !s.empty() && end && *end == 0 ? v : fallback;
 }
 
+// A name that reached the server with the replacement character lost text on its way (bytes
+// that were not UTF-8, a lone surrogate): two different names would be stored as one.
+bool NamesLostText(const std::vector<AttributeValues>& values)
+{
+    for (const auto& av : values)
+        if (Canonical(av.name) == "appname")
+            for (const auto& v : av.values)
+                if (v.find("\xEF\xBF\xBD") != std::string::npos) return true;
+    return false;
+}
+
 class LdapBean final : public com::Object<ILDAPBean> {
 public:
     bool Configured()
@@ -77,6 +88,7 @@ public:
         std::vector<AttributeValues> values;
         if (!parsed || !ParseAttributeValues(Narrow(BstrView(attributeValues)), values))
             return Fail(kBadArgument, "The entry name or the values are malformed.");
+        if (NamesLostText(values)) return Fail(kBadArgument, "The application name is not valid text.");
         if (parsed->FirstRdnHas({"appid", "customerid"})) {
             ApplicationStore apps(*session_, errors_, *store_);
             auto key = AppKeyOf(*parsed, "appid");
@@ -150,6 +162,7 @@ public:
         auto parsed = Parse(dn);
         std::vector<AttributeValues> values;
         if (!parsed || !ParseAttributeValues(text, values)) return Fail(kBadArgument, "The entry name or the values are malformed.");
+        if (NamesLostText(values)) return Fail(kBadArgument, "The application name is not valid text.");
         if (parsed->FirstRdnHas({"appid", "customerid"})) {
             ApplicationStore apps(*session_, errors_, *store_);
             auto key = AppKeyOf(*parsed, "appid");

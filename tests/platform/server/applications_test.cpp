@@ -200,6 +200,55 @@ TEST_F(Applications, LimitUnusedIdsAndHostileLockTexts)
     EXPECT_FALSE(bean.HasError(codes::kSuccessWithData));
 }
 
+TEST_F(Applications, NamesThatAreNotValidTextAreRefused)
+{
+    // Overlong forms are not UTF-8: as stored they would be one and the same name.
+    const struct {
+        long id;
+        std::string name;
+        bool accepted;
+    } cases[] = {{1300, "Menu\xC0\xAF", false}, {1301, "Menu\xC0\x80", false}, {1302, "M\xC3\xBCller line", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_LT(New(c.id, c.name), 0);
+        EXPECT_EQ(bean.HasError(codes::kSuccessWithData), c.accepted);
+        EXPECT_EQ(bean.HasError(codes::kBadArgument), !c.accepted);
+        EXPECT_EQ(AppValues(c.id, "dn").size(), c.accepted ? 1u : 0u);
+    }
+    // Renaming a version's profile to such a name is refused too.
+    EXPECT_LT(bean.Modify(context, "appprofid=1302+customerid=1+appvernum=1," + server().config().suffix,
+                          "appname~{value}~Menu\xC0\xAF"),
+              0);
+    EXPECT_TRUE(bean.HasError(codes::kBadArgument));
+    ASSERT_EQ(bean.Search("(&(objectclass=APPPROFILE)(appprofid=1302))", "appname", context), S_OK);
+    EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"M\xC3\xBCller line"}));
+}
+
+TEST_F(Applications, OnlyAdministratorsReadTheUpdatePassword)
+{
+    ASSERT_LT(New(1310, "Guarded"), 0);
+    const std::string profile = "appprofid=1310+customerid=1+appvernum=1," + server().config().suffix;
+    ASSERT_EQ(bean.Modify(context, profile, "updatepsswd~{value}~0102030405060708~{attrib}~appdescr~{value}~Front"), S_OK)
+        << bean.Errors().front().text1;
+    auto plainUser = server().AddUser("2301", "Plain-user-pw7", false);
+    auto special = server().AddUser("2302", "Special-user-pw7", false, "2", "objectClass: TQMSPECIALUSER\nspecialuserid: 2302\ntqmappid: 32\n");
+    const struct {
+        const char* who;
+        std::string mailbox, password, expected;
+    } cases[] = {
+        {"administrator", server().admin().mailbox, server().admin().password, "0102030405060708~{value}~Front"},
+        {"special administrator", special.mailbox, special.password, "0102030405060708~{value}~Front"},
+        {"user", plainUser.mailbox, plainUser.password, "~{value}~Front"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        BeanClient reader;
+        ASSERT_EQ(reader.Login(c.mailbox, "2", c.password), S_OK);
+        ASSERT_EQ(reader.Search("(&(objectclass=APPPROFILE)(appprofid=1310))", "updatepsswd,appdescr", reader.Context()), S_OK);
+        EXPECT_EQ(reader.Rows(), (std::vector<std::string>{c.expected}));
+    }
+}
+
 TEST_F(Applications, MediaFollowsVersionsAndCopies)
 {
     ASSERT_LT(New(1300, "Media"), 0);

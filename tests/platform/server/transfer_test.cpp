@@ -42,6 +42,16 @@ long ErrorCode()
     return std::atol(d.utf8().c_str());
 }
 
+// The text of the thread's error description "code#text".
+std::string ErrorText()
+{
+    ComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, info.put()) != S_OK) return {};
+    Bstr d;
+    info->GetDescription(d.put());
+    return d.utf8();
+}
+
 class Objects : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,6 +153,28 @@ TEST_F(Objects, HostileServerPathsAreRefused)
     }
     EXPECT_EQ(Slurp(outside / "secret"), "keep out");
     EXPECT_FALSE(fs::exists(fs::path(server().dir()) / "x"));
+}
+
+TEST_F(Objects, MediaRecordsStayInTheirMediaFolder)
+{
+    ASSERT_EQ(Connect(context, server().config().fileTransferPassword), S_OK);
+    Write(local / "x", "payload");
+    const fs::path root = server().config().storeRoot;
+    // Paths that name the root of the store, not a media file's folder.
+    for (const char* folder : {"d:", "d:\\", "d:/", ".", "d:\\.\\", "./."}) {
+        EXPECT_LT(transfer->SendMMFSRecord(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr(folder), 7, 1, 2), 0)
+            << folder;
+        EXPECT_EQ(ErrorCode(), codes::kBadArgument) << folder;
+        EXPECT_FALSE(fs::exists(root / "R7")) << folder;
+    }
+    // A file where a folder should be is no folder; the path does not leave the store.
+    fs::create_directories(root / "mmfs");
+    Write(root / "mmfs/plain", "a file");
+    EXPECT_LT(transfer->SendMMFSRecord(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr("d:\\mmfs\\plain"), 7, 1, 2), 0);
+    EXPECT_NE(ErrorText().find("plain is not a folder"), std::string::npos) << ErrorText();
+    EXPECT_LT(transfer->SendFile(Bstr(context), Bstr(""), Bstr((local / "x").string()), Bstr("d:\\mmfs\\plain\\sub\\f")), 0);
+    EXPECT_NE(ErrorText().find("plain is not a folder"), std::string::npos) << ErrorText();
+    EXPECT_EQ(Slurp(root / "mmfs/plain"), "a file");
 }
 
 TEST_F(Objects, TimeStampsAndTheAccountOnlyConnection)
