@@ -224,27 +224,9 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
     std::string user = ValueOf(values, "lockinguser");
     if (name.empty()) return FailWith(kBadArgument, "An application needs a name.");
 
-    LdapEntry server;
-    long limit = -1;
-    if (s_.Read("cn=server," + s_.config().suffix, {"maxapplications"}, server).ok())
-        limit = ToLong(server.First("maxapplications"));
-    if (limit >= 0) {
-        std::vector<LdapEntry> apps;
-        LdapResult r = s_.Search(s_.config().suffix, "(objectClass=APPLICATION)", {}, 0, {}, apps);
-        if (!r.ok()) return Fail(r, "The applications cannot be counted.");
-        if (long(apps.size()) >= limit)
-            return FailWith(kTimeLimitCode, "The application limit of this server has been reached.");
-    }
-
     const std::string now = Now();
-    std::vector<LdapMod> entry = {
-        {ModOp::Add, "objectClass", {"APPLICATION"}}, {ModOp::Add, "appid", {Str(app.applicationId)}},
-        {ModOp::Add, "customerid", {Str(app.customerId)}}, Replace("appname", name), Replace("volumeid", volume),
-        Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
-        Replace("workingvernum", "1"), Replace("newedfilepath", ProgramPath(app, 1)),
-    };
-    LdapResult r = s_.Add(AppDn(app), entry);
-    if (!r.ok()) return Fail(r, "The application cannot be added.");
+    // The profile is written first and published by the application entry: a designer killed
+    // in between leaves at most a marked profile, which the clean-up removes.
     std::vector<LdapMod> profile = {
         {ModOp::Add, "objectClass", {"APPPROFILE"}}, {ModOp::Add, "appprofid", {Str(app.applicationId)}},
         {ModOp::Add, "customerid", {Str(app.customerId)}}, {ModOp::Add, "appvernum", {"1"}},
@@ -255,16 +237,74 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         Replace("verffaxnummodifiable", "0"), Replace("updatepsswdneeded", "0"), Replace("mntadnthrudial", "0"),
         Replace("comfprmtmodifiable", "0"), Replace("misafilepath", MediaFile(app, 1)),
         Replace("runfilepath", VersionFolder(app, 1) + "\\program.run"),
-        Replace("rllfilepath", VersionFolder(app, 1) + "\\program.rll"),
+        Replace("rllfilepath", VersionFolder(app, 1) + "\\program.rll"), Replace("appdeleted", "1"),
     };
     for (auto& m : profile) m.op = ModOp::Add;
-    r = s_.Add(ProfileDn(app, 1), profile);
-    if (!r.ok()) {
-        s_.Delete(AppDn(app));
-        return Fail(r, "The application's profile cannot be added.");
+    LdapResult r = s_.Add(ProfileDn(app, 1), profile);
+    if (!r.ok()) return Fail(r, "The application's profile cannot be added.");
+    if (!TakeApplicationSlot()) {
+        s_.Delete(ProfileDn(app, 1));
+        return false;
     }
+    std::vector<LdapMod> entry = {
+        {ModOp::Add, "objectClass", {"APPLICATION"}}, {ModOp::Add, "appid", {Str(app.applicationId)}},
+        {ModOp::Add, "customerid", {Str(app.customerId)}}, Replace("appname", name), Replace("volumeid", volume),
+        Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
+        Replace("workingvernum", "1"), Replace("newedfilepath", ProgramPath(app, 1)),
+    };
+    r = s_.Add(AppDn(app), entry);
+    if (!r.ok()) {
+        ReleaseApplicationSlots(1);
+        s_.Delete(ProfileDn(app, 1));
+        return Fail(r, "The application cannot be added.");
+    }
+    // Published: the application names its working version now.
+    s_.Modify(ProfileDn(app, 1), {Replace("appdeleted", "")});
     ReportValues(kTemplateProgram, ProgramPath(app, 1), 1);
     return true;
+}
+
+bool ApplicationStore::TakeApplicationSlot()
+{
+    const std::string server = "cn=server," + s_.config().suffix;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        LdapEntry e;
+        LdapResult r = s_.Read(server, {"maxapplications", "applicationcount"}, e);
+        if (!r.ok()) return Fail(r, "The application limit cannot be read.");
+        const long limit = ToLong(e.First("maxapplications"));
+        if (limit < 0) return true;
+        std::string counted = e.First("applicationcount");
+        long count = ToLong(counted);
+        std::string assertion = "(applicationcount=" + counted + ")";
+        if (count < 0) {
+            // The first count of an installation: what the directory holds now.
+            std::vector<LdapEntry> apps;
+            r = s_.Search(s_.config().suffix, "(objectClass=APPLICATION)", {}, 0, {}, apps);
+            if (!r.ok()) return Fail(r, "The applications cannot be counted.");
+            count = long(apps.size());
+            assertion = "(!(applicationcount=*))";
+        }
+        if (count >= limit) return FailWith(kTimeLimitCode, "The application limit of this server has been reached.");
+        r = s_.Modify(server, {Replace("applicationcount", Str(count + 1))}, assertion);
+        if (r.ok()) return true;
+        if (r.code != kAssertionFailed) return Fail(r, "The application limit cannot be kept.");
+        // Another creation changed the count in between: read it again.
+    }
+    return FailWith(kUnavailable, "The application limit is too busy to be kept; try again.");
+}
+
+void ApplicationStore::ReleaseApplicationSlots(long count)
+{
+    const std::string server = "cn=server," + s_.config().suffix;
+    for (int attempt = 0; count > 0 && attempt < 50; ++attempt) {
+        LdapEntry e;
+        if (!s_.Read(server, {"applicationcount"}, e).ok()) return;
+        const std::string counted = e.First("applicationcount");
+        if (ToLong(counted) < 0) return;  // not counted yet: the first creation counts
+        const long left = std::max(0L, ToLong(counted) - count);
+        LdapResult r = s_.Modify(server, {Replace("applicationcount", Str(left))}, "(applicationcount=" + counted + ")");
+        if (r.code != kAssertionFailed) return;
+    }
 }
 
 bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, std::string& resultString)
@@ -284,6 +324,30 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
 
     const std::string now = Now();
     std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string(kTemplateProgram);
+    std::vector<LdapMod> lockFields = {Replace("lockingpc", pc), Replace("lockinguser", user),
+                                       Replace("lockingdatetime", now)};
+    const bool takeOver = next == working && current < 0;
+    if (!takeOver) {
+        // The new working version is written before the lock names it, marked as not yet
+        // published: a designer killed in between leaves only that profile for the clean-up.
+        std::vector<LdapMod> overrides = lockFields;
+        overrides.push_back(Replace("visible", "0"));
+        overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
+        overrides.push_back(Replace("modnum", "0"));
+        overrides.push_back(Replace("appdeleted", "1"));
+        for (auto it = overrides.begin(); it != overrides.end();)
+            it = it->values.empty() ? overrides.erase(it) : it + 1;
+        if (!CopyProfile(app, current >= 0 ? current : next - 1, next, overrides)) {
+            // Another designer is preparing the same version: the lock is his.
+            bool raced = !errors_.empty() && errors_.back().code == kAlreadyExists;
+            if (raced) {
+                errors_.pop_back();
+                return FailWith(kAssertionFailed, "The application is being locked by another designer.");
+            }
+            if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
+            return false;
+        }
+    }
     std::vector<LdapMod> mods = {
         Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
         Replace("workingvernum", Str(next)), Replace("newedfilepath", ProgramPath(app, next)),
@@ -291,30 +355,17 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     };
     // The directory applies this only while nobody holds the lock: one racer wins.
     LdapResult r = s_.Modify(AppDn(app), mods, "(!(lockinguser=*))");
-    if (r.code == kAssertionFailed)
-        return FailWith(kAssertionFailed, "The application is locked by " + e.First("lockinguser") + ".");
-    if (!r.ok()) return Fail(r, "The application cannot be locked.");
-
-    std::vector<LdapMod> lockFields = {Replace("lockingpc", pc), Replace("lockinguser", user),
-                                       Replace("lockingdatetime", now)};
-    bool ok;
-    if (next == working && current < 0) {
-        ok = s_.Modify(ProfileDn(app, next), lockFields).ok();
-    } else {
-        std::vector<LdapMod> overrides = lockFields;
-        overrides.push_back(Replace("visible", "0"));
-        overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
-        overrides.push_back(Replace("modnum", "0"));
-        for (auto it = overrides.begin(); it != overrides.end();)
-            it = it->values.empty() ? overrides.erase(it) : it + 1;
-        ok = CopyProfile(app, current >= 0 ? current : next - 1, next, overrides);
+    if (!r.ok()) {
+        // The prepared version stays marked; the clean-up removes it.
+        if (r.code == kAssertionFailed) {
+            LdapEntry holder;
+            s_.Read(AppDn(app), {"lockinguser"}, holder);
+            return FailWith(kAssertionFailed, "The application is locked by " + holder.First("lockinguser") + ".");
+        }
+        return Fail(r, "The application cannot be locked.");
     }
-    if (!ok) {
-        s_.Modify(AppDn(app), {Replace("lockingpc", ""), Replace("lockinguser", ""), Replace("lockingdatetime", ""),
-                               Replace("workingvernum", working > 0 ? Str(working) : "")});
-        if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
-        return false;
-    }
+    // Published: the lock names the version now.
+    s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
     resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
     ReportValues(currentPath, ProgramPath(app, next), next);
     return true;
@@ -387,7 +438,9 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         store_.RemoveTree(staged);
         return false;
     };
-    r = s_.Modify(ProfileDn(app, working), {Replace("visible", "1")});
+    // A version whose lock was interrupted before it lost its "not yet published" mark is
+    // published for good now.
+    r = s_.Modify(ProfileDn(app, working), {Replace("visible", "1"), Replace("appdeleted", "")});
     if (!r.ok()) {
         Fail(r, "The committed version cannot be made visible.");
         return undo();
@@ -492,6 +545,7 @@ bool ApplicationStore::CleanUpDeleted()
             step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(MediaFolder(key) + "/") + "*))");
         if (step.ok()) step = s_.Delete(a.dn);
         if (!step.ok()) return Fail(step, "A deleted application cannot be removed.");
+        ReleaseApplicationSlots(1);
     }
     std::vector<LdapEntry> versions;
     r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appdeleted=1))", {"appprofid", "customerid", "appvernum"}, 0, {},
@@ -500,6 +554,12 @@ bool ApplicationStore::CleanUpDeleted()
     for (const auto& v : versions) {
         AppKey key{ToLong(v.First("customerid")), ToLong(v.First("appprofid"))};
         std::string id = Str(key.applicationId), cust = Str(key.customerId), ver = v.First("appvernum");
+        // A version its application names is in use, whatever its mark says (a lock or a new
+        // application interrupted before the version was published).
+        LdapEntry owner;
+        if (s_.Read(AppDn(key), {"currentvernum", "workingvernum", "appdeleted"}, owner).ok() &&
+            owner.First("appdeleted") != "1" && (owner.First("currentvernum") == ver || owner.First("workingvernum") == ver))
+            continue;
         const std::string media = MediaFile(key, ToLong(ver));
         if (!removeFiles({VersionFolder(key, ToLong(ver)), media})) continue;
         const std::string verFilter = EscapeFilterValue(ver);

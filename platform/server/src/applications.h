@@ -62,6 +62,10 @@ private:
     bool ReadApplication(const AppKey& app, LdapEntry& entry);
     long HighestVersion(const AppKey& app);
     bool CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides);
+    // The installation's application slots: a counter on the server entry, changed with an
+    // assertion on the value read, so two creations never both take the last slot.
+    bool TakeApplicationSlot();
+    void ReleaseApplicationSlots(long count);
     void ReportValues(const std::string& current, const std::string& next, long version);
 
     DirectorySession& s_;

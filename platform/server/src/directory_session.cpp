@@ -346,12 +346,14 @@ LdapResult DirectorySession::Read(const std::string& dn, const std::vector<std::
 
 LdapResult DirectorySession::Add(const std::string& dn, const std::vector<LdapMod>& attributes)
 {
+    if (beforeChange_) beforeChange_();
     return WithReconnect([&] { return conn_.Add(dn, attributes, AsUser()); });
 }
 
 LdapResult DirectorySession::Modify(const std::string& dn, const std::vector<LdapMod>& mods,
                                     const std::string& assertion, bool passwordPolicy)
 {
+    if (beforeChange_) beforeChange_();
     return WithReconnect([&] {
         LdapControls c = AsUser(assertion);
         c.passwordPolicy = passwordPolicy;
@@ -361,6 +363,7 @@ LdapResult DirectorySession::Modify(const std::string& dn, const std::vector<Lda
 
 LdapResult DirectorySession::Delete(const std::string& dn, const std::string& assertion)
 {
+    if (beforeChange_) beforeChange_();
     return WithReconnect([&] { return conn_.Delete(dn, AsUser(assertion)); });
 }
 

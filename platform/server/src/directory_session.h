@@ -6,6 +6,7 @@
 // allows for its own sessions only. Every access right is then the server's to enforce.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     // Reads one entry (base scope); code 32 when it does not exist.
     LdapResult Read(const std::string& dn, const std::vector<std::string>& attributes, LdapEntry& entry);
 
+    // Called before every change this session sends (add, modify, delete): where a process
+    // killed part-way through an operation stops. Tests end a process there.
+    void SetBeforeChange(std::function<void()> hook) { beforeChange_ = std::move(hook); }
+
 private:
     LdapResult Open();
     LdapResult Reconnect();
@@ -91,6 +96,7 @@ private:
     std::string mailbox_;
     bool restricted_ = false;
     long long expiresAt_ = 0;
+    std::function<void()> beforeChange_;
 };
 
 // Result codes of the directory as the callers see them: libldap's local failures

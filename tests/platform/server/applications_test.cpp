@@ -6,7 +6,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "applications.h"
 #include "bean_client.h"
@@ -72,6 +76,48 @@ protected:
             out.push_back(row);
         }
         return out;
+    }
+    void CleanUp()
+    {
+        quill::com::ComPtr<IWXVConfigWizard> wizard;
+        ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+        ASSERT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), S_OK);
+        ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
+    }
+    // Runs `work` as a designer in a process of its own that ends, as a killed designer would,
+    // before its `killAt`-th change of the directory (never with 0). The exit status: 0 killed,
+    // 1 the work succeeded, 2 it failed, 3 no login.
+    static int RunAsKilledDesigner(int killAt, const std::function<bool(quill::server::ApplicationStore&)>& work,
+                                   int startFd = -1)
+    {
+        const auto config = server().config();
+        const auto admin = server().admin();
+        pid_t pid = fork();
+        if (pid == 0) {
+            quill::server::DirectorySession session(config);
+            if (session.LoginUser(admin.mailbox, admin.location, admin.password, "5.1").code != 0) _exit(3);
+            int changes = 0;
+            session.SetBeforeChange([&] {
+                if (++changes == killAt) _exit(0);
+            });
+            if (startFd >= 0) {
+                char go;
+                if (read(startFd, &go, 1) != 1) _exit(3);
+            }
+            quill::server::ErrorRecords errors;
+            quill::server::FileStore store(config.storeRoot, 0);
+            quill::server::ApplicationStore apps(session, errors, store);
+            _exit(work(apps) ? 1 : 2);
+        }
+        int status = 0;
+        if (startFd < 0) waitpid(pid, &status, 0);
+        return startFd >= 0 ? int(pid) : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    static int Wait(int pid)
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     BeanClient bean;
     std::string context;
@@ -496,4 +542,111 @@ TEST_F(Applications, WhatTheCleanUpCannotRemoveKeepsItsEntryForTheNextOne)
     EXPECT_TRUE(AppValues(1800, "dn").empty());
     EXPECT_TRUE(ProfileVersions(1800, "").empty());
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// A designer killed at any step of a lock leaves the application either unlocked or locked
+// with a working version whose profile exists; what it prepared and never published goes
+// with the clean-up, which leaves a published working version alone.
+TEST_F(Applications, ALockKilledAtAnyStepLeavesNoWorkingVersionWithoutProfile)
+{
+    ASSERT_LT(New(1400, "Killed"), 0);
+    ASSERT_LT(Commit(1400), 0);
+    ASSERT_EQ(Unlock(1400, 1), S_OK);
+    CleanUp();
+    const quill::server::AppKey key{1, 1400};
+    auto lock = [](quill::server::ApplicationStore& apps) {
+        std::string result;
+        return apps.Lock({1, 1400}, LockText("1000"), result);
+    };
+    int finished = -1;
+    for (int killAt = 1; killAt < 40 && finished < 0; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const int status = RunAsKilledDesigner(killAt, lock);
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) finished = killAt;
+        CleanUp();
+        const auto holder = AppValues(1400, "lockinguser");
+        const auto working = AppValues(1400, "workingvernum");
+        ASSERT_EQ(working.size(), 1u);
+        EXPECT_EQ(ProfileVersions(1400, "(appvernum=" + working.front() + ")"), working) << "the working version has its profile";
+        if (holder.empty()) {
+            EXPECT_EQ(working.front(), "1");
+            EXPECT_EQ(ProfileVersions(1400, ""), (std::vector<std::string>{"1"})) << "nothing unpublished is left";
+        } else {
+            ASSERT_EQ(Unlock(1400, 1), S_OK) << bean.Errors().front().text1;
+        }
+    }
+    EXPECT_GT(finished, 1) << "the lock completed once the designer was no longer killed";
+    (void)key;
+    // After all that the application locks, commits and unlocks as ever.
+    ASSERT_LT(bean.Lock(context, 1, 1400, LockText("1000"), 0), 0);
+    ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+    ASSERT_LT(Commit(1400), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData));
+}
+
+// The same for a new application: either it does not exist (and the clean-up takes what was
+// prepared) or it exists with its first version's profile.
+TEST_F(Applications, ACreationKilledAtAnyStepLeavesNoApplicationWithoutProfile)
+{
+    int finished = -1;
+    for (int killAt = 1; killAt < 20 && finished < 0; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const long id = 1420 + killAt;
+        const int status = RunAsKilledDesigner(killAt, [id](quill::server::ApplicationStore& apps) {
+            return apps.Create({1, id}, {{"appname", {"Killed " + std::to_string(id)}}, {"lockinguser", {"1000"}},
+                                         {"lockingpc", {"1.1.1.1"}}, {"volumeid", {"1"}}});
+        });
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) finished = killAt;
+        CleanUp();
+        if (AppValues(id, "dn").empty()) {
+            EXPECT_TRUE(ProfileVersions(id, "").empty());
+        } else {
+            EXPECT_EQ(ProfileVersions(id, ""), (std::vector<std::string>{"1"}));
+            ASSERT_EQ(bean.Delete(context, AppDn(id)), S_OK) << bean.Errors().front().text1;
+            CleanUp();
+        }
+    }
+    EXPECT_GT(finished, 1);
+}
+
+// Two designers in two processes create applications at the same moment with one slot left:
+// never more applications than the limit (6 here), and the slot is taken exactly once.
+TEST_F(Applications, TwoProcessesNeverCreateMoreApplicationsThanTheLimit)
+{
+    // Fill the installation, then free exactly one slot.
+    long filler = 1600;
+    for (; filler < 1650; ++filler) {
+        ASSERT_LT(New(filler, "Filler " + std::to_string(filler)), 0);
+        if (bean.HasError(codes::kTimeLimitCode)) break;
+    }
+    ASSERT_GT(filler, 1600);
+    ASSERT_EQ(bean.Delete(context, AppDn(filler - 1)), S_OK);
+    CleanUp();
+    const std::size_t limit = server().Values("(objectClass=APPLICATION)", "appid").size() + 1;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        int pids[2];
+        for (int i = 0; i < 2; ++i) {
+            const long id = 1700 + 2 * round + i;
+            pids[i] = RunAsKilledDesigner(0, [id](quill::server::ApplicationStore& apps) {
+                return apps.Create({1, id}, {{"appname", {"Racer " + std::to_string(id)}}, {"lockinguser", {"1000"}},
+                                             {"lockingpc", {"1.1.1.1"}}, {"volumeid", {"1"}}});
+            }, go[0]);
+        }
+        ASSERT_EQ(write(go[1], "gg", 2), 2);
+        const int first = Wait(pids[0]), second = Wait(pids[1]);
+        close(go[0]);
+        close(go[1]);
+        EXPECT_EQ((first == 1) + (second == 1), 1) << first << " " << second;
+        const auto apps = server().Values("(objectClass=APPLICATION)", "appid");
+        ASSERT_LE(apps.size(), limit);
+        for (int i = 0; i < 2; ++i)
+            if (!AppValues(1700 + 2 * round + i, "dn").empty())
+                ASSERT_EQ(bean.Delete(context, AppDn(1700 + 2 * round + i)), S_OK);
+        CleanUp();
+    }
 }
