@@ -13,8 +13,13 @@ namespace quill::server {
 
 namespace {
 
-constexpr std::size_t kSessionIdBytes = 8;
 constexpr std::size_t kSecretBytes = 20;
+// Sessions one user may hold; a login beyond that ends the oldest.
+constexpr std::size_t kMaxSessionsPerUser = 16;
+// The first letter of a session id says whether the session was opened over TLS: a resume
+// must know it before it sends the secret.
+constexpr char kTlsSession = 't';
+constexpr char kPlainSession = 'p';
 constexpr int kServerDownLocal = -1;
 constexpr int kConnectErrorLocal = -11;
 
@@ -23,6 +28,12 @@ bool IsHex(const std::string& s)
     for (char c : s)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     return !s.empty();
+}
+
+// A session id: its TLS letter and 15 hexadecimal digits.
+bool IsSessionId(const std::string& s)
+{
+    return s.size() == 16 && (s[0] == kTlsSession || s[0] == kPlainSession) && IsHex(s.substr(1));
 }
 
 bool Lost(int code) { return code == kServerDownLocal || code == kConnectErrorLocal || code == -5; }
@@ -59,6 +70,11 @@ int CompareVersions(const std::string& a, const std::string& b)
         while (k < b.size() && !std::isdigit(static_cast<unsigned char>(b[k]))) ++k;
     }
     return 0;
+}
+
+std::string SessionDn(const std::string& sessionId, const std::string& suffix)
+{
+    return "quillsessionid=" + sessionId + ",ou=sessions," + suffix;
 }
 
 std::string RandomHex(std::size_t bytes)
@@ -195,17 +211,27 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
         return {kVersionUnsupported, "This client version is not supported by the server."};
     }
 
-    // The user's own sessions that have run out go first.
-    std::vector<LdapEntry> stale;
-    conn_.Search(userDn, 1,
-                 "(&(objectClass=QUILLSESSION)(quillsessionexpires<=" + std::to_string(std::time(nullptr)) + "))", {}, 0, {},
-                 stale);
-    for (const auto& e : stale) conn_.Delete(e.dn, {});
+    // The user's own sessions that have run out go; so do the oldest beyond the number one
+    // user may hold (designers killed without closing theirs), the new one counted.
+    std::vector<LdapEntry> own;
+    conn_.Search("ou=sessions," + config_.suffix, 1,
+                 "(&(objectClass=QUILLSESSION)(quillsessionuser=" + EscapeFilterValue(userDn) + "))",
+                 {"quillsessionexpires"}, 0, {}, own);
+    const long long now = std::time(nullptr);
+    std::sort(own.begin(), own.end(), [](const LdapEntry& a, const LdapEntry& b) {
+        return std::atoll(a.First("quillsessionexpires").c_str()) < std::atoll(b.First("quillsessionexpires").c_str());
+    });
+    std::size_t left = own.size();
+    for (const auto& e : own) {
+        const bool runOut = std::atoll(e.First("quillsessionexpires").c_str()) <= now;
+        if (!runOut && left < kMaxSessionsPerUser) break;
+        if (conn_.Delete(e.dn, {}).ok()) --left;
+    }
 
-    std::string sid = RandomHex(kSessionIdBytes);
-    long long expires = std::time(nullptr) + (long long)(config_.sessionHours) * 3600;
+    const std::string sid = std::string(1, conn_.IsTls() ? kTlsSession : kPlainSession) + RandomHex(8).substr(1);
+    long long expires = now + (long long)(config_.sessionHours) * 3600;
     std::string secret = RandomHex(kSecretBytes);
-    std::string dn = "quillsessionid=" + sid + "," + userDn;
+    std::string dn = SessionDn(sid, config_.suffix);
     std::vector<LdapMod> attrs = {
         {ModOp::Add, "objectClass", {"QUILLSESSION"}},
         {ModOp::Add, "quillsessionid", {sid}},
@@ -215,6 +241,9 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
         {ModOp::Add, "quillsessionrestricted", {expired ? "1" : "0"}},
         {ModOp::Add, "quillsessiontls", {conn_.IsTls() ? "1" : "0"}},
     };
+    // Only an unrestricted session may act as its user: the directory reads that here, in
+    // the session entry itself, whatever number of sessions the user holds.
+    if (!expired) attrs.push_back({ModOp::Add, "authzTo", {"dn:" + userDn}});
     r = conn_.Add(dn, attrs, {});
     if (!r.ok()) {
         conn_.Close();
@@ -243,23 +272,15 @@ LdapResult DirectorySession::Resume(const std::string& contextId)
     auto dot = contextId.find('.');
     std::string sid = dot == std::string::npos ? std::string() : contextId.substr(0, dot);
     std::string secret = dot == std::string::npos ? std::string() : contextId.substr(dot + 1);
-    if (!IsHex(sid) || !IsHex(secret)) return {kInvalidCredentials, "The context ID is not valid."};
+    if (!IsSessionId(sid) || !IsHex(secret)) return {kInvalidCredentials, "The context ID is not valid."};
 
     Forget();
+    // A session opened over TLS stays on TLS: the secret never goes out in plain text.
+    if (sid[0] == kTlsSession) tlsSticky_ = true;
     LdapResult r = Open();
     if (!r.ok()) return r;
-    std::vector<LdapEntry> found;
-    r = conn_.Search(config_.suffix, 2, "(&(objectClass=QUILLSESSION)(quillsessionid=" + sid + "))",
-                     {"quillsessiontls"}, 2, {}, found);
-    if (!r.ok() && r.code != 4) return r;
-    if (found.size() != 1) return {kInvalidCredentials, "The session does not exist."};
-    const std::string dn = found.front().dn;
-    // A session opened over TLS stays on TLS: the secret never goes out in plain text.
-    if (found.front().First("quillsessiontls") == "1" && !conn_.IsTls()) {
-        tlsSticky_ = true;
-        r = Open();
-        if (!r.ok()) return r;
-    }
+    // The entry is named by the id: nobody needs to find sessions before binding.
+    const std::string dn = SessionDn(sid, config_.suffix);
     r = conn_.Bind(dn, secret, false);
     if (!r.ok()) return {kInvalidCredentials, "The session could not be resumed."};
 
@@ -276,7 +297,7 @@ LdapResult DirectorySession::Resume(const std::string& contextId)
     contextId_ = contextId;
     sessionDn_ = dn;
     secret_ = secret;
-    userDn_ = ParentDn(dn);
+    userDn_ = s.First("quillsessionuser");
     restricted_ = s.First("quillsessionrestricted") == "1";
     std::vector<LdapEntry> user;
     r = conn_.Search(userDn_, 0, "(objectClass=*)", {"usermailboxnum"}, 1, AsUser(), user);

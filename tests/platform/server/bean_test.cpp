@@ -418,3 +418,60 @@ TEST_F(Bean, ServerStoppedAndRestarted)
     EXPECT_EQ(bean.Search("(objectclass=SERVERINFO)", "switchtype", context), S_OK) << bean.Errors().front().text1;
     EXPECT_EQ(bean.Rows(), (std::vector<std::string>{"1"}));
 }
+
+// What an unauthenticated client learns of sessions: nothing, not even that they exist.
+TEST_F(Bean, AnonymousClientsSeeNoSessions)
+{
+    std::string context = LoginAdmin(bean);
+    ASSERT_FALSE(context.empty());
+    const std::string sid = context.substr(0, context.find('.'));
+    const std::string uri = "ldap://127.0.0.1:" + std::to_string(server().config().ldapPort);
+    for (const std::string filter : {std::string("(objectClass=QUILLSESSION)"), "(quillsessionid=" + sid + ")", std::string("(quillsessionid=*)"),
+                                     std::string("(!(quillsessionid=x))"), std::string("(objectClass=*)")}) {
+        std::string out;
+        quill::testing::RunCommand({"ldapsearch", "-x", "-LLL", "-H", uri, "-b", suffix(), filter, "quillsessionuser"}, {}, out);
+        EXPECT_EQ(out.find("quillsession"), std::string::npos) << filter << "\n" << out;
+        EXPECT_EQ(out.find("ou=sessions"), std::string::npos) << filter << "\n" << out;
+    }
+    // The session itself is resumed by its id alone.
+    BeanClient other;
+    EXPECT_EQ(other.Login("", "", " ", context), S_OK);
+}
+
+// Designers killed without closing their sessions: a user holds at most 16, the oldest go
+// first, and the session a login hands on keeps working.
+TEST_F(Bean, AUserHoldsABoundedNumberOfSessions)
+{
+    auto user = server().AddUser("2401", "Many-logins-pw8", true);
+    std::vector<std::string> contexts;
+    for (int i = 0; i < 20; ++i) {
+        BeanClient designer;
+        ASSERT_EQ(designer.Login(user.mailbox, "2", user.password), S_OK);
+        contexts.push_back(designer.Context());
+    }
+    EXPECT_EQ(server().Values("(quillsessionuser=" + user.dn + ")", "dn").size(), 16u);
+    BeanClient handedOn, oldest;
+    EXPECT_EQ(handedOn.Login("", "", " ", contexts.back()), S_OK);
+    ASSERT_EQ(handedOn.Search("(objectclass=SERVERINFO)", "switchtype", contexts.back()), S_OK);
+    EXPECT_LT(oldest.Login("", "", " ", contexts.front()), 0);
+    EXPECT_EQ(oldest.Login("", "", " ", contexts[4]), S_OK);
+}
+
+// The clean-up removes every user's sessions that have run out, not only the caller's.
+TEST_F(Bean, TheCleanUpRemovesSessionsThatHaveRunOut)
+{
+    auto user = server().AddUser("2402", "Gone-away-pw8", false);
+    const std::string dn = "quillsessionid=p00000000000abc,ou=sessions," + suffix();
+    ASSERT_TRUE(server().Apply("dn: " + dn + "\nobjectClass: QUILLSESSION\nquillsessionid: p00000000000abc\n"
+                               "userPassword: x\nquillsessionuser: " + user.dn + "\nquillsessionexpires: 1000\n"));
+    const std::string live = "quillsessionid=p00000000000abd,ou=sessions," + suffix();
+    ASSERT_TRUE(server().Apply("dn: " + live + "\nobjectClass: QUILLSESSION\nquillsessionid: p00000000000abd\n"
+                               "userPassword: x\nquillsessionuser: " + user.dn + "\nquillsessionexpires: 99999999999\n"));
+    std::string context = LoginAdmin(bean);
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    ASSERT_EQ(wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")), S_OK);
+    ASSERT_EQ(wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0), S_OK);
+    EXPECT_TRUE(server().Values("(quillsessionid=p00000000000abc)", "dn").empty());
+    EXPECT_EQ(server().Values("(quillsessionid=p00000000000abd)", "dn").size(), 1u);
+}

@@ -180,8 +180,7 @@ TestUser TestServer::AddUser(const std::string& mailbox, const std::string& pass
     std::ostringstream ldif;
     ldif << "dn: " << u.dn << "\nobjectClass: TESSAVONEUSER\nuid: " << uid << "\nusermailboxnum: " << mailbox
          << "\nlocationid: " << location << "\nmailboxid: " << mailbox << "\nisadministrator: "
-         << (administrator ? 1 : 0) << "\nauthzFrom: ldap:///" << u.dn << "??one?(&(objectClass=QUILLSESSION)(quillsessionrestricted=0))"
-         << "\nuserPassword: " << password << "\n"
+         << (administrator ? 1 : 0) << "\nuserPassword: " << password << "\n"
          << extraLdif << "\n";
     std::string out;
     if (!Apply(ldif.str(), &out)) failure_ = "adding user " + mailbox + " failed: " + out;
