@@ -3,6 +3,8 @@
 #include "frame_fixture.h"
 #include "recording_pane.h"
 
+#include "vzui/iconbox.h"
+#include "vzui/statusline.h"
 #include "vzui/uimdiclient.h"
 
 #include <quillcore.h>
@@ -392,9 +394,6 @@ TEST_F(FrameWindows, PicturesOfTheFrame)
     std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
     std::filesystem::create_directories(shots);
     Frame()->MoveWindow(0, 0, 800, 600, true);
-    win::test::ProcessEvents();
-    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), shots + "/frame-start.png"));
-
     SetPaneFactory(nullptr); // the page windows as they are until the canvas comes
     Program* program = Open(MakeProgramFile("pictures.ed"));
     Frame()->OpenPageWindow(program, program->FindPage("Sub"));
@@ -485,6 +484,141 @@ TEST_F(FrameWindows, RenameRefusals)
     EXPECT_EQ(rename(), "Only one PowerBlock can be configured at a time.");
     pane->Selected = {begin};
     EXPECT_EQ(rename(), "You can not rename the Start Block.");
+}
+
+} // namespace
+
+namespace {
+
+TRect RectIn(HWND parent, TWindow* child)
+{
+    TRect r = child->GetWindowRect();
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ScreenToClient(parent, &tl);
+    ScreenToClient(parent, &br);
+    return TRect(tl.x, tl.y, br.x, br.y);
+}
+
+TEST_F(FrameWindows, LayoutOfTheStripsAndTheMDIClient)
+{
+    HWND frame = Frame()->GetHandle();
+    TRect client = Frame()->GetClientRect();
+    TRect bar = RectIn(frame, Frame()->GetToolBar());
+    TRect line = RectIn(frame, Frame()->GetStatusLine());
+    TRect mdi = RectIn(frame, Frame()->GetClientWindow());
+    EXPECT_EQ(bar.top, 0);
+    EXPECT_EQ(bar.Height(), 31);
+    EXPECT_EQ(mdi.top, bar.bottom);
+    EXPECT_EQ(mdi.bottom, line.top);
+    EXPECT_EQ(line.bottom, client.bottom);
+    EXPECT_EQ(mdi.Width(), client.Width());
+
+    // Hidden strips give their room to the MDI client.
+    Frame()->GetStatusLine()->SetVisible(false);
+    win::test::ProcessEvents();
+    EXPECT_EQ(RectIn(frame, Frame()->GetClientWindow()).bottom, client.bottom);
+    EXPECT_FALSE(Frame()->GetStatusLine()->IsWindowVisible());
+    Frame()->GetToolBar()->SetVisible(false);
+    win::test::ProcessEvents();
+    EXPECT_EQ(RectIn(frame, Frame()->GetClientWindow()).top, 0);
+    EXPECT_EQ(RectIn(frame, Frame()->GetClientWindow()).Height(), client.Height());
+}
+
+TEST_F(FrameWindows, StartPictureHasMenuToolBarInSixGroupsStatusLineAndAnEmptyArea)
+{
+    Frame()->MoveWindow(0, 0, 800, 600, true);
+    win::test::ProcessEvents();
+    HWND frame = Frame()->GetHandle();
+    std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    ASSERT_TRUE(win::test::SaveWindowPng(frame, shots + "/frame-start.png"));
+
+    // Where the client area lies in the picture (the picture starts at the window's corner).
+    TRect window = Frame()->GetWindowRect();
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    int dx = origin.x - window.left, dy = origin.y - window.top;
+    auto pixel = [&](int x, int y) { return win::test::WindowPixel(frame, x + dx, y + dy); };
+
+    // The menu bar above the client area holds dark text.
+    bool text = false;
+    for (int x = 0; x < 60 && !text; ++x)
+        for (int y = -dy; y < 0 && !text; ++y) {
+            COLORREF c = win::test::WindowPixel(frame, x + dx, y + dy);
+            text = c != CLR_INVALID && GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
+        }
+    EXPECT_TRUE(text);
+
+    // Six groups of buttons: a gap wider than a button's border between neighbours.
+    std::vector<TRect> buttons;
+    for (TWindow* child : Frame()->GetToolBar()->GetChildren()) buttons.push_back(RectIn(frame, child));
+    ASSERT_EQ(buttons.size(), 15u);
+    std::sort(buttons.begin(), buttons.end(), [](const TRect& a, const TRect& b) { return a.left < b.left; });
+    int groups = 1;
+    for (std::size_t i = 1; i < buttons.size(); ++i) groups += buttons[i].left - buttons[i - 1].right >= 8;
+    EXPECT_EQ(groups, 6);
+    EXPECT_EQ(buttons[0].left, 8);
+    // A button's picture differs from the strip behind it.
+    COLORREF strip = pixel(4, 15);
+    bool drawn = false;
+    for (int x = buttons[0].left; x < buttons[0].right && !drawn; ++x)
+        for (int y = buttons[0].top; y < buttons[0].bottom && !drawn; ++y) drawn = pixel(x, y) != strip;
+    EXPECT_TRUE(drawn);
+
+    // The empty MDI area is one colour; the status line at the bottom is not that colour everywhere.
+    TRect mdi = RectIn(frame, Frame()->GetClientWindow());
+    COLORREF area = pixel(mdi.left + 10, mdi.top + 10);
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(pixel(mdi.left + i * mdi.Width() / 8, mdi.top + i * mdi.Height() / 8), area);
+    TRect line = RectIn(frame, Frame()->GetStatusLine());
+    bool grip = false;
+    for (int x = line.right - line.Height(); x < line.right && !grip; ++x)
+        for (int y = line.top; y < line.bottom && !grip; ++y) grip = pixel(x, y) != pixel(line.left + line.Width() / 2, line.top + 2);
+    EXPECT_TRUE(grip);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameWindows, MenuHintsFollowThePopupAlsoWithAMaximisedPageWindow)
+{
+    HMENU bar = Frame()->GetMenu();
+    auto select = [&](UINT item, UINT flags, HMENU menu) {
+        Frame()->SendMessage(WM_MENUSELECT, MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(menu));
+        return std::string(Frame()->GetStatusLine()->GetText());
+    };
+    HMENU file = Frame()->FindSubMenuOf(4129);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(select(0, MF_POPUP, file), "Program management commands.");
+    std::string open = select(4129, 0, file);
+    EXPECT_FALSE(open.empty());
+    // A nested popup has no hint: the text stays.
+    HMENU diagnostics = NestedPopup(bar, 4253);
+    EXPECT_EQ(select(0, MF_POPUP, diagnostics), open);
+    // The menu closing clears it.
+    EXPECT_EQ(select(0, MF_POPUP, nullptr), "");
+
+    // A maximised page window puts its system menu first in the bar; the hints stay.
+    Open(MakeProgramFile("hints.ed"));
+    ASSERT_TRUE(Windows()[0]->IsZoomed());
+    EXPECT_EQ(select(0, MF_POPUP, Frame()->FindSubMenuOf(4129)), "Program management commands.");
+    EXPECT_EQ(select(0, MF_POPUP, Frame()->FindSubMenuOf(24361)), "Window management commands.");
+    // A move over the frame's border clears the text.
+    Frame()->SetStatusText("something", 0);
+    Frame()->SendMessage(WM_MOUSEMOVE, 0, 0);
+    Frame()->GetClientWindow()->SendMessage(WM_MOUSEMOVE, 0, 0);
+    EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "");
+}
+
+TEST_F(FrameWindows, TemporaryStatusTextOfTheNoPageWindowRule)
+{
+    win::test::ClearMessageBeeps();
+    EXPECT_EQ(Frame()->ActivePageWindowOrWarn(), nullptr);
+    EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "Select window containing a program before executing this command.");
+    EXPECT_EQ(Frame()->GetStatusLine()->GetPriority(), 3);
+    // An ordinary text does not replace it while it holds.
+    Frame()->SetStatusText("ordinary", 0);
+    EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "Select window containing a program before executing this command.");
 }
 
 } // namespace
