@@ -156,10 +156,18 @@ void Goto::RouteSimple(GotoLineView& view, std::int32_t x1, std::int32_t y1, std
 
 bool Goto::RouteSearched(GotoLineView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    // One search at a time: a line asked for while another is searched (by a window
-    // painted from the pump) gets the fixed pattern.
-    if (RouterIsSearching())
+    // One searched line at a time, from the first pump to the last: a line asked for
+    // meanwhile (by a window painted from the pump) gets the fixed pattern, and the main
+    // window stays off until the outer search is done.
+    static bool busy = false;
+    if (busy || RouterIsSearching())
         return false;
+    struct Busy {
+        Busy() { busy = true; }
+        ~Busy() { busy = false; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    } guard;
     RECT targetRect{};
     if (target)
         targetRect = view.BlockRectAt(target->x, target->y);

@@ -1,6 +1,8 @@
 // The goto-line router: its pieces (budget, steps, estimate, ordering, the cheapest paths
 // per point, storage, debugging text), searched scenes on real pages, ESC and messages
 // during a search through the canvas's real pump, and a property test over generated pages.
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -69,6 +71,69 @@ bool MeetsBlocks(TestPageView& view, const Segment* s)
             TestPageView::Meets(*o, r))
             return true;
     return false;
+}
+
+// Draws what the view holds into a window and saves it as a PNG under the build folder,
+// so a reviewer can look at the routes: block boxes grey, output boxes blue, lines black.
+TestPageView* g_drawn = nullptr;
+
+LRESULT CALLBACK SceneProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m != WM_PAINT)
+        return DefWindowProc(h, m, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all;
+    GetClientRect(h, &all);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH grey = CreateSolidBrush(RGB(160, 160, 160)), blue = CreateSolidBrush(RGB(60, 90, 200));
+    HPEN line = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, line);
+    for (const auto& o : g_drawn->Objects()) {
+        if (o->classId == BlockDisplayClass) {
+            for (const RECT& box : o->boxes)
+                FrameRect(dc, &box, grey);
+        } else if (o->classId == OutputBoxDisplayClass) {
+            FrameRect(dc, &o->rect, blue);
+        } else if (o->classId == LineSegmentDisplayClass) {
+            const RECT& r = o->rect;
+            if (r.right - r.left > r.bottom - r.top) {
+                MoveToEx(dc, r.left, (r.top + r.bottom) / 2, nullptr);
+                LineTo(dc, r.right + 1, (r.top + r.bottom) / 2);
+            } else {
+                MoveToEx(dc, (r.left + r.right) / 2, r.top, nullptr);
+                LineTo(dc, (r.left + r.right) / 2, r.bottom + 1);
+            }
+        }
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(line);
+    DeleteObject(grey);
+    DeleteObject(blue);
+    EndPaint(h, &ps);
+    return 0;
+}
+
+void SaveScenePng(TestPageView& view, const std::string& name)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = SceneProc;
+        wc.lpszClassName = "RouterScene";
+        registered = RegisterClass(&wc) != 0;
+    }
+    g_drawn = &view;
+    HWND w = CreateWindowEx(0, "RouterScene", name.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 1400, 1000, nullptr, nullptr,
+                            nullptr, nullptr);
+    win::test::ProcessEvents();
+    const char* dir = std::getenv("QUILL_BINARY_DIR");
+    const std::string folder = std::string(dir ? dir : ".") + "/router-scenes";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(win::test::SaveWindowPng(w, folder + "/" + name + ".png"));
+    DestroyWindow(w);
+    win::test::ProcessEvents();
+    g_drawn = nullptr;
 }
 
 int Bends(const Goto* g)
@@ -357,6 +422,9 @@ TEST_F(RouterTest, SearchedScenes)
         EXPECT_EQ(view->status, "");
         EXPECT_EQ(view->disableLog, (std::vector<bool>{true, false}));
         view->disableLog.clear();
+        std::string file = scene.name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        SaveScenePng(*view, file);
     }
 }
 
@@ -376,6 +444,7 @@ TEST_F(RouterTest, LineSnapsOntoAGotoToTheSameTarget)
             if (t != upper->segments.front() && s->toX == t->toX && s->toY == t->toY && s != lower->segments.front())
                 joined = true;
     EXPECT_TRUE(joined);
+    SaveScenePng(*view, "snap-onto-same-target");
 }
 
 TEST_F(RouterTest, EnclosedTargetFallsBackWithinTheBudget)
@@ -427,6 +496,7 @@ TEST_F(RouterTest, SceneRoutedTwiceGivesIdenticalLines)
     const auto once = snapshot();
     view->Rebuild();
     EXPECT_EQ(snapshot(), once);
+    SaveScenePng(*view, "twelve-blocks");
 }
 
 TEST_F(RouterTest, SearchFailsCleanlyWhenMemoryRunsOut)
@@ -536,7 +606,10 @@ TEST_F(RouterPumpTest, EscapeTypedMidSearchFallsBackToTheFixedPattern)
     EXPECT_EQ(RouterStorage(), nullptr);
 }
 
-TEST_F(RouterPumpTest, MessagesDuringASearchWaitExceptPainting)
+// A repaint that lays out another line, at the pump before the search (1) and within it (2).
+class RouterPumpPaintTest : public RouterPumpTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RouterPumpPaintTest, MessagesDuringASearchWaitExceptPainting)
 {
     PowerBlock* b = Block("B", 900, 100);
     Block("C", 500, 100);
@@ -544,8 +617,9 @@ TEST_F(RouterPumpTest, MessagesDuringASearchWaitExceptPainting)
     Goto* other = Connect(Block("D", 100, 400), "Next", Block("E", 900, 450));
     view->Rebuild();
     std::vector<std::tuple<int, int, int, int>> painted;
+    view->disableLog.clear();
     view->pump = [&] {
-        if (view->pumps == 2) {
+        if (view->pumps == GetParam()) {
             // A pane repaint that lays out another line, and a timer tick.
             probe.onPaint = [&] {
                 other->MarkForRouting();
@@ -563,6 +637,8 @@ TEST_F(RouterPumpTest, MessagesDuringASearchWaitExceptPainting)
     view->RecreateGoto(g);
     EXPECT_TRUE(LastRouteStats().found);
     EXPECT_EQ(probe.log, std::vector<std::string>{"paint"});
+    // The main window went off once and on once: the inner line did not search.
+    EXPECT_EQ(view->disableLog, (std::vector<bool>{true, false}));
     win::test::ProcessEvents();
     EXPECT_EQ(probe.log, (std::vector<std::string>{"paint", "timer after search"}));
     // The line laid out during the search took the fixed pattern.
@@ -574,6 +650,8 @@ TEST_F(RouterPumpTest, MessagesDuringASearchWaitExceptPainting)
         fixed.push_back({s->fromX, s->fromY, s->toX, s->toY});
     EXPECT_EQ(painted, fixed);
 }
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndWithin, RouterPumpPaintTest, ::testing::Values(1, 2));
 
 TEST_F(RouterPumpTest, PumpDropsInputKeepsPostedMessagesAndPassesQuit)
 {
