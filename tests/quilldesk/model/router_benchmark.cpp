@@ -176,7 +176,8 @@ private:
         default: {
             std::vector<RECT> taken;
             while (blocks.size() < 400) {
-                const int x = pick(120) * 34, y = pick(160) * 17;
+                // A page about five times the blocks' own area.
+                const int x = pick(240) * 34, y = pick(320) * 17;
                 RECT r = view->BlockRectAt(x, y);
                 r.left -= 20, r.right += 60, r.top -= 6, r.bottom += 6;
                 bool free = true;
