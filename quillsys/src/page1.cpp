@@ -29,12 +29,12 @@ void CPage1::UpdateControls() {
 bool CPage1::FillEntries() {
     SendDlgItemMessage(IDC_PHONEBOOK, CB_RESETCONTENT);
     if (!ras_.Initialize()) {
-        if (!IsLan()) AfxMessageBox(ras_.GetLatestErrorText().c_str(), MB_OK | MB_ICONERROR);
+        if (!IsLan()) wizard::Box(m_hWnd, ras_.GetLatestErrorText(), MB_ICONERROR);
         return false;
     }
     std::vector<std::string> names;
     if (!ras_.EnumEntries(names)) {
-        if (!IsLan()) AfxMessageBox(ras_.GetLatestErrorText().c_str(), MB_OK | MB_ICONINFORMATION);
+        if (!IsLan()) wizard::Box(m_hWnd, ras_.GetLatestErrorText(), MB_ICONINFORMATION);
         return false;
     }
     for (const auto& name : names) SendDlgItemMessage(IDC_PHONEBOOK, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -94,14 +94,14 @@ void CPage1::SelectAfterChange(const std::vector<std::string>& before, int previ
 
 bool CPage1::ChangePhonebook(const std::function<bool()>& change) {
     if (!ras_.Initialize()) {
-        AfxMessageBox(ras_.GetLatestErrorText().c_str(), MB_OK | MB_ICONERROR);
+        wizard::Box(m_hWnd, ras_.GetLatestErrorText(), MB_ICONERROR);
         return false;
     }
     std::vector<std::string> before;
     ras_.EnumEntries(before);
     int previous = static_cast<int>(SendDlgItemMessage(IDC_PHONEBOOK, CB_GETCURSEL));
     if (!change()) {
-        AfxMessageBox(ras_.GetLatestErrorText().c_str(), MB_OK | MB_ICONINFORMATION);
+        wizard::Box(m_hWnd, ras_.GetLatestErrorText(), MB_ICONINFORMATION);
         return false;
     }
     FillEntries();
@@ -130,11 +130,11 @@ bool CPage1::Validate() {
         return false;
     }
     if (!ras_.Initialize()) {
-        AfxMessageBox(ras_.GetLatestErrorText().c_str(), MB_OK | MB_ICONERROR);
+        wizard::Box(m_hWnd, ras_.GetLatestErrorText(), MB_ICONERROR);
         return false;
     }
     if (!ras_.GetEntryProperties(entry)) {
-        AfxMessageBox(ras_.GetLatestErrorText().c_str(), MB_OK | MB_ICONINFORMATION);
+        wizard::Box(m_hWnd, ras_.GetLatestErrorText(), MB_ICONINFORMATION);
         return false;
     }
     return true;

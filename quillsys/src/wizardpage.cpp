@@ -17,8 +17,13 @@ std::string LoadText(UINT id) {
     return text;
 }
 
+void Box(HWND page, const std::string& text, UINT icon) {
+    // The wizard extends its caller: its boxes carry the caller's name.
+    MessageBox(page, text.c_str(), "Quillmaker", MB_OK | icon);
+}
+
 void Refuse(HWND page, UINT stringId, UINT icon, int focusId) {
-    AfxMessageBox(LoadText(stringId).c_str(), MB_OK | icon);
+    Box(page, LoadText(stringId), icon);
     if (focusId) SetFocus(GetDlgItem(page, focusId));
 }
 

@@ -34,6 +34,8 @@ namespace wizard {
 // `focusId` of `page` (0: nowhere).
 void Refuse(HWND page, UINT stringId, UINT icon = MB_ICONEXCLAMATION, int focusId = 0);
 std::string LoadText(UINT id);
+// A plain OK box of the wizard, captioned with the calling program's name.
+void Box(HWND page, const std::string& text, UINT icon);
 // Opens the help topic of a page.
 void ShowHelp(HWND page, const std::string& helpPath, UINT topic);
 

@@ -192,5 +192,61 @@ TEST_F(LoginDialog, AnUnknownLocationIsRefused)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Could not determine a location ID from Location: Nowhere*)(."});
 }
 
+// The current page of a property sheet.
+HWND SheetPage(HWND sheet) {
+    SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+    return reinterpret_cast<HWND>(GetWindowLongPtr(sheet, DWLP_MSGRESULT));
+}
+
+TEST_F(LoginDialog, AddingAndRenamingSystemsThroughTheWizard)
+{
+    Store({System("Alpha", 0)});
+    RunLogin([](HWND dialog) {
+        // Add: a name that is taken is refused with a message, the sheet stays; another is stored.
+        win::test::SelectDlgItem(dialog, kSystem, IndexOf(dialog, "<new system>"));
+        win::test::ScriptNextDialog([](HWND sheet) {
+            win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+            win::test::TypeDlgItemText(SheetPage(sheet), 20209, "127.0.0.1");
+            win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+            win::test::TypeDlgItemText(SheetPage(sheet), 20203, "Alpha");
+            win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+            win::test::ClickDlgButton(sheet, ID_WIZFINISH);
+            EXPECT_TRUE(IsWindowVisible(sheet));
+            win::test::ClickDlgButton(sheet, ID_WIZBACK);
+            win::test::TypeDlgItemText(SheetPage(sheet), 20203, "Gamma");
+            win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+            win::test::ClickDlgButton(sheet, ID_WIZFINISH);
+        });
+        win::test::ClickDlgButton(dialog, kAddEdit);
+        EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"<new system>", "Alpha", "Gamma"}));
+        EXPECT_EQ(SendMessage(GetDlgItem(dialog, kSystem), CB_GETCURSEL, 0, 0), IndexOf(dialog, "Gamma"));
+        EXPECT_EQ(Text(dialog, kAddEdit), "&Edit System");
+
+        // Edit: a new name replaces the old entry and is selected.
+        win::test::SelectDlgItem(dialog, kSystem, IndexOf(dialog, "Alpha"));
+        win::test::ScriptNextDialog([](HWND sheet) {
+            SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+            win::test::TypeDlgItemText(SheetPage(sheet), 20203, "Gamma");
+            win::test::ClickDlgButton(sheet, IDOK);  // another system's name: refused
+            EXPECT_TRUE(IsWindowVisible(sheet));
+            win::test::TypeDlgItemText(SheetPage(sheet), 20203, "Delta");
+            win::test::ClickDlgButton(sheet, IDOK);
+        });
+        win::test::ClickDlgButton(dialog, kAddEdit);
+        EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"<new system>", "Delta", "Gamma"}));
+        EXPECT_EQ(SendMessage(GetDlgItem(dialog, kSystem), CB_GETCURSEL, 0, 0), IndexOf(dialog, "Delta"));
+        win::test::ClickDlgButton(dialog, kCancel);
+    });
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "A system named \"Alpha\" already exists. Please enter another system name.",
+                           "A system named \"Gamma\" already exists. Please enter another system name."}));
+    CSystemsRepository stored(1);
+    CSystemInfo found;
+    EXPECT_TRUE(stored.GetByName("Delta", found));
+    EXPECT_EQ(found.serverAddress, "127.0.0.1");
+    EXPECT_FALSE(stored.GetByName("Alpha", found));
+    EXPECT_TRUE(stored.GetByName("Gamma", found));
+}
+
 }  // namespace
 }  // namespace quillgate::test
