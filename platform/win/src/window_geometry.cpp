@@ -166,7 +166,16 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (enable == wasDisabled) {
         if (enable) w->style &= ~WS_DISABLED;
         else w->style |= WS_DISABLED;
-        if (w->outer) w->outer->setEnabled(enable != 0);
+        if (w->outer) {
+            w->outer->setEnabled(enable != 0);
+            // Qt disables the owned windows with their owner (they are its child widgets);
+            // they keep their own state instead, so a modal dialog over a window takes input.
+            if (!enable)
+                for (QWidget* child : w->outer->findChildren<QWidget*>())
+                    if (Window* owned = child->isWindow() ? FromWidget(child) : nullptr;
+                        owned && owned->outer == child && !(owned->style & WS_DISABLED))
+                        child->setEnabled(true);
+        }
         if (!enable && GetCapture() == hwnd) ReleaseCapture();
         SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     }

@@ -449,6 +449,27 @@ TEST_F(ModalDialogTest, KeysReachDefaultAndCancelButtons) {
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDCANCEL);
 }
 
+// The owner is disabled while the dialog runs; the dialog itself takes clicks and keys.
+TEST_F(ModalDialogTest, DialogOverADisabledOwnerTakesClicks) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ClickOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "ClickOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(owner, SW_SHOW);
+    bool ownerDisabled = false;
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        ownerDisabled = !IsWindowEnabled(owner);
+        win::test::ClickDlgButton(dialog, IDC_TWO);
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), owner, RecordingDlgProc, 0), IDOK);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(Saw(IDC_TWO, BN_CLICKED));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
 TEST_F(ModalDialogTest, UnscriptedDialogIsCancelledAndOwnerEnabledAgain) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
