@@ -49,6 +49,23 @@ protected:
         return p;
     }
 
+    // A line from A to a target B shut in by a closed ring of End blocks (no outputs)
+    // whose icon boxes lie edge to edge: the search uses its whole budget.
+    Goto* EnclosedLine()
+    {
+        PowerBlock* b = Block("B", 800, 300);
+        int n = 0;
+        auto wall = [&](int x0, int y0, int dx, int dy, int count) {
+            for (int i = 0; i < count; ++i)
+                Block(("R" + std::to_string(n++)).c_str(), x0 + i * dx, y0 + i * dy, 396);
+        };
+        wall(700, 240, 50, 0, 5);
+        wall(700, 360, 50, 0, 5);
+        wall(700, 265, 0, 25, 4);
+        wall(900, 265, 0, 25, 4);
+        return Connect(Block("A", 100, 300), "Next", b);
+    }
+
     std::unique_ptr<TestPageView> view;
 };
 
@@ -449,31 +466,23 @@ TEST_F(RouterTest, LineSnapsOntoAGotoToTheSameTarget)
 
 TEST_F(RouterTest, EnclosedTargetFallsBackWithinTheBudget)
 {
-    PowerBlock* b = Block("B", 700, 300);
-    // Blocks all round the target.
-    Block("N", 700, 240);
-    Block("S", 700, 360);
-    Block("E", 960, 300);
-    Block("Wl", 440, 300);
-    Block("NW", 440, 240);
-    Block("SW", 440, 360);
-    Goto* g = Connect(Block("A", 100, 300), "Next", b);
+    Goto* g = EnclosedLine();
     view->Rebuild();
     const RouteStats stats = LastRouteStats();
-    EXPECT_LE(stats.expansions, stats.budget + 1);
+    EXPECT_FALSE(stats.found);
+    EXPECT_EQ(stats.expansions, stats.budget + 1);
     EXPECT_EQ(RouterStorage(), nullptr);
-    if (!stats.found) {
-        std::vector<std::tuple<int, int, int, int>> searched;
-        for (const Segment* s : g->segments)
-            searched.push_back({s->fromX, s->fromY, s->toX, s->toY});
-        view->options = 0;
-        g->MarkForRouting();
-        view->RecreateGoto(g);
-        std::vector<std::tuple<int, int, int, int>> fixed;
-        for (const Segment* s : g->segments)
-            fixed.push_back({s->fromX, s->fromY, s->toX, s->toY});
-        EXPECT_EQ(searched, fixed);
-    }
+    std::vector<std::tuple<int, int, int, int>> searched;
+    for (const Segment* s : g->segments)
+        searched.push_back({s->fromX, s->fromY, s->toX, s->toY});
+    view->options = 0;
+    g->MarkForRouting();
+    view->RecreateGoto(g);
+    std::vector<std::tuple<int, int, int, int>> fixed;
+    for (const Segment* s : g->segments)
+        fixed.push_back({s->fromX, s->fromY, s->toX, s->toY});
+    EXPECT_EQ(searched, fixed); // the fixed pattern
+    SaveScenePng(*view, "enclosed-target");
 }
 
 TEST_F(RouterTest, SceneRoutedTwiceGivesIdenticalLines)
@@ -589,17 +598,20 @@ protected:
 
 TEST_F(RouterPumpTest, EscapeTypedMidSearchFallsBackToTheFixedPattern)
 {
-    PowerBlock* b = Block("B", 900, 100);
-    Block("C", 500, 100);
-    Goto* g = Connect(Block("A", 100, 100), "Next", b);
+    Goto* g = EnclosedLine();
+    std::string statusAtPoll;
     view->pump = [&] {
-        if (view->pumps == 2) // the search's first poll
+        // Polls: before the search, at its step 1 and at step 202.
+        if (view->pumps == 3) {
+            statusAtPoll = view->status;
             win::test::Key(window, VK_ESCAPE);
+        }
         return PumpMessagesUntilEscape();
     };
     view->Rebuild();
     EXPECT_TRUE(LastRouteStats().escaped);
-    EXPECT_EQ(LastRouteStats().expansions, 0);
+    EXPECT_EQ(LastRouteStats().expansions, 201);
+    EXPECT_EQ(statusAtPoll, "Routing goto lines..");
     EXPECT_EQ(g->segments.size(), 5u);
     EXPECT_EQ(view->status, "");
     EXPECT_EQ(view->disableLog, (std::vector<bool>{true, false}));
