@@ -37,6 +37,23 @@ public:
     HGDIOBJ old;
 };
 
+TEST(GdiTest, SizeGripHasThreeRidgesInTheCorner) {
+    Surface s(20, 20);
+    RECT grip{0, 0, 20, 20};
+    ASSERT_TRUE(DrawFrameControl(s.dc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP));
+    // Each ridge: a light diagonal over two shadow ones, rising from the bottom edge to the right edge.
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+    int lights = 0, shadows = 0;
+    for (int x = 0; x < 20; ++x) {
+        lights += GetPixel(s.dc, x, 19) == light;
+        shadows += GetPixel(s.dc, x, 19) == shadow;
+    }
+    EXPECT_EQ(lights, 3);
+    EXPECT_EQ(shadows, 6);
+    EXPECT_EQ(GetPixel(s.dc, 2, 2), GetSysColor(COLOR_BTNFACE));  // the face away from the corner
+    EXPECT_FALSE(DrawFrameControl(s.dc, &grip, 99, 0));
+}
+
 TEST(GdiTest, TextMetricsAreConsistent) {
     Surface s(50, 50);
     struct Case {

@@ -82,6 +82,19 @@ TEST_F(MenuTest, StatesAndItemsByCommandAndPosition) {
     EXPECT_EQ(GetMenuItemCount(file), 3);
 }
 
+TEST_F(MenuTest, OneDefaultItemPerMenu) {
+    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), 0xFFFFFFFFu);
+    EXPECT_TRUE(SetMenuDefaultItem(file, 101, FALSE));
+    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), 101u);
+    EXPECT_TRUE(GetMenuState(file, 101, MF_BYCOMMAND) & MF_DEFAULT);
+    EXPECT_TRUE(SetMenuDefaultItem(file, 0, TRUE));  // by position: the first item takes it over
+    EXPECT_EQ(GetMenuDefaultItem(file, TRUE, 0), 0u);
+    EXPECT_FALSE(GetMenuState(file, 101, MF_BYCOMMAND) & MF_DEFAULT);
+    EXPECT_FALSE(SetMenuDefaultItem(file, 200, FALSE));  // an item of another popup
+    EXPECT_TRUE(SetMenuDefaultItem(file, 0xFFFFFFFF, FALSE));
+    EXPECT_EQ(GetMenuDefaultItem(file, FALSE, 0), 0xFFFFFFFFu);
+}
+
 TEST_F(MenuTest, BarIsAQtMenuBarAboveTheClient) {
     QMenuBar* qbar = QtBar();
     ASSERT_NE(qbar, nullptr);
