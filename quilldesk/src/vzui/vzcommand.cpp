@@ -379,6 +379,23 @@ void VZUserAppCtxtMenu::Update()
         EnableMenuItem(CM_CREATETEXTNOTE, MF_GRAYED);
 }
 
+void TrackCanvasContextMenu(PowerBlock* pBlock, int screenX, int screenY, HWND owner)
+{
+    if (pBlock) {
+        VZPBCtxtMenu menu(pBlock);
+        menu.CreatePopupMenu();
+        menu.Build();
+        menu.Update();
+        menu.TrackPopupMenu(TPM_RIGHTBUTTON, screenX, screenY, owner);
+    } else {
+        VZUserAppCtxtMenu menu;
+        menu.CreatePopupMenu();
+        menu.Build();
+        menu.Update();
+        menu.TrackPopupMenu(TPM_RIGHTBUTTON, screenX, screenY, owner);
+    }
+}
+
 // The refresh
 
 void VZRefreshCommands()

@@ -140,6 +140,11 @@ public:
     void Update() override;
 };
 
+// A right click on the canvas: the context menu of the PowerBlock (or, for a null block, of
+// the page background and text notes) built with the state of this moment and shown at
+// the screen point; the chosen command goes to the owner (the main frame) as WM_COMMAND.
+void TrackCanvasContextMenu(PowerBlock* pBlock, int screenX, int screenY, HWND owner);
+
 // The "Hide/Show Outputs" popup of the menu bar as it opens: emptied, then the outputs of
 // the one selected PowerBlock, or "(No block selected)".
 void RebuildOutputsPopup(HMENU popup, PowerBlock* pSelectedBlock);

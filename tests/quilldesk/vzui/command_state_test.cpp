@@ -249,6 +249,24 @@ TEST_F(CommandStateTest, TheBlockMenuHasItsItemsItsOutputsAndPropertiesInBold)
     EXPECT_FALSE(GetMenuState(m, 4138, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+TEST_F(CommandStateTest, AChosenContextCommandReachesTheFrame)
+{
+    SetCommandAvailability([](UINT) { return true; });
+    Apply(kCases[2]);
+    PowerBlock* block = AddBlock(main, 393, "Hello");
+    win::test::AnswerNextPopupMenu(CM_BLOCKPROPERTIES);
+    MSG msg;
+    while (PeekMessage(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+    }
+    TrackCanvasContextMenu(block, 100, 100, frame);
+    ASSERT_TRUE(PeekMessage(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), CM_BLOCKPROPERTIES);
+    win::test::AnswerNextPopupMenu(CM_CREATETEXTNOTE);
+    TrackCanvasContextMenu(nullptr, 100, 100, frame);
+    ASSERT_TRUE(PeekMessage(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), CM_CREATETEXTNOTE);
+}
+
 std::vector<std::string> Items(HMENU m)
 {
     std::vector<std::string> out;
