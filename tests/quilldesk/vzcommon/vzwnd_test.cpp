@@ -1,4 +1,5 @@
 // The palette's window layer against real windows of the window layer.
+#include "vzcommon/vzbitmap.h"
 #include "vzcommon/vzwnd.h"
 
 #include <win/testing.h>
@@ -21,6 +22,24 @@ struct Call {
 
 class ProbeWnd : public VZWnd {
 public:
+    // Paints its client area with a pattern brush of a 2-by-2 checker bitmap when asked.
+    void OnPaint() override
+    {
+        if (!paintChecker) {
+            VZWnd::OnPaint();
+            return;
+        }
+        VZPaintDC dc(this);
+        static const WORD kRows[8] = {0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40};  // 10 / 01
+        VZBitmapBW bits;
+        bits.Create(8, 8, kRows);
+        VZBrush brush;
+        brush.CreatePatternBrush(&bits);
+        RECT r;
+        GetClientRect(&r);
+        FillRect(dc.m_hDC, &r, brush.m_hObject);
+    }
+    bool paintChecker = false;
     void OnLButtonDown(UINT f, int x, int y) override { calls.push_back({"down", f, x, y}); }
     void OnMouseMove(UINT f, int x, int y) override { calls.push_back({"move", f, x, y}); }
     void OnSize(UINT t, int cx, int cy) override { calls.push_back({"size", t, cx, cy}); }
@@ -189,6 +208,46 @@ TEST_F(VZWndTest, TheTabControlIsASystemControlThatIsNotConnected)
     EXPECT_EQ(tabs.InsertItem(0, &item), 0);
     tabs.DestroyWindow();
     host->DestroyWindow();
+}
+
+TEST_F(VZWndTest, APaintDeviceContextAndAPatternBrushPaintTheWindow)
+{
+    auto w = MakeChild(0, 0, 40, 20);
+    w->paintChecker = true;
+    w->Invalidate();
+    UpdateWindow(w->m_hWnd);
+    win::test::ProcessEvents();
+    // Monochrome pattern bits: set ones take the background colour (white), clear ones the text colour (black).
+    EXPECT_EQ(win::test::WindowPixel(w->m_hWnd, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(win::test::WindowPixel(w->m_hWnd, 1, 0), RGB(0, 0, 0));
+    EXPECT_EQ(win::test::WindowPixel(w->m_hWnd, 1, 1), RGB(255, 255, 255));
+    w->DestroyWindow();
+}
+
+TEST_F(VZWndTest, TheListViewTakesAnImageListAndItemsWithPictures)
+{
+    auto host = MakeChild();
+    VZListCtrl list;
+    ASSERT_TRUE(list.CreateControl(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_ICON, 0, 0, 300, 100, host->m_hWnd,
+                                   reinterpret_cast<HMENU>(7)));
+    HIMAGELIST images = ImageList_Create(20, 20, ILC_COLOR24 | ILC_MASK, 1, 1);
+    list.SetImageList(images, LVSIL_NORMAL);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_NORMAL, 0)), images);
+    EXPECT_EQ(list.InsertItem(0, "Menu", 13), 0);
+    EXPECT_EQ(list.InsertItem(1, "Announcement", 0), 1);
+    EXPECT_EQ(list.SendMessage(LVM_GETITEMCOUNT), 2);
+    LVITEM item = {};
+    char text[32] = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    list.SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, "Menu");
+    EXPECT_EQ(item.iImage, 13);
+    list.DestroyWindow();
+    host->DestroyWindow();
+    ImageList_Destroy(images);
 }
 
 } // namespace
