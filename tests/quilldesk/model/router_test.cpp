@@ -412,14 +412,22 @@ TEST_F(RouterTest, SearchedScenes)
              return Connect(Block("A", 100, 100), "Next", Block("B", 900, 100));
          },
          true, 4},
+        // The start inside a U of End blocks that opens away from the target, its closed
+        // side two icons thick: the line leaves through the open side and goes round.
         {"out of a U",
          [&] {
-             Block("Top", 450, 230);
-             Block("Wall", 700, 300);
-             Block("Bottom", 450, 370);
-             return Connect(Block("A", 100, 300), "Next", Block("B", 1100, 300));
+             int n = 0;
+             auto wall = [&](int x0, int y0, int dx, int dy, int count) {
+                 for (int i = 0; i < count; ++i)
+                     Block(("U" + std::to_string(n++)).c_str(), x0 + i * dx, y0 + i * dy, 396);
+             };
+             wall(520, 260, 0, 25, 5);
+             wall(570, 260, 0, 25, 5);
+             wall(420, 260, 50, 0, 2);
+             wall(420, 360, 50, 0, 2);
+             return Connect(Block("A", 300, 300), "Next", Block("B", 1000, 300));
          },
-         true, 4},
+         true, 6},
         {"straight", [&] { return Connect(Block("A", 100, 100), "Next", Block("B", 900, 100)); }, true, 2},
     };
     for (const Scene& scene : scenes) {
