@@ -160,9 +160,10 @@ private:
             PowerBlock* a = Block(394, 50, 500);
             // A U open to the right, away from the line's start, round the first target.
             PowerBlock* inU = Block(393, 850, 300);
-            wall(660, 200, 0, 25, 9);
-            wall(710, 200, 50, 0, 8);
-            wall(710, 410, 50, 0, 8);
+            wall(710, 230, 0, 25, 7);
+            wall(760, 230, 0, 25, 7);
+            wall(810, 230, 50, 0, 3);
+            wall(810, 380, 50, 0, 3);
             // A closed ring round the second target.
             PowerBlock* shut = Block(393, 800, 700);
             wall(700, 640, 50, 0, 5);
