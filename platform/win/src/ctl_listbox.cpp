@@ -196,10 +196,12 @@ public:
             QString s = FromUtf8(reinterpret_cast<LPCSTR>(lParam));
             int at = (msg == CB_ADDSTRING) ? ((winStyle() & CBS_SORT) ? SortedPosition(s, n, textAt) : count())
                                            : (i < 0 || i > count() ? count() : i);
+            // Adding an entry never changes what the edit field shows.
+            const QString typed = isEditable() ? currentText() : QString();
             insertItem(at, s);
             if (count() == 1 && isEditable()) {
                 setCurrentIndex(-1);
-                setEditText(QString());
+                setEditText(typed);
             } else if (count() == 1) {
                 setCurrentIndex(-1);
             }

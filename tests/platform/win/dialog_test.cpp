@@ -246,6 +246,21 @@ TEST_F(DialogTest, ListAndComboBoxesNotifyOnlyTheUsersChoice) {
     EXPECT_STREQ(text, "60");
 }
 
+// The text typed into an editable combo box stays when entries are added, the first included.
+TEST_F(DialogTest, AddingToAComboKeepsTheTypedText) {
+    HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 10, 100, 80, dialog_,
+                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(901)), nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    win::test::TypeDlgItemText(dialog_, 901, "*menu");
+    SendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("*menu"));
+    SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("older"));
+    char text[32] = "";
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "*menu");
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    DestroyWindow(combo);
+}
+
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM sortParam) {
     EXPECT_EQ(sortParam, 77);
     return static_cast<int>(b - a);
