@@ -5,6 +5,8 @@
 #include "vzcommon/vzassert.h"
 #include "vzcommon/vzwnd.h"
 
+#include <algorithm>
+
 VZImageListEx* BlockIconList = nullptr;
 VZImageListEx* ZoomedBlockIconList = nullptr;
 
@@ -205,7 +207,8 @@ void RebuildZoomedBlockIconList(int zoomPercent)
     ZoomedBlockIconList = nullptr;
     if (!BlockIconList)
         return;
-    const int cell = zoomPercent * BlockIconCell / 100;
+    // The smallest zooms still get icons of one pixel rather than a list that cannot be made.
+    const int cell = std::max(1, zoomPercent * BlockIconCell / 100);
     ZoomedBlockIconList = new VZImageListEx;
     ZoomedBlockIconList->CreateScaled(BlockIconList, VZBM_SCALE, SIZE{cell, cell}, CLR_INVALID, CLR_INVALID);
 }

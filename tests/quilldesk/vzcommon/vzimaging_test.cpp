@@ -178,6 +178,12 @@ TEST(BlockIconLists, TwentyFourIconsOfFortyScaleToTwenty)
     EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), 24);
     EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 40);
 
+    win::test::ClearMessageBoxes();
+    RebuildZoomedBlockIconList(1);  // under one pixel: still a list
+    ASSERT_NE(ZoomedBlockIconList, nullptr);
+    EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 1);
+    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), 24);
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
     RebuildZoomedBlockIconList(50);
     ASSERT_NE(ZoomedBlockIconList, nullptr);
     EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), 24);
