@@ -9,6 +9,7 @@
 struct FrameCommandEntry {
     UINT first, last;
     const char* handler;
+    bool pending;  // its handler's work is not built yet
 };
 const FrameCommandEntry* FrameCommandEntries();
 std::size_t FrameCommandEntryCount();

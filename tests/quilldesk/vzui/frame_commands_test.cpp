@@ -36,6 +36,13 @@ TEST(FrameCommandTable, EveryIdReachesTheHandlerItsRowNames)
         }
         ASSERT_NE(entry, nullptr) << row.id;
         EXPECT_STREQ(entry->handler, row.handler) << row.id;
+        // A handler without its work belongs to a command this build never runs.
+        if (entry->pending) {
+            EXPECT_EQ(row.owner, CommandOwner::Pending) << row.id;
+        }
+        if (row.owner == CommandOwner::Pending) {
+            EXPECT_TRUE(entry->pending || row.id == CM_EDITRENAME || row.id == CM_FINDBLOCK) << row.id;
+        }
         EXPECT_TRUE(answered) << row.id;
         TEventInfo enable(TEventInfo::CommandEnable, row.id);
         EXPECT_TRUE(owl::SearchEntries(UIMDIFrame::CommandTableEntries(), enable)) << row.id;
