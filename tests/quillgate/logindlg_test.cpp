@@ -102,6 +102,7 @@ TEST_F(LoginDialog, OkNeedsUserPasswordAndAKnownSystem)
 TEST_F(LoginDialog, TheSecurityLineFollowsTheSelectedSystem)
 {
     Store({System("Never", 0), System("Session", 1), System("LoginOnly", 2), System("Odd", 7)});
+    std::ofstream(dir_ / "help" / "quilldesk.html") << "<html></html>";
     RunLogin([](HWND dialog) {
         EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"<new system>", "LoginOnly", "Never", "Odd", "Session"}));
         struct Case {
@@ -125,6 +126,12 @@ TEST_F(LoginDialog, TheSecurityLineFollowsTheSelectedSystem)
         win::test::SelectDlgItem(dialog, kSystem, IndexOf(dialog, "Session"));
         win::test::TypeDlgItemText(dialog, kUser, "1000");
         win::test::SaveWindowPng(dialog, BinaryDir() + "/screenshots/quillgate_login.png");
+        // Help opens the designer's help file from the help folder.
+        win::test::InterceptShell(true);
+        win::test::ClickDlgButton(dialog, 51000);
+        ASSERT_FALSE(win::test::ShellOpened().empty());
+        EXPECT_NE(win::test::ShellOpened().back().find("help/quilldesk.htm"), std::string::npos);
+
         win::test::ClickDlgButton(dialog, kCancel);
     });
 }

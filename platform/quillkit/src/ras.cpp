@@ -116,6 +116,11 @@ bool CRAS::EditPhonebookEntry(HWND, const std::string& entry) {
     std::string editor = quillkit::FindProgram("nm-connection-editor");
     if (editor.empty()) return Fail(kNotAvailable, "No connection editor is installed (nm-connection-editor).");
     if (!GetEntryProperties(entry)) return false;
-    if (quillkit::RunAndWait({editor, "--edit=" + entry}) != 0) return Fail(kFailed, "The dial-up entry was not changed.");
+    // The editor names a connection by its UUID.
+    std::string uuid;
+    if (quillkit::RunAndWait({nmcli_, "-g", "connection.uuid", "connection", "show", "id", entry}, &uuid) != 0)
+        return Fail(kEntryNotFound, "The dial-up entry \"" + entry + "\" does not exist.");
+    uuid = uuid.substr(0, uuid.find_first_of("\r\n"));
+    if (quillkit::RunAndWait({editor, "--edit=" + uuid}) != 0) return Fail(kFailed, "The dial-up entry was not changed.");
     return Succeed();
 }
