@@ -312,6 +312,18 @@ TEST_F(Wizard, AnUnresolvableNameIsSaidButDoesNotStopNext)
                                                 "or enter a valid IP address."});
 }
 
+TEST(WizardClass, IsMadeByItsRunTimeClassRecord)
+{
+    CRuntimeClass* record = RUNTIME_CLASS(CSystemWizard);
+    EXPECT_STREQ(record->m_lpszClassName, "CSystemWizard");
+    EXPECT_TRUE(record->IsDerivedFrom(RUNTIME_CLASS(CObject)));
+    CObject* made = record->CreateObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRuntimeClass(), record);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CObject)));
+    delete made;
+}
+
 TEST_F(Wizard, DialUpWithoutDialUpNetworkingIsRefused)
 {
     CSystemInfo record;

@@ -41,6 +41,12 @@ function(quill_add_resources name)
   _quill_compile_resources(${name} source ${ARGN})
   add_library(${name} OBJECT ${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/win/include)
+  # Every module has a table of the same name, found by the module's own handle. Libraries
+  # that link each other (login and wizard) would otherwise count as one global defined twice
+  # for the address sanitizer; the tables are constant data and need no checks.
+  if(QUILL_SANITIZE OR QUILL_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize=address)
+  endif()
   # A program exports nothing by default; its table must be visible to GetProcAddress.
   target_link_options(${name} INTERFACE "LINKER:--export-dynamic-symbol=quill_resource_table")
 endfunction()

@@ -20,16 +20,20 @@ public:
     virtual CRuntimeClass* GetRuntimeClass() const;
     bool IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
 
-    static CRuntimeClass classCObject;
+    // The record of the root class. A function, not a static member: every module that
+    // links the framework has its own copy, and data of one name in two modules would be
+    // one definition twice.
+    static CRuntimeClass* _GetThisClass();
     static CRuntimeClass* _GetBaseClass() { return nullptr; }
 };
 
-#define RUNTIME_CLASS(name) (&name::class##name)
+#define RUNTIME_CLASS(name) (name::_GetThisClass())
 
 // In the class: dynamic creation with a run-time class record.
 #define DECLARE_DYNCREATE(name)                                 \
 public:                                                         \
     static CRuntimeClass class##name;                           \
+    static CRuntimeClass* _GetThisClass();                      \
     static CRuntimeClass* _GetBaseClass();                      \
     static CObject* CreateObject();                             \
     CRuntimeClass* GetRuntimeClass() const override;
@@ -38,6 +42,7 @@ public:                                                         \
 #define IMPLEMENT_DYNCREATE(name, base)                                                            \
     CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), &name::CreateObject, \
                                        &name::_GetBaseClass};                                      \
+    CRuntimeClass* name::_GetThisClass() { return &name::class##name; }                            \
     CRuntimeClass* name::_GetBaseClass() { return RUNTIME_CLASS(base); }                           \
     CObject* name::CreateObject() { return new name; }                                             \
     CRuntimeClass* name::GetRuntimeClass() const { return RUNTIME_CLASS(name); }
