@@ -13,14 +13,15 @@ class Goto;
 class PowerBlock;
 class Segment;
 
-// Display classes the router tells apart (the class ids of the pane's display objects).
-enum GotoViewClass : int {
+// The class ids of the page pane's display objects, which the router tells apart.
+enum DisplayClassId : int {
     BlockDisplayClass = 308,
     OutputBoxDisplayClass = 309,
     LineSegmentDisplayClass = 310,
     LineLabelDisplayClass = 311,
     LineJointDisplayClass = 312,
     BranchDisplayClass = 313,
+    TextNoteDisplayClass = 314,
 };
 
 // One display object met by a walk: its class and, for the objects of a goto line, the

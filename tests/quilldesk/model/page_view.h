@@ -1,8 +1,9 @@
 // A page pane's view of a real model page for the goto-line tests and the router benchmark:
-// the page pane's layout rules (block, output boxes, fan, segments, joints, labels) with a
-// pane font of 8 × 16 pixels at zoom 100, its display objects in 240 × 120 grid cells, and
-// the pane's order of building (blocks first, then the lines one by one, each from
-// Goto::GetSegments). The status line, beeps and pump are recorded or delegated.
+// the canvas's page layout (block, output boxes, fan, segments, joints, labels) with a pane
+// font of 8 × 16 pixels at zoom 100 and the icon box at the block's stored position, its
+// objects in 240 × 120 grid cells, and the pane's order of building (blocks first, then the
+// lines one by one, each from Goto::GetSegments). The status line, beeps and pump are
+// recorded or delegated.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/pagelayout.h"
+#include "canvas/zoomunits.h"
 #include "model/gotoview.h"
 #include "model/uiprog.h"
 
@@ -31,8 +34,6 @@ public:
 
     explicit TestPageView(Page* page) : page_(page) {}
 
-    // Pane font: average width 8, height 16 pixels, no internal leading.
-    static constexpr std::int64_t Kx = 8 * 1024, Ky = 16 * 1024;
     static constexpr int CellW = 240, CellH = 120;
 
     // ---- GotoLineView ---------------------------------------------------------------------
@@ -75,8 +76,7 @@ public:
     }
     void UnitsToLogical(std::int32_t ux, std::int32_t uy, std::int32_t& x, std::int32_t& y) override
     {
-        x = static_cast<std::int32_t>((ux * Kx + 4096) / 8192);
-        y = static_cast<std::int32_t>((uy * Ky + 4096) / 8192);
+        ::UnitsToLogical(scale_, ux, uy, x, y);
     }
     bool NextObjectInRect(ObjectWalk& walk, ViewObject& out) override
     {
@@ -121,44 +121,13 @@ public:
     // ---- the pane ---------------------------------------------------------------------------
     void LogicalToUnits(std::int32_t x, std::int32_t y, std::int32_t& ux, std::int32_t& uy) const
     {
-        ux = static_cast<std::int32_t>((x * 8192 + Kx / 2) / Kx);
-        uy = static_cast<std::int32_t>((y * 8192 + Ky / 2) / Ky);
+        ::LogicalToUnits(scale_, x, y, ux, uy);
     }
-    void RectLogicalToUnits(RECT& r) const
-    {
-        LogicalToUnits(r.left, r.top, r.left, r.top);
-        LogicalToUnits(r.right, r.bottom, r.right, r.bottom);
-    }
-    std::int32_t HorizontalToLogical(std::int32_t ux)
-    {
-        std::int32_t x, y;
-        UnitsToLogical(ux, 0, x, y);
-        return x;
-    }
-    std::int32_t VerticalToLogical(std::int32_t uy)
-    {
-        std::int32_t x, y;
-        UnitsToLogical(0, uy, x, y);
-        return y;
-    }
-    // Block metrics of the page pane's layout entry (units 53, 256, 10, 24, 2, 4).
-    std::int32_t Icon() { return HorizontalToLogical(53); }
-    std::int32_t Width() { return HorizontalToLogical(256); }
-    std::int32_t Label() { return VerticalToLogical(10); }
-    std::int32_t Gap() { return VerticalToLogical(2); }
-    std::int32_t GapX() { return HorizontalToLogical(4); }
-    std::int32_t OutputOffset() { return HorizontalToLogical(24); }
-    static constexpr std::int32_t Pitch = 16, FontHeight = 16, CharWidth = 8;
+    void RectLogicalToUnits(RECT& r) const { ::RectLogicalToUnits(scale_, r); }
+    static constexpr std::int32_t CharWidth = 8;
+    static constexpr std::int32_t FontHeight = 16;
 
-    RECT LogicalBlockRect(std::int32_t x, std::int32_t y)
-    {
-        RECT r;
-        r.left = x - (Width() - Icon()) / 2;
-        r.right = r.left + Width();
-        r.top = y - (Label() + Gap());
-        r.bottom = r.top + 2 * Label() + Icon() + 2 * Gap();
-        return r;
-    }
+    RECT LogicalBlockRect(std::int32_t x, std::int32_t y) { return ::BlockRectAt(metrics_, x, y); }
 
     // Everything again: notes aside, blocks, then the lines that need no routing, then the
     // rest one by one.
@@ -204,18 +173,18 @@ public:
     {
         std::int32_t x, y;
         UnitsToLogical(b->x, b->y, x, y);
-        RECT icon{x, y, x + Icon(), y + Icon()};
-        RECT r = LogicalBlockRect(x, y);
+        const RECT icon = IconBoxAt(metrics_, x, y);
+        const RECT r = LogicalBlockRect(x, y);
         const std::int32_t nameWidth = CharWidth * static_cast<std::int32_t>(b->name.size());
         const std::int32_t typeName = CharWidth * static_cast<std::int32_t>(
             b->icon && b->icon->name ? std::string(b->icon->name).size() : 0);
         // Name and type boxes centred in the block's width, as wide as their texts + 2.
         auto centred = [&](std::int32_t width, std::int32_t top) {
             const std::int32_t inset = width < r.right - r.left ? (r.right - r.left - width) / 2 : 0;
-            return RECT{r.left + inset, top, r.right - inset, top + Label()};
+            return RECT{r.left + inset, top, r.right - inset, top + metrics_.labelHeight};
         };
         const RECT nameBox = centred(nameWidth + 2, r.top);
-        const RECT typeBox = centred(typeName + 2, icon.bottom + Gap());
+        const RECT typeBox = centred(typeName + 2, icon.bottom + metrics_.gapY);
         blockBoxes_[b] = BlockBoxes{icon, nameBox.left, typeBox.left};
         Add(Shown{r, BlockDisplayClass, b, nullptr, nullptr, {nameBox, icon, typeBox}});
 
@@ -227,72 +196,33 @@ public:
                 shownBoxes.push_back(box);
                 widest = std::max(widest, box->outputName.size());
             }
-        const int n = static_cast<int>(shownBoxes.size());
-        RECT fan{icon.right, 0, icon.right, 0};
-        if (n > 0) {
-            std::int32_t o = OutputOffset();
-            if (n == 1)
-                o /= 2;
-            else if (n > 4)
-                o += o / 2;
-            std::int32_t ux, uy, cx, cy;
-            LogicalToUnits(icon.right, icon.top + (icon.bottom - icon.top) / 2, ux, uy);
-            UnitsToLogical(ux, uy, cx, cy);
-            const bool small = InfoOutputCount(b->info) < 2;
-            std::int32_t side = FontHeight / 2;
-            if (side % 2 == 0)
-                ++side;
-            const std::int32_t width = small ? side : CharWidth * static_cast<std::int32_t>(widest) + 2 * GapX();
-            const std::int32_t height = small ? side : Pitch;
-            const int m = (n - 1) / 2;
-            for (int i = 0; i < n; ++i) {
-                std::int32_t top;
-                if (small && i == 0)
-                    top = cy - side / 2;
-                else if (i <= m)
-                    top = (n % 2 ? cy - Pitch / 2 : cy - Pitch) - (m - i) * Pitch;
-                else
-                    top = (n % 2 ? cy + Pitch / 2 : cy) + (i - m - 1) * Pitch;
-                RECT box{cx + o, top, cx + o + width, top + height};
-                auto* shown = Add(Shown{box, OutputBoxDisplayClass, b, nullptr, nullptr, {}});
-                boxNames_[shown] = shownBoxes[static_cast<std::size_t>(i)]->outputName;
-                if (i == 0)
-                    fan.top = box.top, fan.right = box.left;
-                fan.bottom = box.bottom;
-            }
+        const std::vector<RECT> boxes = LayoutOutputBoxes(metrics_, scale_, icon, static_cast<int>(shownBoxes.size()),
+                                                          InfoOutputCount(b->info) < 2,
+                                                          CharWidth * static_cast<std::int32_t>(widest));
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            auto* shown = Add(Shown{boxes[i], OutputBoxDisplayClass, b, nullptr, nullptr, {}});
+            boxNames_[shown] = shownBoxes[i]->outputName;
         }
-        Add(Shown{fan, BranchDisplayClass, b, nullptr, nullptr, {}});
+        Add(Shown{BranchGeometryOf(scale_, icon, boxes).rect, BranchDisplayClass, b, nullptr, nullptr, {}});
     }
 
     void AddGotoObjects(Goto* g)
     {
-        const std::int32_t t = FontHeight > 7 ? FontHeight / 4 : 2;
         RECT lastJoint{};
         auto& segments = g->GetSegments(*this);
         for (Segment* s : segments) {
-            std::int32_t x1, y1, x2, y2;
-            UnitsToLogical(s->fromX, s->fromY, x1, y1);
-            UnitsToLogical(s->toX, s->toY, x2, y2);
-            RECT r = y1 == y2 ? RECT{std::min(x1, x2), y1 - t, std::max(x1, x2), y1 + t}
-                              : RECT{x1 - t, std::min(y1, y2), x1 + t, std::max(y1, y2)};
+            POINT from, to;
+            UnitsToLogical(s->fromX, s->fromY, from.x, from.y);
+            UnitsToLogical(s->toX, s->toY, to.x, to.y);
+            bool horizontal = false;
+            const RECT r = SegmentRect(metrics_, from, to, horizontal);
             Add(Shown{r, LineSegmentDisplayClass, nullptr, g, s, {}});
-            RECT j = r;
-            const std::int32_t cxm = (r.left + r.right) / 2, cym = (r.top + r.bottom) / 2;
-            switch (s->Direction()) {
-            case 1: j = RECT{r.right - t, cym - t, r.right + t, cym + t}; break;
-            case 2: j = RECT{cxm - t, r.bottom - t, cxm + t, r.bottom + t}; break;
-            case 4: j = RECT{r.left - t, cym - t, r.left + t, cym + t}; break;
-            case 8: j = RECT{cxm - t, r.top - t, cxm + t, r.top + t}; break;
-            default: break;
-            }
-            Add(Shown{j, LineJointDisplayClass, nullptr, g, s, {}});
-            lastJoint = j;
+            lastJoint = JointRect(metrics_, r, s->Direction());
+            Add(Shown{lastJoint, LineJointDisplayClass, nullptr, g, s, {}});
         }
         if (g->TestFlags(GotoLabelledStub) && !segments.empty() && g->target) {
             const std::int32_t w = CharWidth * static_cast<std::int32_t>(g->target->name.size());
-            const std::int32_t mid = (lastJoint.top + lastJoint.bottom) / 2;
-            Add(Shown{RECT{lastJoint.right, mid - FontHeight / 2, lastJoint.right + w, mid + FontHeight / 2},
-                      LineLabelDisplayClass, nullptr, g, nullptr, {}});
+            Add(Shown{LabelRect(lastJoint, w, FontHeight), LineLabelDisplayClass, nullptr, g, nullptr, {}});
         }
     }
 
@@ -363,6 +293,8 @@ private:
     }
 
     Page* page_;
+    UnitScale scale_{CharWidth, FontHeight};
+    PageMetrics metrics_{};
     std::vector<std::unique_ptr<Shown>> objects_;
     std::map<std::pair<int, int>, std::vector<const Shown*>> cells_;
     std::map<const Shown*, std::string> boxNames_;

@@ -1,0 +1,95 @@
+#include "canvas/displayobjects.h"
+
+#include "canvas/drawutil.h"
+#include "model/uiprog.h"
+
+namespace {
+
+bool InBox(const RECT& b, std::int32_t x, std::int32_t y) { return b.left <= x && x < b.right && b.top <= y && y < b.bottom; }
+
+Goto* OwningGoto(Segment* segment)
+{
+    return segment && segment->owner && segment->owner->isA() == GotoClassId ? static_cast<Goto*>(segment->owner)
+                                                                              : nullptr;
+}
+
+} // namespace
+
+PowerBlockObject::PowerBlockObject(ObjectChild* owner, PowerBlock* block, const RECT& r, const PageMetrics& metrics,
+                                   std::int32_t nameWidth, std::int32_t typeWidth)
+    : DisplayObject(owner, block, r)
+{
+    Layout(metrics, nameWidth, typeWidth);
+}
+
+void PowerBlockObject::Layout(const PageMetrics& m, std::int32_t nameWidth, std::int32_t typeWidth)
+{
+    const std::int32_t line = m.pitch;
+    RECT box = rect;
+    box.bottom = box.top + line;
+    CenterRect(box, nameWidth + 2, 0, nameBox);
+    box = RECT{rect.left, nameBox.bottom + m.gapY, rect.right, nameBox.bottom + m.gapY + m.iconSize};
+    CenterRect(box, m.iconSize, 0, iconBox);
+    box = RECT{rect.left, iconBox.bottom + m.gapY, rect.right, iconBox.bottom + m.gapY + line};
+    CenterRect(box, typeWidth + 2, 0, typeBox);
+    // The widest box, the earlier one on equal lefts.
+    const RECT* widest = &nameBox;
+    for (const RECT* b : {&iconBox, &typeBox})
+        if (b->left < widest->left)
+            widest = b;
+    rect.left = widest->left;
+    rect.right = widest->right;
+}
+
+bool PowerBlockObject::ContainsPoint(std::int32_t x, std::int32_t y) const
+{
+    return InBox(iconBox, x, y) || InBox(nameBox, x, y) || InBox(typeBox, x, y);
+}
+
+bool PowerBlockObject::IntersectsRect(const RECT& r) const
+{
+    return RectsMeet(rect, r) && (RectsMeet(nameBox, r) || RectsMeet(iconBox, r) || RectsMeet(typeBox, r));
+}
+
+GotoBlockObject::GotoBlockObject(ObjectChild* owner, GotoBlock* box, const RECT& r, PowerBlock* b)
+    : DisplayObject(owner, box, r), block(b)
+{
+    AlsoRegisterWith(block);
+}
+
+bool GotoBlockObject::RefersTo(const UIObject* object) const { return object == model || object == block; }
+
+LineSegmentObject::LineSegmentObject(ObjectChild* owner, Segment* segment, const RECT& r, bool isHorizontal)
+    : DisplayObject(owner, segment, r), gotoLine(OwningGoto(segment)), horizontal(isHorizontal ? 1 : 0)
+{
+    AlsoRegisterWith(gotoLine);
+}
+
+bool LineSegmentObject::RefersTo(const UIObject* object) const { return object == model || object == gotoLine; }
+
+LineLabelObject::LineLabelObject(ObjectChild* owner, Goto* g, const RECT& r) : DisplayObject(owner, g, r) {}
+
+LineBlockObject::LineBlockObject(ObjectChild* owner, Segment* segment, const RECT& r)
+    : DisplayObject(owner, segment, r), gotoLine(OwningGoto(segment))
+{
+    AlsoRegisterWith(gotoLine);
+}
+
+bool LineBlockObject::RefersTo(const UIObject* object) const { return object == model || object == gotoLine; }
+
+BranchObject::BranchObject(ObjectChild* owner, PowerBlock* block, const RECT& r, POINT s, const std::vector<POINT>& p)
+    : DisplayObject(owner, block, r), start(s), points(p)
+{
+}
+
+VZTextDObj::VZTextDObj(ObjectChild* owner, VZTextUI* note, const RECT& r) : DisplayObject(owner, note, r) {}
+
+DisplayObject* FindDisplayObject(const UIObject* object, const ObjectChild* pane, int classId)
+{
+    if (!object)
+        return nullptr;
+    for (DisplayObject* d : object->displayObjects)
+        if (d->pane == pane && d->isA() == classId)
+            return d;
+    return nullptr;
+}

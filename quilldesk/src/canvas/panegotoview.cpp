@@ -1,0 +1,123 @@
+#include "canvas/panegotoview.h"
+
+#include "canvas/displayobjects.h"
+#include "canvas/drawutil.h"
+#include "model/uiprog.h"
+#include "vzui/statusline.h"
+#include "vzui/uiapp.h"
+#include "vzui/uimdiframe.h"
+
+namespace {
+
+// The status line's priority for the router's texts.
+constexpr int RoutingPriority = 2;
+
+StatusLineChild* StatusLine()
+{
+    UIMDIFrame* frame = UIApp::MainFrame();
+    return frame ? frame->GetStatusLine() : nullptr;
+}
+
+} // namespace
+
+std::int32_t PaneGotoView::WidthInUnits(std::int32_t width) const
+{
+    std::int32_t ux, uy;
+    ::LogicalToUnits(scale_, width, 0, ux, uy);
+    return ux;
+}
+
+void PaneGotoView::GetOutputBoxAnchor(PowerBlock* block, const char* outputName, std::int32_t& x, std::int32_t& y,
+                                      std::int32_t& halfWidth)
+{
+    x = y = halfWidth = 0;
+    GotoBlock* box = block ? block->FindGotoBlock(outputName) : nullptr;
+    const DisplayObject* shown = FindDisplayObject(box, pane_, OutputBoxDisplayClass);
+    if (!shown)
+        return;
+    const RECT& r = shown->rect;
+    const std::int32_t h = (r.right - r.left) / 2;
+    ::LogicalToUnits(scale_, r.left + h, r.top + (r.bottom - r.top) / 2, x, y);
+    halfWidth = WidthInUnits(h);
+}
+
+void PaneGotoView::GetBlockAnchor(PowerBlock* block, std::int32_t& x, std::int32_t& y, std::int32_t& nameOverhang,
+                                  std::int32_t& typeOverhang)
+{
+    const auto* shown = static_cast<const PowerBlockObject*>(FindDisplayObject(block, pane_, BlockDisplayClass));
+    if (!shown) {
+        x = y = 0;
+        return;
+    }
+    const RECT a = shown->AnchorRect();
+    ::LogicalToUnits(scale_, a.left, a.top + (a.bottom - a.top) / 2, x, y);
+    const std::int32_t nameOut = a.left - shown->nameBox.left, typeOut = a.left - shown->typeBox.left;
+    nameOverhang = WidthInUnits(nameOut >= 1 ? nameOut : 0);
+    typeOverhang = WidthInUnits(typeOut >= 1 ? typeOut : 0);
+}
+
+RECT PaneGotoView::BlockRectAt(std::int32_t ux, std::int32_t uy)
+{
+    std::int32_t x, y;
+    ::UnitsToLogical(scale_, ux, uy, x, y);
+    RECT r = ::BlockRectAt(metrics_, x, y);
+    RectLogicalToUnits(scale_, r);
+    return r;
+}
+
+void PaneGotoView::UnitsToLogical(std::int32_t ux, std::int32_t uy, std::int32_t& x, std::int32_t& y)
+{
+    ::UnitsToLogical(scale_, ux, uy, x, y);
+}
+
+bool PaneGotoView::NextObjectInRect(ObjectWalk& walk, ViewObject& object)
+{
+    DisplayObject* d = grid_.NextInRect(walk);
+    if (!d)
+        return false;
+    object = ViewObject{d->isA(), nullptr, nullptr};
+    switch (d->isA()) {
+    case LineSegmentDisplayClass:
+        object.segment = static_cast<Segment*>(d->model);
+        object.gotoLine = static_cast<LineSegmentObject*>(d)->gotoLine;
+        break;
+    case LineJointDisplayClass:
+        object.segment = static_cast<Segment*>(d->model);
+        object.gotoLine = static_cast<LineBlockObject*>(d)->gotoLine;
+        break;
+    case LineLabelDisplayClass:
+        object.gotoLine = static_cast<Goto*>(d->model);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void PaneGotoView::SetStatusText(const char* text)
+{
+    if (StatusLineChild* line = StatusLine())
+        line->SetText(RoutingPriority, text, true);
+}
+
+void PaneGotoView::AppendStatusText(const char* text)
+{
+    if (StatusLineChild* line = StatusLine())
+        line->AppendText(RoutingPriority, text, true);
+}
+
+void PaneGotoView::ClearStatusText()
+{
+    if (StatusLineChild* line = StatusLine())
+        line->SetText(RoutingPriority, nullptr, true);
+}
+
+bool PaneGotoView::PumpMessagesUntilEscape() { return ::PumpMessagesUntilEscape(); }
+void PaneGotoView::DisableMainWindow(bool disable) { ::DisableMainWindow(disable); }
+void PaneGotoView::ShowStatusMessage(const char* text, bool warn) { ::ShowStatusMessage(text, warn); }
+
+bool PaneGotoView::IsOptionSet(std::uint32_t option)
+{
+    UIApp* app = UIApp::Get();
+    return app && app->IsOptionSet(option);
+}
