@@ -2,6 +2,7 @@
 
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
+#include "vzcommon/progdir.h"
 #include "vzcommon/vzfault.h"
 #include "vzcommon/uirsrc.h"
 #include "vzui/uiframehooks.h"
@@ -19,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -96,6 +98,13 @@ void UIApp::InitInstance() {
 
     qpfLoadUserDefINI();
     SetModelHooks(&g_modelHooks);
+    // Offline the designer works on the program folder; a first run makes it.
+    {
+        char folder[VZ_MAX_PATH] = "";
+        if (!GetProgDir(folder) || !folder[0]) GetDefaultProgDir(folder);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
 
     // The application controller registers itself when it is built; until then the
     // command states are kept here.

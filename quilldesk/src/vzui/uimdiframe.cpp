@@ -5,6 +5,7 @@
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
 #include "vzcommon/vzfault.h"
+#include "vzui/dlgsimple.h"
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uicommandlink.h"
@@ -14,6 +15,7 @@
 #include <owl/applicat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 bool UIMDIFrame::Find(TEventInfo& info) {
@@ -324,5 +326,23 @@ void UIMDIFrame::CmEditRename() {
         MessageBoxById(26, "Error!", MB_ICONERROR);
         return;
     }
-    // The rename dialog comes with the dialogs; until then the command ends here.
+    char name[31];
+    std::snprintf(name, sizeof name, "%s", block->name.c_str());
+    char title[80];
+    std::snprintf(title, sizeof title, "Rename Block %.50s", block->name.c_str());
+    for (;;) {
+        TNamePBDialog dialog(this, name, title, true);
+        int answer = dialog.Execute();
+        if (answer == -1) {
+            MessageBoxById(27, "Error!", MB_ICONEXCLAMATION);
+            return;
+        }
+        if (answer != IDOK) return;
+        int retry = 0;
+        if (block->Rename(name, retry)) {
+            if (EditMDI* window = ActivePageWindow()) window->RefreshPanes();
+            return;
+        }
+        if (!retry) return; // the engine refused without asking for another name
+    }
 }

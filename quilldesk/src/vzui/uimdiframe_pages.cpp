@@ -1,4 +1,5 @@
 // The main frame's page windows, its current program and page, and program files by path.
+#include "vzui/dlgsimple.h"
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
@@ -197,9 +198,14 @@ int UIMDIFrame::SaveActiveProgram() {
     if (UIPane* pane = window->FindPane(PanePage)) pane->EndTextNoteEdit();
     Program* program = window->GetProgram();
     if (std::string(program->FilePath()) == "Untitled") {
-        // Asking for a name (in UntitledSaveFolder) comes with the dialogs; until then an
-        // untitled program is not saved through the frame.
-        return 0;
+        char name[16] = "";
+        if (!AskSaveProgramName(name)) return 0;
+        std::string path = (std::filesystem::path(UntitledSaveFolder()) / name).string();
+        program->SetFilePath(path.c_str());
+        UpdateWindowTitles();
+        int saved = SaveProgramFile(path.c_str(), program);
+        FinishSaveProgramName(name, saved != 0);
+        return saved ? 1 : 0;
     }
     std::string path = program->FilePath();
     std::error_code ec;

@@ -622,3 +622,83 @@ TEST_F(FrameWindows, TemporaryStatusTextOfTheNoPageWindowRule)
 }
 
 } // namespace
+
+#include <win/dialog_testing.h>
+
+namespace {
+
+TEST_F(FrameWindows, RenameThroughTheDialogAsksAgainForANameInUse)
+{
+    Program* program = Open(MakeProgramFile("renamed.ed"));
+    Page* main = program->FindPage("Main");
+    PowerBlockIcon* icon = BlockIconSet->FindIconByType(402);
+    ASSERT_NE(icon, nullptr);
+    main->Activate();
+    int retry = 0;
+    auto* block = new PowerBlock(main, "Welcome", icon->info, icon, 200, 100, retry);
+    ASSERT_NE(block->handle, nullptr);
+    main->AddPowerBlock(block);
+    RecordingPane* pane = PagePane(Windows()[0]);
+    pane->Selected = {block};
+    pane->Rebuilds = 0;
+
+    std::vector<std::string> titles;
+    auto type = [&](const char* text, int button) {
+        win::test::ScriptNextDialog([&titles, text, button](HWND dialog) {
+            char title[128];
+            GetWindowText(dialog, title, sizeof title);
+            titles.push_back(title);
+            if (text) win::test::TypeDlgItemText(dialog, 101, text);
+            win::test::ClickDlgButton(dialog, button);
+        });
+    };
+    // "Begin" is taken: the engine asks for another name and the dialog comes again.
+    type("Begin", IDOK);
+    type("Greeting", IDOK);
+    Frame()->CmEditRename();
+    EXPECT_EQ(block->name, "Greeting");
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Rename Block Welcome");
+    EXPECT_EQ(pane->Rebuilds, 1);
+
+    // Cancel keeps the name.
+    type("Other", IDCANCEL);
+    Frame()->CmEditRename();
+    EXPECT_EQ(block->name, "Greeting");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameWindows, UntitledProgramIsSavedUnderTheAskedNameInTheUntitledFolder)
+{
+    std::filesystem::create_directories(dir.root() + "/qpf/UPROG");
+    setenv("QPF", (dir.root() + "/qpf").c_str(), 1);
+    auto* program = new Program("Untitled", 0);
+    auto* main = new Page(program, "Main", MainPageType, 0);
+    program->AddPage(main);
+    main->AddSubPageBlocks(MainPageType);
+    EditMDI* window = Frame()->OpenPageWindow(program, main);
+    win::test::ProcessEvents();
+    (void)window;
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 100, "fresh");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    win::test::ClearDialogsShown();
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 1);
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+    unsetenv("QPF");
+    EXPECT_TRUE(std::filesystem::exists(dir.root() + "/qpf/UPROG/fresh.ed"));
+    char title[64];
+    GetWindowText(Frame()->GetPageWindows()[0]->GetHandle(), title, sizeof title);
+    EXPECT_STREQ(title, "fresh");
+    // Cancelled: nothing saved.
+    program->SetFilePath("Untitled");
+    win::test::ScriptNextDialog([](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); });
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 0);
+}
+
+} // namespace

@@ -37,6 +37,9 @@ TEST(RunDesigner, WithoutADisplayRunsOnAVirtualScreenAndSavesAPicture)
     png.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 
+    // Offline on the program folder, made by the first run.
+    EXPECT_TRUE(std::filesystem::is_directory(dir.root() + "/data/quillmaker/programs"));
+
     // The normal shut-down wrote every part of the settings file.
     std::string settings = dir.ReadSettings();
     for (const char* part : {"[Main]", "WinState=", "Status Line=", "Diag Level=", "[Edit]", "[Palette]", "[TextNote]",
