@@ -124,8 +124,12 @@ int qpfIsPBInPage(qpfHandleType* block, const char* pageName);  // null page: "M
 std::int16_t qpfSDOGetSymbolOffset(int type, const char* name);  // -1: no such symbol
 void* qpfSDOGetSymbolPtr(int type, const char* name, qpfHandleType* block, std::int16_t offset);
 int qpfSDOGetSymbolType(int type, const char* name);
-// Fresh text memory (malloc) now held by the symbol; the caller freed the previous text.
+// Fresh, zeroed text memory now held by the symbol, of qpfSDOGetSymbolSize bytes; the
+// engine frees the text the symbol held before. The memory stays the engine's.
 char* qpfSDOAllocateMem(int type, const char* name, qpfHandleType* block, std::int16_t offset);
+// Bytes of a text symbol's memory, its terminating zero included (the longest text it holds
+// is one less); the bytes of its value for any other symbol; 0 for no such symbol.
+int qpfSDOGetSymbolSize(int type, const char* name);
 const char* qpfSDOGetOutputDataName(int type, int output, qpfHandleType* block);
 const char* qpfSDOGetOutputDataConnection(int type, int output, qpfHandleType* block);
 // qpfOutputApplicable when the output applies to the block's parameters, with

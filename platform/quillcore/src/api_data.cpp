@@ -62,10 +62,24 @@ char* qpfSDOAllocateMem(int type, const char* name, qpfHandleType* h, std::int16
     Block* b = E().block(h);
     const SymbolDef* s = blockSymbol(type, name, b, offset);
     if (!s || s->storage != Storage::Text) return nullptr;
-    // The caller has freed the previous text; the slot is simply replaced.
+    // The text memory is the engine's: the old text goes before the slot takes the new one.
     char* mem = static_cast<char*>(std::calloc(size_t(s->size), 1));
+    if (!mem) return nullptr;
+    std::free(b->textPtr(*s));
     std::memcpy(b->data.data() + s->offset, &mem, sizeof mem);
     return mem;
+}
+
+int qpfSDOGetSymbolSize(int type, const char* name) {
+    const SymbolDef* s = symbolOf(type, name);
+    if (!s) return 0;
+    switch (s->storage) {
+    case Storage::Int16: return 2;
+    case Storage::Int32:
+    case Storage::Bool: return 4;
+    case Storage::Text: return s->size;
+    }
+    return 0;
 }
 
 const char* qpfSDOGetOutputDataName(int type, int output, qpfHandleType* h) {

@@ -41,10 +41,9 @@ protected:
     static void setText(qpfHandleType* b, int type, const char* sym, const char* text) {
         auto off = qpfSDOGetSymbolOffset(type, sym);
         ASSERT_GE(off, 0) << sym;
-        free(qpfSDOGetSymbolPtr(type, sym, b, off));
         char* mem = qpfSDOAllocateMem(type, sym, b, off);
         ASSERT_NE(mem, nullptr);
-        strcpy(mem, text);
+        strncpy(mem, text, size_t(qpfSDOGetSymbolSize(type, sym)) - 1);
     }
 
     qpfHandleType* program = nullptr;
