@@ -34,4 +34,26 @@ public:
     // other id.
     virtual VZSoftRec* CreateTypedRecord(WORD nRecordID) = 0;
 
+    // What the record over a PowerBlock asks of the active application: its voice and fax
+    // item and restriction-permission list references, the clipboard copies of a copied
+    // block (first and reset-in-use flags as given), and the language check after an edit.
+    virtual void AddVoiceItemReference(SHORT nItemID) = 0;
+    virtual void ReleaseVoiceItemReference(SHORT nItemID) = 0;
+    virtual void AddFaxItemReference(SHORT nItemID) = 0;
+    virtual void ReleaseFaxItemReference(SHORT nItemID) = 0;
+    virtual void AddResPermReference(LONG nListID) = 0;
+    virtual void RemoveResPermReference(LONG nListID) = 0;
+    virtual void SaveResPermUsage() = 0;
+    virtual void CheckLanguageReferences() = 0;
+    virtual void CopyVoiceItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) = 0;
+    virtual void CopyFaxItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) = 0;
+    virtual void CopyResPermListToClipboard(LONG nListID, BOOL bFirst) = 0;
+    // The server lists (the controller's server-lists record): drop them so the next use
+    // fetches them again; the position of the restriction-permission list with a ListID, or
+    // of the language with a local language id, below 0 when the server has none.
+    virtual void ReleaseServerRec() = 0;
+    virtual int FindResPermListIndex(LONG nListID) = 0;
+    virtual int FindLanguageIndex(LONG nLocalLanguageID) = 0;
+    // 1 when the server of this run does not offer the block type.
+    virtual int IsBlockTypeUnsupported(int nBlockType) = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,29 @@ public:
         return id == typedID ? new TestTypedRecord(id, symbolsCreate, symbolsDelete) : nullptr;
     }
 
+    // The active application's references and clipboard, by item or list id.
+    void AddVoiceItemReference(SHORT id) override { ++voiceRefs[id]; }
+    void ReleaseVoiceItemReference(SHORT id) override { --voiceRefs[id]; }
+    void AddFaxItemReference(SHORT id) override { ++faxRefs[id]; }
+    void ReleaseFaxItemReference(SHORT id) override { --faxRefs[id]; }
+    void AddResPermReference(LONG id) override { ++resPermRefs[id]; }
+    void RemoveResPermReference(LONG id) override { --resPermRefs[id]; }
+    void SaveResPermUsage() override { ++resPermSaves; }
+    void CheckLanguageReferences() override { ++languageChecks; }
+    void CopyVoiceItemIdToClipboard(SHORT id, BOOL, BOOL) override { clipboard.push_back("voice " + std::to_string(id)); }
+    void CopyFaxItemIdToClipboard(SHORT id, BOOL, BOOL) override { clipboard.push_back("fax " + std::to_string(id)); }
+    void CopyResPermListToClipboard(LONG id, BOOL) override { clipboard.push_back("list " + std::to_string(id)); }
+    void ReleaseServerRec() override { ++serverRecReleases; }
+    int FindResPermListIndex(LONG id) override { return IndexIn(serverResPermLists, id); }
+    int FindLanguageIndex(LONG id) override { return IndexIn(serverLanguages, id); }
+    int IsBlockTypeUnsupported(int type) override { return type == 415 && !localMode && serverVersion < "1.06.04"; }
+
+    std::map<LONG, int> voiceRefs, faxRefs, resPermRefs;
+    int resPermSaves = 0, languageChecks = 0, serverRecReleases = 0;
+    std::vector<std::string> clipboard;
+    std::vector<LONG> serverResPermLists, serverLanguages;
+    std::string serverVersion = "1.06.04";
+
     BOOL localMode = TRUE;
     WORD profileValue = 0;
     int callResult = 0;
@@ -58,6 +82,13 @@ public:
     BOOL symbolsDelete = TRUE;
 
 private:
+    static int IndexIn(const std::vector<LONG>& list, LONG id)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == id)
+                return static_cast<int>(i);
+        return -1;
+    }
     int Call(int code, VZSoftRec*)
     {
         calls.push_back(code);
