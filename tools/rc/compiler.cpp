@@ -227,7 +227,8 @@ private:
             if (r.type == type && r.name == name)
                 throw CompileError(where, "resource " + name.describe() + " of this type is already defined at " +
                                               r.where.file + ":" + std::to_string(r.where.line));
-        out_.resources.push_back({std::move(type), std::move(name), std::move(data), where});
+        out_.resources.push_back({std::move(type), std::move(name), std::move(data), where, std::move(partsAt_)});
+        partsAt_.clear();
     }
 
     static ResourceId typeId(std::uint16_t t) {
@@ -555,6 +556,7 @@ private:
             comma("after the control's text");
         }
         Location idAt = c_.where();
+        partsAt_.push_back(idAt);
         std::int64_t id = ranged(-1, 65535, "control id");
         comma("after the control id");
         std::string cls;
@@ -616,6 +618,7 @@ private:
             checkNotEof("RCDATA");
             const Token& t = c_.peek();
             if (t.kind == TokenKind::String) {
+                const Location at = t.where;
                 c_.next();
                 if (t.wide) {
                     for (char16_t u : utf16(t.text, t.where)) w.u16(u);
@@ -624,6 +627,7 @@ private:
                     w.text(t.text);
                     if (w.bytes.size() % 2) w.u8(0);
                 }
+                partsAt_.resize(w.bytes.size() / 2, at);
             } else {
                 Location at = c_.where();
                 Value v = expr();
@@ -637,6 +641,7 @@ private:
                                                    " does not fit a 16-bit word (write it with an L suffix for 32 bits)");
                     w.u16(static_cast<std::uint32_t>(v.v));
                 }
+                partsAt_.resize(w.bytes.size() / 2, at);
             }
             c_.acceptPunct(",");
         }
@@ -665,6 +670,7 @@ private:
     const std::vector<std::string>& includeDirs_;
     Compiled& out_;
     std::set<std::string> customClasses_;
+    std::vector<Location> partsAt_;  // of the resource being read
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ struct Resource {
     ResourceId name;
     std::vector<std::uint8_t> data;
     Location where;
+    // Where each part was written: every 16-bit word of an RCDATA, every control of a
+    // DIALOG. Checks of the compiled data name the script's line with it.
+    std::vector<Location> partsAt;
 };
 
 struct Compiled {
