@@ -79,6 +79,18 @@ TEST_F(MainWindowTest, DisablingSwitchesTheMainWindowOffAndOn)
     EXPECT_TRUE(IsWindowEnabled(main));
 }
 
+// While a search runs the main window is off; ESC typed on it still ends the search.
+TEST_F(MainWindowTest, EscapeReachesThePumpWhileTheMainWindowIsOff)
+{
+    ShowWindow(main, SW_SHOW);
+    win::test::ProcessEvents();
+    DisableMainWindow(true);
+    win::test::Key(main, VK_ESCAPE);
+    EXPECT_FALSE(PumpMessagesUntilEscape());
+    DisableMainWindow(false);
+    EXPECT_TRUE(PumpMessagesUntilEscape());
+}
+
 TEST_F(MainWindowTest, StatusMessageBeepsOnlyWhenWarning)
 {
     ShowStatusMessage("Nothing to do.", false);
