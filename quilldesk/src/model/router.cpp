@@ -517,10 +517,10 @@ bool RouteGoto(Goto* gotoLine, GotoLineView& view, std::int32_t startX, std::int
                std::int32_t goalY, const RECT& target, Path*& path)
 {
     path = nullptr;
-    g_stats = RouteStats{};
     if (g_searching)
         return false;
     SearchGuard guard;
+    g_stats = RouteStats{};
     OpenSet open;
     PathPointerList points;
     if (g_storage)
