@@ -5,6 +5,7 @@
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
 #include "vzcommon/vzfault.h"
+#include "vzui/dlgfindpb.h"
 #include "vzui/dlgsimple.h"
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
@@ -296,7 +297,7 @@ void UIMDIFrame::CmFindBlock() {
     EditMDI* page = ActivePageWindowOrWarn();
     if (!page) return;
     if (UIPane* pane = page->FindPane(PanePage)) pane->EndTextNoteEdit();
-    // The find dialog comes with the commands and dialogs.
+    ShowFindBlockDialog(this, page->GetProgram());
 }
 
 void UIMDIFrame::CmEditRename() {

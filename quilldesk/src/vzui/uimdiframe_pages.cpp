@@ -1,4 +1,5 @@
 // The main frame's page windows, its current program and page, and program files by path.
+#include "vzui/dlgfindpb.h"
 #include "vzui/dlgsimple.h"
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
@@ -73,7 +74,7 @@ void UIMDIFrame::SetCurrentProgram(Program* program) {
         CurrentProgram = program;
         // The palette shows the program's groups once the palettes exist.
     }
-    // The find dialog searches again once it exists.
+    RefreshFindBlockDialog();
 }
 
 void UIMDIFrame::SetCurrentPage(Page* page) {
