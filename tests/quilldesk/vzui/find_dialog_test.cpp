@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <quillcore.h>
 #include <win/dialog_testing.h>
@@ -23,6 +25,12 @@ std::vector<std::string> Items(HWND d, int id, bool combo = false)
         items.emplace_back(text);
     }
     return items;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Caption(HWND d)
@@ -83,6 +91,16 @@ protected:
         std::filesystem::path out = std::filesystem::path(binary ? binary : ".") / "screenshots";
         std::filesystem::create_directories(out);
         EXPECT_TRUE(win::test::SaveWindowPng(d, (out / (std::string(name) + ".png")).string()));
+    }
+    void AddBlockNamed(const char* name)
+    {
+        PowerBlockIcon* icon = BlockIconSet->FindIconByType(393);
+        program->Activate();
+        program->FindMainPage()->Activate();
+        int retry = 0;
+        auto* b = new PowerBlock(program->FindMainPage(), name, icon->info, icon, 20, 20, retry);
+        ASSERT_NE(b->handle, nullptr);
+        program->FindMainPage()->AddPowerBlock(b);
     }
     Program* program = nullptr;
 };
@@ -159,6 +177,88 @@ TEST_F(FindDialog, FollowsTheActiveProgram)
     RefreshFindBlockDialog();
     EXPECT_EQ(Caption(d), "Find Power Block : beta");
     EXPECT_EQ(Results(d), (std::vector<std::string>{"Begin", "Sub$Begin"}));
+}
+
+} // namespace
+
+namespace {
+
+// The frame's own commands that run these dialogs: Find (4179) and Rename (4150).
+TEST_F(FindDialog, TheFramesFindAndRenameCommandsUseTheDialogs)
+{
+    Frame()->SendMessage(WM_COMMAND, 4179, 0);
+    win::test::ProcessEvents();
+    ASSERT_NE(PBSearchInfo().findDialog, nullptr);
+    EXPECT_EQ(Caption(PBSearchInfo().findDialog->GetHandle()), "Find Power Block : alpha");
+
+    EditMDI* window = Frame()->ActivePageWindow();
+    ASSERT_NE(window, nullptr);
+    RecordingPane* pane = PagePane(window);
+    ASSERT_NE(pane, nullptr);
+    PowerBlock* hello = program->FindMainPage()->FindPowerBlock("Hello");
+    pane->Selected = {hello};
+    std::string caption, shown;
+    // A name the engine refuses brings the dialog back with the typed name.
+    win::test::ScriptNextDialog([&](HWND d) {
+        caption = win::test::DescribeDialog(d).caption;
+        char text[64];
+        GetDlgItemText(d, 101, text, sizeof text);
+        shown = text;
+        win::test::TypeDlgItemText(d, 101, "Main Menu");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    std::string again;
+    win::test::ScriptNextDialog([&](HWND d) {
+        char text[64];
+        GetDlgItemText(d, 101, text, sizeof text);
+        again = text;
+        win::test::TypeDlgItemText(d, 101, " Welcome ");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    AddBlockNamed("Main_Menu");
+    Frame()->SendMessage(WM_COMMAND, 4150, 0);
+    win::test::ProcessEvents();
+    pane->Selected.clear();
+    EXPECT_EQ(caption, "Rename Block Hello");
+    EXPECT_EQ(shown, "Hello");
+    EXPECT_EQ(again, "Main_Menu");
+    EXPECT_EQ(hello->name, "Welcome");
+    program->Activate();
+    EXPECT_NE(qpfFindPowerBlock("Welcome", 1, 0), nullptr);
+    win::test::AnswerNextMessageBox(IDNO); // the program changed: no save at the end
+}
+
+} // namespace
+
+namespace {
+
+// Saving an untitled program asks its name; the file and its description land in the
+// program folder and the window takes the name.
+TEST_F(FindDialog, AnUntitledProgramIsSavedUnderTheNameAsked)
+{
+    std::string folder = dir.root() + "/data/quillmaker/programs";
+    std::filesystem::create_directories(folder);
+    ::unsetenv("QPF");
+    auto* untitled = new Program("Untitled", 0);
+    auto* main = new Page(untitled, "Main", MainPageType, 0);
+    untitled->AddPage(main);
+    ASSERT_TRUE(main->AddSubPageBlocks(MainPageType));
+    EditMDI* window = Frame()->OpenPageWindow(untitled, main);
+    ASSERT_NE(window, nullptr);
+    win::test::ProcessEvents();
+    Frame()->ActivatePageWindow(window);
+    win::test::ScriptNextDialog([&](HWND d) {
+        win::test::TypeDlgItemText(d, 100, "orders");
+        win::test::TypeDlgItemText(d, 102, "Order line");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 1);
+    EXPECT_EQ(std::string(untitled->FilePath()), folder + "/orders.ed");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/orders.ed"));
+    EXPECT_EQ(ReadAll(folder + "/orders.dsc"), std::string("Order line\0", 11));
+    char title[64];
+    GetWindowText(window->GetHandle(), title, sizeof title);
+    EXPECT_STREQ(title, "orders");
 }
 
 } // namespace
