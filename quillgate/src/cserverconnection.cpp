@@ -320,6 +320,9 @@ bool CServerConnection::Login() {
             bean_->GetContextID(context.put());
             contextId_ = std::u16string(context.view());
             if (!ChangePassword()) return false;
+            // The change switched SSL off again; the login with the new password must not go
+            // in the clear on a system that logs in over SSL.
+            if (system_.sslLevel > 0) SetSSL(true);
             continue;
         }
         if (HasLDAPError(kLoginFailed)) {
@@ -490,7 +493,7 @@ bool CServerConnection::EncodePassword(std::string& text) {
 // ---- password change ------------------------------------------------------------------------
 
 bool CServerConnection::ChangePassword() {
-    const std::string old = login_.GetPassword();
+    std::string old = login_.GetPassword();
     for (;;) {
         // Without an owner: the window layer disables an owner's child windows with it, and
         // the dialog that asked for the login keeps itself disabled meanwhile.
@@ -527,6 +530,7 @@ bool CServerConnection::ChangePassword() {
         if (SUCCEEDED(hr)) {
             if (system_.sslLevel != 1) SetSSL(false);
             login_.SetPassword(fresh);
+            WipeSecret(old);
             return true;
         }
         SetError("The password could not be changed.", false);
@@ -541,5 +545,6 @@ bool CServerConnection::ChangePassword() {
         MessageBox(nullptr, warning, "Password Change", MB_OK | MB_ICONWARNING);
     }
     if (system_.sslLevel != 1) SetSSL(false);
+    WipeSecret(old);
     return false;
 }

@@ -2,6 +2,8 @@
 // and trusted only after its fingerprint was accepted, and a changed certificate.
 #include "server_world.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace quillgate::test {
@@ -138,6 +140,23 @@ TEST_F(Ssl, AChangedCertificateIsNotTrustedUntilAccepted)
     ASSERT_EQ(r.rc, 0) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(TrustedFingerprint("renewed"), after);
     EXPECT_TRUE(Works(r.contextId));
+}
+
+TEST_F(Ssl, AnExpiredPasswordIsChangedOverSsl)
+{
+    AddPolicy("expire-tls", "pwdMaxAge: 1\npwdGraceAuthNLimit: 5\npwdMinLength: 8\npwdAllowUserChange: TRUE\n");
+    auto user = server().AddUser("3105", "61940273", true, "2", PolicyLine("expire-tls"));
+    sleep(2);
+    win::test::AnswerNextMessageBox(IDYES);
+    ScriptRelogin(user.password);
+    ScriptPasswordChange(user.password, "70391846", "70391846");
+    char context[64] = {}, encoded[64] = {};
+    ASSERT_EQ(VZQuillmakerRelogin(user.mailbox.c_str(), "1", "tls-change", "127.0.0.1", "2", 2,
+                                  server().config().ldapsPort, context, encoded),
+              0)
+        << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(SessionTls(context), "1");
+    EXPECT_TRUE(Works(context));
 }
 
 TEST_F(Ssl, ASystemNameThatCouldLeaveItsFolderIsRefused)
