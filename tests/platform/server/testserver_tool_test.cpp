@@ -1,0 +1,100 @@
+// tools/testserver as a new user finds it: its help, what it prints, what it writes into
+// server.conf, and set-ups it refuses without leaving anything behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testserver/test_server.h"
+
+namespace fs = std::filesystem;
+using quill::testing::RunCommand;
+
+namespace {
+
+std::string Tool() { return std::string(QUILL_TESTSERVER_SOURCE_DIR) + "/tools/testserver"; }
+
+class TestserverTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quill-tool-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::string out;
+        RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out);
+        fs::remove_all(base_);
+    }
+    int Start(const std::vector<std::string>& options, std::string& out)
+    {
+        std::vector<std::string> args = {Tool(), "start", base_ + "/srv", "--owner-pid", std::to_string(getpid())};
+        args.insert(args.end(), options.begin(), options.end());
+        return RunCommand(args, {}, out);
+    }
+    std::string base_;
+};
+
+}  // namespace
+
+TEST_F(TestserverTool, HelpListsEveryOption)
+{
+    std::string out;
+    ASSERT_EQ(RunCommand({Tool(), "--help"}, {}, out), 0);
+    for (const char* option : {"--suffix", "--admin-mailbox", "--admin-password-file", "--file-transfer-account",
+                               "--file-transfer-password-file", "--page-size", "--max-applications",
+                               "--program-template", "--owner-pid", "stop DIR"})
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    EXPECT_EQ(RunCommand({Tool(), "start", base_ + "/srv", "--help"}, {}, out), 0);
+    EXPECT_NE(out.find("--max-applications"), std::string::npos);
+    EXPECT_FALSE(fs::exists(base_ + "/srv"));
+}
+
+TEST_F(TestserverTool, StartTellsWhereAndHowAndKeepsItsSetUp)
+{
+    std::string out;
+    ASSERT_EQ(Start({"--page-size", "7"}, out), 0) << out;
+    EXPECT_NE(out.find("administrator DN: uid="), std::string::npos) << out;
+    EXPECT_NE(out.find("ldapsearch -x -H ldap://127.0.0.1:"), std::string::npos) << out;
+    std::ifstream conf(base_ + "/srv/server.conf");
+    std::stringstream text;
+    text << conf.rdbuf();
+    EXPECT_NE(text.str().find("\nldapi_url=ldapi://%2F"), std::string::npos) << text.str();
+    // The ready line works as printed, with the manager's socket.
+    auto at = text.str().find("\nldapi_url=");
+    std::string url = text.str().substr(at + 11, text.str().find('\n', at + 1) - at - 11);
+    ASSERT_EQ(RunCommand({"ldapsearch", "-Q", "-LLL", "-Y", "EXTERNAL", "-H", url, "-b", "cn=server,o=tessavone", "-s",
+                          "base", "maxapplications"},
+                         {}, out),
+              0)
+        << out;
+    EXPECT_NE(out.find("maxapplications: 49000"), std::string::npos) << out;
+
+    ASSERT_EQ(RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out), 0);
+    // Options that differ from the set-up are refused; the same ones, or none, start it.
+    for (const std::vector<std::string>& different :
+         {std::vector<std::string>{"--page-size", "9"}, {"--suffix", "o=other"}, {"--max-applications", "5"}}) {
+        EXPECT_NE(Start(different, out), 0) << different.front();
+        EXPECT_NE(out.find("was set up with"), std::string::npos) << out;
+        EXPECT_TRUE(fs::exists(base_ + "/srv/server.conf"));
+    }
+    EXPECT_EQ(Start({"--page-size", "7"}, out), 0) << out;
+}
+
+TEST_F(TestserverTool, ARefusedSetUpLeavesNoFolder)
+{
+    std::string out;
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"--suffix", "dc=example"}, {"--file-transfer-account", "a b"},
+          {"--admin-password-file", "/nonexistent/pw"}}) {
+        EXPECT_NE(Start(refused, out), 0) << refused.front();
+        EXPECT_FALSE(fs::exists(base_ + "/srv")) << refused.front() << ": " << out;
+    }
+}
