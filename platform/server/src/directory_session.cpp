@@ -14,8 +14,6 @@ namespace quill::server {
 namespace {
 
 constexpr std::size_t kSecretBytes = 20;
-// Sessions one user may hold; a login beyond that ends the oldest.
-constexpr std::size_t kMaxSessionsPerUser = 16;
 // The first letter of a session id says whether the session was opened over TLS: a resume
 // must know it before it sends the secret.
 constexpr char kTlsSession = 't';
@@ -212,7 +210,8 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
     }
 
     // The user's own sessions that have run out go; so do the oldest beyond the number one
-    // user may hold (designers killed without closing theirs), the new one counted.
+    // user may hold (`max_sessions`: designers killed without closing theirs), the new one
+    // counted.
     std::vector<LdapEntry> own;
     conn_.Search("ou=sessions," + config_.suffix, 1,
                  "(&(objectClass=QUILLSESSION)(quillsessionuser=" + EscapeFilterValue(userDn) + "))",
@@ -224,7 +223,7 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
     std::size_t left = own.size();
     for (const auto& e : own) {
         const bool runOut = std::atoll(e.First("quillsessionexpires").c_str()) <= now;
-        if (!runOut && left < kMaxSessionsPerUser) break;
+        if (!runOut && left < std::size_t(config_.maxSessions)) break;
         if (conn_.Delete(e.dn, {}).ok()) --left;
     }
 

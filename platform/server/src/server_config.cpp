@@ -1,5 +1,6 @@
 #include "server/server_config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -47,6 +48,7 @@ std::optional<ServerConfig> LoadServerConfig(const std::string& path)
         else if (key == "ldapi") c.ldapi = value;
         else if (key == "page_size") c.pageSize = ToInt(value, c.pageSize);
         else if (key == "session_hours") c.sessionHours = ToInt(value, c.sessionHours);
+        else if (key == "max_sessions") c.maxSessions = std::max(1, ToInt(value, c.maxSessions));
         else if (key == "min_free_mb") c.minFreeMb = ToInt(value, int(c.minFreeMb));
         else if (key == "file_transfer_account") c.fileTransferAccount = value;
         else if (key == "file_transfer_password") c.fileTransferPassword = value;

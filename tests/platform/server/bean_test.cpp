@@ -438,10 +438,12 @@ TEST_F(Bean, AnonymousClientsSeeNoSessions)
     EXPECT_EQ(other.Login("", "", " ", context), S_OK);
 }
 
-// Designers killed without closing their sessions: a user holds at most 16, the oldest go
-// first, and the session a login hands on keeps working.
+// Designers killed without closing their sessions: a user holds at most `max_sessions` (16
+// here), the oldest go first, and the session a login hands on keeps working.
 TEST_F(Bean, AUserHoldsABoundedNumberOfSessions)
 {
+    std::string conf = server().dir() + "/server.conf", out;
+    ASSERT_EQ(quill::testing::RunCommand({"sh", "-c", "echo max_sessions=16 >> \"$0\"", conf}, {}, out), 0);
     auto user = server().AddUser("2401", "Many-logins-pw8", true);
     std::vector<std::string> contexts;
     for (int i = 0; i < 20; ++i) {

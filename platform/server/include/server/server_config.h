@@ -20,6 +20,8 @@ struct ServerConfig {
     std::string ldapi;         // local socket for set-up tools, never used by the objects
     int pageSize = 500;        // entries per page of a keyed search
     int sessionHours = 12;
+    // Sessions one user may hold; a login beyond that ends his oldest.
+    int maxSessions = 64;
     long minFreeMb = 64;       // below this the store reports itself full
     std::string fileTransferAccount;
     std::string fileTransferPassword;
