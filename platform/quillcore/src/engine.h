@@ -80,6 +80,12 @@ struct Page : qpfHandleType {
     std::vector<std::unique_ptr<Block>> blocks;
     bool isMain() const { return name == "Main"; }
     Block* find(const std::string& plain) const;
+
+private:
+    // Where each name was seen in `blocks`, checked on every use, so finding every block of
+    // a large page by name stays linear overall.
+    mutable std::unordered_map<std::string, std::size_t> where_;
+    mutable std::size_t indexed_ = 0;
 };
 
 struct Variable : qpfHandleType {

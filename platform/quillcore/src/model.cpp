@@ -160,8 +160,22 @@ void Block::copyDataFrom(const Block& other) {
 }
 
 Block* Page::find(const std::string& plain) const {
-    for (auto& b : blocks)
-        if (b->name == plain) return b.get();
+    // Blocks are mostly appended: those added since the last call are indexed, and a page
+    // that lost blocks is indexed afresh.
+    if (indexed_ > blocks.size()) {
+        where_.clear();
+        indexed_ = 0;
+    }
+    for (; indexed_ < blocks.size(); ++indexed_) where_.emplace(blocks[indexed_]->name, indexed_);
+    auto it = where_.find(plain);
+    if (it != where_.end() && it->second < blocks.size() && blocks[it->second]->name == plain)
+        return blocks[it->second].get();
+    // Renamed or moved since it was indexed, or not there: the plain scan decides.
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i]->name == plain) {
+            where_[plain] = i;
+            return blocks[i].get();
+        }
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "model/loadsavestream.h"
 
+#include <cstring>
+
 bool LoadSaveStream::Open(Mode mode, const char* path)
 {
     Close();
@@ -17,6 +19,8 @@ bool LoadSaveStream::Attach(Mode mode, std::FILE* file)
     if (!file)
         return false;
     file_ = file;
+    buffer_.clear();
+    pos_ = 0;
     owned_ = false;
     mode_ = mode;
     atEnd_ = false;
@@ -30,11 +34,27 @@ bool LoadSaveStream::Close()
         return !failed_;
     if (mode_ == Write && std::fflush(file_) != 0)
         failed_ = true;
+    if (mode_ == Read && pos_ < buffer_.size())
+        std::fseek(file_, -long(buffer_.size() - pos_), SEEK_CUR);
+    buffer_.clear();
+    pos_ = 0;
     if (owned_ && std::fclose(file_) != 0 && mode_ == Write)
         failed_ = true;
     file_ = nullptr;
     owned_ = false;
     return !failed_;
+}
+
+bool LoadSaveStream::Refill()
+{
+    constexpr std::size_t kChunk = 1 << 16;
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    const std::size_t kept = buffer_.size();
+    buffer_.resize(kept + kChunk);
+    const std::size_t n = std::fread(buffer_.data() + kept, 1, kChunk, file_);
+    buffer_.resize(kept + n);
+    return n > 0;
 }
 
 bool LoadSaveStream::ReadLine(std::string& line)
@@ -44,16 +64,30 @@ bool LoadSaveStream::ReadLine(std::string& line)
         atEnd_ = true;
         return false;
     }
-    bool any = false;
-    for (int c; (c = std::getc(file_)) != EOF;) {
-        any = true;
-        if (c == '\n')
-            break;
-        line.push_back(char(c));
-    }
-    if (!any) {
-        atEnd_ = true;
+    if (mode_ != Read)
         return false;
+    // Whole lines out of the buffer; a line longer than the buffer grows it.
+    std::size_t scanned = pos_;
+    for (;;) {
+        const char* start = buffer_.data() + scanned;
+        const void* nl = std::memchr(start, '\n', buffer_.size() - scanned);
+        if (nl) {
+            const std::size_t end = std::size_t(static_cast<const char*>(nl) - buffer_.data());
+            line.assign(buffer_, pos_, end - pos_);
+            pos_ = end + 1;
+            break;
+        }
+        scanned = buffer_.size() - pos_;
+        if (!Refill()) {
+            // The last line may lack its line end.
+            if (pos_ == buffer_.size()) {
+                atEnd_ = true;
+                return false;
+            }
+            line.assign(buffer_, pos_, std::string::npos);
+            pos_ = buffer_.size();
+            break;
+        }
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();

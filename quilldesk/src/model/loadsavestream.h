@@ -37,7 +37,13 @@ public:
     std::FILE* File() const { return file_; }
 
 private:
+    bool Refill();
+
     std::FILE* file_ = nullptr;
+    // Reading goes through a buffer of its own; the file stands where the stream's reading
+    // stands again once the stream lets go of it.
+    std::string buffer_;
+    std::size_t pos_ = 0;
     bool owned_ = false;
     Mode mode_ = Read;
     bool atEnd_ = false;

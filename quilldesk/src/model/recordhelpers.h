@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "model/uifile.h"
 #include "model/uiprog.h"
 
 // The engine block of a block of the page, by its engine name.
@@ -15,12 +16,10 @@ int ReportLoadProblem(const std::string& text, int kind);
 // The text that ends a record's question when it may be dropped.
 extern const char* const kRecordDropped;
 
-// Another object of the list already stands for the engine object: a second record of it
-// must not share the handle, or deleting either would leave the other's dangling.
-template <class T> bool SharesHandle(const std::list<T*>& objects, const T* self)
+// Another record of this load already stands for the engine object: a second record of it
+// must not share the handle, or deleting either would leave the other's dangling. Claims the
+// handle for the record otherwise; constant time, so a load stays linear in its records.
+template <class T> bool SharesHandle(const std::list<T*>&, const T* self)
 {
-    for (const T* o : objects)
-        if (o != self && o->handle == self->handle)
-            return true;
-    return false;
+    return !FileState().index.ClaimHandle(self->handle);
 }

@@ -241,7 +241,7 @@ int Program::ReadText()
 
 int Page::WriteText()
 {
-    PageFields f;
+    static PageFields f; // one set of fields serves every record of its kind
     f.id->Set(GetId());
     f.name->Set(name.c_str());
     f.type->Set(type);
@@ -256,7 +256,7 @@ int Page::WriteText()
 int Page::ReadText()
 {
     ProgramFileState& st = FileState();
-    PageFields f;
+    static PageFields f; // one set of fields serves every record of its kind
     int r = f.rec.ReadLine(KindPages);
     if (r == 2)
         return 2;
@@ -283,7 +283,7 @@ int PowerBlock::WriteText()
     for (int i = 0; i < InfoOutputCount(info) && i < int(gotoBlocks.size()); ++i)
         visibleOutputs.Set(InfoOutput(info, i).bit, gotoBlocks[i]->shown != 0);
     Page* page = OwnerPage();
-    BlockFields f;
+    static BlockFields f; // one set of fields serves every record of its kind
     f.id->Set(GetId());
     f.name->Set(name.c_str());
     f.desc->Set(description.c_str());
@@ -332,7 +332,7 @@ std::int32_t AdjustTypeForVersion(std::int32_t type, double version)
 int PowerBlock::ReadText()
 {
     ProgramFileState& st = FileState();
-    BlockFields f;
+    static BlockFields f; // one set of fields serves every record of its kind
     int r = f.rec.ReadLine(KindPowerBlocks);
     if (r == 2)
         return 2;
@@ -411,7 +411,7 @@ int GotoBlock::WriteText()
     const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
     if (!entry)
         return answer;
-    BoxFields f;
+    static BoxFields f; // one set of fields serves every record of its kind
     f.bit->Set(entry->bit);
     f.offset->Set(offset);
     f.owner->Set(block->GetId());
@@ -422,7 +422,7 @@ int GotoBlock::WriteText()
 
 int GotoBlock::ReadText()
 {
-    BoxFields f;
+    static BoxFields f; // one set of fields serves every record of its kind
     int r = f.rec.ReadLine(KindGotoBlocks);
     if (r == 2)
         return 2;
@@ -448,7 +448,7 @@ int Goto::WriteText()
     const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
     if (!entry)
         return answer;
-    GotoFields f;
+    static GotoFields f; // one set of fields serves every record of its kind
     f.id->Set(GetId());
     f.bit->Set(entry->bit);
     f.colour->Set(colour);
@@ -464,7 +464,7 @@ int Goto::WriteText()
 
 int Goto::ReadText()
 {
-    GotoFields f;
+    static GotoFields f; // one set of fields serves every record of its kind
     int r = f.rec.ReadLine(KindGotos);
     if (r == 2)
         return 2;
@@ -503,7 +503,7 @@ int Goto::ReadText()
 int Segment::WriteText()
 {
     Goto* g = owner && owner->isA() == GotoClassId ? static_cast<Goto*>(owner) : nullptr;
-    SegmentFields f;
+    static SegmentFields f; // one set of fields serves every record of its kind
     f.fromX->Set(fromX);
     f.fromY->Set(fromY);
     f.toX->Set(toX);
@@ -520,7 +520,7 @@ int Segment::WriteText()
 
 int Segment::ReadText()
 {
-    SegmentFields f;
+    static SegmentFields f; // one set of fields serves every record of its kind
     delimiter d = SectionDelimiter(KindSegments);
     int r = f.rec.ReadLineWith(d.opening, d.separator, d.closing, SectionKeywordText(KindSegments, 1));
     if (r == 2)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/uiprog.h"
@@ -42,10 +43,17 @@ public:
     // Finds an object of the given class id, or null.
     ProgramObject* Find(std::int32_t id, int classId) const;
     void Remove(std::int32_t id, ProgramObject* object);
-    void Clear() { entries_.clear(); }
+    // False when another record of this load already took the engine object.
+    bool ClaimHandle(const void* handle) { return handles_.insert(handle).second; }
+    void Clear()
+    {
+        entries_.clear();
+        handles_.clear();
+    }
 
 private:
     std::map<std::int32_t, IDPointer> entries_;
+    std::unordered_set<const void*> handles_;
 };
 
 // What the record readers and writers share during one load or save.

@@ -310,6 +310,8 @@ int AbstrRecord::ParseLine(std::string line, const delimiter& marks, const char*
     } else {
         start += std::strlen(marks.opening);
     }
+    // Each field's text is cut out in place: the line is ours, its separator becomes the
+    // field's end.
     for (auto& f : fields_) {
         std::size_t from = start;
         std::size_t hit;
@@ -324,7 +326,10 @@ int AbstrRecord::ParseLine(std::string line, const delimiter& marks, const char*
             }
             break;
         }
-        f->FromText(line.substr(start, hit - start).c_str());
+        const char kept = line[hit];
+        line[hit] = '\0';
+        f->FromText(line.c_str() + start);
+        line[hit] = kept;
         start = hit + sep.size();
     }
     return line.compare(start, std::strlen(marks.closing), marks.closing) == 0 ? 1 : 0;

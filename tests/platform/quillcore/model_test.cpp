@@ -41,6 +41,27 @@ TEST_F(ModelTest, RenameKeepsNamesUniqueAndFixedBlocksKeepTheirs) {
     EXPECT_EQ(qpfRenamePowerBlock(b, "B", retry), qpfOK);  // its own name again
 }
 
+// Finding blocks by name stays right through renames, deletions and names used again (the
+// page remembers where it saw each name).
+TEST_F(ModelTest, FindingByNameFollowsRenamesAndDeletions) {
+    std::vector<qpfHandleType*> made;
+    for (int i = 0; i < 50; ++i) made.push_back(block(393, ("N" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(qpfFindPowerBlock(("N" + std::to_string(i)).c_str(), 1, 0), made[i]);
+    int retry = 0;
+    ASSERT_EQ(qpfRenamePowerBlock(made[10], "Renamed", retry), qpfOK);
+    EXPECT_EQ(qpfFindPowerBlock("N10", 1, 0), nullptr);
+    EXPECT_EQ(qpfFindPowerBlock("Renamed", 1, 0), made[10]);
+    ASSERT_EQ(qpfDeletePowerBlock(made[3], 0), qpfOK);
+    EXPECT_EQ(qpfFindPowerBlock("N3", 1, 0), nullptr);
+    for (int i = 4; i < 50; ++i)
+        if (i != 10) EXPECT_EQ(qpfFindPowerBlock(("N" + std::to_string(i)).c_str(), 1, 0), made[i]) << i;
+    ASSERT_EQ(qpfRenamePowerBlock(made[20], "N10", retry), qpfOK);  // a freed name used again
+    EXPECT_EQ(qpfFindPowerBlock("N10", 1, 0), made[20]);
+    EXPECT_EQ(qpfFindPowerBlock("N20", 1, 0), nullptr);
+    auto* again = block(393, "N3");
+    EXPECT_EQ(qpfFindPowerBlock("N3", 1, 0), again);
+}
+
 TEST_F(ModelTest, EngineNamesOfSubPagesAndLookupScopes) {
     auto* onMain = block(393, "Hello");
     auto* sub = qpfCreatePage("Sales", 1, 0);

@@ -2,6 +2,7 @@
 // failures, section keywords and the line stream's line ends.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,37 @@ TEST(LineStream, ReadsBothLineEndsAndStopsAtTheEnd)
     EXPECT_TRUE(line.empty());
     EXPECT_TRUE(s.AtEnd());
     EXPECT_EQ(s.ReadLine(line), 0);
+}
+
+// Lines longer than the stream's buffer, and lines across its edges, come whole; once the
+// stream lets go, the file stands right after the last line it handed out.
+TEST(LineStream, LongLinesAndTheFilePositionAfterwards)
+{
+    TempDir dir;
+    const std::string longLine(200000, 'x');
+    std::string content;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30000; ++i)
+        lines.push_back(std::string(std::size_t(i % 7), 'a') + std::to_string(i));
+    lines.insert(lines.begin() + 5000, longLine);
+    for (const std::string& l : lines)
+        content += l + "\r\n";
+    content += "rest";
+    WriteWholeFile(dir / "f.txt", content);
+    std::FILE* f = std::fopen((dir / "f.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    LoadSaveStream s;
+    ASSERT_TRUE(s.Attach(LoadSaveStream::Read, f));
+    std::string line;
+    for (const std::string& expected : lines) {
+        ASSERT_EQ(s.ReadLine(line), 1);
+        ASSERT_EQ(line, expected);
+    }
+    s.Close();
+    char rest[8] = {};
+    EXPECT_EQ(std::fread(rest, 1, sizeof rest, f), 4u);
+    EXPECT_STREQ(rest, "rest");
+    std::fclose(f);
 }
 
 TEST(LineStream, MissingFileAndWritesThatFail)
