@@ -5,6 +5,10 @@
 
 namespace {
 
+// A record needs the application controller; until one is installed (a model used without
+// the designer above it) blocks keep what the engine says of them, as without these hooks.
+bool Usable(PowerBlock* block) { return block && block->handle && VZSoftObj::GetWinApp(); }
+
 // One record per operation, built over the block and deleted right after.
 VZSoftRecPBV RecordOf(PowerBlock* block)
 {
@@ -15,24 +19,24 @@ VZSoftRecPBV RecordOf(PowerBlock* block)
 
 int VZBlockRecordHooks::UpdateFinishedState(PowerBlock* block)
 {
-    if (!block || !block->handle)
-        return 0;
+    if (!Usable(block))
+        return ModelHooks::UpdateFinishedState(block);
     VZSoftRecPBV record = RecordOf(block);
     return record.UpdateFinishedState();
 }
 
 int VZBlockRecordHooks::EditBlockProperties(PowerBlock* block)
 {
-    if (!block || !block->handle)
-        return 0;
+    if (!Usable(block))
+        return ModelHooks::EditBlockProperties(block);
     VZSoftRecPBV record = RecordOf(block);
     return record.Edit();
 }
 
 void VZBlockRecordHooks::ReleaseBlockReferences(PowerBlock* block)
 {
-    if (!block || !block->handle)
-        return;
+    if (!Usable(block))
+        return ModelHooks::ReleaseBlockReferences(block);
     VZSoftRecPBV record = RecordOf(block);
     record.ReleaseVoiceFaxItems();
     record.ReleaseResPerms();

@@ -1,6 +1,7 @@
 // The model's calls on the record over a PowerBlock: the designer's model hooks derive from
 // this class (or install it as they are), so every block the model creates, edits or deletes
-// goes through a VZSoftRecPBV of its record definition.
+// goes through a VZSoftRecPBV of its record definition. Without an application controller
+// (VZSoftObj::Initialize) they answer as the plain model hooks do.
 #pragma once
 
 #include "model/modelhooks.h"

@@ -477,6 +477,17 @@ TEST_F(PBVTest, AnEditLeavesTheReferencesMatchingTheBlock)
     delete seenVoice;
 }
 
+TEST_F(PBVTest, WithoutAControllerTheHooksLeaveBlocksAsTheEngineHasThem)
+{
+    PowerBlock* lang = AddBlock(main, 403, "Lang");
+    VZSoftObj::Initialize(nullptr);
+    VZBlockRecordHooks hooksOfRecords;
+    EXPECT_EQ(hooksOfRecords.UpdateFinishedState(lang), 0);
+    EXPECT_EQ(hooksOfRecords.EditBlockProperties(lang), 0);
+    hooksOfRecords.ReleaseBlockReferences(lang);
+    EXPECT_EQ(app.languageChecks, 0);
+}
+
 TEST_F(PBVTest, WithoutADialogRuntimeAnEditChangesNothing)
 {
     PowerBlock* lang = AddBlock(main, 403, "Lang");
