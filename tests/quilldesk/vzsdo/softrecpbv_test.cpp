@@ -104,6 +104,19 @@ protected:
         return b;
     }
 
+    static bool StringTableReadable()
+    {
+        CString s;
+        return s.LoadString(8055) != 0;
+    }
+    static std::vector<std::string> Reports()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : win::test::MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
     TestController app;
     PowerBlock* end = nullptr;
 };
@@ -214,6 +227,32 @@ TEST_F(PBVTest, EveryBlockTypeStoresItsFieldsInTheEngine)
             EXPECT_STREQ(VZFieldValue(id, RecordOf(b).get()).AsText(), std::string(size_t(capacity), '6').c_str());
             rec->DiscardChanges();
         }
+    }
+}
+
+// What a user reads when a value of a block is refused.
+TEST_F(PBVTest, RefusedValuesAreNamedInTheirMessages)
+{
+    ASSERT_TRUE(StringTableReadable());
+    PowerBlock* menu = AddBlock(main, 402, "Menu1");
+    PowerBlock* dial = AddBlock(main, 405, "Dial");
+    struct Case {
+        PowerBlock* block;
+        WORD field;
+        LONG value;
+        const char* text;
+    } cases[] = {
+        {menu, 28002, 0, "The value for \"Seconds to wait for a key (1-60)\" should be in the range (inclusive) [1, 60]"},
+        {menu, 28001, 0, "The field 'Menu prompt' cannot be left blank."},
+        {dial, 28026, -2, "The choice in 'Restriction/permission list' is no longer available on the server. Please choose again."},
+    };
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        auto rec = RecordOf(c.block);
+        FillValid(*rec);
+        VZFieldValue(c.field, rec.get()).SetInt32(c.value);
+        EXPECT_FALSE(rec->Commit());
+        EXPECT_EQ(Reports(), std::vector<std::string>{c.text});
     }
 }
 
