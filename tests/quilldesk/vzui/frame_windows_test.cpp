@@ -702,3 +702,39 @@ TEST_F(FrameWindows, UntitledProgramIsSavedUnderTheAskedNameInTheUntitledFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameWindows, BlocksChildHasNoFrameAndMaximisingRelaysThePanes)
+{
+    const LayoutGroup* palette = LayoutGroupFor(PaneLayoutTable, LayoutPaletteWindow);
+    UIMDIChild blocks(*Frame()->GetClientWindow(), *palette, "Blocks");
+    for (DWORD bit : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_HSCROLL, WS_VSCROLL})
+        EXPECT_EQ(blocks.Attr.Style & bit, 0u) << bit;
+    // Placed by its header in the MDI client, a strip at the left over the full height.
+    TRect client = Frame()->GetClientWindow()->GetClientRect();
+    EXPECT_EQ(blocks.Attr.W, 200);
+    EXPECT_EQ(blocks.Attr.H, client.Height());
+    // Its scroll bar and divider come from the pane factory, the other panes from the palette.
+    EXPECT_NE(blocks.FindPane(PaneVScrollBar), nullptr);
+    EXPECT_NE(blocks.FindPane(PaneDivider), nullptr);
+    EXPECT_EQ(blocks.FindPane(PaneGroupPalette), nullptr);
+
+    Program* program = Open(MakeProgramFile("relay.ed"));
+    (void)program;
+    EditMDI* window = Windows()[0];
+    RecordingPane* pane = PagePane(window);
+    window->ShowWindow(SW_SHOWNORMAL);
+    window->MoveWindow(10, 10, 300, 200, true);
+    win::test::ProcessEvents();
+    int refreshes = pane->Refreshes;
+    window->ShowWindow(SW_SHOWMAXIMIZED);
+    win::test::ProcessEvents();
+    EXPECT_GT(pane->Refreshes, refreshes);
+    refreshes = pane->Refreshes;
+    window->ShowWindow(SW_RESTORE);
+    win::test::ProcessEvents();
+    EXPECT_GT(pane->Refreshes, refreshes);
+}
+
+} // namespace

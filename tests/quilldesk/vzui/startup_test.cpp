@@ -197,3 +197,27 @@ TEST_F(FrameTest, SecondInstanceRefusedWhileTheFirstRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, ClosedMinimisedTheNextStartIsMaximised)
+{
+    Start();
+    Frame()->ShowWindow(SW_MINIMIZE);
+    win::test::ProcessEvents();
+    Stop();
+    EXPECT_NE(dir.ReadSettings().find("WinState=2"), std::string::npos) << dir.ReadSettings();
+    Start();
+    EXPECT_TRUE(Frame()->IsZoomed());
+}
+
+TEST_F(FrameTest, ClosingWithoutAPageWindowWritesNoZoomAndBeeps)
+{
+    Start();
+    win::test::ClearMessageBeeps();
+    Stop();
+    EXPECT_EQ(dir.ReadSettings().find("Zoom Level"), std::string::npos);
+    EXPECT_EQ(win::test::MessageBeeps().size(), 1u);
+}
+
+} // namespace
