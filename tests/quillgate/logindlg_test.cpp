@@ -131,6 +131,19 @@ TEST_F(LoginDialog, TheSecurityLineFollowsTheSelectedSystem)
         win::test::ClickDlgButton(dialog, 51000);
         ASSERT_FALSE(win::test::ShellOpened().empty());
         EXPECT_NE(win::test::ShellOpened().back().find("help/quilldesk.htm"), std::string::npos);
+        // The fields explain themselves in tool tips, each the string of its control's id.
+        HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 4);
+        TOOLINFO tool{};
+        char text[128] = {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND;
+        tool.hwnd = dialog;
+        tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, kUser));
+        tool.lpszText = text;
+        SendMessage(tip, TTM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_STREQ(text, "The mailbox number of the administrator");
 
         win::test::ClickDlgButton(dialog, kCancel);
     });
