@@ -70,6 +70,8 @@ private:
     bool LoginSucceededWithWarning();
     // Asks the administrator to trust `candidate` (first use, or a changed certificate).
     bool ConfirmCertificate(const std::string& systemName, const std::string& candidate, const std::string& current);
+    // True when the user's certificate database holds a certificate of that nickname.
+    bool CertificateInstalled(const std::string& systemName);
     // Connects a file-transfer object as the certificate steps do.
     bool ConnectFileTransfer(quill::com::ComPtr<IWXVFileTransfer>& transfer, const char* step);
 

@@ -95,10 +95,21 @@ bool CServerConnection::CheckSSLCertificate(const std::string& systemName, bool 
         SetError(Formatted("Certificate does not exist at %s.", path.c_str()), true);
     } else {
         SetError(Formatted("Certificate exists at %s.", path.c_str()), true);
-        if (!forced || !IsNewerCertificate(systemName)) return true;
+        // A database that lost the certificate gets it again; the same certificate as the kept
+        // copy needs no new question.
+        bool installed = CertificateInstalled(systemName);
+        if (installed && (!forced || !IsNewerCertificate(systemName))) return true;
     }
     if (!RetrieveSSLCertificate(systemName)) return false;
     return UpdateSSLDatabase(systemName);
+}
+
+bool CServerConnection::CertificateInstalled(const std::string& systemName) {
+    std::string certutil = quillkit::FindProgram("certutil");
+    std::string output;
+    return !certutil.empty() &&
+           quillkit::RunAndWait({certutil, "-L", "-n", systemName, "-d", "sql:" + CLoginApp::CertificateDatabaseFolder()},
+                                &output) == 0;
 }
 
 bool CServerConnection::ConnectFileTransfer(ComPtr<IWXVFileTransfer>& transfer, const char* step) {

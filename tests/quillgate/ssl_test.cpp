@@ -106,6 +106,13 @@ TEST_F(Ssl, TheFirstCertificateIsTrustedAfterItsFingerprintWasAccepted)
     EXPECT_TRUE(std::filesystem::exists(dir_ / "certs" / "first-use" / "Tessavone.ts"));
     EXPECT_NE(LoginLog().find(fingerprint), std::string::npos);
 
+    // A database that lost it gets the same certificate again without a question.
+    std::filesystem::remove_all(Db());
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(Relogin(user.mailbox, user.password, 1, "first-use").rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(TrustedFingerprint("first-use"), fingerprint);
+
     // The next login fetches nothing and asks nothing.
     win::test::ClearMessageBoxes();
     std::filesystem::remove(ServerCertificate());
