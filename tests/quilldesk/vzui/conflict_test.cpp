@@ -70,6 +70,7 @@ protected:
         AddItem("Hours", 40, 0);
         AddItem("Menu", 41, 0);
         AddItem("Order", 7, 3);
+        AddItem("Spare", 77, 0);
         AddBlock(main, 393, "Greeting");
         AddBlock(main, 396, "End");
         target = new Program("target.ed", 0);
@@ -85,7 +86,7 @@ protected:
         AddBlock(targetMain, 396, "End");
         items.voiceIds = {12, 41, 40, 141};
         items.faxIds = {7};
-        Copy({"Welcome", "Hours", "Order"}, {"Greeting"});
+        Copy({"Welcome", "Hours", "Order", "Spare"}, {"Greeting"});
     }
     void TearDown() override
     {
@@ -111,10 +112,18 @@ protected:
     }
     TClipInfo* Record(const char* name)
     {
+        TClipInfoList* all = qpfGetClipboardList();
+        for (int i = 0; i < all->count; ++i)
+            if (std::strcmp(all->items[i]->name, name) == 0)
+                return all->items[i];
+        return nullptr;
+    }
+    bool Conflicting(const char* name) const
+    {
         for (int i = 0; i < conflicts.count; ++i)
             if (std::strcmp(conflicts.items[i]->name, name) == 0)
-                return conflicts.items[i];
-        return nullptr;
+                return true;
+        return false;
     }
     void Picture(HWND d, const char* name)
     {
@@ -174,7 +183,8 @@ TEST_F(ConflictTest, PureRules)
 
 TEST_F(ConflictTest, EveryKindOfConflictThroughTheDialogs)
 {
-    ASSERT_TRUE(Record("Welcome") && Record("Hours") && Record("Order") && Record("Greeting") && Record("End"));
+    for (const char* n : {"Welcome", "Hours", "Order", "Greeting", "End"})
+        ASSERT_TRUE(Conflicting(n)) << n;
     TConflictResolveObj resolver(conflicts, &items);
     std::vector<std::string> captions;
     auto record = [&](HWND d) { captions.push_back(win::test::DescribeDialog(d).caption); };
@@ -210,6 +220,10 @@ TEST_F(ConflictTest, EveryKindOfConflictThroughTheDialogs)
             TypeDlgItemText(d, 104, "Opening");
             TypeDlgItemText(d, 109, "77");
             ClickDlgButton(d, IDOK);
+        } else if (text.find("voice item called 'Spare'") != std::string::npos) {
+            // It joined the run when Hours took its id.
+            EXPECT_NE(Text(d, 108), "77");
+            ClickDlgButton(d, IDOK);
         } else if (text.find("fax item called 'Order'") != std::string::npos) {
             ClickDlgButton(d, 110); // skip
             EXPECT_EQ(Text(d, 105), "Skip All");
@@ -219,10 +233,14 @@ TEST_F(ConflictTest, EveryKindOfConflictThroughTheDialogs)
             ClickDlgButton(d, IDCANCEL);
         }
     };
-    for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(Conflicting("Spare"));
+    for (int i = 0; i < 5; ++i)
         ScriptNextDialog(answer);
     EXPECT_EQ(resolver.ResolveAll(), 1);
-    EXPECT_EQ(captions.size(), 4u);
+    EXPECT_EQ(captions.size(), 5u);
+    EXPECT_EQ(resolver.GetCount(), conflicts.count + 1);
+    EXPECT_NE(Record("Spare")->newId, 77);
+    EXPECT_NE(Record("Spare")->newId, -1);
     EXPECT_EQ(Record("End")->endMark, 1);
     EXPECT_STREQ(Record("Greeting")->newName, "Greeting1");
     EXPECT_EQ(Record("Welcome")->replace, 1);
