@@ -1,6 +1,8 @@
 // List boxes and combo boxes: one implementation over the list messages of each class.
 #include "owl/listbox.h"
 
+#include <cstring>
+
 #include "windows.h"
 
 #include <algorithm>
@@ -150,7 +152,9 @@ bool TListBox::SetTabStops(int count, const int* stops) {
 }
 
 UINT TListBox::Transfer(void* buffer, TTransferDirection direction) {
-    auto* data = buffer ? *static_cast<TListBoxData**>(buffer) : nullptr;
+    // Transfer buffers are packed: the pointer may sit at any address.
+    TListBoxData* data = nullptr;
+    if (buffer) std::memcpy(&data, buffer, sizeof data);
     if (data && direction == tdSetData) {
         ClearList();
         for (const std::string& s : data->Strings) AddString(s.c_str());
@@ -200,7 +204,8 @@ void TComboBox::LimitText(UINT length) { SendMessage(CB_LIMITTEXT, length); }
 void TComboBox::ShowList(bool show) { SendMessage(CB_SHOWDROPDOWN, show); }
 
 UINT TComboBox::Transfer(void* buffer, TTransferDirection direction) {
-    auto* data = buffer ? *static_cast<TComboBoxData**>(buffer) : nullptr;
+    TComboBoxData* data = nullptr;
+    if (buffer) std::memcpy(&data, buffer, sizeof data);
     if (data && direction == tdSetData) {
         ClearList();
         for (const std::string& s : data->Strings) AddString(s.c_str());

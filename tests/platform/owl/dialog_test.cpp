@@ -119,9 +119,9 @@ TEST_F(OwlDialogTest, OkMovesTheDataInAndOut) {
     EXPECT_EQ(shown.listSel, 1);
 
     EXPECT_STREQ(buffer.name, "a name lon"); // the edit takes at most the limit less the end zero
-    EXPECT_EQ(buffer.enabled, BST_UNCHECKED);
-    EXPECT_EQ(buffer.left, BST_CHECKED);
-    EXPECT_EQ(buffer.right, BST_UNCHECKED);
+    EXPECT_EQ(int(buffer.enabled), BST_UNCHECKED); // copies: the packed fields cannot be bound by reference
+    EXPECT_EQ(int(buffer.left), BST_CHECKED);
+    EXPECT_EQ(int(buffer.right), BST_UNCHECKED);
     EXPECT_EQ(list.Strings, (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(list.SelIndices, std::vector<int>{0});
     EXPECT_EQ(combo.Selection, "12345");
