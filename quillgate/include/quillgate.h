@@ -21,8 +21,8 @@ QUILLGATE_API int VZQuillmakerRelogin(const char* userId, const char* customerId
                                       char* contextId, char* encodedPassword);
 QUILLGATE_API int VZLoginLog(const char* text);
 QUILLGATE_API int VZGetQuillmakerVersion(char* buffer, int length);
-// The local address of the route to the server of the last login in this process, else of the
-// first interface that is up.
+// The local address of the route to the server of the last login in this process, else to the
+// server the process was started for (QUILL_LOGIN_SERVER), else of the first interface that is up.
 QUILLGATE_API int VZGetClientIP(char* buffer, int length);
 // The local address of the route to `serverAddress`.
 QUILLGATE_API int VZGetClientIPForServer(const char* serverAddress, char* buffer, int length);

@@ -12,6 +12,9 @@
 namespace quillgate {
 
 inline constexpr const char kSessionFdVariable[] = "QUILL_SESSION_FD";
+// The server the designer was started for (no secret): the login library's client address in
+// the designer's process is that of the route to it.
+inline constexpr const char kServerAddressVariable[] = "QUILL_LOGIN_SERVER";
 inline constexpr const char kContextIdKey[] = "contextid";
 inline constexpr const char kEncodedPasswordKey[] = "encodedpassword";
 

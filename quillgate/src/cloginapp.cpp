@@ -104,6 +104,10 @@ bool CLoginApp::GetClientIP(std::string& address, const std::string& serverAddre
     // The host name's own address is useless on systems that map it to 127.0.1.1: the address
     // the server sees is that of the route to it.
     std::string server = serverAddress.empty() ? LastServer() : serverAddress;
+    if (server.empty()) {
+        const char* launched = std::getenv(quillgate::kServerAddressVariable);
+        if (launched) server = launched;
+    }
     if (!server.empty()) {
         if (quillkit::LocalAddressTowards(server, address)) return true;
         LogF("CLoginApp::GetClientIP. No route to the server %s.", server.c_str());
@@ -176,8 +180,11 @@ bool CLoginApp::LaunchQuillmaker(const LaunchFields& f) {
         argv.insert(argv.begin(), path);
         // argv[0] is the program's path, as the designer expects; "Quillmaker" follows.
         int error = 0;
+        // The server's address (no secret) tells the designer's client-address question which
+        // route counts.
         int pid = quillkit::SpawnDetached(path, argv, quillgate::FormatSessionHandover(f.contextId, f.encodedPassword),
-                                          quillgate::kSessionFdVariable, &error);
+                                          quillgate::kSessionFdVariable, &error,
+                                          {std::string(quillgate::kServerAddressVariable) + "=" + f.serverAddress});
         if (pid > 0) {
             Log("Quillmaker launched successfully");
             started = true;

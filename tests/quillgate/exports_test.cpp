@@ -46,6 +46,11 @@ TEST_F(Exports, ClientAddressIsThatOfTheRouteToTheServer)
     char buffer[16] = {};
     ASSERT_EQ(VZGetClientIPForServer("127.0.0.1", buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "127.0.0.1");
+    // Started for a server: the route to it.
+    setenv("QUILL_LOGIN_SERVER", "127.0.0.1", 1);
+    ASSERT_EQ(VZGetClientIP(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "127.0.0.1");
+    unsetenv("QUILL_LOGIN_SERVER");
     // Without a login in this process: an address of this machine, never Debian's 127.0.1.1.
     ASSERT_EQ(VZGetClientIP(buffer, sizeof buffer), 0);
     EXPECT_STRNE(buffer, "127.0.1.1");

@@ -107,6 +107,8 @@ TEST_F(Launch, TheLoginDialogStartsTheDesignerWithTheSessionInThePipe)
     for (const std::string& place : {r.values["cmdline"], r.values["environ"], LoginLog()})
         ExpectNoSecretIn(place, {context, encoded, user.password, context.substr(context.find('.') + 1)});
     EXPECT_NE(LoginLog().find("Quillmaker launched successfully"), std::string::npos);
+    // The designer learns which server it was started for, to ask its client address.
+    EXPECT_NE(r.values["environ"].find("QUILL_LOGIN_SERVER=127.0.0.1|"), std::string::npos);
 }
 
 TEST_F(Launch, ALaunchByArgumentsAsksOnlyForThePassword)

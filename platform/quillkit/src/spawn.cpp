@@ -46,14 +46,28 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
+namespace {
+
+// True when the entry "NAME=value" sets the variable `name`.
+bool Sets(const char* entry, const std::string& name) {
+    return std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=';
+}
+
+}  // namespace
+
 int SpawnDetached(const std::string& path, const std::vector<std::string>& args, const std::string& handover,
-                  const char* handoverVariable, int* error) {
+                  const char* handoverVariable, int* error, const std::vector<std::string>& environment) {
     int pipeFds[2] = {-1, -1};
+    std::vector<std::string> replaced;
+    if (handoverVariable) replaced.emplace_back(handoverVariable);
+    for (const auto& e : environment) replaced.push_back(e.substr(0, e.find('=')));
     std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        if (!handoverVariable || std::strncmp(*e, handoverVariable, std::strlen(handoverVariable)) != 0 ||
-            (*e)[std::strlen(handoverVariable)] != '=')
-            env.emplace_back(*e);
+    for (char** e = environ; e && *e; ++e) {
+        bool keep = true;
+        for (const auto& name : replaced) keep = keep && !Sets(*e, name);
+        if (keep) env.emplace_back(*e);
+    }
+    env.insert(env.end(), environment.begin(), environment.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!handover.empty()) {

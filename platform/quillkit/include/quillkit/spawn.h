@@ -12,8 +12,9 @@ namespace quillkit {
 // and finds the descriptor's number in the environment variable `handoverVariable`; the text
 // never appears on the command line or in the environment. The child's pid, or -1 with
 // *error set to the errno of the failure.
+// `environment` adds or replaces variables ("NAME=value") of the child's environment.
 int SpawnDetached(const std::string& path, const std::vector<std::string>& args, const std::string& handover,
-                  const char* handoverVariable, int* error);
+                  const char* handoverVariable, int* error, const std::vector<std::string>& environment = {});
 
 // Runs `args` (args[0] an absolute path or a name looked up on PATH) with standard input from
 // /dev/null, waits for it and gives its exit code (-1 when it could not run or was killed).
