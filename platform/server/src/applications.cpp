@@ -412,6 +412,16 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         store_.RemoveTree(staged);
         return FailStore(stored, "The files of version " + Str(working) + " cannot be copied");
     }
+    // The new working version's profile is written before the directory names it, marked as
+    // not yet published: a designer killed in between leaves it to the clean-up.
+    std::vector<LdapMod> overrides = {Replace("visible", "0"), Replace("apppreviousvernum", Str(working)),
+                                      Replace("modnum", "0"), Replace("lockingpc", pc), Replace("lockinguser", user),
+                                      Replace("appdeleted", "1")};
+    for (auto it = overrides.begin(); it != overrides.end();) it = it->values.empty() ? overrides.erase(it) : it + 1;
+    if (!CopyProfile(app, working, next, overrides)) {
+        store_.RemoveTree(staged);
+        return false;
+    }
     std::vector<LdapMod> mods = {
         Replace("currentvernum", Str(working)), Replace("workingvernum", Str(next)),
         Replace("currentedfilepath", ProgramPath(app, working)), Replace("newedfilepath", ProgramPath(app, next)),
@@ -424,7 +434,7 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         return Fail(r, "The application cannot be committed.");
     }
     // From here a failure puts the application back as it was read, so the caller's retry
-    // commits the same working version. A new version already added is left to the clean-up.
+    // commits the same working version. The new version's profile is left to the clean-up.
     bool hidCurrent = false;
     auto undo = [&]() {
         std::vector<LdapMod> back;
@@ -453,15 +463,13 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         }
         hidCurrent = true;
     }
-    std::vector<LdapMod> overrides = {Replace("visible", "0"), Replace("apppreviousvernum", Str(working)),
-                                      Replace("modnum", "0"), Replace("lockingpc", pc), Replace("lockinguser", user)};
-    for (auto it = overrides.begin(); it != overrides.end();) it = it->values.empty() ? overrides.erase(it) : it + 1;
-    if (!CopyProfile(app, working, next, overrides)) return undo();
     stored = store_.MoveTree(staged, VersionFolder(app, next));
     if (!stored.ok()) {
         FailStore(stored, "The files of version " + Str(next) + " cannot be put in place");
         return undo();
     }
+    // Published: the application names the new working version now.
+    s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "")});
     ReportValues(ProgramPath(app, working), ProgramPath(app, next), next);
     return true;
 }

@@ -650,3 +650,28 @@ TEST_F(Applications, TwoProcessesNeverCreateMoreApplicationsThanTheLimit)
         CleanUp();
     }
 }
+
+// The same for a commit: whatever step the designer is killed at, the working version the
+// application names has its profile, and the clean-up keeps it.
+TEST_F(Applications, ACommitKilledAtAnyStepLeavesNoWorkingVersionWithoutProfile)
+{
+    ASSERT_LT(New(1450, "Committed"), 0);
+    auto commit = [](quill::server::ApplicationStore& apps) {
+        return apps.Commit({1, 1450}, {{"lockinguser", {"1000"}}, {"lockingpc", {"1.1.1.1"}}});
+    };
+    int finished = -1;
+    for (int killAt = 1; killAt < 40 && finished < 0; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const int status = RunAsKilledDesigner(killAt, commit);
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) finished = killAt;
+        CleanUp();
+        for (const char* named : {"workingvernum", "currentvernum"})
+            for (const std::string& version : AppValues(1450, named))
+                EXPECT_EQ(ProfileVersions(1450, "(appvernum=" + version + ")"), std::vector<std::string>{version}) << named;
+    }
+    EXPECT_GT(finished, 1);
+    // The application goes on: committed once more and unlocked.
+    ASSERT_LT(Commit(1450), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+}
