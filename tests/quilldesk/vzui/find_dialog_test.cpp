@@ -118,14 +118,14 @@ TEST_F(FindDialog, SearchesEveryWayAndShowsTheBlock)
 
     // A pattern, twice: one history entry.
     for (int i = 0; i < 2; ++i) {
-        SetDlgItemText(d, 104, "*menu");
+        win::test::TypeDlgItemText(d, 104, "*menu");
         win::test::ClickDlgButton(d, 107);
     }
     EXPECT_EQ(Results(d), std::vector<std::string>{"MainMenu"});
     EXPECT_EQ(Items(d, 104, true), std::vector<std::string>{"*menu"});
 
     // By type: nothing without a type, the menus with one.
-    SetDlgItemText(d, 104, "*");
+    win::test::TypeDlgItemText(d, 104, "*");
     win::test::ClickDlgButton(d, 109);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 103)));
     EXPECT_TRUE(Results(d).empty());

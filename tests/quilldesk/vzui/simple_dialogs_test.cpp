@@ -127,13 +127,13 @@ TEST_F(DialogTest, ScaleAcceptsOnlyValidEntries)
         EXPECT_EQ(ItemText(d, 205), "80");
         Picture(d, "scale");
         for (const char* bad : {"34", "101", "%50", "5%0", "50%%", ""}) {
-            SetDlgItemText(d, 205, bad);
+            TypeDlgItemText(d, 205, bad);
             ClickDlgButton(d, IDOK);
             EXPECT_TRUE(IsWindow(d)) << bad;
         }
         win::test::SelectDlgItem(d, 205, 1);
         EXPECT_EQ(ItemText(d, 205), "60");
-        SetDlgItemText(d, 205, "75%");
+        TypeDlgItemText(d, 205, "75%");
         ClickDlgButton(d, IDOK);
     });
     TScaleDialog dialog(nullptr, &percent);
