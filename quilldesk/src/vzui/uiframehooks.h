@@ -1,10 +1,10 @@
 // What the program model asks of the designer above it, answered by the main frame and
-// the settings file.
+// the settings file; a block's finished state, properties and references by its record.
 #pragma once
 
-#include "model/modelhooks.h"
+#include "vzsdo/blockrecordhooks.h"
 
-class FrameModelHooks : public ModelHooks {
+class FrameModelHooks : public VZBlockRecordHooks {
 public:
     void NotifyObjectChanged(UIObject* object, int kind, int flags) override;
     void ModifiedChanged() override;
