@@ -48,12 +48,13 @@ public:
     int GetNbEdited() const { return m_nEdited; }
     VZRecArray* GetParent() const { return m_pParent; }
     VZObArray* GetObArray() const { return m_pObArray; }
+    // The current record at a visible position without making a copy: for reading only
+    // (lists that a dialog shows or searches stay unedited).
+    VZSoftRec* PeekAt(int nPos) const;
 
 private:
     int ParentCount() const;
     int ParentPosition(int nPos) const;
-    // The current record at a visible position without making a copy.
-    VZSoftRec* PeekAt(int nPos) const;
     VZSoftRec* MapLookup(int nKey) const;
     VZMapWordToOb& Map();
     void InsertRemoved(int nParentPos);

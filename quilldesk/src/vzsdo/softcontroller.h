@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+class VZFieldValue;
 class VZSoftRec;
 
 class VZSoftController {
@@ -18,6 +19,17 @@ public:
     virtual BOOL IsLocalMode() const = 0;
     // The minimum password length from the customer profile; 0 when it cannot be read.
     virtual WORD GetCustomerProfileValue() = 0;
+
+    // What the soft dialogs ask while they run. GetListValue points the field value at the
+    // list of a list type (its field and record); the caller reads it with AsRecArray.
+    virtual void GetListValue(WORD nListType, VZFieldValue& rValue) = 0;
+    // The window of the soft dialog that runs now (an opaque view), for the library; one at
+    // a time: attaching another detaches the first.
+    virtual void AttachView(void* pView) = 0;
+    virtual void DetachView(void* pView) = 0;
+    virtual BOOL HasAttachedView() = 0;
+    // Opens the help at a context id (0: the contents).
+    virtual void ShowHelp(DWORD nContextID) = 0;
 
     // Call-outs of EXTENSION statements; each takes the record the dialog edits.
     virtual int RecordVoiceItem(VZSoftRec* pContext) = 0;

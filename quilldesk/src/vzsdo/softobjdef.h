@@ -7,6 +7,9 @@
 
 class VZResNav;
 class VZFieldStatement;
+class VZSoftDlg;
+class VZSoftPropSheet;
+class VZSoftRec;
 
 class VZSoftObjDef : public VZObject {
 public:
@@ -79,6 +82,9 @@ public:
     void ResolveSoftDlg(WORD nDlgID, WORD nHelpID, WORD& rDlgID, WORD& rHelpID) const;
     // The property sheet of the PROPSHEET reference; the check fails when there is none.
     WORD GetPropSheetID() const;
+    // The soft dialog (as ResolveSoftDlg chooses it) and the soft property sheet of a record.
+    VZSoftDlg* CreateSoftDlg(VZSoftRec* pSoftRec, WORD nDlgID, WORD nHelpID) const;
+    VZSoftPropSheet* CreatePropSheet(VZSoftRec* pSoftRec) const;
     VZFieldStatement* GetFieldStatement(WORD nFieldID) const;
     VZSection* GetReferences() const { return GetFirstSection(SD_REFERENCES); }
     VZSection* GetData() const { return GetFirstSection(SD_DATA); }

@@ -7,6 +7,8 @@
 #include "vzsdo/softtypes.h"
 
 class VZSoftController;
+class VZSoftDlg;
+class VZSoftPropSheet;
 class VZSoftRec;
 class VZSoftRecDef;
 class VZVirtualField;
@@ -44,6 +46,8 @@ public:
 
     // 0xFFFF prepares every field.
     virtual void InitStorage(WORD nFieldID);
+    // Edits the record in its property sheet; answers the sheet's result (1 after OK).
+    virtual int Edit();
     virtual BOOL Commit();
     virtual void CopyFrom(VZSoftRec& rSoftRec);
     virtual WORD GetNativeType(WORD nFieldID);
@@ -51,6 +55,11 @@ public:
     virtual void StoreField(WORD nFieldID);
     virtual void* GetFieldStorage(WORD nFieldID);
     virtual void PrepareField(WORD nFieldID) { InitStorage(nFieldID); }
+
+    // Runs a soft dialog over the record (0, 0: the dialog its definition names); 1 after OK.
+    int RunDialog(WORD nDlgID, WORD nHelpID);
+    VZSoftDlg* CreateDialog(WORD nDlgID, WORD nHelpID);
+    VZSoftPropSheet* CreatePropSheet();
 
     WORD GetID() const;
     VZSoftRecDef* GetDef() const { return m_pSoftRecDef; }

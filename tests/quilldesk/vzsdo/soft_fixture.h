@@ -6,6 +6,7 @@
 #include "vzsdo/softcontroller.h"
 #include "vzsdo/softrec.h"
 #include "vzcommon/vzarglist.h"
+#include "vzsdo/fieldvalue.h"
 
 #include <windows.h>
 #include <win/testing.h>
@@ -45,6 +46,27 @@ public:
     int ImportSpokenName(VZSoftRec* p) override { return Call(32006, p); }
     int DeleteFaxItemContent(VZSoftRec* p) override { return Call(32007, p); }
 
+    // The dialogs' services: lists by type from the test's table, the attached view and the
+    // help ids asked for are recorded.
+    void GetListValue(WORD nListType, VZFieldValue& rValue) override
+    {
+        auto it = lists.find(nListType);
+        ASSERT_TRUE(it != lists.end()) << "list type " << nListType;
+        rValue = it->second;
+    }
+    void AttachView(void* pView) override
+    {
+        attachedView = pView;
+        ++attachCount;
+    }
+    void DetachView(void*) override
+    {
+        attachedView = nullptr;
+        ++detachCount;
+    }
+    BOOL HasAttachedView() override { return attachedView != nullptr; }
+    void ShowHelp(DWORD nContextID) override { helpShown.push_back(nContextID); }
+
     VZSoftRec* CreateTypedRecord(WORD id) override
     {
         return id == typedID ? new TestTypedRecord(id, symbolsCreate, symbolsDelete) : nullptr;
@@ -73,6 +95,11 @@ public:
     std::vector<LONG> serverResPermLists, serverLanguages;
     std::string serverVersion = "1.06.04";
 
+    std::map<WORD, VZFieldValue> lists;
+    void* attachedView = nullptr;
+    int attachCount = 0;
+    int detachCount = 0;
+    std::vector<DWORD> helpShown;
     BOOL localMode = TRUE;
     WORD profileValue = 0;
     int callResult = 0;

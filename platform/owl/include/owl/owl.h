@@ -11,6 +11,7 @@
 #include "owl/geometry.h"
 #include "owl/listbox.h"
 #include "owl/mdi.h"
+#include "owl/propsht.h"
 #include "owl/module.h"
 #include "owl/restable.h"
 #include "owl/window.h"
