@@ -88,3 +88,11 @@ int TPropertySheet::Execute() {
     for (HPROPSHEETPAGE h : handles) ::DestroyPropertySheetPage(h);
     return static_cast<int>(result);
 }
+
+LRESULT TPropertySheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(HWindow, IDCANCEL)));
+        return 0;
+    }
+    return TWindow::WindowProc(msg, wParam, lParam);
+}

@@ -76,7 +76,8 @@ LRESULT NotifyPage(HWND sheet, HWND page, UINT code, LPARAM lParam = 0) {
 HWND MakePage(HWND sheet, Sheet& s, SheetPage& page) {
     if (page.hwnd) return page.hwnd;
     DialogTemplate t = page.tmpl;
-    t.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+    // Page templates are usually disabled until the sheet shows them: a page is enabled here.
+    t.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_DISABLED | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
     PROPSHEETPAGE* p = page.psp->page();
     if ((p->dwFlags & PSP_USECALLBACK) && p->pfnCallback) p->pfnCallback(nullptr, PSPCB_CREATE, p);
     page.hwnd = CreateDialogFromTemplate(p->hInstance ? p->hInstance : s.instance, t, sheet, p->pfnDlgProc,

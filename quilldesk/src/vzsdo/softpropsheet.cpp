@@ -70,10 +70,12 @@ int VZSoftPropSheet::CanClose(int nButton)
     case IDCANCEL: m_pSoftRec->DiscardChanges(); break;
     default: VZASSERT(!"CanClose with OK or Cancel");
     }
-    // The pages' view is released when the sheet really closes.
-    if (nResult != 0)
+    // The pages' view is released when the sheet really closes, once.
+    if (nResult != 0 && !m_bViewDetached) {
+        m_bViewDetached = TRUE;
         for (int i = 0; i < m_pSoftDlgs.GetSize(); ++i)
             if (TWindow* pPage = GetPage(i)->GetWindow(); pPage && pPage->GetHandle())
                 GetWinApp()->DetachView(pPage);
+    }
     return nResult;
 }

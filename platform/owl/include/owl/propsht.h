@@ -44,6 +44,9 @@ public:
     // box, -1 when it could not be made. SetupWindow runs once the sheet's window exists.
     virtual int Execute();
     bool Create() override { return false; }
+    // The close box is the Cancel button, as in every dialog: the sheet ends through its
+    // buttons only.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     DWORD GetFlags() const { return Flags; }
     void SetFlags(DWORD flags) { Flags = flags; }
