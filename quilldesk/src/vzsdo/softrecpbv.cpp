@@ -240,7 +240,7 @@ int VZSoftRecPBV::Edit()
         GetWinApp()->ReleaseServerRec();  // the sheet shows fresh lists
     ReleaseVoiceFaxItems();
     ReleaseResPerms();
-    const int nResult = s_pSheetRunner ? s_pSheetRunner(*this) : 0;
+    const int nResult = s_pSheetRunner ? s_pSheetRunner(*this) : VZSoftRec::Edit();
     // What the sheet committed is in the block now; what it did not must not be counted.
     DiscardChanges();
     AddVoiceFaxItems();

@@ -67,9 +67,8 @@ public:
     int GetSymbolCount() const { return static_cast<int>(m_Symbols.size()); }
     int GetBlockType() const { return m_nBlockType; }
 
-    // Runs a property sheet over a record and answers its result. The soft dialog runtime
-    // installs its own at start-up; until then every sheet counts as cancelled, so an edit
-    // changes nothing.
+    // Runs a property sheet over a record and answers its result. Without one the record's
+    // own soft property sheet runs (tests put a script in its place).
     using SheetRunner = int (*)(VZSoftRec& rRecord);
     static void SetSheetRunner(SheetRunner pRunner);
 

@@ -527,9 +527,10 @@ TEST_F(PBVTest, WithoutAControllerTheHooksLeaveBlocksAsTheEngineHasThem)
     EXPECT_EQ(app.languageChecks, 0);
 }
 
-TEST_F(PBVTest, WithoutADialogRuntimeAnEditChangesNothing)
+TEST_F(PBVTest, ACancelledEditOfLanguageSelectRechecksTheLanguages)
 {
     PowerBlock* lang = AddBlock(main, 403, "Lang");
+    VZSoftRecPBV::SetSheetRunner([](VZSoftRec&) { return 0; });
     VZBlockRecordHooks hooksOfRecords;
     EXPECT_EQ(hooksOfRecords.EditBlockProperties(lang), 0);
     EXPECT_EQ(app.languageChecks, 1);  // a Language Select edit rechecks the languages
