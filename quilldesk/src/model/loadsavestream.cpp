@@ -98,7 +98,9 @@ bool LoadSaveStream::WriteText(std::string_view text)
 {
     if (!file_ || failed_ || mode_ != Write)
         return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fwrite("\r\n", 1, 2, file_) != 2) {
+    // One stream, one thread: the unlocked calls spare a lock per line.
+    if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size() || putc_unlocked('\r', file_) == EOF ||
+        putc_unlocked('\n', file_) == EOF) {
         failed_ = true;
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    std::map<std::int32_t, IDPointer> entries_;
+    std::unordered_map<std::int32_t, IDPointer> entries_;
     std::unordered_set<const void*> handles_;
 };
 

@@ -44,13 +44,6 @@ double FloatingValue(const char* text)
     return r.ec == std::errc() ? v : 0.0;
 }
 
-std::string IntegerText(std::int64_t v)
-{
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 // "%fd": six decimals and the letter d, written the same in every locale.
 std::string FloatingText(double v)
 {
@@ -93,11 +86,20 @@ const char* AbstrField::KeepText(std::string text)
     return text_.c_str();
 }
 
-const char* UCHAR_Field::ToText() { return KeepText(IntegerText(Get())); }
+const char* AbstrField::KeepInteger(std::int64_t v)
+{
+    // Straight into the kept text, whose room stays from one record to the next.
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    text_.assign(buf, r.ptr);
+    return text_.c_str();
+}
+
+const char* UCHAR_Field::ToText() { return KeepInteger(Get()); }
 void UCHAR_Field::FromText(const char* text) { Set(std::uint8_t(DecimalValue(text) & 0xff)); }
 
 std::int16_t SHORT_Field::Get() const { return Load<std::int16_t>(Data()); }
-const char* SHORT_Field::ToText() { return KeepText(IntegerText(Get())); }
+const char* SHORT_Field::ToText() { return KeepInteger(Get()); }
 void SHORT_Field::FromText(const char* text)
 {
     std::int64_t v = DecimalValue(text);
@@ -107,11 +109,11 @@ void SHORT_Field::FromText(const char* text)
 }
 
 std::int32_t LONG_Field::Get() const { return Load<std::int32_t>(Data()); }
-const char* LONG_Field::ToText() { return KeepText(IntegerText(Get())); }
+const char* LONG_Field::ToText() { return KeepInteger(Get()); }
 void LONG_Field::FromText(const char* text) { Set(std::int32_t(std::uint32_t(DecimalValue(text) & 0xffffffff))); }
 
 std::int32_t BOOL_Field::Get() const { return Load<std::int32_t>(Data()); }
-const char* BOOL_Field::ToText() { return KeepText(IntegerText(std::int16_t(std::uint16_t(Get() & 0xffff)))); }
+const char* BOOL_Field::ToText() { return KeepInteger(std::int16_t(std::uint16_t(Get() & 0xffff))); }
 void BOOL_Field::FromText(const char* text) { Set((DecimalValue(text) & 0xffff) != 0 ? 1 : 0); }
 
 float FLOAT_Field::Get() const { return Load<float>(Data()); }
@@ -141,10 +143,23 @@ void STRING_Field::GetValue(void* destination) const
 
 const char* STRING_Field::ToText() { return KeepText(EscapeFieldText(Get())); }
 
-void STRING_Field::FromText(const char* text) { Assign(UnescapeFieldText(text).c_str()); }
+void STRING_Field::FromText(const char* text)
+{
+    // Most texts hold no line break: they are taken as they stand.
+    if (!std::strstr(text, kEnter))
+        Assign(text);
+    else
+        Assign(UnescapeFieldText(text).c_str());
+}
 
 std::string EscapeFieldText(const char* text)
 {
+    // Most texts need no escape at all.
+    if (!std::strpbrk(text, ",\r\n")) {
+        std::string plain = text;
+        if (plain.empty() || plain.back() != '~')
+            return plain;
+    }
     std::string out;
     for (const char* p = text; *p; ++p) {
         if (*p == ',') {
@@ -272,7 +287,9 @@ void AbstrRecord::Unpack(const std::uint8_t* buffer)
 
 std::string AbstrRecord::FormatLine(const delimiter& marks)
 {
-    std::string line = marks.opening;
+    std::string line;
+    line.reserve(160);
+    line += marks.opening;
     for (auto& f : fields_) {
         line += f->ToText();
         line += marks.separator;
@@ -295,11 +312,11 @@ int AbstrRecord::WriteLineWith(const char* opening, const char* separator, const
     return 1;
 }
 
-int AbstrRecord::ParseLine(std::string line, const delimiter& marks, const char* endKeyword, bool openingRequired)
+int AbstrRecord::ParseLine(std::string& line, const delimiter& marks, const char* endKeyword, bool openingRequired)
 {
     if (endKeyword && *endKeyword && line == endKeyword)
         return 2;
-    const std::string sep = marks.separator;
+    const std::string_view sep = marks.separator;
     if (sep.empty())
         return 0;
     std::size_t start = line.find(marks.opening);
@@ -316,7 +333,7 @@ int AbstrRecord::ParseLine(std::string line, const delimiter& marks, const char*
         std::size_t from = start;
         std::size_t hit;
         for (;;) {
-            hit = line.find(sep, from);
+            hit = line.find(sep.data(), from, sep.size());
             if (hit == std::string::npos)
                 return 0;
             if (hit > 0 && line[hit - 1] == '~') {
@@ -337,16 +354,16 @@ int AbstrRecord::ParseLine(std::string line, const delimiter& marks, const char*
 
 int AbstrRecord::ReadLine(int kind)
 {
-    std::string line;
+    static std::string line; // one buffer for every record line of a load
     ReadLoadSaveLine(line);
-    return ParseLine(std::move(line), SectionDelimiter(kind), SectionKeywordText(kind, 1), true);
+    return ParseLine(line, SectionDelimiter(kind), SectionKeywordText(kind, 1), true);
 }
 
 int AbstrRecord::ReadLineWith(const char* opening, const char* separator, const char* closing, const char* endKeyword)
 {
-    std::string line;
+    static std::string line;
     ReadLoadSaveLine(line);
-    return ParseLine(std::move(line), delimiter{separator, opening, closing}, endKeyword, false);
+    return ParseLine(line, delimiter{separator, opening, closing}, endKeyword, false);
 }
 
 void AbstrRecord::Dump()

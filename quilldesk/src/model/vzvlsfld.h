@@ -57,6 +57,7 @@ public:
 protected:
     std::uint8_t* MutableData() { return value_.data(); }
     const char* KeepText(std::string text);
+    const char* KeepInteger(std::int64_t value);
 
 private:
     tagELEMENT element_;
@@ -189,7 +190,8 @@ public:
     int ReadLineWith(const char* opening, const char* separator, const char* closing, const char* endKeyword);
 
     // Parses one line that has already been read (ReadLine without the stream).
-    int ParseLine(std::string line, const delimiter& marks, const char* endKeyword, bool openingRequired);
+    // Takes the line apart in place (it is changed).
+    int ParseLine(std::string& line, const delimiter& marks, const char* endKeyword, bool openingRequired);
     // The record as one line with the given marks.
     std::string FormatLine(const delimiter& marks);
 

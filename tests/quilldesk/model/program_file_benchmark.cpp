@@ -113,12 +113,20 @@ template <class Op> void Timed(benchmark::State& state, double& perPass, Op op)
 void BM_LoadProgramFile(benchmark::State& state)
 {
     Fixture& f = Shared();
-    Timed(state, f.load, [&] {
+    // The load alone: the program read is deleted outside the timing.
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         Program* p = LoadProgramFile(f.path.c_str());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!p)
             state.SkipWithError("load failed");
+        state.PauseTiming();
         delete p;
-    });
+        state.ResumeTiming();
+    }
+    f.load = state.iterations() ? total / double(state.iterations()) : 0;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
 }
 BENCHMARK(BM_LoadProgramFile)->Unit(benchmark::kMillisecond);
 
