@@ -738,3 +738,40 @@ TEST_F(FrameWindows, BlocksChildHasNoFrameAndMaximisingRelaysThePanes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameWindows, CodeOneBringsAGotoTheEngineMadeIntoEveryWindowOnce)
+{
+    Program* program = Open(MakeProgramFile("gotos.ed"));
+    Page* main = program->FindPage("Main");
+    PowerBlockIcon* icon = BlockIconSet->FindIconByType(402);
+    ASSERT_NE(icon, nullptr);
+    main->Activate();
+    int retry = 0;
+    auto* target = new PowerBlock(main, "Target", icon->info, icon, 300, 100, retry);
+    ASSERT_NE(target->handle, nullptr);
+    main->AddPowerBlock(target);
+    Frame()->OpenPageWindow(program, main);
+    Frame()->OpenPageWindow(program, main);
+    win::test::ProcessEvents();
+    ASSERT_EQ(Windows().size(), 3u);
+    PowerBlock* begin = main->FindPowerBlock("Begin");
+    for (EditMDI* w : Windows()) PagePane(w)->Changes.clear();
+
+    // The engine connects the block on its own; its notification brings the goto in.
+    ASSERT_EQ(qpfCreateGoto(begin->handle, target->handle, 0), 0);
+    win::test::ProcessEvents();
+    qpfNotifyBlock record{program->handle, begin->handle};
+    Send(EngineNotifyMessage, EngineBlockChanged, &record); // nothing left to do
+    EXPECT_EQ(begin->gotos.size(), 1u);
+    for (EditMDI* w : Windows()) {
+        const auto& changes = PagePane(w)->Changes;
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_EQ(changes[0].kind, 3);
+        EXPECT_EQ(changes[1].kind, 4);
+        EXPECT_EQ(changes[1].object, begin);
+    }
+}
+
+} // namespace
