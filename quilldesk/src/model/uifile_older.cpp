@@ -180,7 +180,10 @@ int PowerBlock::ReadBinary(Buffer& b)
         return AskAboutDuplicate(name, KindPowerBlocks);
     page->AddPowerBlock(this);
     st.consumed = true;
-    if (type >= -99) {
+    // The designer's own types below -99 are the SuperBlock call and the custom block; any
+    // other one is obsolete, as an unknown type is.
+    const bool called = type == SuperBlockCallType || type == CustomBlockType || type == ImportedAppCallType;
+    if (type >= -99 || !called) {
         icon = IconForBlockType(type, type);
         info = icon ? icon->info : nullptr;
         if (!info) {
@@ -199,7 +202,7 @@ int PowerBlock::ReadBinary(Buffer& b)
     st.index.Add(id, this);
     if (type == ObsoleteBlockType)
         qpfTurnObsoletePBPink(handle);
-    if (custom || !qpfUsesDefaultPowerBlockInfo(handle))
+    if (called || !qpfUsesDefaultPowerBlockInfo(handle))
         ReloadInfo(false);
     return 1;
 }

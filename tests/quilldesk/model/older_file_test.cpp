@@ -108,7 +108,7 @@ protected:
     }
 
     // The three blocks with their gotos and a segment, written as a file of the version.
-    std::string BinaryFile(const char* versionText, double v, int gotoBit = 1, int setCount = 5)
+    std::string BinaryFile(const char* versionText, double v, int gotoBit = 1, int setCount = 5, int annType = 393)
     {
         Bytes b;
         b.Raw(Banner(versionText)).Raw(enginePart);
@@ -134,10 +134,12 @@ protected:
             const char* desc;
             int x, y, t;
         };
-        for (B blk : {B{2, "Begin", "", 10, 20, 142}, B{3, "Ann", "Welcome", -5, 300, 393}, B{4, "Menu", "", 40, 50, 402}}) {
+        for (B blk : {B{2, "Begin", "", 10, 20, 142}, B{3, "Ann", "Welcome", -5, 300, annType}, B{4, "Menu", "", 40, 50, 402}}) {
             b.Word(358).Long(blk.id).Text(blk.name).Text(blk.desc).Word(blk.x).Word(blk.y).Word(2 | 4 | 8);
             sets(b);
             b.Long(1).Word(type(blk.t));
+            if (blk.t < -99 || blk.t == 409)
+                b.Text("Lib.12");
         }
         // Gotos were numbered four lower up to 2.01.
         auto bit = [&](int n) { return v <= 2.01 ? n - 4 : n; };
@@ -247,6 +249,17 @@ TEST_F(OlderFileTest, TypesAreRaisedUpTo203Only)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->FindMainPage()->FindPowerBlock("Ann")->type, ObsoleteBlockType);
     EXPECT_EQ(p->FindMainPage()->FindPowerBlock("Begin")->type, 142); // 142 is not above 335
+}
+
+// A type below -99 that is neither a SuperBlock call nor a custom block is obsolete.
+TEST_F(OlderFileTest, AnUnknownCustomTypeIsObsolete)
+{
+    Program* p = Load(BinaryFile("V2.04", 2.04, 1, 5, -150));
+    ASSERT_NE(p, nullptr);
+    PowerBlock* ann = p->FindMainPage()->FindPowerBlock("Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->type, ObsoleteBlockType);
+    EXPECT_EQ(ann->info, ObsoletedInfo());
 }
 
 TEST_F(OlderFileTest, AnUnknownGotoBitWarnsOnce)
