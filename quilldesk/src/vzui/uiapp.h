@@ -52,6 +52,8 @@ public:
     static void (*BackTypesToggle)();
     // The splash window's progress; nothing without a splash window.
     static void SplashProgress(int percent);
+    // The splash window's last progress, -1 without one.
+    static int SplashPercent();
 
 private:
     unsigned OptionFlags = 0;

@@ -4,11 +4,43 @@
 #include <quillcore.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
+
+#if __has_include(<owl/splashwin.h>)
+#include <owl/splashwin.h>
+#define QUILL_HAS_SPLASH 1
+#endif
 
 namespace {
 
 HANDLE g_startupEvent = nullptr;
+
+#ifdef QUILL_HAS_SPLASH
+// The splash bitmap and its window, kept until the next start or the end of the process:
+// the window closes itself when its time has passed.
+std::unique_ptr<TDib> g_splashBitmap;
+std::unique_ptr<TSplashWindow> g_splash;
+
+void ShowSplash() {
+    g_splash.reset();
+    g_splashBitmap.reset();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file("splash.bmp", ec)) return;
+    g_splashBitmap = std::make_unique<TDib>("splash.bmp");
+    if (!g_splashBitmap->IsOK()) return;
+    const int style = TSplashWindow::ShrinkToFit | TSplashWindow::MakeGauge | TSplashWindow::CaptureMouse; // 11
+    g_splash = std::make_unique<TSplashWindow>(*g_splashBitmap, 800, 600, style, 2000, "");
+    if (!g_splash->Create()) {
+        g_splash.reset();
+        return;
+    }
+    g_splash->ShowWindow(SW_SHOW);
+    g_splash->SetText("");
+    g_splash->SetPercentDone(5);
+    g_splash->UpdateWindow();
+}
+#endif
 
 } // namespace
 
@@ -17,10 +49,16 @@ void CloseStartupEvent() {
     g_startupEvent = nullptr;
 }
 
-void UIApp::SplashProgress(int) {
-    // The splash window (shown when "splash.bmp" is in the current folder) comes with the
-    // framework's splash window.
+#ifdef QUILL_HAS_SPLASH
+void UIApp::SplashProgress(int percent) {
+    if (g_splash) g_splash->SetPercentDone(percent);
 }
+
+int UIApp::SplashPercent() { return g_splash ? g_splash->GetPercentDone() : -1; }
+#else
+void UIApp::SplashProgress(int) {}
+int UIApp::SplashPercent() { return -1; }
+#endif
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, const char* cmdLine, int) {
     g_startupEvent = ::CreateEvent(nullptr, FALSE, TRUE, StartupEventName);
@@ -30,6 +68,9 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, const char* cmdLine, int
         return 1;
     }
 
+#ifdef QUILL_HAS_SPLASH
+    ShowSplash();
+#endif
     UIApp::SetProductName(qpfGetProductName());
     UIApp::SplashProgress(35);
 

@@ -221,3 +221,34 @@ TEST_F(FrameTest, ClosingWithoutAPageWindowWritesNoZoomAndBeeps)
 }
 
 } // namespace
+
+namespace {
+
+// The whole entry in this process: it ends by itself once it has saved its picture.
+int RunEntry(const std::string& picture)
+{
+    setenv(ScreenshotVariable, picture.c_str(), 1);
+    int status = WinMain(nullptr, nullptr, "", SW_SHOW);
+    unsetenv(ScreenshotVariable);
+    return status;
+}
+
+TEST_F(FrameTest, SplashFromTheCurrentFolderFollowsTheStartUp)
+{
+#if !__has_include(<owl/splashwin.h>)
+    GTEST_SKIP() << "no splash window in this build";
+#endif
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.root().c_str()), 0);
+    EXPECT_EQ(RunEntry(dir.root() + "/plain.png"), 0);
+    EXPECT_EQ(UIApp::SplashPercent(), -1);
+    std::filesystem::copy_file(std::string(std::getenv("QUILL_SOURCE_DIR")) + "/tests/quilldesk/vzcommon/red5x3.bmp",
+                               dir.root() + "/splash.bmp");
+    EXPECT_EQ(RunEntry(dir.root() + "/splashed.png"), 0);
+    EXPECT_EQ(UIApp::SplashPercent(), 100);
+    EXPECT_TRUE(std::filesystem::exists(dir.root() + "/splashed.png"));
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+} // namespace
