@@ -1,5 +1,6 @@
 // quilldesk: the designer program. Its arguments are joined back into the one command
 // line the designer's start-up splits (empty: offline on the local program folder).
+#include "canvas/canvaspanes.h"
 #include "vzui/uiapp.h"
 
 #include <windows.h>
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+    InstallCanvasPanes();
     return WinMain(::GetModuleHandle(nullptr), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
 }

@@ -1,8 +1,8 @@
 // The display objects of the page pane: a block with its name, icon and type boxes, one
 // output box, the fan from a block to its boxes, one piece of a goto line, the joint at its
-// end, the label of a stubbed goto, and a text note. Here: their class ids, layers, the
-// model objects they stand for, their layout and hit tests. Drawing, hints and actions come
-// with the pane.
+// end, the label of a stubbed goto, and a text note: their class ids, layers, the model
+// objects they stand for, layout and hit tests (displayobjects.cpp), drawing
+// (displaydraw.cpp), status-line hints and mouse actions (displayactions.cpp).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,11 @@ class VZTextUI;
 
 class PowerBlockObject : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
+    const char* HoverHint() override;
+    const char* DragHint() override;
+    const char* SelectHint() override;
+    int Action(std::int32_t x, std::int32_t y, int kind) override;
     // rect: where the pane puts the block (its stored position at the icon box's top-left
     // corner); the widths of the block's name and type name in the pane font.
     PowerBlockObject(ObjectChild* pane, PowerBlock* block, const RECT& rect, const PageMetrics& metrics,
@@ -44,6 +49,9 @@ public:
 
 class GotoBlockObject : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
+    const char* HoverHint() override;
+    const char* SelectHint() override;
     GotoBlockObject(ObjectChild* pane, GotoBlock* box, const RECT& rect, PowerBlock* block);
     int isA() const override { return OutputBoxDisplayClass; }
     int Layer() const override { return 5; }
@@ -54,6 +62,11 @@ public:
 
 class LineSegmentObject : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
+    const char* HoverHint() override;
+    const char* DragHint() override;
+    const char* SelectHint() override;
+    int Action(std::int32_t x, std::int32_t y, int kind) override;
     LineSegmentObject(ObjectChild* pane, Segment* segment, const RECT& rect, bool horizontal);
     int isA() const override { return LineSegmentDisplayClass; }
     int Layer() const override { return 4; }
@@ -65,6 +78,7 @@ public:
 
 class LineLabelObject : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
     LineLabelObject(ObjectChild* pane, Goto* gotoLine, const RECT& rect);
     int isA() const override { return LineLabelDisplayClass; }
     int Layer() const override { return 3; }
@@ -72,6 +86,10 @@ public:
 
 class LineBlockObject : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
+    const char* HoverHint() override;
+    const char* SelectHint() override;
+    int Action(std::int32_t x, std::int32_t y, int kind) override;
     LineBlockObject(ObjectChild* pane, Segment* segment, const RECT& rect);
     int isA() const override { return LineJointDisplayClass; }
     int Layer() const override { return 5; }
@@ -82,6 +100,7 @@ public:
 
 class BranchObject : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
     BranchObject(ObjectChild* pane, PowerBlock* block, const RECT& rect, POINT start, const std::vector<POINT>& points);
     int isA() const override { return BranchDisplayClass; }
     int Layer() const override { return 1; }
@@ -94,6 +113,11 @@ public:
 
 class VZTextDObj : public DisplayObject {
 public:
+    void Draw(HDC dc, const DrawContext& context, const RECT* clip) override;
+    const char* HoverHint() override;
+    const char* DragHint() override;
+    const char* SelectHint() override;
+    int Action(std::int32_t x, std::int32_t y, int kind) override;
     VZTextDObj(ObjectChild* pane, VZTextUI* note, const RECT& rect);
     int isA() const override { return TextNoteDisplayClass; }
     int Layer() const override { return 0; }

@@ -1,4 +1,5 @@
 #include "vzui/uiframehooks.h"
+#include "vzui/uipane.h"
 
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
@@ -16,4 +17,13 @@ void FrameModelHooks::ModifiedChanged() {
 
 int FrameModelHooks::ProfileInt(const char* section, const char* key, int defaultValue) {
     return settings::ReadInt(section, key, defaultValue);
+}
+
+void FrameModelHooks::SnapPointToGrid(Page*, POINT& point) {
+    if (SnapPointFunction snap = GetSnapPointFunction()) {
+        std::int32_t x = point.x, y = point.y;
+        snap(x, y);
+        point.x = x;
+        point.y = y;
+    }
 }

@@ -9,4 +9,6 @@ public:
     void NotifyObjectChanged(UIObject* object, int kind, int flags) override;
     void ModifiedChanged() override;
     int ProfileInt(const char* section, const char* key, int defaultValue) override;
+    // The page pane's snap grid (the canvas's), in model units.
+    void SnapPointToGrid(Page* page, POINT& point) override;
 };

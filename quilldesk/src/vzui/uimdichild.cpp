@@ -11,7 +11,11 @@
 
 namespace {
 PaneFactory g_paneFactory = nullptr;
+SnapPointFunction g_snapPoint = nullptr;
 }
+
+void SetSnapPointFunction(SnapPointFunction snap) { g_snapPoint = snap; }
+SnapPointFunction GetSnapPointFunction() { return g_snapPoint; }
 
 void SetPaneFactory(PaneFactory factory) { g_paneFactory = factory; }
 PaneFactory GetPaneFactory() { return g_paneFactory; }

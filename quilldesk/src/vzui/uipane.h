@@ -5,6 +5,8 @@
 
 #include "vzui/uilayout.h"
 
+#include <cstdint>
+
 class TWindow;
 class UIObject;
 class UIMDIChild;
@@ -42,3 +44,9 @@ public:
 using PaneFactory = TWindow* (*)(UIMDIChild& child, const LayoutEntry& entry);
 void SetPaneFactory(PaneFactory factory);
 PaneFactory GetPaneFactory();
+
+// The canvas's snap grid on model units (x to the snap size, y to half of it), which the
+// model's SnapPointToGrid hook uses; until the canvas installs it points are not snapped.
+using SnapPointFunction = void (*)(std::int32_t& x, std::int32_t& y);
+void SetSnapPointFunction(SnapPointFunction snap);
+SnapPointFunction GetSnapPointFunction();

@@ -1,0 +1,73 @@
+// The page pane: the view pane that shows one page of a program in a page window. It turns
+// the page's blocks, output boxes, fans, goto lines and text notes into display objects at
+// the places the page layout gives, paints the printer-page grid under them, and answers
+// the frame's change notifications one model object at a time.
+#pragma once
+
+#include <vector>
+
+#include "canvas/objectchild.h"
+
+class Goto;
+class Page;
+class PowerBlock;
+class Program;
+class VZTextUI;
+
+class EditChild : public ObjectChild {
+public:
+    // The Print Grid option.
+    static constexpr unsigned PrintGridOption = 0x100;
+    // Lines per scroll-bar position and positions of a page pane's bars.
+    static constexpr int ScrollLineUnit = 50;
+    static constexpr int ScrollCount = 250;
+
+    EditChild(TWindow* parent, const LayoutEntry& entry, Program* program, Page* page);
+    ~EditChild() override;
+
+    void SetupWindow() override;
+    void Paint(HDC dc, const RECT& logical) override;
+    void Rebuild() override;
+    void RefreshContents() override {}
+    void ObjectChanged(UIObject* object, int kind, int flags) override;
+    void ComputeMetrics() override;
+    void AddDisplayObjects(UIObject* object, bool invalidate) override;
+    bool AllowsMultipleSelection() const override { return true; }
+
+    Program* GetProgram() const { return ShownProgram; }
+    Page* GetPage() const { return ShownPage; }
+
+    RECT BlockRectAt(std::int32_t x, std::int32_t y) const { return ::BlockRectAt(Metrics, x, y); }
+    bool AddBlockObjects(PowerBlock* block, bool invalidate);
+    bool AddOutputBoxes(PowerBlock* block, const RECT& iconBox, std::vector<RECT>& boxes, bool invalidate);
+    bool AddBranch(PowerBlock* block, const RECT& iconBox, const std::vector<RECT>& boxes, bool invalidate);
+    bool AddGotoObjects(Goto* gotoLine, bool invalidate);
+    bool AddTextNoteObject(VZTextUI* note, bool invalidate);
+    std::vector<RECT> LayoutOutputBoxes(PowerBlock* block, const RECT& iconBox);
+    // Re-creates (and so routes) the lines of every goto of the page that needs routing,
+    // each block's stubs first.
+    void AddAllGotoLines();
+    // With Smart Routing: reroutes, once each, the lines of other blocks that cross the block.
+    void RerouteCrossedLines(PowerBlock* block);
+    // The width of a text in the pane font, logical.
+    std::int32_t TextWidth(const char* text);
+    std::int32_t PageGridSpacingX() const { return GridSpacingX; }
+    std::int32_t PageGridSpacingY() const { return GridSpacingY; }
+    // The printable page in units once the printer is known (page printing's); until then
+    // the page grid is not drawn.
+    void SetPrintPageSize(std::int32_t width, std::int32_t height);
+
+private:
+    void Add(DisplayObject* d, bool invalidate, bool& ok);
+
+    Program* ShownProgram;
+    Page* ShownPage;
+    int PrinterChanged = 2;
+    std::int32_t PageWidthUnits = 0;
+    std::int32_t PageHeightUnits = 0;
+    std::int32_t GridSpacingX = 0;
+    std::int32_t GridSpacingY = 0;
+};
+
+// The block's type name as its type line shows it.
+const char* BlockTypeName(const PowerBlock* block);

@@ -1,0 +1,109 @@
+// The page pane in a real page window of the real main frame over the real engine: what it
+// builds from a program page, how it paints, zooms and scrolls.
+#include <gtest/gtest.h>
+
+#include "page_fixture.h"
+
+#include "canvas/displayobjects.h"
+
+namespace {
+
+int CountClass(const EditChild& pane, int classId)
+{
+    int n = 0;
+    for (int layer = 0; layer < ObjectChild::LayerCount; ++layer)
+        for (const DisplayObject* d : pane.Layer(layer))
+            n += d->isA() == classId;
+    return n;
+}
+
+} // namespace
+
+TEST_F(PageWindowTest, OpeningAProgramShowsItsPageWithBlocksLinesAndNotes)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(CountClass(*pane, BlockDisplayClass), 4);
+    EXPECT_EQ(CountClass(*pane, BranchDisplayClass), 4);
+    EXPECT_GE(CountClass(*pane, OutputBoxDisplayClass), 4);
+    EXPECT_GE(CountClass(*pane, LineSegmentDisplayClass), 4);
+    EXPECT_EQ(CountClass(*pane, LineLabelDisplayClass), 1);
+    EXPECT_EQ(CountClass(*pane, TextNoteDisplayClass), 1);
+    EXPECT_EQ(pane->GetZoom(), 100);
+    EXPECT_EQ(pane->LineUnit(false), EditChild::ScrollLineUnit);
+    win::test::ProcessEvents();
+    HWND window = Frame()->ActivePageWindow()->GetHandle();
+    EXPECT_TRUE(win::test::SaveWindowPng(window, PngPath("flow-100.png")));
+    pane->SetZoom(35, true);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(win::test::SaveWindowPng(window, PngPath("flow-35.png")));
+}
+
+// At each of the 11 levels, block corners go to device pixels and back through the pane's
+// own mapping, also at a scrolled origin; and a block lands on the pixels it should.
+TEST_F(PageWindowTest, EveryZoomLevelMapsBlockCornersToDeviceAndBack)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    pane->ScrollTo(2, true);
+    pane->ScrollTo(1, false);
+    const POINT origin = pane->GetScrollOrigin();
+    EXPECT_EQ(origin.x, 2 * EditChild::ScrollLineUnit);
+    EXPECT_EQ(origin.y, EditChild::ScrollLineUnit);
+    for (int step = 1; step <= 11; ++step) {
+        const int zoom = ZoomOfStep(step);
+        pane->SetZoom(zoom, step);
+        for (const DisplayObject* d : pane->Layer(1)) {
+            if (d->isA() != BlockDisplayClass)
+                continue;
+            // Corners on the scaling grid (100 logical units from the origin) convert exactly.
+            auto onGrid = [](LONG v, LONG o) { return o + (v - o) / 100 * 100; };
+            for (POINT corner : {POINT{onGrid(d->rect.left, origin.x), onGrid(d->rect.top, origin.y)},
+                                 POINT{onGrid(d->rect.right, origin.x), onGrid(d->rect.bottom, origin.y)}}) {
+                std::int32_t dx, dy, lx, ly;
+                pane->LogicalToDevice(corner.x, corner.y, dx, dy);
+                EXPECT_EQ(dx, (corner.x - origin.x) * zoom / 100) << zoom;
+                EXPECT_EQ(dy, (corner.y - origin.y) * zoom / 100) << zoom;
+                pane->DeviceToLogical(dx, dy, lx, ly);
+                EXPECT_EQ(lx, corner.x) << zoom;
+                EXPECT_EQ(ly, corner.y) << zoom;
+            }
+        }
+    }
+}
+
+TEST_F(PageWindowTest, ScrollBarsScrollOnReleaseAndScrollIntoViewCentresOutsideBlocks)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    auto* child = dynamic_cast<UIMDIChild*>(pane->GetParentO());
+    ASSERT_NE(child, nullptr);
+    auto* vbar = dynamic_cast<ScrollBar*>(child->FindPane(PaneVScrollBar));
+    ASSERT_NE(vbar, nullptr);
+    EXPECT_EQ(vbar->GetScrolledPane(), pane);
+    EXPECT_EQ(vbar->GetRangeMax(), EditChild::ScrollCount);
+    // Dragging the thumb moves nothing; its release scrolls.
+    vbar->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 7), reinterpret_cast<LPARAM>(vbar->GetControl()));
+    EXPECT_EQ(pane->GetScrollOrigin().y, 0);
+    vbar->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), reinterpret_cast<LPARAM>(vbar->GetControl()));
+    EXPECT_EQ(pane->GetScrollOrigin().y, 7 * EditChild::ScrollLineUnit);
+    vbar->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(vbar->GetControl()));
+    EXPECT_EQ(pane->GetScrollOrigin().y, 8 * EditChild::ScrollLineUnit);
+
+    // A block outside the view is centred, origin never negative, and selected.
+    PowerBlock* welcome = pane->GetPage()->FindPowerBlock("Welcome");
+    ASSERT_NE(welcome, nullptr);
+    pane->ScrollIntoView(welcome, 1);
+    EXPECT_GE(pane->GetScrollOrigin().x, 0);
+    EXPECT_EQ(pane->GetScrollOrigin().y, 0);
+    EXPECT_TRUE(pane->IsSelected(welcome));
+    // Inside: no move.
+    pane->ScrollTo(0, false);
+    const POINT before = pane->GetScrollOrigin();
+    pane->ScrollIntoView(welcome, 0);
+    EXPECT_EQ(pane->GetScrollOrigin().x, before.x);
+    EXPECT_EQ(pane->GetScrollOrigin().y, before.y);
+}
