@@ -10,6 +10,7 @@
 
 class Goto;
 class Page;
+class PowerBlockIcon;
 class PowerBlock;
 class Program;
 class VZTextUI;
@@ -33,6 +34,26 @@ public:
     void ComputeMetrics() override;
     void AddDisplayObjects(UIObject* object, bool invalidate) override;
     bool AllowsMultipleSelection() const override { return true; }
+    bool BeginTextNoteEdit(VZTextUI* note) override;
+
+    // Editing (pageediting.cpp).
+    int QueryDrop(DragInfo& info, int x, int y) override;
+    void BeginDragFeedback(DragInfo& info) override;
+    void EndDragFeedback(DragInfo& info, bool dropFailed) override;
+    void DropAt(DragInfo& info, int x, int y) override;
+    void OutlineAt(DragInfo& info, BandList& bands, int x, int y) override;
+    bool SelectObject(UIObject* object, bool exclusive, int how) override;
+    VZTextUI* CreateTextNote() override;
+    void MoveSelection(DragInfo& info, std::int32_t x, std::int32_t y);
+    void MoveSegmentTo(DragInfo& info, std::int32_t x, std::int32_t y);
+    void AddBlockFromIcon(PowerBlockIcon* icon, std::int32_t x, std::int32_t y);
+    void AddBlockFromPaletteDrag(DragInfo& info, std::int32_t x, std::int32_t y);
+    void OutlineSelection(DragInfo& info, BandList& bands, std::int32_t x, std::int32_t y);
+    void OutlinePaletteBlock(DragInfo& info, BandList& bands, std::int32_t x, std::int32_t y);
+    void OutlineSegment(DragInfo& info, BandList& bands, std::int32_t x, std::int32_t y);
+    RECT IconBoxAt(std::int32_t x, std::int32_t y) const { return ::IconBoxAt(Metrics, x, y); }
+    int EditSuperBlockComment();
+    int EditProgramComment();
 
     Program* GetProgram() const { return ShownProgram; }
     Page* GetPage() const { return ShownPage; }
@@ -59,6 +80,9 @@ public:
 
 private:
     void Add(DisplayObject* d, bool invalidate, bool& ok);
+    // Creates a block of the icon's type at the logical point; with askName the name
+    // dialog is always used.
+    void AddBlock(PowerBlockIcon* icon, std::int32_t x, std::int32_t y, bool autoName);
 
     Program* ShownProgram;
     Page* ShownPage;

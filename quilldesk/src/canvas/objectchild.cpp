@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "canvas/bandlist.h"
 #include "canvas/displayobjects.h"
+#include "canvas/textnotes.h"
 #include "canvas/scrollbar.h"
 #include "model/uiprog.h"
 #include "vzcommon/uirsrc.h"
@@ -88,6 +90,14 @@ DEFINE_RESPONSE_TABLE1(ObjectChild, ChildWindow)
     EV_WM_PAINT,
     EV_WM_ERASEBKGND,
     EV_WM_SIZE,
+    EV_WM_LBUTTONDOWN,
+    EV_WM_LBUTTONUP,
+    EV_WM_LBUTTONDBLCLK,
+    EV_WM_RBUTTONDOWN,
+    OWL_MOUSE(WM_RBUTTONDBLCLK, EvRButtonDblClk),
+    EV_WM_MOUSEMOVE,
+    EV_MESSAGE(ObjectChild::BlockDropMessage, EvBlockDrop),
+    EV_MESSAGE(ObjectChild::BlockDragOverMessage, EvBlockDragOver),
 END_RESPONSE_TABLE;
 
 ObjectChild::ObjectChild(TWindow* parent, const LayoutEntry& entry)
@@ -98,9 +108,13 @@ ObjectChild::ObjectChild(TWindow* parent, const LayoutEntry& entry)
 
 ObjectChild::~ObjectChild()
 {
-    // A drag of this pane's selection ends with it.
+    // A drag of this pane's selection ends with it, and its outlines and note editor go.
     if (TheDragInfo.source == this)
         TheDragInfo = DragInfo{};
+    TheBandList().Forget(this);
+    delete NoteEditor;
+    NoteEditor = nullptr;
+    EditedNote = nullptr;
     Objects.Flush();
     for (auto& layer : Layers) {
         for (DisplayObject* d : layer)
@@ -424,7 +438,8 @@ int ObjectChild::GetHorzScrollPos() const { return HBar ? HBar->GetPosition() : 
 
 void ObjectChild::ScrollTo(int position, bool horizontal)
 {
-    EndTextNoteEdit();
+    if (Mode == 7)
+        EndTextNoteEdit();
     if (horizontal)
         OriginX = position * HLineUnit;
     else

@@ -42,6 +42,7 @@ private:
 };
 
 class BandList;
+class VZTextBase;
 
 // The one drag of a selection that runs at a time, handed to the target pane's drop
 // operations. Press point logical, in the source pane.
@@ -51,6 +52,10 @@ struct DragInfo {
     ObjectChild* source = nullptr;
     std::int32_t x = 0;
     std::int32_t y = 0;
+
+    // The press point less the top-left corner of the grabbed object's anchor.
+    POINT GrabOffset() const;
+    UIObject* GrabbedModel() const { return grabbed ? grabbed->model : nullptr; }
 };
 extern DragInfo TheDragInfo;
 
@@ -100,8 +105,10 @@ class ObjectChild : public ChildWindow {
 public:
     static constexpr int LayerCount = 6;
     // The block drag's messages (WM_USER + 206 and + 207).
-    static constexpr UINT DragMoveMessage = WM_USER + 206;
-    static constexpr UINT DragEndMessage = WM_USER + 207;
+    // 1230: a block dropped (wParam the palette icon or 0, lParam the packed screen point);
+    // 1231: a block dragged over (lParam a client point the pane may snap).
+    static constexpr UINT BlockDropMessage = WM_USER + 206;
+    static constexpr UINT BlockDragOverMessage = WM_USER + 207;
 
     ObjectChild(TWindow* parent, const LayoutEntry& entry);
     ~ObjectChild() override;
@@ -184,6 +191,36 @@ public:
     int PointerMode() const { return Mode; }
     UIMDIFrame* GetMainFrame() const;
 
+    // The pointer machine (pointer.cpp). Points are device points of this pane.
+    virtual void EvLButtonDown(UINT keys, const TPoint& point);
+    virtual void EvLButtonUp(UINT keys, const TPoint& point);
+    virtual void EvLButtonDblClk(UINT keys, const TPoint& point);
+    virtual void EvRButtonDown(UINT keys, const TPoint& point);
+    virtual void EvRButtonDblClk(UINT keys, const TPoint& point);
+    virtual void EvMouseMove(UINT keys, const TPoint& point);
+    LRESULT EvBlockDragOver(WPARAM, LPARAM point);
+    LRESULT EvBlockDrop(WPARAM icon, LPARAM screenPoint);
+    // false: a failed drop.
+    bool TrackDrag(bool drop, int x, int y);
+    void AutoScrollDuringDrag(POINT client);
+    void BeginPastePlacement();
+    int PasteAt(std::int32_t x, std::int32_t y, int how);
+    void BeginTextNotePlacement();
+    void UpdateNoteBand(std::int32_t x, std::int32_t y);
+    void UpdateRubberBand(std::int32_t x, std::int32_t y);
+    void DrawRubberBand(const RECT& r);
+    void SelectInRect(const RECT& r);
+    // The note being edited in mode 7, else null.
+    VZTextUI* GetEditedTextNote() const { return Mode == 7 ? EditedNote : nullptr; }
+    void EndTextNoteEdit() override;
+    void CancelDrag() override;
+    // A new note from the drawn rectangle (the page pane's); null when none is made.
+    virtual VZTextUI* CreateTextNote() { return nullptr; }
+    // Ends every open note edit of the pane.
+    void EndOpenNoteEdits();
+    RECT GetRubberBand() const { return BandRect; }
+    RECT GetNoteBand() const { return NoteRect; }
+
     // Message handlers.
     void EvPaint();
     bool EvEraseBkgnd(HDC dc);
@@ -205,7 +242,19 @@ protected:
     int HLineUnit = 1;
     // The pointer state (the pointer machine's).
     DisplayObject* Grabbed = nullptr;
+    POINT Press{};         // device
+    POINT BandAnchor{};    // logical
+    POINT LastDragPos{};   // screen
     int Mode = 0;
+    int BandPending = 0;
+    RECT BandRect{};
+    RECT NoteRect{};
+    POINT NoteAnchor{};
+    // The note open in the editor (mode 7) and its editor.
+    VZTextUI* EditedNote = nullptr;
+    VZTextBase* NoteEditor = nullptr;
+    void SetMode(int mode);
+    void ShowStatus(const char* text);
     Grid Objects;
     std::int32_t PageExtentHeight = 0;
     std::int32_t PageExtentWidth = 0;
