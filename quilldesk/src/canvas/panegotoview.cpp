@@ -108,8 +108,12 @@ void PaneGotoView::AppendStatusText(const char* text)
 
 void PaneGotoView::ClearStatusText()
 {
-    if (StatusLineChild* line = StatusLine())
+    // A cleared progress text holds nothing back: the hints that follow show again.
+    if (StatusLineChild* line = StatusLine()) {
         line->SetText(RoutingPriority, nullptr, true);
+        if (line->GetPriority() == RoutingPriority)
+            line->ResetPriority();
+    }
 }
 
 bool PaneGotoView::PumpMessagesUntilEscape() { return ::PumpMessagesUntilEscape(); }

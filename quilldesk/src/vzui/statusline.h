@@ -30,6 +30,8 @@ public:
 
     const char* GetText() const { return Text; }
     int GetPriority() const { return Priority; }
+    // Lets texts of any priority in again (after a cleared progress text).
+    void ResetPriority() { Priority = 0; }
 
     void EvTimer(UINT timerId);
     void EvPaint();

@@ -1,0 +1,329 @@
+// The pointer machine of a real page pane driven by injected mouse input: modes, selection,
+// status text, beeps and what happens to the model.
+#include <gtest/gtest.h>
+
+#include "page_fixture.h"
+
+#include "canvas/bandlist.h"
+#include "canvas/displayobjects.h"
+#include "canvas/textnotes.h"
+#include "vzui/statusline.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class PointerTest : public PageWindowTest {
+protected:
+    void SetUp() override
+    {
+        PageWindowTest::SetUp();
+        Start();
+        pane = Open(MakeFlowFile());
+        ASSERT_NE(pane, nullptr);
+        hwnd = pane->GetHandle();
+        win::test::ClearMessageBeeps();
+    }
+    PowerBlock* BlockNamed(const char* name) { return pane->GetPage()->FindPowerBlock(name); }
+    // The device point of the middle of a logical rectangle.
+    POINT Middle(const RECT& r)
+    {
+        std::int32_t x, y;
+        pane->LogicalToDevice(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2, x, y);
+        return POINT{x, y};
+    }
+    POINT IconOf(const char* name)
+    {
+        auto* d = static_cast<PowerBlockObject*>(pane->FindDisplayObject(BlockNamed(name), BlockDisplayClass));
+        EXPECT_NE(d, nullptr) << name;
+        return d ? Middle(d->iconBox) : POINT{};
+    }
+    POINT OutputOf(const char* name, int index)
+    {
+        PowerBlock* b = BlockNamed(name);
+        auto* d = pane->FindDisplayObject(b->gotoBlocks.at(static_cast<std::size_t>(index)), OutputBoxDisplayClass);
+        EXPECT_NE(d, nullptr);
+        return d ? Middle(d->rect) : POINT{};
+    }
+    POINT NoteCentre()
+    {
+        VZTextUI* note = pane->GetPage()->textNotes.front();
+        auto* d = pane->FindDisplayObject(note, TextNoteDisplayClass);
+        EXPECT_NE(d, nullptr);
+        return d ? Middle(d->rect) : POINT{};
+    }
+    void Mouse(UINT message, POINT p, WPARAM keys = 0)
+    {
+        win::test::Mouse(hwnd, message, p.x, p.y, keys);
+        win::test::ProcessEvents();
+    }
+    void Click(POINT p, WPARAM keys = 0)
+    {
+        Mouse(WM_LBUTTONDOWN, p, keys | MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, p, keys);
+    }
+    std::string Status() const
+    {
+        StatusLineChild* line = Frame()->GetStatusLine();
+        return line && line->GetText() ? line->GetText() : "";
+    }
+    std::vector<std::string> SelectedNames()
+    {
+        std::vector<std::string> names;
+        for (UIObject* o : pane->GetSelection().items()) {
+            if (o->isA() == PowerBlockClassId)
+                names.push_back(static_cast<PowerBlock*>(o)->name);
+            else if (o->isA() == TextNoteClassId)
+                names.push_back("note");
+            else
+                names.push_back("other");
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    EditChild* pane = nullptr;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(PointerTest, AClickSelectsABlockAndADragStartsOnlyAfterFourPixels)
+{
+    const POINT welcome = IconOf("Welcome");
+    Mouse(WM_LBUTTONDOWN, welcome, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 1);
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"Welcome"});
+    EXPECT_EQ(Status(), "Drag Block to new location or double click to edit properties.");
+    Mouse(WM_MOUSEMOVE, POINT{welcome.x + 3, welcome.y + 3}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 1);
+    // A lone block is dragged as an image by the palette's drag manager, which this build
+    // lacks: no drag starts.
+    Mouse(WM_MOUSEMOVE, POINT{welcome.x + 4, welcome.y}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    Mouse(WM_LBUTTONUP, POINT{welcome.x + 4, welcome.y});
+    EXPECT_EQ(BlockNamed("Welcome")->x, 340);
+}
+
+TEST_F(PointerTest, TwoSelectedBlocksAreDraggedWithOutlinesAndMovedTogether)
+{
+    PowerBlock* welcome = BlockNamed("Welcome");
+    PowerBlock* menu = BlockNamed("Menu");
+    const std::int32_t distance = menu->x - welcome->x;
+    Click(IconOf("Welcome"));
+    Mouse(WM_LBUTTONDOWN, IconOf("Menu"), MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Menu", "Welcome"}));
+    const POINT from = IconOf("Menu");
+    const POINT to{from.x + 40, from.y + 120};
+    Mouse(WM_MOUSEMOVE, POINT{from.x + 10, from.y + 10}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 2);
+    EXPECT_EQ(TheBandList().Pane(), pane);
+    EXPECT_EQ(TheBandList().Count(), 2u);
+    EXPECT_EQ(Status(), "Moving...");
+    Mouse(WM_MOUSEMOVE, to, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, to);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(TheBandList().Count(), 0u);
+    EXPECT_GT(welcome->y, 68);
+    EXPECT_EQ(menu->x - welcome->x, distance);
+    EXPECT_EQ(menu->y, welcome->y);
+    EXPECT_TRUE(win::test::MessageBeeps().empty());
+    // The blocks are shown where they now are.
+    auto* d = static_cast<PowerBlockObject*>(pane->FindDisplayObject(menu, BlockDisplayClass));
+    ASSERT_NE(d, nullptr);
+    std::int32_t x, y;
+    pane->UnitsToLogical(menu->x, menu->y, x, y);
+    const RECT expected = pane->BlockRectAt(x, y);
+    EXPECT_EQ(d->rect.top, expected.top);
+}
+
+TEST_F(PointerTest, TwoBlocksDroppedOutsideEveryPaneBeepAndStay)
+{
+    Click(IconOf("Welcome"));
+    Mouse(WM_LBUTTONDOWN, IconOf("Menu"), MK_LBUTTON | MK_SHIFT);
+    const POINT from = IconOf("Menu");
+    Mouse(WM_MOUSEMOVE, POINT{from.x + 10, from.y}, MK_LBUTTON);
+    ASSERT_EQ(pane->PointerMode(), 2);
+    // Far outside the main window: no pane there.
+    const POINT outside{-3000, -3000};
+    Mouse(WM_MOUSEMOVE, outside, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, outside);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    ASSERT_EQ(win::test::MessageBeeps().size(), 1u);
+    EXPECT_EQ(win::test::MessageBeeps()[0].type, UINT(MB_ICONWARNING));
+    EXPECT_EQ(BlockNamed("Welcome")->x, 340);
+    EXPECT_EQ(BlockNamed("Menu")->x, 680);
+}
+
+TEST_F(PointerTest, ARightPressMidDragCancelsItWithoutAMenu)
+{
+    Click(IconOf("Welcome"));
+    Mouse(WM_LBUTTONDOWN, IconOf("Menu"), MK_LBUTTON | MK_SHIFT);
+    const POINT from = IconOf("Menu");
+    Mouse(WM_MOUSEMOVE, POINT{from.x + 30, from.y + 30}, MK_LBUTTON);
+    ASSERT_EQ(pane->PointerMode(), 2);
+    win::test::AnswerNextPopupMenu(0);
+    Mouse(WM_RBUTTONDOWN, POINT{from.x + 30, from.y + 30}, MK_LBUTTON | MK_RBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(TheBandList().Count(), 0u);
+    Mouse(WM_LBUTTONUP, POINT{from.x + 30, from.y + 30});
+    EXPECT_EQ(BlockNamed("Menu")->x, 680);
+    EXPECT_EQ(BlockNamed("Menu")->y, 68);
+}
+
+TEST_F(PointerTest, EmptySpaceClearsOrKeepsTheSelectionAndTheBandSelectsBlocksAndNotes)
+{
+    Click(IconOf("Welcome"));
+    ASSERT_EQ(SelectedNames().size(), 1u);
+    // Shift on empty space keeps the selection and starts no band.
+    const POINT empty{300, 300};
+    Mouse(WM_LBUTTONDOWN, empty, MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(SelectedNames().size(), 1u);
+    Mouse(WM_LBUTTONUP, empty, MK_SHIFT);
+    // Without Shift a press and release clears it and selects nothing.
+    Click(empty);
+    EXPECT_TRUE(SelectedNames().empty());
+    // A band from the top-left corner over everything but the start block's column.
+    Mouse(WM_LBUTTONDOWN, POINT{2, 90}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 3);
+    const POINT far{760, 520};
+    Mouse(WM_MOUSEMOVE, far, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, far);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    const std::vector<std::string> got = SelectedNames();
+    EXPECT_NE(std::find(got.begin(), got.end(), "note"), got.end());
+    EXPECT_EQ(std::count(got.begin(), got.end(), "other"), 0) << "lines are not selected by the band";
+    EXPECT_GE(got.size(), 3u);
+}
+
+TEST_F(PointerTest, ABandDrawnAndRemovedLeavesThePixelsAsTheyWere)
+{
+    win::test::ProcessEvents();
+    const COLORREF before[3] = {win::test::WindowPixel(hwnd, 100, 60), win::test::WindowPixel(hwnd, 100, 200),
+                                win::test::WindowPixel(hwnd, 250, 130)};
+    const RECT band{90, 50, 260, 210};
+    pane->DrawRubberBand(band);
+    EXPECT_NE(win::test::WindowPixel(hwnd, 100, 50), before[0] == RGB(0, 0, 0) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    pane->DrawRubberBand(band);
+    EXPECT_EQ(win::test::WindowPixel(hwnd, 100, 60), before[0]);
+    EXPECT_EQ(win::test::WindowPixel(hwnd, 100, 200), before[1]);
+    EXPECT_EQ(win::test::WindowPixel(hwnd, 250, 130), before[2]);
+    BandList& bands = TheBandList();
+    bands.Begin(pane, 0, 0);
+    bands.AddLine(10, 10, 200, 10);
+    bands.AddRect(RECT{20, 20, 120, 90});
+    const COLORREF edge = win::test::WindowPixel(hwnd, 50, 20);
+    bands.Show(true);
+    EXPECT_NE(win::test::WindowPixel(hwnd, 50, 20), edge);
+    bands.MoveTo(5, 5);
+    bands.Clear();
+    EXPECT_EQ(win::test::WindowPixel(hwnd, 50, 20), edge);
+}
+
+TEST_F(PointerTest, AnOutputBoxPressedAndMovedFlushesTheSelectionAndDragsNothing)
+{
+    const POINT box = OutputOf("Welcome", 1);
+    Mouse(WM_LBUTTONDOWN, box, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 1);
+    EXPECT_EQ(Status(), "Select Block to connect to.");
+    Mouse(WM_MOUSEMOVE, POINT{box.x + 4, box.y}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_TRUE(SelectedNames().empty());
+    Mouse(WM_LBUTTONUP, POINT{box.x + 4, box.y});
+}
+
+TEST_F(PointerTest, OutputsAreConnectedByALeftClickAndStubbedByARightClick)
+{
+    PowerBlock* welcome = BlockNamed("Welcome");
+    const std::string output = welcome->gotoBlocks.at(1)->outputName;
+    ASSERT_EQ(welcome->FindGoto(output.c_str()), nullptr);
+    Click(OutputOf("Welcome", 1));
+    Click(IconOf("Goodbye"));
+    Goto* g = welcome->FindGoto(output.c_str());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->target, BlockNamed("Goodbye"));
+    EXPECT_FALSE(g->TestFlags(GotoStub | GotoLabelledStub));
+    EXPECT_TRUE(SelectedNames().empty());
+    EXPECT_NE(pane->FindDisplayObject(g, LineSegmentDisplayClass), nullptr);
+    // A right click on a block with an output selected makes a stub and shows no menu.
+    Click(OutputOf("Welcome", 1));
+    Mouse(WM_RBUTTONDOWN, IconOf("Menu"), MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, IconOf("Menu"));
+    g = welcome->FindGoto(output.c_str());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->target, BlockNamed("Menu"));
+    EXPECT_TRUE(g->TestFlags(GotoStub | GotoLabelledStub));
+}
+
+TEST_F(PointerTest, NotePlacementCancelsAtANegativePointAndSizesFromTheOrigin)
+{
+    pane->BeginTextNotePlacement();
+    EXPECT_EQ(pane->PointerMode(), 5);
+    Mouse(WM_LBUTTONDOWN, POINT{-5, -5}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    pane->BeginTextNotePlacement();
+    Mouse(WM_LBUTTONDOWN, POINT{0, 0}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 6);
+    EXPECT_EQ(pane->GetNoteBand().left, 0);
+    EXPECT_EQ(pane->GetNoteBand().top, 0);
+    EXPECT_EQ(pane->GetNoteBand().right, 1);
+    EXPECT_EQ(pane->GetNoteBand().bottom, 1);
+    // A right press cancels the sizing.
+    Mouse(WM_RBUTTONDOWN, POINT{40, 40}, MK_RBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(pane->GetPage()->textNotes.size(), 1u);
+}
+
+TEST_F(PointerTest, ANoteIsDrawnTypedEndedByAClickOutsideSavedAndReloaded)
+{
+    const std::size_t before = pane->GetPage()->textNotes.size();
+    pane->BeginTextNotePlacement();
+    Mouse(WM_LBUTTONDOWN, POINT{420, 260}, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, POINT{600, 330}, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, POINT{600, 330});
+    ASSERT_EQ(pane->GetPage()->textNotes.size(), before + 1);
+    ASSERT_EQ(pane->PointerMode(), 7);
+    VZTextUI* note = pane->GetEditedTextNote();
+    ASSERT_NE(note, nullptr);
+    // The open note has no display object in its pane.
+    EXPECT_EQ(pane->FindDisplayObject(note, TextNoteDisplayClass), nullptr);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(), PngPath("note-editing.png")));
+    // Typing: the whole record's worth, and one more that the editor refuses.
+    std::string text(VZTextBase::MaxText + 1, 'n');
+    HWND edit = ::GetFocus();
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowText(edit, text.substr(0, 5).c_str());
+    win::test::Key(edit, 'X', 0, "X");
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    ::SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    // A click outside the editor ends the edit.
+    Click(POINT{20, 20});
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(note->text)).size(), std::size_t(VZTextBase::MaxText));
+    EXPECT_NE(pane->FindDisplayObject(note, TextNoteDisplayClass), nullptr);
+    EXPECT_GT(note->right, note->left);
+    EXPECT_GT(note->bottom, note->top);
+    // Saved and read back, the text is whole.
+    ASSERT_EQ(Frame()->SaveActiveProgram(), 1);
+    const std::string path = pane->GetProgram()->FilePath();
+    Program* reread = LoadProgramFile(path.c_str());
+    ASSERT_NE(reread, nullptr);
+    bool found = false;
+    for (VZTextUI* n : reread->FindMainPage()->textNotes)
+        found = found || std::string(static_cast<const char*>(n->text)) == text.substr(0, VZTextBase::MaxText);
+    EXPECT_TRUE(found);
+    delete reread;
+}
+
+TEST_F(PointerTest, HoverHintsFollowThePointer)
+{
+    Mouse(WM_MOUSEMOVE, OutputOf("Welcome", 0));
+    EXPECT_EQ(Status(), "Click to connect this output to a Block.");
+    Mouse(WM_MOUSEMOVE, NoteCentre());
+    EXPECT_EQ(Status(), "Callers hear the welcome  and the menu.");
+    Mouse(WM_MOUSEMOVE, POINT{300, 300});
+    EXPECT_EQ(Status(), "");
+}
+
+} // namespace
