@@ -55,12 +55,6 @@
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
     X(CM_VOICEITEMS, CmVoiceItems)                                                                                     \
     X(CM_FAXITEMS, CmFaxItems)                                                                                         \
-    X(CM_HELPTOPICS, CmHelpTopics)                                                                                     \
-    X(CM_HELPOVERVIEW, CmHelpOverview)                                                                                 \
-    X(CM_USINGHELP, CmUsingHelp)                                                                                       \
-    X(CM_TUTORIAL, CmTutorial)                                                                                         \
-    X(CM_ONLINEDOCUMENTATION, CmOnlineDocumentation)                                                                   \
-    X(CM_ABOUT, CmAbout)                                                                                               \
     X(CM_ESCAPE, CmEscape)                                                                                             \
     X(CM_LINEUP, CmLineUp)                                                                                             \
     X(CM_LINEDOWN, CmLineDown)                                                                                         \
@@ -68,7 +62,6 @@
     X(CM_LINERIGHT, CmLineRight)                                                                                       \
     X(CM_SCROLLHOME, CmScrollHome)                                                                                     \
     X(CM_SCROLLTOP, CmScrollTop)                                                                                       \
-    X(CM_NEWSUPERBLOCK, CmNewSuperBlock)                                                                               \
     X(CM_OLDPOWERBLOCKS, CmOldPowerBlocks)                                                                             \
     X(CM_SMARTROUTING, CmSmartRouting)                                                                                 \
     X(CM_VIEWSTATUSLINE, CmViewStatusLine)                                                                             \
@@ -81,10 +74,6 @@
     X(CM_DEFINESTRUCTURES, CmDefineStructures)                                                                         \
     X(CM_DEFINEDLLFUNCTIONS, CmDefineDllFunctions)                                                                     \
     X(CM_CUSTOMPOWERBLOCK, CmCustomPowerBlock)                                                                         \
-    X(CM_DEFINESUPERBLOCKS, CmDefineSuperBlocks)                                                                       \
-    X(CM_DEFINEVERIFICATIONBLOCKS, CmDefineVerificationBlocks)                                                         \
-    X(CM_VIEWSUPERBLOCKS, CmViewSuperBlocks)                                                                           \
-    X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)                                                             \
     X(CM_CONFIGUREBLOCK, CmConfigureBlock)                                                                             \
     X(CM_SUPERBLOCKCOMMENT, CmSuperBlockComment)                                                                       \
     X(CM_PROGRAMCOMMENT, CmProgramComment)                                                                             \
@@ -95,7 +84,19 @@
     X(CM_TOGGLEBREAKPOINT, CmToggleBreakpoint)                                                                         \
     X(CM_COMMAND4194, CmCommand4194)
 
-#define UIMDIFRAME_BUILT_COMMANDS(X) X(CM_FILEEXIT, CmExit)
+#define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
+    X(CM_FILEEXIT, CmExit)                                                                                             \
+    X(CM_HELPTOPICS, CmHelpTopics)                                                                                     \
+    X(CM_HELPOVERVIEW, CmHelpOverview)                                                                                 \
+    X(CM_USINGHELP, CmUsingHelp)                                                                                       \
+    X(CM_TUTORIAL, CmTutorial)                                                                                         \
+    X(CM_ONLINEDOCUMENTATION, CmOnlineDocumentation)                                                                   \
+    X(CM_ABOUT, CmAbout)                                                                                               \
+    X(CM_NEWSUPERBLOCK, CmNewSuperBlock)                                                                               \
+    X(CM_DEFINESUPERBLOCKS, CmDefineSuperBlocks)                                                                       \
+    X(CM_DEFINEVERIFICATIONBLOCKS, CmDefineVerificationBlocks)                                                         \
+    X(CM_VIEWSUPERBLOCKS, CmViewSuperBlocks)                                                                           \
+    X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)
 
 #define UIMDIFRAME_ID_COMMANDS(X)                                                                                      \
     X(CM_OUTPUT0, CM_HIDEALLOUTPUTS, CmToggleOutput)                                                                   \

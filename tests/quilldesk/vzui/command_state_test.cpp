@@ -166,7 +166,7 @@ TEST_F(CommandStateTest, CommandsThisBuildCannotRunStayGrayedWhateverTheState)
     for (UINT id : VZMainMenu::kUpdatedIds)
         EXPECT_TRUE(Grayed(id)) << id;
     for (UINT id : kButtons)
-        EXPECT_EQ(toolBar.IsButtonEnabled(id) != 0, id == 4129) << id;  // Open: the controller's
+        EXPECT_EQ(toolBar.IsButtonEnabled(id) != 0, id == 4129 || id == 4160) << id;  // Open: the controller's; Help
     EXPECT_TRUE(Grayed(4128));   // New: its handler is not built yet
     EXPECT_FALSE(Grayed(4129));  // Open: the controller carries it out, and one exists here
     EXPECT_FALSE(Grayed(24310));

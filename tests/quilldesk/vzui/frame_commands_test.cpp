@@ -80,7 +80,7 @@ protected:
     int items = 0;
 };
 
-TEST_F(FrameCommands, WithoutAControllerOnlyExitAndTheWindowCommandsAreOffered)
+TEST_F(FrameCommands, WithoutAControllerOnlyExitTheWindowAndTheHelpCommandsAreOffered)
 {
     Start();
     UIMDIFrame* frame = Frame();
@@ -100,11 +100,12 @@ TEST_F(FrameCommands, WithoutAControllerOnlyExitAndTheWindowCommandsAreOffered)
     items = 0;
     CheckMenu(bar);
 
-    // Every button of the tool bar is unavailable here.
+    // Every button of the tool bar is unavailable here but Help.
     IconBoxChild* strip = frame->GetToolBar();
     ASSERT_NE(strip, nullptr);
-    for (UINT id : {4128u, 4129u, 4130u, 4135u, 4142u, 4143u, 4165u, 4138u, 4139u, 4140u, 4141u, 4202u, 4174u, 4221u, 4160u})
+    for (UINT id : {4128u, 4129u, 4130u, 4135u, 4142u, 4143u, 4165u, 4138u, 4139u, 4140u, 4141u, 4202u, 4174u, 4221u})
         EXPECT_FALSE(strip->GetToolBar()->IsButtonEnabled(id)) << id;
+    EXPECT_TRUE(strip->GetToolBar()->IsButtonEnabled(4160));
 }
 
 TEST_F(FrameCommands, AButtonsHintReachesTheStatusLine)
