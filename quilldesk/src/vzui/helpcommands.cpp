@@ -5,19 +5,14 @@
 #include <filesystem>
 
 #include "vzcommon/msgbox.h"
-#include "vzcommon/progdir.h"
+#include "vzui/uidialog.h"
 
 namespace {
 
 constexpr unsigned long kOverviewContext = 10020;
 constexpr const char* kDocumentationPath = "/tqmgr/tqaa/en-us/default.asp";
 
-std::string HelpFolder()
-{
-    char folder[VZ_MAX_PATH] = "";
-    GetHelpDir(folder);
-    return folder;
-}
+std::string HelpFolder() { return DesignerHelpFolder(); }
 
 bool CallHelp(HWND owner, const std::string& file, UINT command, ULONG_PTR data)
 {

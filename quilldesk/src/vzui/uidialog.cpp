@@ -1,5 +1,6 @@
 #include "vzui/uidialog.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -71,11 +72,22 @@ void TBaseDialog::SetHelpKey(const char* key) { helpContext_ = FindHelpID(key); 
 
 void TBaseDialog::CmHelp() { ShowDesignerHelp(GetHandle(), helpContext_, false); }
 
-void ShowDesignerHelp(HWND window, unsigned long context, bool ownerBox)
+std::string DesignerHelpFolder()
 {
     char folder[VZ_MAX_PATH] = "";
     GetHelpDir(folder);
-    std::string path = std::string(folder) + "quilldesk.hlp>proc4";
+    if (folder[0])
+        return folder;
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return (program.parent_path().parent_path() / "help").string() + "/";
+}
+
+void ShowDesignerHelp(HWND window, unsigned long context, bool ownerBox)
+{
+    std::string path = DesignerHelpFolder() + "quilldesk.hlp>proc4";
     BOOL shown = context ? WinHelp(window, path.c_str(), HELP_CONTEXT, context)
                          : WinHelp(window, path.c_str(), HELP_CONTENTS, 0);
     if (shown)

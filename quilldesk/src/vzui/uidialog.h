@@ -2,6 +2,8 @@
 // the Help button with the dialog's help context, and centring over the owner.
 #pragma once
 
+#include <string>
+
 #include <owl/dialog.h>
 
 class TBaseDialog : public TDialog {
@@ -34,6 +36,10 @@ private:
 // Moves the window to the centre of its owner, or of the screen when that would put it
 // partly off the screen or it has no owner.
 void CenterWindowOnParent(HWND window);
+
+// The folder of "quilldesk.hlp": the registry's "HelpDir", else the "help" folder beside the
+// program's own folder (where the build puts the help page). Ends with a separator.
+std::string DesignerHelpFolder();
 
 // Opens the designer's help for a window: the context when nonzero, else the contents; a
 // failure is told with "Could not load WinHelp program." (owned by the window when ownerBox).
