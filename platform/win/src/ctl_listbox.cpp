@@ -8,6 +8,11 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <vector>
 
 namespace win::detail {
 
@@ -44,9 +49,70 @@ LRESULT FindString(WPARAM start, LPCSTR text, bool exact, Count count, Text text
     return -1;
 }
 
+// Entries of a list with LBS_USETABSTOPS: each tab moves the text to the next tab stop,
+// given in dialog units of the list's dialog (every 32 units unless set otherwise).
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QObject* parent, std::function<int(int)> toPixels)
+        : QStyledItemDelegate(parent), toPixels_(std::move(toPixels)) {}
+    void setStops(std::vector<int> stops) { stops_ = std::move(stops); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.contains('\t')) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color((opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        const QRect area = opt.rect.adjusted(2, 0, -2, 0);
+        const QStringList parts = text.split('\t');
+        int x = area.left();
+        for (int k = 0; k < parts.size(); ++k) {
+            if (k > 0) {
+                // The next stop to the right of what was drawn.
+                int used = x - area.left();
+                int stop = nextStop(used);
+                x = area.left() + stop;
+            }
+            QRect r(x, area.top(), std::max(0, area.right() - x), area.height());
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[k]);
+            x += opt.fontMetrics.horizontalAdvance(parts[k]);
+        }
+        painter->restore();
+    }
+
+private:
+    int nextStop(int used) const {
+        if (stops_.size() > 1) {
+            for (int du : stops_)
+                if (int px = toPixels_(du); px > used) return px;
+        }
+        const int every = std::max(1, toPixels_(stops_.size() == 1 ? stops_[0] : 32));
+        return (used / every + 1) * every;
+    }
+    std::function<int(int)> toPixels_;
+    std::vector<int> stops_;
+};
+
 class ListBox : public QListWidget, public ControlWidget {
 public:
     ListBox(QWidget* parent, DWORD style) : QListWidget(parent) {
+        if (style & LBS_USETABSTOPS) {
+            tabs_ = new TabStopDelegate(this, [this](int du) {
+                RECT r{0, 0, du, 0};
+                if (!MapDialogRect(GetParent(hwnd()), &r)) r.right = du * 3 / 2;
+                return static_cast<int>(r.right);
+            });
+            setItemDelegate(tabs_);
+        }
         setSelectionMode((style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? ExtendedSelection
                          : (style & LBS_NOSEL)                         ? NoSelection
                                                                        : SingleSelection);
@@ -136,7 +202,13 @@ public:
             if (!valid()) return LB_ERR;
             scrollToItem(item(i), PositionAtTop);
             return 0;
-        case LB_SETTABSTOPS: return TRUE;  // tabs show as Qt draws them
+        case LB_SETTABSTOPS: {
+            if (!tabs_) return FALSE;
+            const int* stops = reinterpret_cast<const int*>(lParam);
+            tabs_->setStops(stops && wParam ? std::vector<int>(stops, stops + wParam) : std::vector<int>());
+            viewport()->update();
+            return TRUE;
+        }
         default: handled = false; return 0;
         }
     }
@@ -159,6 +231,7 @@ private:
         bool old;
     };
     bool quiet_ = false;
+    TabStopDelegate* tabs_ = nullptr;
 };
 
 class ComboBox : public QComboBox, public ControlWidget {
