@@ -31,6 +31,19 @@ public:
     // Opens the help at a context id (0: the contents).
     virtual void ShowHelp(DWORD nContextID) = 0;
 
+    // Voice and fax items of the active application, for the item pickers and editors. The
+    // active application record, null when none is active. A new item record of the active
+    // application with the lowest free ID (the caller owns it). The checks answer 1 when the
+    // name is no symbol of the program (name free) and no item of the application has the ID
+    // (ID free).
+    virtual VZSoftRec* GetActiveUserApp() = 0;
+    virtual VZSoftRec* CreateVoiceItemRecord() = 0;
+    virtual VZSoftRec* CreateFaxItemRecord() = 0;
+    virtual BOOL CheckVoiceItem(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree) = 0;
+    virtual BOOL CheckFaxItem(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree) = 0;
+    virtual BOOL CheckVoiceItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree) = 0;
+    virtual BOOL CheckFaxItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree) = 0;
+
     // Call-outs of EXTENSION statements; each takes the record the dialog edits.
     virtual int RecordVoiceItem(VZSoftRec* pContext) = 0;
     virtual int ImportVoiceItem(VZSoftRec* pContext) = 0;

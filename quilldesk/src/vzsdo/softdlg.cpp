@@ -8,6 +8,7 @@
 #include "vzsdo/softcontroller.h"
 #include "vzsdo/softctrl.h"
 #include "vzsdo/softgroup.h"
+#include "vzsdo/softpicker.h"
 #include "vzsdo/softobjdef.h"
 #include "vzsdo/softwindows.h"
 #include "vzsdo/value.h"
@@ -112,9 +113,9 @@ VZSoftCtrl* VZSoftDlg::CreateCtrl(WORD nCtrlID, VZStatement* s)
         case SD_GROUP: return new VZSoftGroupCtrl(nCtrlID, this, s);
         case SD_RADIOGROUP: return new VZSoftGroupRadio(nCtrlID, this, s);
         case SD_EDITUPDOWN: return new VZSoftGroupEditUpDown(nCtrlID, this, s);
-        // The item picker, item editor and application-file combo need the controller's item
-        // and chooser services; until they are built their groups act as plain groups.
-        case SD_ITEMPICKER:
+        case SD_ITEMPICKER: return new VZSoftGroupVoiceFaxPicker(nCtrlID, this, s);
+        // The item editor and the application-file combo are not built yet: their groups act
+        // as plain groups (enabling and disabling only).
         case SD_ITEMEDITOR:
         case SD_APPFILECOMBO: return new VZSoftGroupCtrl(nCtrlID, this, s);
         default: VZASSERT(!"control kind of the factory table"); return nullptr;

@@ -7,12 +7,14 @@
 #include "vzsdo/softrec.h"
 #include "vzcommon/vzarglist.h"
 #include "vzsdo/fieldvalue.h"
+#include "vzsdo/recarray.h"
 
 #include <windows.h>
 #include <win/testing.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +69,30 @@ public:
     BOOL HasAttachedView() override { return attachedView != nullptr; }
     void ShowHelp(DWORD nContextID) override { helpShown.push_back(nContextID); }
 
+    // Items of the application record the test makes active: the program's symbols are a set
+    // of names; a new item gets the lowest ID no item of the list has.
+    VZSoftRec* GetActiveUserApp() override { return activeApp; }
+    VZSoftRec* CreateVoiceItemRecord() override { return NewItem(22801, 25251, 25301); }
+    VZSoftRec* CreateFaxItemRecord() override { return NewItem(22802, 25252, 25321); }
+    BOOL CheckVoiceItem(VZSoftRec* p, BOOL& n, BOOL& i) override
+    {
+        return CheckVoiceItemNameAndId(VZFieldValue(25300, p).AsText(), VZFieldValue(25301, p).AsInt16(), n, i);
+    }
+    BOOL CheckFaxItem(VZSoftRec* p, BOOL& n, BOOL& i) override
+    {
+        return CheckFaxItemNameAndId(VZFieldValue(25320, p).AsText(), VZFieldValue(25321, p).AsInt16(), n, i);
+    }
+    BOOL CheckVoiceItemNameAndId(const char* name, int id, BOOL& n, BOOL& i) override
+    {
+        return CheckItem(name, id, 25251, 25301, n, i);
+    }
+    BOOL CheckFaxItemNameAndId(const char* name, int id, BOOL& n, BOOL& i) override
+    {
+        return CheckItem(name, id, 25252, 25321, n, i);
+    }
+    VZSoftRec* activeApp = nullptr;
+    std::vector<std::string> symbols;
+
     VZSoftRec* CreateTypedRecord(WORD id) override
     {
         return id == typedID ? new TestTypedRecord(id, symbolsCreate, symbolsDelete) : nullptr;
@@ -109,6 +135,27 @@ public:
     BOOL symbolsDelete = TRUE;
 
 private:
+    VZRecArray* Items(WORD listField) { return VZFieldValue(listField, activeApp).AsRecArray(); }
+    VZSoftRec* NewItem(WORD recordID, WORD listField, WORD idField)
+    {
+        auto* item = new VZSoftRecMem(recordID);
+        int id = 1;
+        BOOL n, i;
+        while (!CheckItem("", id, listField, idField, n, i) && !i)
+            ++id;
+        VZFieldValue(idField, item).SetInt16(static_cast<SHORT>(id));
+        return item;
+    }
+    BOOL CheckItem(const char* name, int id, WORD listField, WORD idField, BOOL& nameFree, BOOL& idFree)
+    {
+        nameFree = std::find(symbols.begin(), symbols.end(), name) == symbols.end();
+        idFree = TRUE;
+        VZRecArray* items = Items(listField);
+        for (int k = 0; k < items->GetSize(); ++k)
+            if (VZFieldValue(idField, items->PeekAt(k)).AsInt16() == id)
+                idFree = FALSE;
+        return nameFree && idFree;
+    }
     static int IndexIn(const std::vector<LONG>& list, LONG id)
     {
         for (size_t i = 0; i < list.size(); ++i)

@@ -1,0 +1,275 @@
+// The designer's own dialogs and sheets run over records of their kinds: the auto-save
+// settings, the Call Transfer sheet with its voice item picker, and the item dialogs the
+// picker opens.
+#include "../model/model_fixture.h"
+#include "soft_fixture.h"
+
+#include "vzsdo/recarray.h"
+#include "vzsdo/softdlg.h"
+#include "vzsdo/softrecpbv.h"
+
+#include <win/dialog_testing.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The application record as the controller keeps it: its item lists take what a dialog
+// committed into them (the real one also creates the items in the program and on the server).
+class TestAppRecord : public VZSoftRecMem {
+public:
+    TestAppRecord() : VZSoftRecMem(22004) {}
+    BOOL Commit() override
+    {
+        for (WORD field : {25251, 25252}) {
+            if (!FindVirtualField(field))
+                continue;
+            VZRecArray committer(VZFieldValue(field, this).AsRecArray());
+            committer.Commit();
+        }
+        DiscardChanges();
+        return TRUE;
+    }
+};
+
+class CatalogueDialogs : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        VZSoftObj::Initialize(&app);
+        win::test::ClearMessageBoxes();
+        win::test::ClearDialogsShown();
+        appRec = std::make_unique<TestAppRecord>();
+        app.activeApp = appRec.get();
+        app.typedID = 22801;  // the voice items the lists make
+        app.lists[2302] = VZFieldValue(25251, appRec.get());
+        app.lists[2303] = VZFieldValue(25252, appRec.get());
+        AddVoiceItem("Welcome", 7);
+        AddVoiceItem("Closed", 3);
+    }
+    void TearDown() override
+    {
+        for (WORD field : {25251, 25252}) {
+            auto* cell = static_cast<VZObArray*>(appRec->GetFieldStorage(field));
+            for (int i = 0; i < cell->GetSize(); ++i)
+                delete cell->GetAt(i);
+            cell->RemoveAll();
+        }
+        appRec.reset();
+        VZSoftObj::Initialize(nullptr);
+        ModelTest::TearDown();
+    }
+    template <class... Inserts>
+    static std::string Msg(int id, const Inserts&... inserts)
+    {
+        return VZArgList(id, inserts...).GetText();
+    }
+    static std::vector<std::string> Reports()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : win::test::MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    // The record over a new Call Transfer block of the main page.
+    std::unique_ptr<VZSoftRecPBV> CallTransfer()
+    {
+        PowerBlock* b = AddBlock(main, 394, "Transfer");
+        return std::make_unique<VZSoftRecPBV>(RecordTypeForBlockType(b->type), b, b->handle, b->type);
+    }
+    void AddVoiceItem(const char* name, SHORT id)
+    {
+        auto* item = new VZSoftRecMem(22801);
+        VZFieldValue(25300, item).SetText(name);
+        VZFieldValue(25301, item).SetInt16(id);
+        ASSERT_TRUE(item->Commit());
+        static_cast<VZObArray*>(appRec->GetFieldStorage(25251))->Add(item);
+    }
+    std::vector<std::string> VoiceItemNames()
+    {
+        std::vector<std::string> names;
+        VZRecArray* items = VZFieldValue(25251, appRec.get()).AsRecArray();
+        for (int i = 0; i < items->GetSize(); ++i)
+            names.push_back(static_cast<const char*>(VZFieldValue(25300, items->PeekAt(i)).AsText()));
+        return names;
+    }
+
+    static std::string FieldName(WORD field)
+    {
+        CString name;
+        name.LoadString(field);
+        return static_cast<const char*>(name);
+    }
+    static std::string Text(HWND dialog, int id)
+    {
+        char buffer[256] = "";
+        GetDlgItemText(dialog, id, buffer, sizeof buffer);
+        return buffer;
+    }
+    static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+    static HWND Page(HWND sheet)
+    {
+        SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        return reinterpret_cast<HWND>(GetWindowLongPtr(sheet, DWLP_MSGRESULT));
+    }
+    static void SavePicture(HWND hwnd, const std::string& name)
+    {
+        const char* binary = std::getenv("QUILL_BINARY_DIR");
+        std::filesystem::path out = std::filesystem::path(binary ? binary : ".") / "screenshots" / "vzsdo";
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(win::test::SaveWindowPng(hwnd, (out / (name + ".png")).string()));
+    }
+    // Runs a script in the next dialog and cancels it when the script left it open.
+    static void Next(std::function<void(HWND)> script)
+    {
+        win::test::ScriptNextDialog([script](HWND h) {
+            script(h);
+            if (IsWindowVisible(h))
+                win::test::ClickDlgButton(h, IDCANCEL);
+        });
+    }
+
+    TestController app;
+    std::unique_ptr<TestAppRecord> appRec;
+};
+
+TEST_F(CatalogueDialogs, AutoSaveAcceptsOneToSixtyMinutes)
+{
+    VZSoftRecMem rec(22809);
+    VZFieldValue(25402, &rec).SetInt32(1);
+    VZFieldValue(25403, &rec).SetInt32(10);
+    ASSERT_TRUE(rec.Commit());
+    struct {
+        const char* typed;
+        bool kept;
+    } cases[] = {{"0", false}, {"61", false}, {"1", true}, {"60", true}};
+    LONG before = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        win::test::ClearMessageBoxes();
+        bool stayedOpen = false;
+        Next([&](HWND h) {
+            EXPECT_TRUE(Enabled(h, 103));
+            win::test::TypeDlgItemText(h, 103, c.typed);
+            win::test::ClickDlgButton(h, IDOK);
+            stayedOpen = IsWindowVisible(h);
+        });
+        rec.RunDialog(14520, 11163);
+        EXPECT_EQ(stayedOpen, !c.kept);
+        EXPECT_EQ(win::test::MessageBoxes().size(), c.kept ? 0u : 1u);
+        if (!c.kept)
+            EXPECT_EQ(Reports().back(), Msg(8118, c.typed));
+        EXPECT_EQ(VZFieldValue(25403, &rec).AsInt32(), c.kept ? std::atoi(c.typed) : before);
+        before = VZFieldValue(25403, &rec).AsInt32();
+    }
+    // The check box enables and disables the interval; Cancel leaves the record alone.
+    Next([&](HWND h) {
+        SavePicture(h, "dialog_14520");
+        win::test::ClickDlgButton(h, 101);
+        EXPECT_FALSE(Enabled(h, 103));
+        EXPECT_FALSE(Enabled(h, 102));
+        win::test::ClickDlgButton(h, 101);
+        EXPECT_TRUE(Enabled(h, 103));
+        win::test::ClickDlgButton(h, 101);
+        win::test::TypeDlgItemText(h, 103, "5");
+    });
+    EXPECT_EQ(rec.RunDialog(14520, 11163), IDCANCEL);
+    EXPECT_EQ(VZFieldValue(25402, &rec).AsInt32(), 1);
+    EXPECT_EQ(VZFieldValue(25403, &rec).AsInt32(), 60);
+}
+
+TEST_F(CatalogueDialogs, CallTransferSheet)
+{
+    auto pRec = CallTransfer();
+    VZSoftRecPBV& rec = *pRec;
+    VZFieldValue(28051, &rec).SetInt16(7);
+    VZFieldValue(28052, &rec).SetInt16(1);  // the default attendant
+    VZFieldValue(28053, &rec).SetText("");
+    ASSERT_TRUE(rec.Commit());
+
+    Next([&](HWND h) {
+        HWND page = Page(h);
+        SavePicture(h, "sheet_19102_page1");
+        EXPECT_EQ(Text(page, 301), "Welcome");
+        EXPECT_EQ(Text(page, 302), "7");
+        EXPECT_EQ(Text(page, 303), "&Edit...");
+        EXPECT_EQ(SendMessage(GetDlgItem(page, 304), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_FALSE(Enabled(page, 307));
+        EXPECT_FALSE(Enabled(page, 306));
+        win::test::ClickDlgButton(page, 305);
+        EXPECT_TRUE(Enabled(page, 307));
+        EXPECT_EQ(GetFocus(), GetDlgItem(page, 307));
+        // A specific extension left blank: the record refuses and the sheet stays.
+        win::test::ClickDlgButton(h, IDOK);
+        ASSERT_TRUE(IsWindowVisible(h));
+        EXPECT_EQ(Reports().back(), Msg(8055, FieldName(28053).c_str()));
+        win::test::ClickDlgButton(page, 304);
+        EXPECT_FALSE(Enabled(page, 307));
+        // The items in name order after "<none>", default and new.
+        win::test::SelectDlgItem(page, 301, 3);
+        EXPECT_EQ(Text(page, 301), "Closed");
+        EXPECT_EQ(Text(page, 302), "3");
+        win::test::ClickDlgButton(h, IDOK);  // the outputs page was never opened
+    });
+    EXPECT_EQ(rec.Edit(), 1);
+    EXPECT_EQ(VZFieldValue(28051, &rec).AsInt16(), 3);
+    EXPECT_EQ(VZFieldValue(28052, &rec).AsInt16(), 1);
+
+    Next([&](HWND h) {
+        SendMessage(h, PSM_SETCURSEL, 1, 0);
+        HWND page = Page(h);
+        SavePicture(h, "sheet_19102_page2");
+        EXPECT_EQ(SendMessage(GetDlgItem(page, 301), LVM_GETITEMCOUNT, 0, 0),
+                  VZFieldValue(28115, &rec).AsRecArray()->GetSize());
+        EXPECT_GT(SendMessage(GetDlgItem(page, 301), LVM_GETITEMCOUNT, 0, 0), 0);
+    });
+    EXPECT_EQ(rec.Edit(), 0);
+}
+
+TEST_F(CatalogueDialogs, PickerNewItemFlow)
+{
+    auto pRec = CallTransfer();
+    VZSoftRecPBV& rec = *pRec;
+    VZFieldValue(28051, &rec).SetInt16(0);
+    VZFieldValue(28052, &rec).SetInt16(1);
+    ASSERT_TRUE(rec.Commit());
+    app.symbols = {"Main"};
+    int itemDialogs = 0;
+    Next([&](HWND h) {
+        HWND page = Page(h);
+        EXPECT_EQ(Text(page, 301), "<none>");
+        win::test::SelectDlgItem(page, 301, 2);  // the new-item entry
+        EXPECT_EQ(Text(page, 303), "&New...");
+        EXPECT_EQ(VZFieldValue(28051, &rec).AsInt16(), 0);  // never a value of its own
+        win::test::ClickDlgButton(h, IDOK);
+        ASSERT_TRUE(IsWindowVisible(h));
+        EXPECT_EQ(Reports().back(), Msg(8086));
+        // A name that is a program symbol is refused and the dialog comes back.
+        Next([&](HWND d) {
+            ++itemDialogs;
+            win::test::TypeDlgItemText(d, 101, "Main");
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        Next([&](HWND d) {
+            ++itemDialogs;
+            EXPECT_EQ(Text(d, 101), "Main");
+            win::test::TypeDlgItemText(d, 101, "Goodbye");
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        Next([&](HWND) { ++itemDialogs; });  // the content dialog, left with Cancel
+        win::test::ClickDlgButton(page, 303);
+        EXPECT_EQ(Text(page, 301), "Goodbye");
+        EXPECT_EQ(Text(page, 302), "1");
+        win::test::ClickDlgButton(h, IDOK);
+    });
+    EXPECT_EQ(rec.Edit(), 1);
+    EXPECT_EQ(itemDialogs, 3);
+    EXPECT_EQ(Reports()[1], Msg(8047));
+    EXPECT_EQ(VZFieldValue(28051, &rec).AsInt16(), 1);
+    EXPECT_EQ(VoiceItemNames(), (std::vector<std::string>{"Welcome", "Closed", "Goodbye"}));
+}
+
+} // namespace
