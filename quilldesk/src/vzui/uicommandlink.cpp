@@ -2,20 +2,12 @@
 
 #include <owl/window.h>
 
-#if __has_include("vzui/statusline.h")
-#include "vzui/iconbox.h"
-#include "vzui/statusline.h"
-#define FRAME_HAS_STRIPS 1
-#endif
-#if __has_include("vzui/vzcommand.h")
+#include "vzcommon/vzimagelist.h"
 #include "vzui/bitbutton.h"
 #include "vzui/commandtable.h"
+#include "vzui/iconbox.h"
+#include "vzui/statusline.h"
 #include "vzui/vzcommand.h"
-#define FRAME_HAS_COMMANDS 1
-#endif
-#if __has_include("vzcommon/vzimagelist.h")
-#include "vzcommon/vzimagelist.h"
-#endif
 
 #include "vzui/uilayout.h"
 
@@ -23,7 +15,6 @@
 
 namespace commandlink {
 
-#ifdef FRAME_HAS_STRIPS
 StatusLineChild* MakeStatusLine(TWindow* frame) { return new StatusLineChild(frame); }
 IconBoxChild* MakeToolBar(TWindow* frame) { return new IconBoxChild(frame, &ToolBarLayoutRecord); }
 void ShowStatusLine(StatusLineChild* line, bool show) { if (line) line->SetVisible(show); }
@@ -35,16 +26,6 @@ void PlaceStrips(StatusLineChild* line, IconBoxChild* bar, TRect& rect) {
     if (line) line->PlaceAtBottom(rect);
     if (bar) bar->PlaceAtTop(rect);
 }
-#else
-StatusLineChild* MakeStatusLine(TWindow*) { return nullptr; }
-IconBoxChild* MakeToolBar(TWindow*) { return nullptr; }
-void ShowStatusLine(StatusLineChild*, bool) {}
-void ShowToolBar(IconBoxChild*, bool) {}
-void SetStatusText(StatusLineChild*, int, const char*, bool) {}
-void PlaceStrips(StatusLineChild*, IconBoxChild*, TRect&) {}
-#endif
-
-#ifdef FRAME_HAS_COMMANDS
 namespace {
 std::unique_ptr<VZCommandHandler> g_handler;
 }
@@ -68,19 +49,6 @@ void BuildOutputsMenu(HMENU popup, PowerBlock* block) {
     menu.Build();
     menu.Detach();
 }
-#else
-void CreateCommandHandler() {}
-void RefreshCommands() {}
-void ReleaseCommandViews() {}
-void RegisterButtonClass() {}
-int PopupHint(HMENU, HMENU) { return 0; }
-void BuildOutputsMenu(HMENU, PowerBlock*) {}
-#endif
-
-void CreateImageLists() {
-#if __has_include("vzcommon/vzimagelist.h")
-    CreateIconImageLists();
-#endif
-}
+void CreateImageLists() { CreateIconImageLists(); }
 
 } // namespace commandlink

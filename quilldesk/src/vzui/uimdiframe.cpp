@@ -21,9 +21,7 @@
 
 bool UIMDIFrame::Find(TEventInfo& info) {
     if (owl::SearchEntries(ResponseTableEntries(), info)) return true;
-#ifdef UIMDIFRAME_HAS_COMMAND_TABLE
     if (owl::SearchEntries(CommandTableEntries(), info)) return true;
-#endif
     return TMDIFrame::Find(info);
 }
 
@@ -46,12 +44,6 @@ OWL_RESPONSE_TABLE_BODY(UIMDIFrame)
     EV_WM_ACTIVATEAPP,
     EV_WM_MENUSELECT,
     EV_WM_INITMENUPOPUP,
-#ifndef UIMDIFRAME_HAS_COMMAND_TABLE
-    EV_COMMAND(4129, CmFileOpen),
-    EV_COMMAND(4179, CmFindBlock),
-    EV_COMMAND(4150, CmEditRename),
-    EV_COMMAND_RANGE(RecentFileFirstId, RecentFileFirstId + RecentFileMax - 1, CmRecentFile),
-#endif
 END_RESPONSE_TABLE;
 
 namespace {

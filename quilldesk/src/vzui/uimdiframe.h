@@ -4,6 +4,7 @@
 // the frame messages, and opens and saves program files by path.
 #pragma once
 
+#include "vzui/iconbox.h"
 #include "vzui/uilayout.h"
 #include "vzui/uimessages.h"
 #include "vzui/uirecent.h"
@@ -23,14 +24,7 @@ class UIObject;
 class UIPane;
 
 // The tool-bar strip shows its buttons' hints through the frame's status text.
-#if __has_include("vzui/iconbox.h")
-#include "vzui/iconbox.h"
-#define UIMDIFRAME_STATUS_TEXT_SINK , public VZStatusTextSink
-#else
-#define UIMDIFRAME_STATUS_TEXT_SINK
-#endif
-
-class UIMDIFrame : public TMDIFrame UIMDIFRAME_STATUS_TEXT_SINK {
+class UIMDIFrame : public TMDIFrame, public VZStatusTextSink {
 public:
     UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* module = nullptr);
     ~UIMDIFrame() override;
@@ -43,7 +37,7 @@ public:
 
     // The first field of the status line: a temporary text holds for 4 seconds against
     // ordinary ones; null clears it.
-    void SetStatusText(const char* text, int temporary);
+    void SetStatusText(const char* text, int temporary) override;
     // A string-table text; a missing entry changes nothing.
     void SetStatusTextById(int id, int temporary);
     // The popup of the menu bar that holds the command (nested popups not searched).
@@ -156,11 +150,9 @@ private:
     HMENU DiagnosticsPopup = nullptr;
     HMENU LogLevelPopup = nullptr;
 
-#if __has_include("vzui/uimdiframe_commands.inc")
-#define UIMDIFRAME_HAS_COMMAND_TABLE 1
 public:
+    // The command table's handlers and enablers.
 #include "vzui/uimdiframe_commands.inc"
-#endif
 
     DECLARE_RESPONSE_TABLE(UIMDIFrame);
 };
