@@ -151,6 +151,16 @@ bool EditChild::AddBlockObjects(PowerBlock* block, bool invalidate)
 
 bool EditChild::AddGotoObjects(Goto* g, bool invalidate)
 {
+    // Routing replaces the goto's segments: the other panes that show them let go first
+    // and show the new line afterwards.
+    std::vector<ObjectChild*> others;
+    if (g->NeedsRouting()) {
+        for (DisplayObject* d : g->displayObjects)
+            if (d->pane != this && std::find(others.begin(), others.end(), d->pane) == others.end())
+                others.push_back(d->pane);
+        for (ObjectChild* pane : others)
+            pane->RemoveDisplayObjectsOf(g, false);
+    }
     PaneGotoView view(this, Objects, Scale, Metrics);
     InsertArray<Segment*>& segments = g->GetSegments(view);
     bool ok = true;
@@ -169,6 +179,8 @@ bool EditChild::AddGotoObjects(Goto* g, bool invalidate)
         const char* name = g->target ? g->target->name.c_str() : "";
         Add(new LineLabelObject(this, g, LabelRect(lastJoint, TextWidth(name), Metrics.pitch)), invalidate, ok);
     }
+    for (ObjectChild* pane : others)
+        pane->AddDisplayObjects(g, true);
     return ok;
 }
 

@@ -58,7 +58,10 @@ void EditMDI::EvMDIActivate(HWND activated, HWND deactivated) {
 
 bool EditMDI::CanClose() {
     UIMDIFrame* frame = UIApp::MainFrame();
-    if (frame && frame->IsClosing()) frame->ActivatePageWindow(this);
+    // Another window still shows the program: it keeps the program open and asks later.
+    if (ShownProgram && ShownProgram->openPageWindows > 1) return true;
+    // The user sees which program the question is about.
+    if (frame && (frame->IsClosing() || (ShownProgram && ShownProgram->IsModified()))) frame->ActivatePageWindow(this);
     VZController* controller = VZController::Get();
     if (ShownProgram && ShownProgram->IsModified()) {
         char name[260];

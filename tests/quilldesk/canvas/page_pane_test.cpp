@@ -107,3 +107,61 @@ TEST_F(PageWindowTest, ScrollBarsScrollOnReleaseAndScrollIntoViewCentresOutsideB
     EXPECT_EQ(pane->GetScrollOrigin().x, before.x);
     EXPECT_EQ(pane->GetScrollOrigin().y, before.y);
 }
+
+// Closing one of two page windows of a program keeps it open without a question; the last
+// one asks (Yes/No/Cancel) about a changed program; a removed page closes its window.
+TEST_F(PageWindowTest, OnlyTheLastPageWindowOfAProgramAsksAndClosesIt)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Program* program = pane->GetProgram();
+    Page* main = pane->GetPage();
+    EditMDI* first = Frame()->ActivePageWindow();
+    EditMDI* second = Frame()->OpenPageWindow(program, main);
+    win::test::ProcessEvents();
+    ASSERT_EQ(program->openPageWindows, 2);
+    program->SetModified();
+    win::test::ClearMessageBoxes();
+    first->CloseWindow();
+    win::test::ProcessEvents();
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+    EXPECT_EQ(program->openPageWindows, 1);
+    EXPECT_EQ(second->GetWindowNumber(), 1);
+    // The last window asks; Cancel keeps it.
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    second->CloseWindow();
+    win::test::ProcessEvents();
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Save changes to flow?");
+    EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_YESNOCANCEL, UINT(MB_YESNOCANCEL));
+    ASSERT_EQ(Frame()->GetPageWindows().size(), 1u);
+    // No closes it without saving.
+    win::test::AnswerNextMessageBox(IDNO);
+    second->CloseWindow();
+    win::test::ProcessEvents();
+    EXPECT_TRUE(Frame()->GetPageWindows().empty());
+}
+
+TEST_F(PageWindowTest, ARemovedPageClosesItsWindowAndADeletedBlockLeavesTheSelection)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    PowerBlock* menu = pane->GetPage()->FindPowerBlock("Menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(pane->SelectObject(menu, true, 1));
+    // The frame removes the block's display objects and its lines before deleting it.
+    Frame()->NotifyObjectChanged(menu, 3, 3);
+    EXPECT_FALSE(pane->IsSelected(menu));
+    EXPECT_EQ(pane->FindDisplayObject(menu, BlockDisplayClass), nullptr);
+    for (Goto* g : menu->gotos)
+        EXPECT_EQ(pane->FindDisplayObject(g, LineSegmentDisplayClass), nullptr);
+    EXPECT_EQ(pane->SelectionCount(), 0);
+    Frame()->NotifyObjectChanged(menu, 4, 3);
+    EXPECT_NE(pane->FindDisplayObject(menu, BlockDisplayClass), nullptr);
+    // The page's removal closes the window.
+    Frame()->NotifyObjectChanged(pane->GetPage(), 3, 0);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(Frame()->GetPageWindows().empty());
+}
