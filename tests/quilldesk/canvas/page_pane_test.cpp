@@ -165,3 +165,93 @@ TEST_F(PageWindowTest, ARemovedPageClosesItsWindowAndADeletedBlockLeavesTheSelec
     win::test::ProcessEvents();
     EXPECT_TRUE(Frame()->GetPageWindows().empty());
 }
+
+namespace {
+
+// Whether the colour shows at the device point or a pixel next to it (lines of one pixel
+// land within a pixel of their logical place at every zoom).
+bool ShowsNear(HWND hwnd, POINT p, COLORREF colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (win::test::WindowPixel(hwnd, p.x + dx, p.y + dy) == colour)
+                return true;
+    return false;
+}
+
+POINT Device(EditChild& pane, LONG x, LONG y)
+{
+    std::int32_t dx, dy;
+    pane.LogicalToDevice(x, y, dx, dy);
+    return POINT{dx, dy};
+}
+
+} // namespace
+
+// What the page shows, checked by pixels at zoom 100 and 35: finished and unfinished
+// frames, current and breakpoint names, selected, normal and stub lines, the stub's label,
+// raised boxes and the page grid.
+TEST_F(PageWindowTest, APageIsDrawnWithItsColoursAtZoom100And35)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Page* page = pane->GetPage();
+    PowerBlock* begin = nullptr;
+    for (PowerBlock* b : page->blocks)
+        if (b->type == StartBlockType)
+            begin = b;
+    PowerBlock* welcome = page->FindPowerBlock("Welcome");
+    PowerBlock* menu = page->FindPowerBlock("Menu");
+    PowerBlock* goodbye = page->FindPowerBlock("Goodbye");
+    ASSERT_TRUE(begin && welcome && menu && goodbye);
+    menu->flags |= BlockCurrent;
+    goodbye->flags |= BlockMarked;
+    Goto* line = welcome->FindGoto(welcome->gotoBlocks.at(0)->outputName.c_str());
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(pane->SelectObject(line, true, 1));
+    pane->SetPrintPageSize(400, 300);
+    pane->Rebuild();
+    const HWND hwnd = pane->GetHandle();
+    for (int zoom : {100, 35}) {
+        pane->SetZoom(zoom, true);
+        pane->UpdateWindow();
+        win::test::ProcessEvents();
+        EXPECT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(),
+                                             PngPath("colours-" + std::to_string(zoom) + ".png")));
+        auto icon = [&](PowerBlock* b) {
+            return static_cast<PowerBlockObject*>(pane->FindDisplayObject(b, BlockDisplayClass))->iconBox;
+        };
+        const RECT beginIcon = icon(begin), welcomeIcon = icon(welcome);
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, beginIcon.left + 20, beginIcon.top), RGB(192, 192, 192))) << zoom;
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, welcomeIcon.left + 20, welcomeIcon.top), RGB(255, 0, 255))) << zoom;
+        auto* menuShown = static_cast<PowerBlockObject*>(pane->FindDisplayObject(menu, BlockDisplayClass));
+        auto* goodbyeShown = static_cast<PowerBlockObject*>(pane->FindDisplayObject(goodbye, BlockDisplayClass));
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, menuShown->nameBox.left + 2, menuShown->nameBox.top + 2),
+                              RGB(0, 128, 0)))
+            << zoom;
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, goodbyeShown->nameBox.left + 2, goodbyeShown->nameBox.top + 2),
+                              RGB(255, 0, 0)))
+            << zoom;
+        // Lines: the selected one red, the stub magenta, its label pink.
+        for (DisplayObject* d : pane->Layer(4)) {
+            auto* s = static_cast<LineSegmentObject*>(d);
+            // Near the far end: a line starts under its output box, which lies over it.
+            const POINT mid = s->horizontal ? Device(*pane, d->rect.right - 3, (d->rect.top + d->rect.bottom) / 2)
+                                            : Device(*pane, (d->rect.left + d->rect.right) / 2, (d->rect.top + d->rect.bottom) / 2);
+            if (s->gotoLine == line)
+                EXPECT_TRUE(ShowsNear(hwnd, mid, RGB(255, 0, 0))) << zoom;
+            else if (s->gotoLine->TestFlags(GotoStub | GotoLabelledStub))
+                EXPECT_TRUE(ShowsNear(hwnd, mid, RGB(255, 0, 255))) << zoom;
+            else if ((d->rect.right - d->rect.left) > 20 || (d->rect.bottom - d->rect.top) > 20)
+                EXPECT_TRUE(ShowsNear(hwnd, mid, RGB(0, 0, 0))) << zoom;
+        }
+        ASSERT_EQ(pane->Layer(3).size(), 1u);
+        const RECT label = pane->Layer(3).front()->rect;
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, label.right - 2, label.top + 1), RGB(255, 204, 204))) << zoom;
+        // The page grid's first vertical line.
+        const LONG gx = pane->PageGridSpacingX();
+        ASSERT_GT(gx, 0);
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, gx, 20), RGB(192, 192, 192))) << zoom;
+    }
+}
