@@ -3,6 +3,7 @@
 
 #include "internal/window_impl.h"
 #include "internal/gdi_impl.h"
+#include "internal/window_widget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -121,6 +122,24 @@ void ProcessEvents() {
         }
         if (!any) return;
     }
+}
+
+bool DragSizingBorder(HWND hwnd, int dx, int dy) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    auto* frame = w ? dynamic_cast<SizingFrameWidget*>(w->outer.data()) : nullptr;
+    if (!frame) return false;
+    const QPointF corner(frame->width() - 1, frame->height() - 1);
+    auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, frame->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(frame, &e);
+    };
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+    const QPointF to = corner + QPointF(dx, dy);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ProcessEvents();
+    return true;
 }
 
 bool SaveWindowPng(HWND hwnd, const std::string& path) {

@@ -158,6 +158,24 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
         frame->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
         frame->hide();
+    } else if (child && (style & WS_THICKFRAME)) {
+        // A child the user resizes by its border: the client inside a sizing frame.
+        auto* frame = new SizingFrameWidget(parentW->client, GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
+        QWidget* widget = cls->factory ? cls->factory(h, cs, frame) : new ClientWidget(frame);
+        if (!widget) {
+            delete frame;
+            DestroyWindow(h);
+            return nullptr;
+        }
+        if (widget->parentWidget() != frame) widget->setParent(frame);
+        w.ownWidget = !cls->factory;
+        w.outer = frame;
+        w.client = widget;
+        MarkWidget(widget, h);
+        frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        frame->setClient(widget);
+        widget->show();
+        frame->hide();
     } else if (child) {
         QWidget* parentWidget = parentW->client;
         QWidget* widget = cls->factory ? cls->factory(h, cs, parentWidget) : new ClientWidget(parentWidget);

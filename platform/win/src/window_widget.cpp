@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace win::detail {
 namespace {
 
@@ -270,6 +272,82 @@ void FrameWidget::changeEvent(QEvent* e) {
         if (Window* w = FromWidget(this)) OnActivationChange(*w, isActiveWindow());
     }
     QWidget::changeEvent(e);
+}
+
+// ---- the sizing border of a child window ---------------------------------------------------
+
+SizingFrameWidget::SizingFrameWidget(QWidget* parent, int frameX, int frameY)
+    : QWidget(parent), m_fx(std::max(frameX, 1)), m_fy(std::max(frameY, 1)) {
+    setMouseTracking(true);
+}
+
+void SizingFrameWidget::setClient(QWidget* client) {
+    m_client = client;
+    layoutChildren();
+}
+
+void SizingFrameWidget::layoutChildren() {
+    if (m_client) m_client->setGeometry(m_fx, m_fy, std::max(width() - 2 * m_fx, 0), std::max(height() - 2 * m_fy, 0));
+}
+
+void SizingFrameWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutChildren();
+}
+
+void SizingFrameWidget::paintEvent(QPaintEvent*) {
+    // A raised frame in the button colours.
+    QPainter p(this);
+    const QColor face(192, 192, 192), light(255, 255, 255), shadow(128, 128, 128);
+    p.fillRect(rect(), face);
+    p.setPen(light);
+    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, 0, 0, height() - 1);
+    p.setPen(shadow);
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+}
+
+int SizingFrameWidget::EdgesAt(const QPoint& pt) const {
+    int edges = 0;
+    if (pt.x() < m_fx) edges |= 1;
+    if (pt.y() < m_fy) edges |= 2;
+    if (pt.x() >= width() - m_fx) edges |= 4;
+    if (pt.y() >= height() - m_fy) edges |= 8;
+    return edges;
+}
+
+void SizingFrameWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    m_edges = EdgesAt(e->position().toPoint());
+    m_press = e->globalPosition().toPoint();
+    // The press grabs the pointer for this widget until the release.
+    m_start = geometry();
+}
+
+void SizingFrameWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_edges) {
+        const int edges = EdgesAt(e->position().toPoint());
+        const bool h = edges & 5, v = edges & 10;
+        setCursor(h && v ? (((edges & 1) != 0) == ((edges & 2) != 0) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor)
+                  : h   ? Qt::SizeHorCursor
+                  : v   ? Qt::SizeVerCursor
+                        : Qt::ArrowCursor);
+        return;
+    }
+    const QPoint d = e->globalPosition().toPoint() - m_press;
+    QRect r = m_start;
+    const int least = 2 * std::max(m_fx, m_fy) + 1;
+    if (m_edges & 1) r.setLeft(std::min(m_start.left() + d.x(), m_start.right() - least));
+    if (m_edges & 2) r.setTop(std::min(m_start.top() + d.y(), m_start.bottom() - least));
+    if (m_edges & 4) r.setRight(std::max(m_start.right() + d.x(), m_start.left() + least));
+    if (m_edges & 8) r.setBottom(std::max(m_start.bottom() + d.y(), m_start.top() + least));
+    setGeometry(r);
+}
+
+void SizingFrameWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !m_edges) return;
+    m_edges = 0;
 }
 
 } // namespace win::detail

@@ -373,3 +373,37 @@ TEST(WindowDestroyTest, EnumerationGoesOnPastChildrenItsProcedureDestroys) {
     for (HWND h : kids) EXPECT_FALSE(IsWindow(h));
     DestroyWindow(top);
 }
+
+// A child with WS_THICKFRAME has a sizing border round its client, and dragging the border
+// resizes it: the window rectangle and the client grow together.
+TEST_F(WindowTest, AThickFrameChildIsResizedByItsBorder) {
+    HWND edit = CreateWindowEx(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_THICKFRAME | ES_MULTILINE, 30, 40, 120, 60,
+                               top, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    RECT window{}, client{};
+    GetWindowRect(edit, &window);
+    GetClientRect(edit, &client);
+    EXPECT_EQ(window.right - window.left, 120);
+    EXPECT_EQ(window.bottom - window.top, 60);
+    EXPECT_EQ(client.right, 120 - 2 * fx);
+    EXPECT_EQ(client.bottom, 60 - 2 * fy);
+    POINT origin{0, 0};
+    ClientToScreen(edit, &origin);
+    EXPECT_EQ(origin.x, window.left + fx);
+    EXPECT_EQ(origin.y, window.top + fy);
+
+    ASSERT_TRUE(win::test::DragSizingBorder(edit, 50, 30));
+    GetWindowRect(edit, &window);
+    GetClientRect(edit, &client);
+    EXPECT_EQ(window.right - window.left, 170);
+    EXPECT_EQ(window.bottom - window.top, 90);
+    EXPECT_EQ(client.right, 170 - 2 * fx);
+    // Never smaller than its border.
+    ASSERT_TRUE(win::test::DragSizingBorder(edit, -500, -500));
+    GetWindowRect(edit, &window);
+    EXPECT_GT(window.right - window.left, 2 * fx);
+    // A plain child has no border to drag.
+    EXPECT_FALSE(win::test::DragSizingBorder(child, 10, 10));
+    DestroyWindow(edit);
+}

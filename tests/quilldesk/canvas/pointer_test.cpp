@@ -316,6 +316,26 @@ TEST_F(PointerTest, ANoteIsDrawnTypedEndedByAClickOutsideSavedAndReloaded)
     delete reread;
 }
 
+TEST_F(PointerTest, ResizingTheEditorByItsBorderResizesTheNote)
+{
+    VZTextUI* note = pane->GetPage()->textNotes.front();
+    const std::int32_t width = note->right - note->left, height = note->bottom - note->top;
+    Mouse(WM_LBUTTONDBLCLK, NoteCentre(), MK_LBUTTON);
+    ASSERT_EQ(pane->PointerMode(), 7);
+    ASSERT_EQ(pane->GetEditedTextNote(), note);
+    HWND edit = ::GetFocus();
+    ASSERT_TRUE(win::test::DragSizingBorder(edit, 80, 40));
+    pane->EndTextNoteEdit();
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_GT(note->right - note->left, width);
+    EXPECT_GT(note->bottom - note->top, height);
+    EXPECT_EQ(std::string(static_cast<const char*>(note->text)), "Callers hear the welcome\r\nand the menu.");
+    // Ending an edit that is not open changes nothing.
+    const std::int32_t right = note->right;
+    pane->EndTextNoteEdit();
+    EXPECT_EQ(note->right, right);
+}
+
 TEST_F(PointerTest, HoverHintsFollowThePointer)
 {
     Mouse(WM_MOUSEMOVE, OutputOf("Welcome", 0));

@@ -50,6 +50,9 @@ void ClearMessageBeeps();
 // Popup menus shown by TrackPopupMenu: answer with this command id (0: dismissed).
 void AnswerNextPopupMenu(UINT command);
 
+// Drags the sizing border of a child window made with WS_THICKFRAME by its bottom-right
+// corner by (dx, dy), as the left button would; false when the window has no such border.
+bool DragSizingBorder(HWND hwnd, int dx, int dy);
 // Saves what the window shows (frame, menu bar, children) as a PNG file.
 bool SaveWindowPng(HWND hwnd, const std::string& path);
 // The colour of one pixel of what the window shows, at a point relative to its window
