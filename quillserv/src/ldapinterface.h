@@ -82,6 +82,8 @@ public:
     int FindError(int code, LdapErrorRecord* record) const;
     int FindErrorByName(const char* attribute, LdapErrorRecord* record) const;
     const std::vector<LdapErrorRecord>& LastErrors() const { return lastErrors_; }
+    // Forgets the errors of earlier calls, so that an export is judged by its own calls only.
+    void ForgetErrors() { ForgetLastCall(); }
 
     std::string GetLdapSuffix() const { return ldapSuffix_.utf8(); }
     std::string GetServerAddress() const { return serverAddress_.utf8(); }

@@ -366,6 +366,9 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     }
     // Published: the lock names the version now.
     s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
+    // The saved version's profile shows who holds the lock, as the designers' lists and lock
+    // questions read it there.
+    if (current >= 0) s_.Modify(ProfileDn(app, current), lockFields);
     resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
     ReportValues(currentPath, ProgramPath(app, next), next);
     return true;
@@ -386,6 +389,7 @@ bool ApplicationStore::Unlock(const AppKey& app, const std::string& filterText)
     }
     LdapResult r = s_.Modify(AppDn(app), mods, working >= 0 ? "(workingvernum=" + Str(working) + ")" : "");
     if (!r.ok()) return Fail(r, "The application cannot be unlocked.");
+    if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", ""), Replace("lockinguser", "")});
     // The uncommitted working version is dropped; the clean-up removes it for good.
     if (discard) s_.Modify(ProfileDn(app, working), {Replace("appdeleted", "1"), Replace("visible", "0")});
     return true;

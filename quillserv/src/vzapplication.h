@@ -1,0 +1,34 @@
+// The APPLICATION entry, the server's lock and version object of an application: adding it
+// creates the application, locking opens it for one administrator, a modify commits the
+// working version, unlocking closes it. The server answers add, lock and commit by failing
+// with 60775 and hands the values back in that failure's error records.
+#pragma once
+
+#include <string>
+
+namespace quillserv {
+
+class VZAppProfile;
+
+// An entry name of numbered naming values: "a=1+b=2,<suffix>" or, with separator ',', the
+// components one below the other. Text values are escaped.
+std::string JoinDn(std::initializer_list<std::pair<const char*, std::string>> parts, char separator,
+                   const std::string& suffix);
+std::string ApplicationDN(int appId, int customerId, const std::string& suffix);
+
+class VZApplication {
+public:
+    // 0, 60, or the result of the profile read.
+    static int New(VZAppProfile* profile, int customerId, int appId, const char* name, int volumeId,
+                   std::string* currentPath, std::string* newPath, const char* lockingPc, const char* lockingUser);
+    static int Open(VZAppProfile* profile, int customerId, int appId, int notRead1, const char* notRead2,
+                    int volumeId, std::string* currentPath, std::string* newPath, const char* lockingPc,
+                    const char* lockingUser);
+    static int Commit(VZAppProfile* profile, int customerId, int appId, const char* notRead,
+                      std::string* currentPath, std::string* newPath, const char* lockingPc,
+                      const char* lockingUser);
+    static int Close(const VZAppProfile* profile, int customerId, int appId);  // 0 or 60
+    static int Delete(int customerId, int appId);                              // 0 or 60
+};
+
+}  // namespace quillserv
