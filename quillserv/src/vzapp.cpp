@@ -277,6 +277,9 @@ int VZQuillmakerApp::fileOpen(int customerId, int appId, const char* name, int v
                                  &app->currentEDPath, &app->newEDPath, s.lockingPc.c_str(), s.userId.c_str());
     if (rc != 0) {
         delete app;
+        // Another administrator took the lock between the question and the lock itself.
+        LdapErrorRecord record{};
+        if (CLDAP::Instance()->FindError(kLdapLockTaken, &record)) return kRcOpenLockedByOther;
         return rc;
     }
     app->workingProfile.CopyFrom(app->currentProfile);

@@ -130,16 +130,20 @@ int VZApplication::Commit(VZAppProfile* profile, int customerId, int appId, cons
     }
     LogMessage(kLogTrace, "VZApplication::Commit - Successfully committed, AppID = %d, CustID = %d\n", appId,
                customerId);
-    CLDAPFilter filter("APPPROFILE");
-    filter.AddIntCondition("appprofid", appId, kOpEqual);
-    filter.AddIntCondition("customerid", customerId, kOpEqual);
-    filter.AddIntCondition("visible", 0, kOpEqual);
-    filter.AddIntCondition("apppreviousvernum", profile->appVerNum, kOpEqual);
-    int rc = VZAppProfileInterface::SearchByFilter(profile, filter);
+    int rc = ReadCommitted(profile, customerId, appId, profile->appVerNum);
     if (rc != 0)
         LogMessage(kLogError, "VZApplication::Commit - Failed to get latest appprofile for appid = %d, rc = %d.\n",
                    appId, rc);
     return rc;
+}
+
+int VZApplication::ReadCommitted(VZAppProfile* profile, int customerId, int appId, int committedVersion) {
+    CLDAPFilter filter("APPPROFILE");
+    filter.AddIntCondition("appprofid", appId, kOpEqual);
+    filter.AddIntCondition("customerid", customerId, kOpEqual);
+    filter.AddIntCondition("visible", 0, kOpEqual);
+    filter.AddIntCondition("apppreviousvernum", committedVersion, kOpEqual);
+    return VZAppProfileInterface::SearchByFilter(profile, filter);
 }
 
 int VZApplication::Close(const VZAppProfile* profile, int customerId, int appId) {

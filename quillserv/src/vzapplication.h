@@ -27,6 +27,8 @@ public:
     static int Commit(VZAppProfile* profile, int customerId, int appId, const char* notRead,
                       std::string* currentPath, std::string* newPath, const char* lockingPc,
                       const char* lockingUser);
+    // The profile of the working version that the commit of committedVersion opened.
+    static int ReadCommitted(VZAppProfile* profile, int customerId, int appId, int committedVersion);
     static int Close(const VZAppProfile* profile, int customerId, int appId);  // 0 or 60
     static int Delete(int customerId, int appId);                              // 0 or 60
 };

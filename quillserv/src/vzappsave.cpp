@@ -146,6 +146,13 @@ int VZQuillmakerApp::Commit(int customerId, int appId, const char* name) {
     committed.CopyFrom(workingProfile);
     int rc = VZApplication::Commit(&committed, customerId, appId, name, &current, &next, s.lockingPc.c_str(),
                                    s.userId.c_str());
+    if (rc != 0 && !next.empty()) {
+        // The server committed and only the reading of the next working version failed: the
+        // object must follow the server, or its next save would write over the saved version.
+        committed.CopyFrom(workingProfile);
+        rc = VZApplication::ReadCommitted(&committed, customerId, appId, workingProfile.appVerNum);
+        if (rc == 0 && committed.appId == 0) rc = kRcDirectoryFailed;
+    }
     if (rc != 0) return kRcCommitFailed;
     workingProfile.CopyFrom(committed);
     currentEDPath = current;

@@ -50,6 +50,7 @@ inline constexpr int kLdapDatabaseFull = 60656;
 inline constexpr int kLdapDiskFull = 60657;
 inline constexpr int kLdapMediaSpaceFull = 60658;
 inline constexpr int kLdapSuccessWithData = 60775;
+inline constexpr int kLdapLockTaken = 122;  // the lock went to another administrator first
 
 // The previous version is only touched when its number is below this.
 inline constexpr int kFirstUnusedVersion = 50100;

@@ -37,12 +37,17 @@ public:
         EXPECT_TRUE(server_.Apply(ldif, &output)) << output;
     }
 
-    // A fresh session of the administrator, as the login library opens it.
-    std::string Login() {
+    // A fresh session of the administrator (or of another user), as the login library opens it.
+    std::string Login() { return Login(Admin()); }
+    std::string Login(const quill::testing::TestUser& user) {
         quill::testing::BeanClient bean;
-        EXPECT_GE(bean.Login(Admin().mailbox, Admin().location, Admin().password), 0);
+        EXPECT_GE(bean.Login(user.mailbox, user.location, user.password), 0);
         return bean.Context();
     }
+    quill::testing::TestUser AddUser(const std::string& mailbox, const std::string& password, bool administrator) {
+        return server_.AddUser(mailbox, password, administrator);
+    }
+    std::string StoreRoot() const { return server_.config().storeRoot; }
 
     // Ends a session on the server, as its expiry would, by removing its entry.
     void EndSession(const std::string& contextId) {

@@ -368,7 +368,7 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
     // The saved version's profile shows who holds the lock, as the designers' lists and lock
     // questions read it there.
-    if (current >= 0) s_.Modify(ProfileDn(app, current), lockFields);
+    if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", pc), Replace("lockinguser", user)});
     resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
     ReportValues(currentPath, ProgramPath(app, next), next);
     return true;

@@ -1,0 +1,53 @@
+// A designer's library in a process of its own, driven line by line on its standard input:
+// "open <id> <name>", "close <id>", "quit". Each command answers one line with its result code.
+// The session comes from the environment: QUILLSERV_CHILD_CONTEXT, _MAILBOX and _LOCATION, and
+// the registry file named by QUILL_CONFIG; the server is the parent's (QUILL_SERVER_CONFIG).
+#include "ldapinterface.h"
+#include "vzapp.h"
+#include "wxvinterface.h"
+
+#include <com/bstr.h>
+#include <quillserv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+using namespace quillserv;
+
+int main() {
+    auto env = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    std::u16string context = quill::com::Widen(env("QUILLSERV_CHILD_CONTEXT"));
+    std::u16string mailbox = quill::com::Widen(env("QUILLSERV_CHILD_MAILBOX"));
+    std::u16string location = quill::com::Widen(env("QUILLSERV_CHILD_LOCATION"));
+    if (FAILED(CLDAP::Instance()->Init(context.c_str(), u"127.0.0.1", mailbox.c_str(), location.c_str(), u"5.1",
+                                       u"127.0.0.1")))
+        return 2;
+    CWXV::Instance()->Init(CLDAP::Instance()->GetContextId().c_str(), u"127.0.0.1", u"child-uuid");
+    Session().userId = env("QUILLSERV_CHILD_MAILBOX");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string command, name;
+        int id = 0;
+        in >> command >> id >> name;
+        int rc = -1;
+        if (command == "open") {
+            VZFileRequest request{};
+            request.customerId = 1;
+            request.appId = id;
+            std::snprintf(request.name, sizeof request.name, "%s", name.c_str());
+            request.volumeId = 1;
+            VZFileInfo info{};
+            rc = VZFileOpen(&request, &info);
+        } else if (command == "close") {
+            rc = VZFileClose(1, id);
+        } else {
+            break;
+        }
+        std::cout << rc << std::endl;
+    }
+    return 0;
+}
