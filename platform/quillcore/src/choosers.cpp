@@ -1,7 +1,9 @@
 // The engine's choosers: small modal dialogs listing the current program's variables or
 // voice sentences, from which the user picks one for the designer's search.
-#include "dialog_bytes.h"
 #include "engine.h"
+
+#include <win/dialog_bytes.h>
+#include <windows.h>
 
 #include <cctype>
 #include <string>
@@ -87,7 +89,7 @@ INT_PTR CALLBACK chooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 qpfHandleType* choose(HWND owner, const char* caption, const char* label, Chooser& c) {
-    DialogBytes t(caption, 190, 150);
+    win::DialogBytes t(caption, 190, 150);
     t.item(WC_STATIC, label, -1, 7, 7, 120, 9, SS_LEFT)
         .item(WC_LISTBOX, "", IdList, 7, 18, 120, 100,
               LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP)

@@ -1,14 +1,15 @@
-// Dialog templates built in memory, in the window layer's compiled layout, for the
-// engine's own small dialogs (the engine has no resource file of its own).
+// Dialog templates built in memory, in the window layer's compiled layout, for the small
+// dialogs of layers that have no resource file of their own (the engine, the recorder).
 #pragma once
 
-#include <windows.h>
+#include "win/dialog.h"
+#include "win/types.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace quillcore {
+namespace win {
 
 class DialogBytes {
 public:
@@ -25,4 +26,4 @@ private:
     std::uint16_t count_ = 0;
 };
 
-}  // namespace quillcore
+}  // namespace win

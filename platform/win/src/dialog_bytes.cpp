@@ -1,6 +1,8 @@
-#include "dialog_bytes.h"
+#include "win/dialog_bytes.h"
 
-namespace quillcore {
+#include "win/messages.h"
+
+namespace win {
 
 namespace {
 void put16(std::vector<unsigned char>& b, std::uint16_t v) {
@@ -53,4 +55,4 @@ LPCDLGTEMPLATE DialogBytes::get() {
     return reinterpret_cast<LPCDLGTEMPLATE>(whole_.data());
 }
 
-}  // namespace quillcore
+}  // namespace win

@@ -1,0 +1,151 @@
+// Bilevel TIFF files into fax blocks through the converter's file call.
+#include "media_files.h"
+
+#include <quillconv.h>
+#include <quillconv/blocks.h>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <filesystem>
+
+namespace quillconv::test {
+namespace {
+
+int Convert(const std::string& tiff, const std::string& block, int coding = 1) {
+    return QuillconvTiff2Faxblk(tiff.c_str(), block.c_str(), coding);
+}
+
+struct RoundTrip {
+    const char* name;
+    int compression;
+    int photometric;
+    int coding;
+    int pages;
+    float yDpi;
+};
+
+class FaxConvert : public ::testing::TestWithParam<RoundTrip> {};
+
+// Every page decoded from the block equals the TIFF's page bit for bit (black = 1).
+TEST_P(FaxConvert, PagesComeBackBitForBit) {
+    const RoundTrip& c = GetParam();
+    TempFolder dir;
+    std::vector<TiffPage> pages(static_cast<std::size_t>(c.pages));
+    int width[] = {1728, 2048, 2432};
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        pages[i].compression = c.compression;
+        pages[i].photometric = c.photometric;
+        pages[i].yDpi = c.yDpi;
+        pages[i].width = width[i % 3];
+        pages[i].rows = 40 + static_cast<int>(i) * 7;
+    }
+    ASSERT_TRUE(WriteTiff(dir.Path("in.tif"), pages));
+    ASSERT_EQ(Convert(dir.Path("in.tif"), dir.Path("out.fbk"), c.coding), 0);
+
+    std::vector<FaxPage> decoded;
+    int coding = 0;
+    ASSERT_TRUE(ReadFaxBlock(ReadAll(dir.Path("out.fbk")), decoded, &coding));
+    EXPECT_EQ(coding, c.coding);
+    ASSERT_EQ(decoded.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(decoded[i].width, pages[i].width);
+        EXPECT_EQ(decoded[i].rows, pages[i].rows);
+        EXPECT_EQ(decoded[i].xDpi, 204);
+        EXPECT_EQ(decoded[i].yDpi, c.yDpi > 150 ? 196 : 98);
+        std::vector<std::uint8_t> expected = pages[i].bits;
+        if (c.photometric == PHOTOMETRIC_MINISBLACK)
+            for (auto& b : expected) b = static_cast<std::uint8_t>(~b);
+        EXPECT_EQ(decoded[i].bits, expected) << "page " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FaxConvert,
+    ::testing::Values(RoundTrip{"Group3", COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, 1, 1, 196},
+                      RoundTrip{"Group4ThreePages", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 3, 196},
+                      RoundTrip{"UncompressedMinIsBlack", COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 1, 1, 98},
+                      RoundTrip{"PackBitsStandardResolution", COMPRESSION_PACKBITS, PHOTOMETRIC_MINISWHITE, 1, 2, 98},
+                      RoundTrip{"Group4IntoTwoDimensionalCoding", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 2, 2, 196}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Refusal {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+    int expected;
+};
+
+bool OnePage(const std::string& path, std::function<void(TiffPage&)> change) {
+    std::vector<TiffPage> pages(1);
+    change(pages[0]);
+    return WriteTiff(path, pages);
+}
+
+class FaxRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(FaxRefusal, GivesItsCodeAndLeavesNoBlock) {
+    TempFolder dir;
+    ASSERT_TRUE(GetParam().make(dir.Path("in.tif")));
+    EXPECT_EQ(Convert(dir.Path("in.tif"), dir.Path("out.fbk")), GetParam().expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.fbk")));
+}
+
+const Refusal kRefusals[] = {
+    {"NotATiff", [](const std::string& p) { WriteAll(p, Bytes(500, 'x')); return true; }, QUILLCONV_TIFF_NOT_TIFF},
+    {"Damaged",
+     [](const std::string& p) {
+         if (!OnePage(p, [](TiffPage& t) { t.compression = COMPRESSION_CCITTFAX4; })) return false;
+         Bytes b = ReadAll(p);
+         b.resize(b.size() / 2);  // the directory, written last, is gone
+         WriteAll(p, b);
+         return true;
+     },
+     QUILLCONV_TIFF_DAMAGED},
+    {"Colour", [](const std::string& p) { return OnePage(p, [](TiffPage& t) {
+         t.samplesPerPixel = 3; t.bitsPerSample = 8; t.photometric = PHOTOMETRIC_RGB; t.compression = COMPRESSION_NONE; }); },
+     QUILLCONV_TIFF_COLOUR},
+    {"Grey", [](const std::string& p) { return OnePage(p, [](TiffPage& t) {
+         t.bitsPerSample = 8; t.photometric = PHOTOMETRIC_MINISBLACK; t.compression = COMPRESSION_NONE; }); },
+     QUILLCONV_TIFF_GREY},
+    {"Palette", [](const std::string& p) { return OnePage(p, [](TiffPage& t) {
+         t.photometric = PHOTOMETRIC_MASK; t.compression = COMPRESSION_NONE; }); },
+     QUILLCONV_TIFF_PHOTOMETRIC},
+    {"WrongWidth", [](const std::string& p) { return OnePage(p, [](TiffPage& t) { t.width = 1000; }); },
+     QUILLCONV_TIFF_WIDTH},
+    {"Tiled", [](const std::string& p) { return OnePage(p, [](TiffPage& t) { t.tiled = true; t.compression = COMPRESSION_NONE; }); },
+     QUILLCONV_TIFF_TILED},
+    {"PrinterResolution", [](const std::string& p) { return OnePage(p, [](TiffPage& t) { t.xDpi = 300; t.yDpi = 300; }); },
+     QUILLCONV_TIFF_X_RESOLUTION},
+    {"OddRowResolution", [](const std::string& p) { return OnePage(p, [](TiffPage& t) { t.yDpi = 150; }); },
+     QUILLCONV_TIFF_Y_RESOLUTION},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FaxRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaxConvert, MissingFileAndUnknownCodingAreNotFormatRefusals) {
+    TempFolder dir;
+    EXPECT_EQ(Convert(dir.Path("none.tif"), dir.Path("out.fbk")), QUILLCONV_INPUT_UNREADABLE);
+    std::vector<TiffPage> pages(1);
+    ASSERT_TRUE(WriteTiff(dir.Path("in.tif"), pages));
+    EXPECT_EQ(Convert(dir.Path("in.tif"), dir.Path("out.fbk"), 3), QUILLCONV_BAD_ARGUMENT);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.fbk")));
+}
+
+TEST(FaxBlockReader, RefusesCutAndAlteredBlocks) {
+    TempFolder dir;
+    std::vector<TiffPage> pages(2);
+    ASSERT_TRUE(WriteTiff(dir.Path("in.tif"), pages));
+    ASSERT_EQ(Convert(dir.Path("in.tif"), dir.Path("out.fbk")), 0);
+    Bytes good = ReadAll(dir.Path("out.fbk"));
+    std::vector<FaxPage> decoded;
+    ASSERT_TRUE(ReadFaxBlock(good, decoded));
+    Bytes cut(good.begin(), good.end() - 10);
+    EXPECT_FALSE(ReadFaxBlock(cut, decoded));
+    Bytes badWidth = good;
+    badWidth[12] = 0x01;  // the first page's width
+    EXPECT_FALSE(ReadFaxBlock(badWidth, decoded));
+}
+
+}  // namespace
+}  // namespace quillconv::test
