@@ -336,6 +336,43 @@ TEST_F(PointerTest, ResizingTheEditorByItsBorderResizesTheNote)
     EXPECT_EQ(note->right, right);
 }
 
+TEST_F(PointerTest, ADragOutwardsScrollsOneLinePerMove)
+{
+    Click(IconOf("Welcome"));
+    Mouse(WM_LBUTTONDOWN, IconOf("Menu"), MK_LBUTTON | MK_SHIFT);
+    const POINT from = IconOf("Menu");
+    Mouse(WM_MOUSEMOVE, POINT{from.x + 10, from.y}, MK_LBUTTON);
+    ASSERT_EQ(pane->PointerMode(), 2);
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const LONG line = pane->LineUnit(false);
+    // Below the pane and moving down: one line each time.
+    Mouse(WM_MOUSEMOVE, POINT{from.x, client.bottom + 5}, MK_LBUTTON);
+    EXPECT_EQ(pane->GetScrollOrigin().y, line);
+    Mouse(WM_MOUSEMOVE, POINT{from.x, client.bottom + 9}, MK_LBUTTON);
+    EXPECT_EQ(pane->GetScrollOrigin().y, 2 * line);
+    // Moving back up, still outside: no scroll.
+    Mouse(WM_MOUSEMOVE, POINT{from.x, client.bottom + 7}, MK_LBUTTON);
+    EXPECT_EQ(pane->GetScrollOrigin().y, 2 * line);
+    // Inside: none either.
+    Mouse(WM_MOUSEMOVE, POINT{from.x, client.bottom - 20}, MK_LBUTTON);
+    EXPECT_EQ(pane->GetScrollOrigin().y, 2 * line);
+    Mouse(WM_RBUTTONDOWN, POINT{from.x, client.bottom - 20}, MK_LBUTTON | MK_RBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+}
+
+TEST_F(PointerTest, PastePlacementIsCancelledByARightPressOrAPressOutsideEveryPage)
+{
+    pane->BeginPastePlacement();
+    EXPECT_EQ(pane->PointerMode(), 4);
+    Mouse(WM_RBUTTONDOWN, POINT{100, 100}, MK_RBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    pane->BeginPastePlacement();
+    Mouse(WM_LBUTTONDOWN, POINT{-3000, -3000}, MK_LBUTTON);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(pane->GetPage()->blocks.size(), 4u);
+}
+
 TEST_F(PointerTest, HoverHintsFollowThePointer)
 {
     Mouse(WM_MOUSEMOVE, OutputOf("Welcome", 0));
