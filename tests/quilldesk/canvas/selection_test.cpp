@@ -116,6 +116,39 @@ TEST_F(SelectionTest, ADoubleClickOnTheReselectedLineBreaksIt)
     EXPECT_NE(pane->FindDisplayObject(line->segments.front(), LineSegmentDisplayClass), nullptr);
 }
 
+// The change kinds as the frame sends them to every page window: what the pane shows of a
+// block and of a goto afterwards, and what stays selected.
+TEST_F(SelectionTest, ChangeKindsRemoveAddAndRecreateDisplayObjects)
+{
+    auto shows = [&](UIObject* o, int cls) { return pane->FindDisplayObject(o, cls) != nullptr; };
+    struct Step {
+        const char* what;
+        UIObject* object;
+        int kind;
+        int flags;
+        bool blockShown;
+        bool lineShown;
+        bool stillSelected;
+    };
+    pane->SelectObject(line, true, 1);
+    const Step steps[] = {
+        {"1 repaints", menu, 1, 0, true, true, true},
+        {"5 removes the line, selection kept", line, 5, 0, true, false, true},
+        {"6 adds it back", line, 6, 0, true, true, true},
+        {"3 removes the line and deselects it", line, 3, 0, true, false, false},
+        {"4 adds it again", line, 4, 0, true, true, false},
+        {"3 with flags 3 takes a block and the lines into it", menu, 3, 3, false, false, false},
+        {"4 with flags 3 brings them back", menu, 4, 3, true, true, false},
+        {"2 re-creates a block", menu, 2, 0, true, true, false},
+    };
+    for (const Step& s : steps) {
+        Frame()->NotifyObjectChanged(s.object, s.kind, s.flags);
+        EXPECT_EQ(shows(menu, BlockDisplayClass), s.blockShown) << s.what;
+        EXPECT_EQ(shows(line, LineSegmentDisplayClass), s.lineShown) << s.what;
+        EXPECT_EQ(pane->IsSelected(line), s.stillSelected) << s.what;
+    }
+}
+
 // Coordinates near the 32-bit limits from a damaged file draw without a fault; the objects
 // that cannot be gridded are refused with the message and the rest of the page shows.
 TEST_F(SelectionTest, CoordinatesNearTheLimitsDoNotFault)
