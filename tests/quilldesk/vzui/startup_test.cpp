@@ -252,3 +252,24 @@ TEST_F(FrameTest, SplashFromTheCurrentFolderFollowsTheStartUp)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, ExitWritesOptionsLevelsFontsThenTheRecentFiles)
+{
+    Start();
+    Stop();
+    std::string text = dir.ReadSettings();
+    std::vector<std::string> order = {"Status Line=", "Auto Name=", "Diag Level=", "Log Interval=", "[Edit]",
+                                      "[Palette]", "[TextNote]", "[User Defined Multimedia Sentence Types]",
+                                      "[Quillmaker Past Programs Opened]"};
+    std::size_t last = 0;
+    for (const std::string& part : order) {
+        std::size_t at = text.find(part);
+        ASSERT_NE(at, std::string::npos) << part;
+        EXPECT_GT(at, last) << part;
+        last = at;
+    }
+}
+
+} // namespace
