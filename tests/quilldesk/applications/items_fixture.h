@@ -1,0 +1,66 @@
+// A real engine with a program, the test controller of the soft records with an active
+// application record, and a server that records the item operations it is asked for.
+#pragma once
+
+#include "model/model_fixture.h"
+#include "vzsdo/soft_fixture.h"
+
+#include "applications/itemserver.h"
+
+#include <string>
+#include <vector>
+
+class RecordingItemServer : public VZItemServer {
+public:
+    int AddVoiceItemOnServer(const char* n, int id, const char* d) override { return Call("add voice", n, id, d); }
+    int DeleteVoiceItemOnServer(const char* n, int id, const char* d) override { return Call("delete voice", n, id, d); }
+    int AddFaxItemOnServer(const char* n, int id, const char* d) override { return Call("add fax", n, id, d); }
+    int DeleteFaxItemOnServer(const char* n, int id, const char* d) override { return Call("delete fax", n, id, d); }
+
+    std::vector<std::string> calls;
+    int answer = 0;
+
+private:
+    int Call(const char* what, const char* name, int id, const char* description)
+    {
+        calls.push_back(std::string(what) + " " + name + " " + std::to_string(id) + " " + description);
+        return answer;
+    }
+};
+
+class ItemTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        VZSoftObj::Initialize(&app);
+        activeApp = new VZSoftRecMem(22004);
+        app.activeApp = activeApp;
+        VZItemServer::Set(&server);
+        win::test::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        VZItemServer::Set(nullptr);
+        delete activeApp;
+        VZSoftObj::Initialize(nullptr);
+        ModelTest::TearDown();
+    }
+
+    static std::vector<std::string> Messages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : win::test::MessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+    static bool Shown(const char* part)
+    {
+        for (const auto& t : Messages())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    TestController app;
+    RecordingItemServer server;
+    VZSoftRec* activeApp = nullptr;
+};
