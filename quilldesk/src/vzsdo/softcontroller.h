@@ -7,6 +7,7 @@
 #include <windows.h>
 
 class VZFieldValue;
+struct TClipInfoList;
 class VZSoftRec;
 
 class VZSoftController {
@@ -43,6 +44,19 @@ public:
     virtual BOOL CheckFaxItem(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree) = 0;
     virtual BOOL CheckVoiceItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree) = 0;
     virtual BOOL CheckFaxItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree) = 0;
+    // The item clipboard of the item editors: copy an item (clear first, reset its in-use
+    // flag); what the clipboard holds. PasteVoiceItems and PasteFaxItems resolve the engine's
+    // name conflicts with the user (TConflictResolveObj::ResolveAll, when there are any) and
+    // paste unless the user cancelled; they answer the resolution's result, 1 when pasted
+    // and 2 when cancelled (nothing pasted).
+    virtual void CopyVoiceItemToClipboard(VZSoftRec* pItem, BOOL bClearFirst, BOOL bResetInUse) = 0;
+    virtual void CopyFaxItemToClipboard(VZSoftRec* pItem, BOOL bClearFirst, BOOL bResetInUse) = 0;
+    virtual int PasteVoiceItems(TClipInfoList& rConflicts, int nConflicts) = 0;
+    virtual int PasteFaxItems(TClipInfoList& rConflicts, int nConflicts) = 0;
+    virtual BOOL IsVoiceClipboardEmpty() = 0;
+    virtual BOOL IsFaxClipboardEmpty() = 0;
+    virtual BOOL IsClipboardFromActiveApp() = 0;
+    virtual BOOL IsBlockClipboardEmpty() = 0;
 
     // Call-outs of EXTENSION statements; each takes the record the dialog edits.
     virtual int RecordVoiceItem(VZSoftRec* pContext) = 0;

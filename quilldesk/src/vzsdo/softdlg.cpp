@@ -7,6 +7,7 @@
 #include "vzsdo/sdonew.h"
 #include "vzsdo/softcontroller.h"
 #include "vzsdo/softctrl.h"
+#include "vzsdo/softeditor.h"
 #include "vzsdo/softgroup.h"
 #include "vzsdo/softpicker.h"
 #include "vzsdo/softobjdef.h"
@@ -114,9 +115,9 @@ VZSoftCtrl* VZSoftDlg::CreateCtrl(WORD nCtrlID, VZStatement* s)
         case SD_RADIOGROUP: return new VZSoftGroupRadio(nCtrlID, this, s);
         case SD_EDITUPDOWN: return new VZSoftGroupEditUpDown(nCtrlID, this, s);
         case SD_ITEMPICKER: return new VZSoftGroupVoiceFaxPicker(nCtrlID, this, s);
-        // The item editor and the application-file combo are not built yet: their groups act
-        // as plain groups (enabling and disabling only).
-        case SD_ITEMEDITOR:
+        case SD_ITEMEDITOR: return new VZSoftGroupVoiceFaxEditor(nCtrlID, this, s);
+        // The application-file combo is not built yet: its group acts as a plain group
+        // (enabling and disabling only).
         case SD_APPFILECOMBO: return new VZSoftGroupCtrl(nCtrlID, this, s);
         default: VZASSERT(!"control kind of the factory table"); return nullptr;
         }

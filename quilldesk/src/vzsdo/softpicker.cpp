@@ -5,6 +5,7 @@
 #include "vzsdo/recarray.h"
 #include "vzsdo/softcontroller.h"
 #include "vzsdo/softdlg.h"
+#include "vzsdo/softitems.h"
 
 #include <windows.h>
 
@@ -13,21 +14,9 @@
 
 namespace {
 
-// Dialogs and help ids of the button's flows: voice, then fax.
-struct ItemDialogs {
-    WORD nListType, nNameField, nIdField;
-    WORD nNewDlg, nNewHelp, nContentDlg, nContentHelp, nEditDlg, nEditHelp;
-    UINT nIdInUse, nNameInUse, nLeftAsNew;
-    const char* pszNewEntry;
-};
-const ItemDialogs kVoice{2302, 25300, 25301, 14502, 11050, 14503, 11055, 14504, 11060,
-                         8046, 8047, 8086, "<new voice item>"};
-const ItemDialogs kFax{2303, 25320, 25321, 14506, 11070, 14507, 11075, 14508, 11080,
-                       8048, 8049, 8087, "<new fax item>"};
+const VZItemKind& Of(BOOL bFax) { return VZItemKindOf(bFax); }
 
 } // namespace
-
-static const ItemDialogs& Of(BOOL bFax) { return bFax ? kFax : kVoice; }
 
 BOOL VZSoftGroupVoiceFaxPicker::IsFax() const
 {
@@ -233,77 +222,22 @@ void VZSoftGroupVoiceFaxPicker::React(VZSoftDlg* pSoftDlg, VZStatement* pReactio
 
 // ---- the button's flows
 
-BOOL VZSoftGroupVoiceFaxPicker::Check(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree)
-{
-    VZSoftController* pApp = VZSoftObj::GetWinApp();
-    return IsFax() ? pApp->CheckFaxItem(pItem, rNameFree, rIdFree) : pApp->CheckVoiceItem(pItem, rNameFree, rIdFree);
-}
-
-BOOL VZSoftGroupVoiceFaxPicker::NameIsSymbol(const char* pszName)
-{
-    BOOL bNameFree = TRUE, bIdFree = TRUE;
-    VZSoftController* pApp = VZSoftObj::GetWinApp();
-    if (IsFax())
-        pApp->CheckFaxItemNameAndId(pszName, 1000, bNameFree, bIdFree);
-    else
-        pApp->CheckVoiceItemNameAndId(pszName, 1000, bNameFree, bIdFree);
-    return !bNameFree;
-}
-
-void VZSoftGroupVoiceFaxPicker::Report(UINT nVoiceMessage, UINT nFaxMessage)
-{
-    VZSoftObj::ReportInput(VZArgList(IsFax() ? nFaxMessage : nVoiceMessage));
-}
-
 void VZSoftGroupVoiceFaxPicker::NewItem()
 {
-    const ItemDialogs& d = Of(IsFax());
-    VZSoftController* pApp = VZSoftObj::GetWinApp();
-    // Ours until the list takes a copy of it; freed whatever the user does.
-    std::unique_ptr<VZSoftRec> pItem(IsFax() ? pApp->CreateFaxItemRecord() : pApp->CreateVoiceItemRecord());
-    VZASSERT(pItem != nullptr);
-    for (;;) {
-        if (pItem->RunDialog(d.nNewDlg, d.nNewHelp) != IDOK) {
-            Field().SetInt16(NoItem);
-            return;
-        }
-        BOOL bNameFree = TRUE, bIdFree = TRUE;
-        if (Check(pItem.get(), bNameFree, bIdFree)) {
-            break;
-        }
-        Report(bNameFree ? kVoice.nIdInUse : kVoice.nNameInUse, bNameFree ? kFax.nIdInUse : kFax.nNameInUse);
-    }
+    const VZItemKind& kind = Of(IsFax());
     VZFieldValue list;
-    pApp->GetListValue(d.nListType, list);
-    VZRecArray changes(list.AsRecArray());
-    changes.Add(pItem.get());
-    list.SetRecArray(changes);
-    pApp->GetActiveUserApp()->Commit();
-    BOOL bNameFree = TRUE, bIdFree = TRUE;
-    if (!Check(pItem.get(), bNameFree, bIdFree)) {
-        // The item exists now: choose it, and let the user give it its content.
-        Field().SetInt16(VZFieldValue(d.nIdField, pItem.get()).AsInt16());
-        pItem->RunDialog(d.nContentDlg, d.nContentHelp);
-    }
+    VZSoftObj::GetWinApp()->GetListValue(kind.nListType, list);
+    const int nID = VZAddItem(kind, list, kind.nNameInUse);
+    if (nID == 0)
+        Field().SetInt16(NoItem);  // cancelled
+    else if (nID > 0)
+        Field().SetInt16(static_cast<SHORT>(nID));
 }
 
 void VZSoftGroupVoiceFaxPicker::EditItem(int nSortedPos)
 {
-    const ItemDialogs& d = Of(IsFax());
-    VZSoftController* pApp = VZSoftObj::GetWinApp();
+    const VZItemKind& kind = Of(IsFax());
     VZFieldValue list;
-    pApp->GetListValue(d.nListType, list);
-    VZRecArray changes(list.AsRecArray());
-    std::unique_ptr<VZSoftRec> pCopy(changes.GetAt(m_Sorted.at(static_cast<std::size_t>(nSortedPos))));
-    const CString oldName = VZFieldValue(d.nNameField, pCopy.get()).AsText();
-    for (;;) {
-        if (pCopy->RunDialog(d.nEditDlg, d.nEditHelp) != IDOK)
-            return;
-        const CString name = VZFieldValue(d.nNameField, pCopy.get()).AsText();
-        if (name == oldName || !NameIsSymbol(name))
-            break;
-        Report(kVoice.nNameInUse, kFax.nNameInUse);
-    }
-    list.SetRecArray(changes);
-    pApp->GetActiveUserApp()->Commit();
+    VZSoftObj::GetWinApp()->GetListValue(kind.nListType, list);
+    VZEditItem(kind, list, m_Sorted.at(static_cast<std::size_t>(nSortedPos)));
 }

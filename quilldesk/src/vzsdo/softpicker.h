@@ -45,9 +45,6 @@ private:
     void SetButton(int s);
     void NewItem();
     void EditItem(int nSortedPos);
-    BOOL Check(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree);
-    BOOL NameIsSymbol(const char* pszName);
-    void Report(UINT nVoiceMessage, UINT nFaxMessage);
 
     SHORT m_nSpecial = 0;
     BOOL m_bFilled = FALSE;

@@ -80,11 +80,12 @@ protected:
         PowerBlock* b = AddBlock(main, 394, "Transfer");
         return std::make_unique<VZSoftRecPBV>(RecordTypeForBlockType(b->type), b, b->handle, b->type);
     }
-    void AddVoiceItem(const char* name, SHORT id)
+    void AddVoiceItem(const char* name, SHORT id, BOOL inUse = FALSE)
     {
-        auto* item = new VZSoftRecMem(22801);
+        auto* item = new TestTypedRecord(22801, TRUE, TRUE);  // as the application's lists hold them
         VZFieldValue(25300, item).SetText(name);
         VZFieldValue(25301, item).SetInt16(id);
+        VZFieldValue(25303, item).SetInt32(inUse);
         ASSERT_TRUE(item->Commit());
         static_cast<VZObArray*>(appRec->GetFieldStorage(25251))->Add(item);
     }
@@ -270,6 +271,103 @@ TEST_F(CatalogueDialogs, PickerNewItemFlow)
     EXPECT_EQ(Reports()[1], Msg(8047));
     EXPECT_EQ(VZFieldValue(28051, &rec).AsInt16(), 1);
     EXPECT_EQ(VoiceItemNames(), (std::vector<std::string>{"Welcome", "Closed", "Goodbye"}));
+}
+
+TEST_F(CatalogueDialogs, VoiceItemEditor)
+{
+    AddVoiceItem("Hold", 10, TRUE);
+    AddVoiceItem("Intro", 2);
+    app.copied = {"Elsewhere"};  // items of another application on the clipboard
+    auto rows = [](HWND list) {
+        std::vector<std::string> names;
+        const int n = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[64] = "";
+            LVITEM item{};
+            item.iSubItem = 0;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessage(list, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&item));
+            names.push_back(text);
+        }
+        return names;
+    };
+    auto select = [](HWND list, std::vector<int> which) {
+        LVITEM none{};
+        none.stateMask = LVIS_SELECTED;
+        SendMessage(list, LVM_SETITEMSTATE, -1, reinterpret_cast<LPARAM>(&none));
+        for (int i : which) {
+            LVITEM item{};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            SendMessage(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
+        }
+    };
+    auto clickColumn = [](HWND dialog, int column) {
+        NMLISTVIEW n{};
+        n.hdr.hwndFrom = GetDlgItem(dialog, 101);
+        n.hdr.idFrom = 101;
+        n.hdr.code = LVN_COLUMNCLICK;
+        n.iItem = -1;
+        n.iSubItem = column;
+        SendMessage(dialog, WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&n));
+    };
+    app.symbols = {"Main"};
+    Next([&](HWND h) {
+        HWND list = GetDlgItem(h, 101);
+        SavePicture(h, "dialog_14501");
+        char caption[64] = "";
+        GetWindowText(h, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Define voice items");
+        EXPECT_EQ(Text(h, 102), "Voice items");
+        EXPECT_EQ(rows(list), (std::vector<std::string>{"Closed", "Hold", "Intro", "Welcome"}));
+        EXPECT_FALSE(Enabled(h, 104));
+        EXPECT_TRUE(Enabled(h, 107));  // another application's items
+        // Two rows: Copy and Delete, not Edit; an item in use cannot be deleted.
+        select(list, {0, 3});
+        EXPECT_FALSE(Enabled(h, 104));
+        EXPECT_TRUE(Enabled(h, 105));
+        EXPECT_TRUE(Enabled(h, 106));
+        select(list, {1});
+        EXPECT_TRUE(Enabled(h, 104));
+        EXPECT_FALSE(Enabled(h, 105));
+        // The ID column sorts as numbers and turns round on a second click.
+        clickColumn(h, 1);
+        EXPECT_EQ(rows(list), (std::vector<std::string>{"Intro", "Closed", "Welcome", "Hold"}));
+        clickColumn(h, 1);
+        EXPECT_EQ(rows(list), (std::vector<std::string>{"Hold", "Welcome", "Closed", "Intro"}));
+        clickColumn(h, 0);
+        EXPECT_EQ(rows(list), (std::vector<std::string>{"Closed", "Hold", "Intro", "Welcome"}));
+        // A paste the user cancels changes nothing.
+        app.pasteAnswer = 2;
+        win::test::ClickDlgButton(h, 107);
+        EXPECT_EQ(app.pastes, 0);
+        EXPECT_EQ(rows(list).size(), 4u);
+        // Copy: the clipboard holds the selected items; Paste goes gray.
+        select(list, {0, 2});
+        win::test::ClickDlgButton(h, 106);
+        EXPECT_EQ(app.copied, (std::vector<std::string>{"Closed", "Intro"}));
+        EXPECT_FALSE(Enabled(h, 107));
+        // Delete the selected rows at once.
+        win::test::ClickDlgButton(h, 105);
+        EXPECT_EQ(rows(list), (std::vector<std::string>{"Hold", "Welcome"}));
+        // Add: a program symbol's name is refused with 8122 and the dialog comes back.
+        Next([&](HWND d) {
+            win::test::TypeDlgItemText(d, 101, "Main");
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        Next([&](HWND d) {
+            win::test::TypeDlgItemText(d, 101, "Music");
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        Next([](HWND) {});  // the content dialog
+        win::test::ClickDlgButton(h, 103);
+        EXPECT_EQ(Reports().back(), Msg(8122));
+        EXPECT_EQ(rows(list), (std::vector<std::string>{"Hold", "Music", "Welcome"}));
+        win::test::ClickDlgButton(h, IDOK);
+    });
+    appRec->RunDialog(14501, 11030);
+    EXPECT_EQ(VoiceItemNames(), (std::vector<std::string>{"Welcome", "Hold", "Music"}));
 }
 
 } // namespace

@@ -90,8 +90,33 @@ public:
     {
         return CheckItem(name, id, 25252, 25321, n, i);
     }
+    // The item clipboard: copies are recorded by name; a paste answers pasteAnswer and, when
+    // it is 1, counts itself.
+    void CopyVoiceItemToClipboard(VZSoftRec* p, BOOL first, BOOL) override
+    {
+        if (first)
+            copied.clear();
+        copied.push_back(static_cast<const char*>(VZFieldValue(25300, p).AsText()));
+    }
+    void CopyFaxItemToClipboard(VZSoftRec* p, BOOL first, BOOL) override
+    {
+        if (first)
+            copied.clear();
+        copied.push_back(static_cast<const char*>(VZFieldValue(25320, p).AsText()));
+    }
+    int PasteVoiceItems(TClipInfoList&, int) override { return Paste(); }
+    int PasteFaxItems(TClipInfoList&, int) override { return Paste(); }
+    BOOL IsVoiceClipboardEmpty() override { return copied.empty(); }
+    BOOL IsFaxClipboardEmpty() override { return copied.empty(); }
+    BOOL IsClipboardFromActiveApp() override { return clipboardFromActiveApp; }
+    BOOL IsBlockClipboardEmpty() override { return TRUE; }
+
     VZSoftRec* activeApp = nullptr;
     std::vector<std::string> symbols;
+    std::vector<std::string> copied;
+    BOOL clipboardFromActiveApp = FALSE;
+    int pasteAnswer = 1;
+    int pastes = 0;
 
     VZSoftRec* CreateTypedRecord(WORD id) override
     {
@@ -135,6 +160,12 @@ public:
     BOOL symbolsDelete = TRUE;
 
 private:
+    int Paste()
+    {
+        if (pasteAnswer == 1)
+            ++pastes;
+        return pasteAnswer;
+    }
     VZRecArray* Items(WORD listField) { return VZFieldValue(listField, activeApp).AsRecArray(); }
     VZSoftRec* NewItem(WORD recordID, WORD listField, WORD idField)
     {
