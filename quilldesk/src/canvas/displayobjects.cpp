@@ -1,5 +1,8 @@
 #include "canvas/displayobjects.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "canvas/drawutil.h"
 #include "model/uiprog.h"
 
@@ -24,13 +27,17 @@ PowerBlockObject::PowerBlockObject(ObjectChild* owner, PowerBlock* block, const 
 
 void PowerBlockObject::Layout(const PageMetrics& m, std::int32_t nameWidth, std::int32_t typeWidth)
 {
-    const std::int32_t line = m.pitch;
+    // In 64 bits, saturated: a damaged file's positions lie near the 32-bit limits.
+    auto sat = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const std::int64_t line = m.pitch;
     RECT box = rect;
-    box.bottom = box.top + line;
+    box.bottom = sat(std::int64_t(box.top) + line);
     CenterRect(box, nameWidth + 2, 0, nameBox);
-    box = RECT{rect.left, nameBox.bottom + m.gapY, rect.right, nameBox.bottom + m.gapY + m.iconSize};
+    const std::int64_t iconTop = std::int64_t(nameBox.bottom) + m.gapY;
+    box = RECT{rect.left, sat(iconTop), rect.right, sat(iconTop + m.iconSize)};
     CenterRect(box, m.iconSize, 0, iconBox);
-    box = RECT{rect.left, iconBox.bottom + m.gapY, rect.right, iconBox.bottom + m.gapY + line};
+    const std::int64_t typeTop = std::int64_t(iconBox.bottom) + m.gapY;
+    box = RECT{rect.left, sat(typeTop), rect.right, sat(typeTop + line)};
     CenterRect(box, typeWidth + 2, 0, typeBox);
     // The widest box, the earlier one on equal lefts.
     const RECT* widest = &nameBox;

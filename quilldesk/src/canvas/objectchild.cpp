@@ -248,7 +248,9 @@ void ObjectChild::InvalidateObject(const DisplayObject* d)
     std::int32_t l, t, r, b;
     LogicalToDevice(d->rect.left, d->rect.top, l, t);
     LogicalToDevice(d->rect.right, d->rect.bottom, r, b);
-    RECT device{std::min(l, r) - 2, std::min(t, b) - 2, std::max(l, r) + 2, std::max(t, b) + 2};
+    auto sat = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    RECT device{sat(std::int64_t(std::min(l, r)) - 2), sat(std::int64_t(std::min(t, b)) - 2),
+                sat(std::int64_t(std::max(l, r)) + 2), sat(std::int64_t(std::max(t, b)) + 2)};
     ::InvalidateRect(GetHandle(), &device, TRUE);
 }
 

@@ -1,8 +1,12 @@
 #include "canvas/pagelayout.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
+
+// Sums in 64 bits, saturated to the 32-bit coordinates (a damaged file's positions).
+LONG Sat(std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 POINT OnUnitGrid(const UnitScale& scale, POINT p)
 {
@@ -18,18 +22,23 @@ POINT OnUnitGrid(const UnitScale& scale, POINT p)
 RECT BlockRectAt(const PageMetrics& m, std::int32_t x, std::int32_t y)
 {
     RECT r;
-    r.left = x - (m.blockWidth - m.iconSize) / 2;
-    r.right = r.left + m.blockWidth;
-    r.top = y - (m.labelHeight + m.gapY);
-    r.bottom = r.top + 2 * m.labelHeight + m.iconSize + 2 * m.gapY;
+    const std::int64_t left = std::int64_t(x) - (m.blockWidth - m.iconSize) / 2;
+    const std::int64_t top = std::int64_t(y) - (m.labelHeight + m.gapY);
+    r.left = Sat(left);
+    r.right = Sat(left + m.blockWidth);
+    r.top = Sat(top);
+    r.bottom = Sat(top + 2 * std::int64_t(m.labelHeight) + m.iconSize + 2 * std::int64_t(m.gapY));
     return r;
 }
 
-RECT IconBoxAt(const PageMetrics& m, std::int32_t x, std::int32_t y) { return RECT{x, y, x + m.iconSize, y + m.iconSize}; }
+RECT IconBoxAt(const PageMetrics& m, std::int32_t x, std::int32_t y)
+{
+    return RECT{x, y, Sat(std::int64_t(x) + m.iconSize), Sat(std::int64_t(y) + m.iconSize)};
+}
 
 POINT BranchPoint(const UnitScale& scale, const RECT& iconBox)
 {
-    return OnUnitGrid(scale, POINT{iconBox.right, iconBox.top + (iconBox.bottom - iconBox.top) / 2});
+    return OnUnitGrid(scale, POINT{iconBox.right, Sat(iconBox.top + (std::int64_t(iconBox.bottom) - iconBox.top) / 2)});
 }
 
 std::vector<RECT> LayoutOutputBoxes(const PageMetrics& m, const UnitScale& scale, const RECT& iconBox, int n,
@@ -53,14 +62,15 @@ std::vector<RECT> LayoutOutputBoxes(const PageMetrics& m, const UnitScale& scale
     const std::int32_t height = small ? side : p;
     const int middle = (n - 1) / 2;
     for (int i = 0; i < n; ++i) {
-        std::int32_t top;
+        std::int64_t top;
         if (small && i == 0)
-            top = c - side / 2;
+            top = std::int64_t(c) - side / 2;
         else if (i <= middle)
-            top = (n % 2 ? c - p / 2 : c - p) - (middle - i) * p;
+            top = (n % 2 ? std::int64_t(c) - p / 2 : std::int64_t(c) - p) - std::int64_t(middle - i) * p;
         else
-            top = (n % 2 ? c + p / 2 : c) + (i - middle - 1) * p;
-        boxes.push_back(RECT{x + offset, top, x + offset + width, top + height});
+            top = (n % 2 ? std::int64_t(c) + p / 2 : std::int64_t(c)) + std::int64_t(i - middle - 1) * p;
+        const std::int64_t left = std::int64_t(x) + offset;
+        boxes.push_back(RECT{Sat(left), Sat(top), Sat(left + width), Sat(top + height)});
     }
     return boxes;
 }
@@ -78,7 +88,7 @@ BranchGeometry BranchGeometryOf(const UnitScale& scale, const RECT& iconBox, con
         if (n % 2 && i == (n - 1) / 2)
             fan.points.push_back(POINT{b.left, fan.start.y});
         else
-            fan.points.push_back(OnUnitGrid(scale, POINT{b.left, b.top + (b.bottom - b.top) / 2}));
+            fan.points.push_back(OnUnitGrid(scale, POINT{b.left, Sat(b.top + (std::int64_t(b.bottom) - b.top) / 2)}));
     }
     return fan;
 }
@@ -90,26 +100,27 @@ RECT SegmentRect(const PageMetrics& m, POINT from, POINT to, bool& horizontal)
     const std::int32_t t = LineThickness(m);
     horizontal = from.y == to.y;
     if (horizontal)
-        return RECT{std::min(from.x, to.x), from.y - t, std::max(from.x, to.x), from.y + t};
-    return RECT{from.x - t, std::min(from.y, to.y), from.x + t, std::max(from.y, to.y)};
+        return RECT{std::min(from.x, to.x), Sat(std::int64_t(from.y) - t), std::max(from.x, to.x), Sat(std::int64_t(from.y) + t)};
+    return RECT{Sat(std::int64_t(from.x) - t), std::min(from.y, to.y), Sat(std::int64_t(from.x) + t), std::max(from.y, to.y)};
 }
 
 RECT JointRect(const PageMetrics& m, const RECT& r, int direction)
 {
     const std::int32_t t = LineThickness(m);
-    const std::int32_t cx = r.left + (r.right - r.left) / 2, cy = r.top + (r.bottom - r.top) / 2;
+    const std::int64_t cx = r.left + (std::int64_t(r.right) - r.left) / 2, cy = r.top + (std::int64_t(r.bottom) - r.top) / 2;
+    auto square = [t](std::int64_t x, std::int64_t y) { return RECT{Sat(x - t), Sat(y - t), Sat(x + t), Sat(y + t)}; };
     switch (direction) {
-    case 1: return RECT{r.right - t, cy - t, r.right + t, cy + t};
-    case 2: return RECT{cx - t, r.bottom - t, cx + t, r.bottom + t};
-    case 4: return RECT{r.left - t, cy - t, r.left + t, cy + t};
-    case 8: return RECT{cx - t, r.top - t, cx + t, r.top + t};
+    case 1: return square(r.right, cy);
+    case 2: return square(cx, r.bottom);
+    case 4: return square(r.left, cy);
+    case 8: return square(cx, r.top);
     default: return r;
     }
 }
 
 RECT LabelRect(const RECT& joint, std::int32_t textWidth, std::int32_t textHeight)
 {
-    const std::int32_t middle = joint.top + (joint.bottom - joint.top) / 2;
-    const std::int32_t top = middle - textHeight / 2;
-    return RECT{joint.right, top, joint.right + textWidth, top + textHeight};
+    const std::int64_t middle = joint.top + (std::int64_t(joint.bottom) - joint.top) / 2;
+    const std::int64_t top = middle - textHeight / 2;
+    return RECT{joint.right, Sat(top), Sat(std::int64_t(joint.right) + textWidth), Sat(top + textHeight)};
 }

@@ -178,7 +178,11 @@ Path::Path(GotoLineView& view, Goto* gotoLine, std::int32_t startX, std::int32_t
     g_context.startY = startY;
     g_context.goalX = goalX;
     g_context.goalY = goalY;
-    g_context.target = RECT{target.left - 4, target.top - 4, target.right + 4, target.bottom + 4};
+    // Grown by 4 without overflowing at the 32-bit limits (a damaged file's positions).
+    auto grow = [](LONG v, int by) {
+        return static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t(v) + by, INT32_MIN, INT32_MAX));
+    };
+    g_context.target = RECT{grow(target.left, -4), grow(target.top, -4), grow(target.right, 4), grow(target.bottom, 4)};
     g_context.lastId = 1;
 }
 
