@@ -18,6 +18,7 @@
 #include "vzui/uiapp.h"
 #include "vzui/uicommandlink.h"
 #include "vzui/uimdiframe.h"
+#include "vzui/vzcpycon.h"
 #include "vzui/vzcommand.h"
 
 namespace {
@@ -228,6 +229,16 @@ int ObjectChild::PasteAt(std::int32_t x, std::int32_t y, int how)
     int result = 1;
     if (clipboard && window->GetPage()) {
         ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        // Name conflicts between the clipboard and the program are settled first; declining
+        // the conflict dialog pastes nothing. (The media and lists that the resolution
+        // settles are pasted by the application controller once it exists.)
+        TClipInfoList conflicts;
+        qpfGetAllNameConflicts(conflicts);
+        TConflictResolveObj resolution(conflicts, nullptr);
+        if (resolution.GetCount() > 0 && resolution.ResolveAll() != 1) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+            return 1;
+        }
         clipboard->pasteX = ux;
         clipboard->pasteY = uy;
         PaneSelection selection(*pane);
