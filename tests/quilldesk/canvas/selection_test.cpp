@@ -7,6 +7,8 @@
 #include "canvas/displayobjects.h"
 
 #include <climits>
+
+#include <win/dialog_testing.h>
 #include <cstring>
 
 namespace {
@@ -180,6 +182,43 @@ TEST_F(SelectionTest, CoordinatesNearTheLimitsDoNotFault)
     EXPECT_LE(l, r);
     EXPECT_LE(t, b);
     EXPECT_NE(pane->FindDisplayObject(note, TextNoteDisplayClass), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The comment dialogs: Cancel leaves the comment, Done writes the typed text, line breaks
+// included, into the page's description or the program's comment.
+TEST_F(SelectionTest, CommentDialogsWriteOnlyOnDone)
+{
+    Page* page = pane->GetPage();
+    page->SetDescription("old");
+    win::test::ClearDialogsShown();
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 101, "typed");
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(pane->EditSuperBlockComment(), 0);
+    EXPECT_STREQ(static_cast<const char*>(page->description), "old");
+    ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+    EXPECT_EQ(win::test::DialogsShown()[0].caption, "SuperBlock Comment");
+    EXPECT_EQ(win::test::DialogsShown()[0].controls.size(), 3u);
+
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 101, "first line\r\nsecond line");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(pane->EditSuperBlockComment(), 1);
+    EXPECT_STREQ(static_cast<const char*>(page->description), "first line\r\nsecond line");
+
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 101, "the program");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(pane->EditProgramComment(), 1);
+    EXPECT_STREQ(static_cast<const char*>(pane->GetProgram()->comment), "the program");
+    EXPECT_EQ(win::test::DialogsShown().back().caption, "Program Comment");
 }
 
 } // namespace
