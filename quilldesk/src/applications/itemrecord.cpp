@@ -15,8 +15,4 @@ void VZItemRecord::ReportItemFault(int nMessageID, const char* pszInsert)
                               __FILE__, __LINE__);
 }
 
-void VZItemRecord::ReportOutOfMemory()
-{
-    GetFaultHandler()->Report(VZCAUSE_MEMORY, VZSEV_WARNING, VZBTN_OK, 0, VZArgList(8003), nullptr, 0, __FILE__,
-                              __LINE__);
-}
+void VZItemRecord::ReportOutOfMemory() { VZReportOutOfMemory(__FILE__, __LINE__); }
