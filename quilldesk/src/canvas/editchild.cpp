@@ -267,6 +267,43 @@ void EditChild::Rebuild()
             return fail();
 }
 
+bool EditChild::BuildPrintObjects()
+{
+    if (!ShownPage) {
+        MessageBoxById(50, "Error!", MB_ICONEXCLAMATION);
+        return false;
+    }
+    ClearDisplayObjects();
+    auto fail = [] {
+        MessageBoxById(49, "Error!", MB_ICONEXCLAMATION);
+        return false;
+    };
+    for (VZTextUI* note : ShownPage->textNotes) {
+        const char* text = note->text;
+        if (!text || text[std::strspn(text, " ")] == '\0')
+            continue;
+        if (!AddTextNoteObject(note, false))
+            return fail();
+    }
+    for (PowerBlock* block : ShownPage->blocks)
+        if (!AddBlockObjects(block, false))
+            return fail();
+    std::vector<Goto*> aside;
+    for (PowerBlock* block : ShownPage->blocks) {
+        ShownPage->RerouteGotosOf(block);
+        for (Goto* g : block->gotos) {
+            if (g->NeedsRouting())
+                aside.push_back(g);
+            else if (!AddGotoObjects(g, false))
+                return fail();
+        }
+    }
+    for (Goto* g : aside)
+        if (!AddGotoObjects(g, false))
+            return fail();
+    return true;
+}
+
 void EditChild::Paint(HDC dc, const RECT& logical)
 {
     if (OptionSet(PrintGridOption) && GridSpacingX > 0 && GridSpacingY > 0) {

@@ -68,6 +68,11 @@ public:
     // Re-creates (and so routes) the lines of every goto of the page that needs routing,
     // each block's stubs first.
     void AddAllGotoLines();
+    // The print build, on a pane that prints the page: its display objects made as a rebuild
+    // makes them, without repainting, scroll bars or page extent, and without notes whose
+    // text is empty or blank. The screen panes of the page keep theirs. False (after
+    // message 49, or 50 without a page) when the build stopped.
+    bool BuildPrintObjects();
     // With Smart Routing: reroutes, once each, the lines of other blocks that cross the block.
     void RerouteCrossedLines(PowerBlock* block);
     // The width of a text in the pane font, logical.

@@ -255,3 +255,31 @@ TEST_F(PageWindowTest, APageIsDrawnWithItsColoursAtZoom100And35)
         EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, gx, 20), RGB(192, 192, 192))) << zoom;
     }
 }
+
+// The print build makes a printing pane's objects from the page and leaves the screen
+// pane's alone; a note of blanks is not printed.
+TEST_F(PageWindowTest, ThePrintBuildLeavesTheScreenPaneAlone)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    auto* blank = new VZTextUI(pane->GetPage(), 0, 100, 0, 50, TextNoteFont{"Arial", -13, 400, 0});
+    blank->SetText("   ");
+    pane->GetPage()->AddTextNote(blank);
+    Frame()->NotifyObjectChanged(blank, 4, 0);
+    const std::size_t screenNotes = pane->Layer(0).size(), screenBlocks = pane->Layer(1).size();
+    ASSERT_EQ(screenNotes, 2u);
+    auto* window = dynamic_cast<UIMDIChild*>(pane->GetParentO());
+    EditChild printing(window, pane->GetLayoutEntry(), pane->GetProgram(), pane->GetPage());
+    ASSERT_TRUE(printing.BuildPrintObjects());
+    EXPECT_EQ(printing.Layer(0).size(), 1u);
+    EXPECT_EQ(printing.Layer(1).size(), screenBlocks);
+    EXPECT_FALSE(printing.Layer(4).empty());
+    EXPECT_EQ(pane->Layer(0).size(), screenNotes);
+    EXPECT_EQ(pane->Layer(1).size(), screenBlocks);
+    EXPECT_FALSE(pane->Layer(4).empty());
+    // Both panes' objects lead to live segments: the screen pane still paints.
+    pane->Invalidate();
+    pane->UpdateWindow();
+    win::test::ProcessEvents();
+}
