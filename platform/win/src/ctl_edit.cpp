@@ -5,7 +5,9 @@
 
 #include "windows.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +19,31 @@ namespace win::detail {
 namespace {
 
 constexpr int kDefaultLimit = 30000;
+
+// The caret and deletion keys an edit control answers when a program sends it WM_KEYDOWN
+// (typed keys reach the widget directly); 0 for the others.
+int SentKey(WPARAM vk) {
+    switch (vk) {
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: return 0;
+    }
+}
+
+bool PressSentKey(QWidget* edit, WPARAM vk) {
+    const int key = SentKey(vk);
+    if (!key) return false;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+    return true;
+}
 
 QString Cased(const QString& text, DWORD style) {
     if (style & ES_UPPERCASE) return text.toUpper();
@@ -76,6 +103,9 @@ public:
         case EM_GETMODIFY: return isModified();
         case EM_SETMODIFY: setModified(wParam != 0); return 0;
         case EM_GETLINECOUNT: return 1;
+        case WM_KEYDOWN:
+            handled = PressSentKey(this, wParam);
+            return 0;
         case WM_CUT: cut(); return 0;
         case WM_COPY: copy(); return 0;
         case WM_PASTE: paste(); return 0;
@@ -169,6 +199,9 @@ public:
         case EM_GETMODIFY: return document()->isModified();
         case EM_SETMODIFY: document()->setModified(wParam != 0); return 0;
         case EM_GETLINECOUNT: return document()->blockCount();
+        case WM_KEYDOWN:
+            handled = PressSentKey(this, wParam);
+            return 0;
         case WM_CUT: cut(); return 0;
         case WM_COPY: copy(); return 0;
         case WM_PASTE: paste(); return 0;

@@ -26,10 +26,6 @@
     X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
     X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \
     X(CM_PRINTITEMS, CmPrintItems)                                                                                     \
-    X(CM_EDITCUT, CmEditCut)                                                                                           \
-    X(CM_EDITCOPY, CmEditCopy)                                                                                         \
-    X(CM_EDITPASTE, CmEditPaste)                                                                                       \
-    X(CM_EDITDELETE, CmEditDelete)                                                                                     \
     X(CM_BLOCKPROPERTIES, CmBlockProperties)                                                                           \
     X(CM_REROUTELINE, CmRerouteLine)                                                                                   \
     X(CM_STUBRESTORELINE, CmStubRestoreLine)                                                                           \
@@ -37,31 +33,11 @@
     X(CM_CHANGETEXTNOTEFONT, CmChangeTextNoteFont)                                                                     \
     X(CM_EDITTEXTNOTE, CmEditTextNote)                                                                                 \
     X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
-    X(CM_VIEWTOOLBAR, CmViewToolBar)                                                                                   \
-    X(CM_PAGEGRID, CmPageGrid)                                                                                         \
     X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
-    X(CM_ZOOMIN, CmZoomIn)                                                                                             \
-    X(CM_ZOOMOUT, CmZoomOut)                                                                                           \
-    X(CM_ZOOMNORMAL, CmZoomNormal)                                                                                     \
-    X(CM_SETZOOM, CmSetZoom)                                                                                           \
-    X(CM_PAGEUP, CmPageUp)                                                                                             \
-    X(CM_PAGEDOWN, CmPageDown)                                                                                         \
-    X(CM_PAGELEFT, CmPageLeft)                                                                                         \
-    X(CM_PAGERIGHT, CmPageRight)                                                                                       \
-    X(CM_CONFIRMPASTEDELETE, CmConfirmPasteDelete)                                                                     \
-    X(CM_PRINTFRAME, CmPrintFrame)                                                                                     \
-    X(CM_AUTONAME, CmAutoName)                                                                                         \
     X(CM_DEFAULTTEXTNOTEFONT, CmDefaultTextNoteFont)                                                                   \
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
     X(CM_VOICEITEMS, CmVoiceItems)                                                                                     \
     X(CM_FAXITEMS, CmFaxItems)                                                                                         \
-    X(CM_ESCAPE, CmEscape)                                                                                             \
-    X(CM_LINEUP, CmLineUp)                                                                                             \
-    X(CM_LINEDOWN, CmLineDown)                                                                                         \
-    X(CM_LINELEFT, CmLineLeft)                                                                                         \
-    X(CM_LINERIGHT, CmLineRight)                                                                                       \
-    X(CM_SCROLLHOME, CmScrollHome)                                                                                     \
-    X(CM_SCROLLTOP, CmScrollTop)                                                                                       \
     X(CM_OLDPOWERBLOCKS, CmOldPowerBlocks)                                                                             \
     X(CM_SMARTROUTING, CmSmartRouting)                                                                                 \
     X(CM_VIEWSTATUSLINE, CmViewStatusLine)                                                                             \
@@ -96,14 +72,41 @@
     X(CM_DEFINESUPERBLOCKS, CmDefineSuperBlocks)                                                                       \
     X(CM_DEFINEVERIFICATIONBLOCKS, CmDefineVerificationBlocks)                                                         \
     X(CM_VIEWSUPERBLOCKS, CmViewSuperBlocks)                                                                           \
+    X(CM_EDITCUT, CmEditCut)                                                                                           \
+    X(CM_EDITCOPY, CmEditCopy)                                                                                         \
+    X(CM_EDITPASTE, CmEditPaste)                                                                                       \
+    X(CM_EDITDELETE, CmEditDelete)                                                                                     \
+    X(CM_VIEWTOOLBAR, CmViewToolBar)                                                                                   \
+    X(CM_PAGEGRID, CmPageGrid)                                                                                         \
+    X(CM_ZOOMIN, CmZoomIn)                                                                                             \
+    X(CM_ZOOMOUT, CmZoomOut)                                                                                           \
+    X(CM_ZOOMNORMAL, CmZoomNormal)                                                                                     \
+    X(CM_SETZOOM, CmSetZoom)                                                                                           \
+    X(CM_PAGEUP, CmPageUp)                                                                                             \
+    X(CM_PAGEDOWN, CmPageDown)                                                                                         \
+    X(CM_PAGELEFT, CmPageLeft)                                                                                         \
+    X(CM_PAGERIGHT, CmPageRight)                                                                                       \
+    X(CM_CONFIRMPASTEDELETE, CmConfirmPasteDelete)                                                                     \
+    X(CM_PRINTFRAME, CmPrintFrame)                                                                                     \
+    X(CM_AUTONAME, CmAutoName)                                                                                         \
+    X(CM_ESCAPE, CmEscape)                                                                                             \
+    X(CM_LINEUP, CmLineUp)                                                                                             \
+    X(CM_LINEDOWN, CmLineDown)                                                                                         \
+    X(CM_LINELEFT, CmLineLeft)                                                                                         \
+    X(CM_LINERIGHT, CmLineRight)                                                                                       \
+    X(CM_SCROLLHOME, CmScrollHome)                                                                                     \
+    X(CM_SCROLLTOP, CmScrollTop)                                                                                       \
     X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)
 
 #define UIMDIFRAME_ID_COMMANDS(X)                                                                                      \
     X(CM_OUTPUT0, CM_HIDEALLOUTPUTS, CmToggleOutput)                                                                   \
-    X(CM_DIAGLOW, CM_DIAGNONE, CmDiagLevel)                                                                            \
-    X(CM_LOGLOW, CM_LOGHIGH, CmLogLevel)                                                                               \
     X(CM_DEBUGFIRST, CM_TOGGLEBREAKPOINT - 1, CmDebugAttach)                                                           \
     X(CM_TOGGLEBREAKPOINT + 1, CM_DEBUGLAST, CmDebugAttach)
+
+// UIMDIFRAME_BUILT_ID_COMMANDS(X): the id-taking handlers whose work this build holds.
+#define UIMDIFRAME_BUILT_ID_COMMANDS(X)                                                                                \
+    X(CM_DIAGLOW, CM_DIAGNONE, CmDiagLevel)                                                                            \
+    X(CM_LOGLOW, CM_LOGHIGH, CmLogLevel)
 
 #define UIMDIFRAME_OWN_COMMANDS(X)                                                                                     \
     X(CM_FILEOPEN, CmFileOpen)                                                                                         \

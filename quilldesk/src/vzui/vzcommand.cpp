@@ -6,6 +6,7 @@
 #include "vzcommon/vzassert.h"
 #include "vzui/bitbutton.h"
 #include "vzui/commandtable.h"
+#include "vzui/pageapp.h"
 #include "vzui/vzcontroller.h"
 
 #include <iterator>
@@ -35,7 +36,8 @@ VZMainMenu* g_pMainMenu = nullptr;
 
 bool RuleHolds(CommandRule rule, VZController* controller)
 {
-    VZActiveApp* app = controller ? controller->GetActiveUserApp() : nullptr;
+    // Without a controller, a program opened from its file is the active application.
+    VZActiveApp* app = controller ? controller->GetActiveUserApp() : ActivePageWindowApp();
     switch (rule) {
     case CommandRule::Palette:
     case CommandRule::FullScreen:
@@ -63,7 +65,8 @@ bool RuleHolds(CommandRule rule, VZController* controller)
     case CommandRule::AnySelection:
         return kind >= 1 && kind <= 3;
     case CommandRule::Paste:
-        return !controller->IsBlockClipboardEmpty() || app->IsEditingTextNote();
+        return (controller ? !controller->IsBlockClipboardEmpty() : PageClipboardHoldsObjects()) ||
+               app->IsEditingTextNote();
     case CommandRule::OneBlock:
         return kind == 1 && count == 1;
     case CommandRule::Line:

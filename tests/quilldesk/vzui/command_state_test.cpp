@@ -162,11 +162,14 @@ TEST_F(CommandStateTest, EachStateGivesTheHandlerTheMenuAndTheButtonsTheirState)
 
 TEST_F(CommandStateTest, CommandsThisBuildCannotRunStayGrayedWhateverTheState)
 {
-    Apply(kCases[2]);  // one PowerBlock selected in an active application
+    const StateCase& c = kCases[2];  // one PowerBlock selected in an active application
+    Apply(c);
     for (UINT id : VZMainMenu::kUpdatedIds)
-        EXPECT_TRUE(Grayed(id)) << id;
-    for (UINT id : kButtons)
-        EXPECT_EQ(toolBar.IsButtonEnabled(id) != 0, id == 4129 || id == 4160) << id;  // Open: the controller's; Help
+        EXPECT_EQ(Grayed(id), !IsCommandAvailable(id) || c.enabled.count(id) == 0) << id;
+    for (UINT id : kButtons)  // Open: the controller's; Help
+        EXPECT_EQ(toolBar.IsButtonEnabled(id) != 0,
+                  id == 4129 || id == 4160 || (IsCommandAvailable(id) && c.enabled.count(id) != 0))
+            << id;
     EXPECT_TRUE(Grayed(4128));   // New: its handler is not built yet
     EXPECT_FALSE(Grayed(4129));  // Open: the controller carries it out, and one exists here
     EXPECT_FALSE(Grayed(24310));

@@ -224,8 +224,10 @@ TEST(CommandTable, OnlyCommandsWhoseWorkExistsRun)
     EXPECT_TRUE(IsCommandAvailable(CM_WINDOWCASCADE));
     EXPECT_FALSE(IsCommandAvailable(CM_FILEOPEN));
     EXPECT_FALSE(IsCommandAvailable(CM_RECENTFILE0 + 3));
-    EXPECT_FALSE(IsCommandAvailable(CM_EDITCUT));
-    EXPECT_FALSE(IsCommandAvailable(CM_LINEUP));
+    EXPECT_FALSE(IsCommandAvailable(CM_FILENEW));
+    EXPECT_FALSE(IsCommandAvailable(CM_PRINTFLOW));
+    EXPECT_TRUE(IsCommandAvailable(CM_EDITCUT));
+    EXPECT_TRUE(IsCommandAvailable(CM_LINEUP));
     EXPECT_FALSE(IsCommandAvailable(9999));
     EXPECT_EQ(FindCommandRow(CM_OUTPUT0 + 27), FindCommandRow(CM_OUTPUT0));
     EXPECT_EQ(FindCommandRow(CM_HIDEALLOUTPUTS), FindCommandRow(CM_OUTPUT0));

@@ -71,8 +71,11 @@ protected:
             if (id == 0 || id == 0xFFFFFFFF)
                 continue;
             const bool grayed = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED;
-            if (FindCommandRow(id)) {
-                EXPECT_EQ(grayed, !IsCommandAvailable(id)) << id;
+            // With no page window open every rule over the active program fails too.
+            if (const CommandRow* row = FindCommandRow(id)) {
+                const bool ruled = row->rule != CommandRule::Untracked && row->rule != CommandRule::Palette &&
+                                   row->rule != CommandRule::FullScreen;
+                EXPECT_EQ(grayed, !IsCommandAvailable(id) || ruled) << id;
             }
             ++items;
         }

@@ -449,18 +449,17 @@ TEST_F(FrameWindows, DynamicPopupsAreRebuiltAtEveryOpening)
     ASSERT_NE(outputs, nullptr);
     auto open = [&](HMENU popup) { Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0); };
 
-    // The level commands' handlers are not built yet: their items are grayed, with the
-    // current level checked.
+    // The current level checked.
     open(diagnostics);
-    EXPECT_EQ(Items(diagnostics), (V{"4253 None grayed", "4250 Low grayed", "4251 Medium checked grayed", "4252 High grayed"}));
+    EXPECT_EQ(Items(diagnostics), (V{"4253 None", "4250 Low", "4251 Medium checked", "4252 High"}));
     app->SetDiagLevel(6);
     open(diagnostics);
-    EXPECT_EQ(Items(diagnostics), (V{"4253 None grayed", "4250 Low checked grayed", "4251 Medium checked grayed", "4252 High grayed"}));
+    EXPECT_EQ(Items(diagnostics), (V{"4253 None", "4250 Low checked", "4251 Medium checked", "4252 High"}));
     open(logLevel);
-    EXPECT_EQ(Items(logLevel), (V{"4254 Low grayed", "4255 Medium grayed", "4256 High checked grayed"}));
+    EXPECT_EQ(Items(logLevel), (V{"4254 Low", "4255 Medium", "4256 High checked"}));
     app->SetLogLevel(1);
     open(logLevel);
-    EXPECT_EQ(Items(logLevel), (V{"4254 Low checked grayed", "4255 Medium grayed", "4256 High grayed"}));
+    EXPECT_EQ(Items(logLevel), (V{"4254 Low checked", "4255 Medium", "4256 High"}));
     // Without an application and a selected block: one grayed item, also the second time.
     for (int i = 0; i < 2; ++i) {
         open(outputs);

@@ -1,0 +1,36 @@
+// What the frame's edit, view and scroll commands share: the page pane of a page window,
+// the note editor open in it, the key presses sent to that editor, the zoom arithmetic,
+// and the default-printer question of the page grid.
+#pragma once
+
+#include <windows.h>
+
+class EditMDI;
+class ObjectChild;
+
+// The page pane of the page window, or null when it has none (or is not the canvas's).
+ObjectChild* PagePaneOf(EditMDI* window);
+// The edit control of the note being edited in place in the pane, or null.
+HWND NoteEditWindow(ObjectChild* pane);
+// A key press: WM_KEYDOWN then WM_KEYUP with the virtual key.
+void SendKeyPress(HWND window, WPARAM virtualKey);
+
+// The zoom and step that Zoom In (direction +1) and Zoom Out (-1) give from a zoom on a
+// level (step 1 to 11): In adds step + 1 up to 100 (step 11), Out takes step away down
+// to 35 (step 1).
+struct ZoomLevel {
+    int zoom;
+    int step;
+};
+ZoomLevel NextZoomLevel(int zoom, int step, int direction);
+
+// Whether the system has a default printer; the print layer answers unless a test put
+// its own question in place (null restores the print layer's).
+bool HasDefaultPrinter();
+void SetDefaultPrinterQuery(bool (*query)());
+
+class Page;
+// Before a paste into the page: the engine's name and item conflicts of the clipboard are
+// resolved with the user (the conflict dialogs). 1: the paste may go on with the records'
+// new names, skips and replacements; 2: the user cancelled and nothing is to be pasted.
+int ResolvePasteConflicts(Page* target);

@@ -1,0 +1,450 @@
+// The frame's edit, view and option commands over a real program page with the canvas's
+// panes: each command sent to the frame as the menu sends it.
+#include <gtest/gtest.h>
+
+#include "../canvas/page_fixture.h"
+
+#include "model/clipboardprogram.h"
+#include "vzui/commandids.h"
+#include "vzui/pagecommands.h"
+#include "vzui/uicommandlink.h"
+#include "vzui/uisettings.h"
+#include "vzui/vzcommand.h"
+
+#include <win/dialog_testing.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PageCommands : public PageWindowTest {
+protected:
+    void SetUp() override
+    {
+        PageWindowTest::SetUp();
+        Start();
+        Frame()->MoveWindow(0, 0, 900, 640, true);
+        pane = Open(MakeFlowFile());
+        ASSERT_NE(pane, nullptr);
+        page = pane->GetPage();
+        win::test::ClearMessageBoxes();
+        win::test::ClearMessageBeeps();
+    }
+    void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        win::test::ProcessEvents();
+    }
+    PowerBlock* Named(const char* name) { return page->FindPowerBlock(name); }
+    PowerBlock* OfType(int type)
+    {
+        for (PowerBlock* b : page->blocks)
+            if (b->type == type)
+                return b;
+        return nullptr;
+    }
+    void Select(std::initializer_list<UIObject*> objects)
+    {
+        pane->ClearSelection();
+        for (UIObject* o : objects)
+            pane->SelectObject(o, false, 1);
+    }
+    static std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> t;
+        for (const auto& b : win::test::MessageBoxes())
+            t.push_back(b.text);
+        return t;
+    }
+    void SetOption(unsigned bit, bool on) { app->SetOption(bit, on); }
+    bool Grayed(UINT id) { return GetMenuState(Frame()->GetMenu(), id, MF_BYCOMMAND) & MF_GRAYED; }
+
+    EditChild* pane = nullptr;
+    Page* page = nullptr;
+};
+
+TEST(ZoomLevels, InAndOutWalkTheElevenLevels)
+{
+    struct Case {
+        int zoom, step, direction, zoomAfter, stepAfter;
+    } cases[] = {
+        {89, 10, +1, 100, 11}, {100, 11, +1, 100, 11}, {49, 5, +1, 55, 6}, {35, 1, +1, 37, 2},
+        {100, 11, -1, 89, 10}, {37, 2, -1, 35, 1},     {35, 1, -1, 35, 1},
+    };
+    for (const Case& c : cases) {
+        ZoomLevel l = NextZoomLevel(c.zoom, c.step, c.direction);
+        EXPECT_EQ(l.zoom, c.zoomAfter) << c.zoom << " " << c.direction;
+        EXPECT_EQ(l.step, c.stepAfter) << c.zoom << " " << c.direction;
+    }
+    // Zoom In from 35 reaches every level once and stops at 100.
+    std::vector<int> seen{35};
+    ZoomLevel l{35, 1};
+    for (int i = 0; i < 11; ++i) {
+        l = NextZoomLevel(l.zoom, l.step, +1);
+        if (seen.back() != l.zoom)
+            seen.push_back(l.zoom);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{35, 37, 40, 44, 49, 55, 62, 70, 79, 89, 100}));
+}
+
+TEST_F(PageCommands, ZoomCommandsChangeThePaneAndSetZoomSnapsAtTheNextStep)
+{
+    std::string before = PngPath("zoom-100.png");
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), before));
+    Command(CM_ZOOMOUT);
+    EXPECT_EQ(pane->GetZoom(), 89);
+    EXPECT_EQ(pane->GetZoomStep(), 10);
+    for (int i = 0; i < 12; ++i)
+        Command(CM_ZOOMOUT);
+    EXPECT_EQ(pane->GetZoom(), 35);
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("zoom-35.png")));
+    Command(CM_ZOOMNORMAL);
+    EXPECT_EQ(pane->GetZoom(), 100);
+    EXPECT_EQ(pane->GetZoomStep(), 11);
+
+    win::test::ScriptNextDialog([](HWND d) {
+        win::test::TypeDlgItemText(d, 205, "50");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Command(CM_SETZOOM);
+    EXPECT_EQ(pane->GetZoom(), 50);
+    EXPECT_EQ(pane->GetZoomStep(), 0);
+    Command(CM_ZOOMIN);
+    EXPECT_EQ(pane->GetZoom(), 55);
+    EXPECT_EQ(pane->GetZoomStep(), 6);
+    // Cancel keeps the zoom.
+    win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
+    Command(CM_SETZOOM);
+    EXPECT_EQ(pane->GetZoom(), 55);
+}
+
+TEST_F(PageCommands, WithoutAPageWindowZoomShowsItsStatusTextAndBeeps)
+{
+    Frame()->GetPageWindows().front()->CloseWindow();
+    win::test::ProcessEvents();
+    ASSERT_EQ(Frame()->ActivePageWindow(), nullptr);
+    win::test::ClearMessageBeeps();
+    for (UINT id : {CM_ZOOMIN, CM_ZOOMNORMAL, CM_PAGEDOWN, CM_EDITDELETE})
+        Command(id);
+    EXPECT_EQ(win::test::MessageBeeps().size(), 4u);
+    EXPECT_TRUE(Boxes().empty());
+    Command(CM_ESCAPE);  // silent
+    EXPECT_EQ(win::test::MessageBeeps().size(), 4u);
+}
+
+TEST_F(PageCommands, ScrollingStepsTheBarsAndHomeReturnsToTheStart)
+{
+    Command(CM_PAGEDOWN);
+    const int afterPage = pane->GetVertScrollPos();
+    EXPECT_GT(afterPage, 0);
+    Command(CM_LINEDOWN);
+    EXPECT_GT(pane->GetVertScrollPos(), afterPage);
+    Command(CM_LINEUP);
+    EXPECT_EQ(pane->GetVertScrollPos(), afterPage);
+    Command(CM_PAGERIGHT);
+    Command(CM_LINERIGHT);
+    EXPECT_GT(pane->GetHorzScrollPos(), 0);
+    EXPECT_EQ(pane->GetScrollOrigin().x, pane->GetHorzScrollPos() * pane->LineUnit(true));
+    Command(CM_SCROLLTOP);
+    EXPECT_EQ(pane->GetVertScrollPos(), 0);
+    EXPECT_GT(pane->GetHorzScrollPos(), 0);
+    Command(CM_PAGEDOWN);
+    Command(CM_SCROLLHOME);
+    EXPECT_EQ(pane->GetVertScrollPos(), 0);
+    EXPECT_EQ(pane->GetHorzScrollPos(), 0);
+    EXPECT_EQ(pane->GetScrollOrigin().y, 0);
+}
+
+TEST_F(PageCommands, KeysWhileANoteIsEditedMoveTheCaretNotThePage)
+{
+    VZTextUI* note = page->textNotes.front();
+    ASSERT_TRUE(pane->BeginTextNoteEdit(note));
+    ASSERT_EQ(pane->PointerMode(), 7);
+    HWND edit = NoteEditWindow(pane);
+    ASSERT_NE(edit, nullptr);
+    ::SendMessage(edit, EM_SETSEL, 0, 0);
+    Command(CM_LINEDOWN);
+    Command(CM_PAGEDOWN);
+    EXPECT_EQ(pane->GetVertScrollPos(), 0);
+    DWORD start = 0;
+    ::SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    EXPECT_GT(start, 0u);  // the caret left the first line
+    // Copy and paste act on the note's text.
+    ::SendMessage(edit, EM_SETSEL, 0, 7);
+    Command(CM_EDITCOPY);
+    ::SendMessage(edit, EM_SETSEL, 0, 0);
+    Command(CM_EDITPASTE);
+    char text[256] = "";
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_EQ(std::string(text).substr(0, 14), "CallersCallers");
+    EXPECT_EQ(pane->PointerMode(), 7);
+    ClipboardProgram* clipboard = UIMDIFrame::Clipboard();
+    EXPECT_TRUE(clipboard->ClipboardPage()->blocks.empty());
+}
+
+TEST_F(PageCommands, OptionTogglesKeepTheirBitAndTheMenuMarkTogether)
+{
+    const struct {
+        UINT id;
+        unsigned bit;
+    } toggles[] = {{CM_CONFIRMPASTEDELETE, settings::OptConfirmDeletes},
+                   {CM_PRINTFRAME, settings::OptPrintFrame},
+                   {CM_AUTONAME, settings::OptAutoName},
+                   {CM_VIEWTOOLBAR, settings::OptToolBar}};
+    for (const auto& t : toggles) {
+        const bool was = app->IsOptionSet(t.bit);
+        Command(t.id);
+        EXPECT_EQ(app->IsOptionSet(t.bit), !was) << t.id;
+        EXPECT_EQ(Frame()->IsMenuCommandChecked(t.id), !was) << t.id;
+        Command(t.id);
+        EXPECT_EQ(app->IsOptionSet(t.bit), was) << t.id;
+        EXPECT_EQ(Frame()->IsMenuCommandChecked(t.id), was) << t.id;
+    }
+    Command(CM_DIAGLOW);
+    Command(CM_DIAGLOW);
+    EXPECT_EQ(app->GetDiagLevel(), 2);
+    Command(CM_DIAGNONE);
+    EXPECT_EQ(app->GetDiagLevel(), 1);
+    Command(CM_DIAGHIGH);
+    EXPECT_EQ(app->GetDiagLevel(), 8);
+    Command(CM_LOGMEDIUM);
+    EXPECT_EQ(app->GetLogLevel(), 2);
+}
+
+TEST_F(PageCommands, PageGridWithoutADefaultPrinterReports8051AndStaysOff)
+{
+    SetOption(settings::OptPrintGrid, false);
+    SetDefaultPrinterQuery([] { return false; });
+    Command(CM_PAGEGRID);
+    SetDefaultPrinterQuery(nullptr);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "The system could not display the page grid.\nPlease create a default printer."}));
+    EXPECT_FALSE(app->IsOptionSet(settings::OptPrintGrid));
+    EXPECT_FALSE(Frame()->IsMenuCommandChecked(CM_PAGEGRID));
+    Command(CM_PAGEGRID);  // the print layer always has its file printer
+    EXPECT_TRUE(app->IsOptionSet(settings::OptPrintGrid));
+    EXPECT_TRUE(Frame()->IsMenuCommandChecked(CM_PAGEGRID));
+    Command(CM_PAGEGRID);
+    EXPECT_FALSE(app->IsOptionSet(settings::OptPrintGrid));
+}
+
+// Delete, cut and copy refuse the four protected block types, each with its message.
+TEST_F(PageCommands, ProtectedBlocksAreNeverDeletedCutOrCopied)
+{
+    struct Case {
+        UINT command;
+        const char* message;
+        bool staysSelected;
+    } cases[] = {
+        {CM_EDITDELETE, "You cannot delete the Start Block.", true},
+        {CM_EDITCUT, "You cannot cut the Start Block.", false},
+        {CM_EDITCOPY, "You cannot copy the Start Block.", true},
+    };
+    PowerBlock* start = OfType(StartBlockType);
+    ASSERT_NE(start, nullptr);
+    for (const Case& c : cases) {
+        Select({start});
+        win::test::ClearMessageBoxes();
+        Command(c.command);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.message}) << c.command;
+        EXPECT_EQ(OfType(StartBlockType), start);
+        EXPECT_EQ(pane->IsSelected(start), c.staysSelected) << c.command;
+    }
+    // The other three types through the message table of a page that holds them.
+    struct Other {
+        int type;
+        const char* del;
+        const char* cut;
+        const char* copy;
+    } others[] = {
+        {EndBlockType, "You cannot delete the End Block.", "You cannot cut the End Block.", "You cannot copy the End Block."},
+        {ContinueBlockType, "You cannot delete the Continue Block.", "You cannot cut the Continue Block.",
+         "You cannot copy the Continue Block."},
+        {RotaryDialBlockType, "You cannot delete the Rotary Dial Block.", "You cannot cut the Rotary Dial Block.",
+         "You cannot copy the Rotary Dial Block."},
+    };
+    for (const Other& o : others) {
+        PowerBlock* b = OfType(o.type);
+        if (!b) {
+            b = Block(page, o.type, (std::string("Kept") + std::to_string(o.type)).c_str(), 1000, 600);
+            if (!b || !b->handle)
+                continue;
+            pane->Rebuild();
+            pane->AddDisplayObjects(b, true);
+        }
+        for (auto [id, text] : {std::pair{CM_EDITDELETE, o.del}, {CM_EDITCUT, o.cut}, {CM_EDITCOPY, o.copy}}) {
+            Select({b});
+            win::test::ClearMessageBoxes();
+            Command(id);
+            EXPECT_EQ(Boxes(), std::vector<std::string>{text}) << o.type;
+            EXPECT_EQ(OfType(o.type), b);
+        }
+    }
+}
+
+TEST_F(PageCommands, DeleteRemovesWhatMayGoAndAsksOnceWhenConfirmationsAreOn)
+{
+    PowerBlock* start = OfType(StartBlockType);
+    PowerBlock* menu = Named("Menu");
+    VZTextUI* note = page->textNotes.front();
+    ASSERT_NE(menu, nullptr);
+    SetOption(settings::OptConfirmDeletes, true);
+    Select({start, menu, note});
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_EDITDELETE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Are you sure you want to remove the selected objects?"});
+    EXPECT_EQ(Named("Menu"), menu);
+    EXPECT_EQ(page->textNotes.size(), 1u);
+
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    Command(CM_EDITDELETE);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Are you sure you want to remove the selected objects?",
+                                                 "You cannot delete the Start Block."}));
+    EXPECT_EQ(Named("Menu"), nullptr);
+    EXPECT_TRUE(page->textNotes.empty());
+    EXPECT_EQ(OfType(StartBlockType), start);
+    // The line from Welcome into Menu went with it.
+    EXPECT_EQ(Named("Welcome")->gotos.size(), 0u);
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("after-delete.png")));
+
+    // An empty selection asks nothing.
+    pane->ClearSelection();
+    win::test::ClearMessageBoxes();
+    Command(CM_EDITDELETE);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PageCommands, CutCopiesThenRemovesOnlyWhatItCopied)
+{
+    PowerBlock* welcome = Named("Welcome");
+    PowerBlock* menu = Named("Menu");
+    ClipboardProgram* clipboard = UIMDIFrame::Clipboard();
+    ASSERT_NE(clipboard, nullptr);
+
+    // Only lines selected: the box, nothing removed.
+    Goto* line = welcome->gotos.front();
+    Select({line});
+    Command(CM_EDITCUT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You must select the blocks you wish to cut."});
+    EXPECT_EQ(welcome->gotos.size(), 1u);
+
+    // Declined: the objects stay and the clipboard is untouched.
+    SetOption(settings::OptConfirmDeletes, true);
+    clipboard->Empty();
+    Select({welcome, menu});
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_EDITCUT);
+    EXPECT_EQ(Named("Welcome"), welcome);
+    EXPECT_TRUE(clipboard->ClipboardPage()->blocks.empty());
+
+    // The start block refused, the two blocks copied and removed, the line left alone
+    // stays too when it was not copied.
+    SetOption(settings::OptConfirmDeletes, false);
+    PowerBlock* start = OfType(StartBlockType);
+    Goto* startLine = start->gotos.empty() ? nullptr : start->gotos.front();
+    Select({start, welcome, menu});
+    win::test::ClearMessageBoxes();
+    Command(CM_EDITCUT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You cannot cut the Start Block."});
+    EXPECT_EQ(Named("Welcome"), nullptr);
+    EXPECT_EQ(Named("Menu"), nullptr);
+    EXPECT_EQ(OfType(StartBlockType), start);
+    std::vector<std::string> names;
+    for (PowerBlock* b : clipboard->ClipboardPage()->blocks)
+        names.push_back(b->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Menu", "Welcome"}));
+    (void)startLine;
+    EXPECT_FALSE(Grayed(CM_EDITPASTE));
+}
+
+TEST_F(PageCommands, CopyAndPastePlaceACopyWhereTheUserClicks)
+{
+    PowerBlock* menu = Named("Menu");
+    ClipboardProgram* clipboard = UIMDIFrame::Clipboard();
+    clipboard->Empty();
+    pane->ClearSelection();
+    win::test::ClearMessageBoxes();
+    Command(CM_EDITPASTE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The clipboard is empty!"});
+
+    Select({menu});
+    Command(CM_EDITCOPY);
+    ASSERT_EQ(clipboard->ClipboardPage()->blocks.size(), 1u);
+    EXPECT_EQ(Named("Menu"), menu);
+    EXPECT_TRUE(pane->IsSelected(menu));
+
+    // Confirmation declined: no placement.
+    SetOption(settings::OptConfirmDeletes, true);
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_EDITPASTE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Are you sure you want to paste the copied objects?"});
+    EXPECT_EQ(pane->PointerMode(), 0);
+    SetOption(settings::OptConfirmDeletes, false);
+
+    // Escape cancels a placement.
+    Command(CM_EDITPASTE);
+    EXPECT_EQ(pane->PointerMode(), 4);
+    EXPECT_EQ(pane->SelectionCount(), 0);
+    Command(CM_ESCAPE);
+    EXPECT_EQ(pane->PointerMode(), 0);
+
+    // With Menu gone the copy pastes under its own name where the user clicks.
+    Select({menu});
+    Command(CM_EDITDELETE);
+    ASSERT_EQ(Named("Menu"), nullptr);
+    Command(CM_EDITPASTE);
+    ASSERT_EQ(pane->PointerMode(), 4);
+    win::test::Mouse(pane->GetHandle(), WM_LBUTTONDOWN, 120, 300);
+    win::test::Mouse(pane->GetHandle(), WM_LBUTTONUP, 120, 300);
+    win::test::ProcessEvents();
+    PowerBlock* pasted = Named("Menu");
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_TRUE(pane->IsSelected(pasted));
+    EXPECT_EQ(pane->SelectionCount(), 1);
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("after-paste.png")));
+}
+
+// The resolution a paste runs before it pastes: a copy pasted beside its original asks for
+// a new name (proposed "Menu1"); Cancel pastes nothing.
+TEST_F(PageCommands, ACopyPastedBesideItsOriginalIsRenamedThroughTheConflictDialog)
+{
+    Select({Named("Menu")});
+    Command(CM_EDITCOPY);
+    std::string shown;
+    win::test::ScriptNextDialog([&](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
+    EXPECT_EQ(ResolvePasteConflicts(page), 2);
+    win::test::ScriptNextDialog([&](HWND d) {
+        char text[64] = "";
+        ::GetWindowText(d, text, sizeof text);
+        shown = text;
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    ASSERT_EQ(ResolvePasteConflicts(page), 1);
+    EXPECT_FALSE(shown.empty());
+    pane->BeginPastePlacement();
+    EXPECT_EQ(pane->PasteAt(120, 300, 1), 0);
+    ASSERT_NE(Named("Menu1"), nullptr);
+    EXPECT_NE(Named("Menu"), nullptr);
+}
+
+TEST_F(PageCommands, EditCommandsFollowTheSelectionWithoutAController)
+{
+    pane->ClearSelection();
+    commandlink::RefreshCommands();
+    EXPECT_TRUE(Grayed(CM_EDITCUT));
+    EXPECT_TRUE(Grayed(CM_EDITDELETE));
+    EXPECT_FALSE(Grayed(CM_ZOOMIN));
+    Select({Named("Menu")});
+    commandlink::RefreshCommands();
+    EXPECT_FALSE(Grayed(CM_EDITCUT));
+    EXPECT_FALSE(Grayed(CM_EDITCOPY));
+    EXPECT_FALSE(Grayed(CM_EDITDELETE));
+}
+
+} // namespace
