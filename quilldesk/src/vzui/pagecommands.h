@@ -28,9 +28,3 @@ ZoomLevel NextZoomLevel(int zoom, int step, int direction);
 // its own question in place (null restores the print layer's).
 bool HasDefaultPrinter();
 void SetDefaultPrinterQuery(bool (*query)());
-
-class Page;
-// Before a paste into the page: the engine's name and item conflicts of the clipboard are
-// resolved with the user (the conflict dialogs). 1: the paste may go on with the records'
-// new names, skips and replacements; 2: the user cancelled and nothing is to be pasted.
-int ResolvePasteConflicts(Page* target);

@@ -13,7 +13,6 @@
 #include "vzui/uiapp.h"
 #include "vzui/uicommandlink.h"
 #include "vzui/uisettings.h"
-#include "vzui/vzcpycon.h"
 
 #include <quillcore.h>
 
@@ -317,21 +316,4 @@ bool UIMDIFrame::ClipboardHoldsObjects()
     ClipboardProgram* clipboard = Clipboard();
     Page* page = clipboard ? clipboard->ClipboardPage() : nullptr;
     return page && clipboard->sourceProgramId != -1 && (!page->blocks.empty() || !page->textNotes.empty());
-}
-
-int ResolvePasteConflicts(Page* target)
-{
-    Program* program = target ? target->GetProgram() : nullptr;
-    if (!program)
-        return 2;
-    program->Activate();
-    target->Activate();
-    TClipInfoList conflicts;
-    qpfGetAllNameConflicts(conflicts);
-    if (conflicts.count == 0)
-        return 1;
-    // Voice and fax items are asked of the application controller, which is not part of
-    // this build: without it no item is known to the target.
-    TConflictResolveObj resolver(conflicts, nullptr);
-    return resolver.ResolveAll();
 }

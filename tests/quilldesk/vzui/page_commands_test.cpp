@@ -410,27 +410,28 @@ TEST_F(PageCommands, CopyAndPastePlaceACopyWhereTheUserClicks)
     ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("after-paste.png")));
 }
 
-// The resolution a paste runs before it pastes: a copy pasted beside its original asks for
-// a new name (proposed "Menu1"); Cancel pastes nothing.
+// A copy pasted beside its original: the placement click asks for a new name (proposed
+// "Menu1"); Cancel there pastes nothing.
 TEST_F(PageCommands, ACopyPastedBesideItsOriginalIsRenamedThroughTheConflictDialog)
 {
     Select({Named("Menu")});
     Command(CM_EDITCOPY);
-    std::string shown;
+    const std::size_t before = page->blocks.size();
+    auto pasteAt = [&](int x, int y) {
+        Command(CM_EDITPASTE);
+        ASSERT_EQ(pane->PointerMode(), 4);
+        win::test::Mouse(pane->GetHandle(), WM_LBUTTONDOWN, x, y);
+        win::test::Mouse(pane->GetHandle(), WM_LBUTTONUP, x, y);
+        win::test::ProcessEvents();
+    };
     win::test::ScriptNextDialog([&](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
-    EXPECT_EQ(ResolvePasteConflicts(page), 2);
-    win::test::ScriptNextDialog([&](HWND d) {
-        char text[64] = "";
-        ::GetWindowText(d, text, sizeof text);
-        shown = text;
-        win::test::ClickDlgButton(d, IDOK);
-    });
-    ASSERT_EQ(ResolvePasteConflicts(page), 1);
-    EXPECT_FALSE(shown.empty());
-    pane->BeginPastePlacement();
-    EXPECT_EQ(pane->PasteAt(120, 300, 1), 0);
+    pasteAt(120, 300);
+    EXPECT_EQ(page->blocks.size(), before);
+    win::test::ScriptNextDialog([&](HWND d) { win::test::ClickDlgButton(d, IDOK); });
+    pasteAt(120, 300);
     ASSERT_NE(Named("Menu1"), nullptr);
     EXPECT_NE(Named("Menu"), nullptr);
+    EXPECT_TRUE(pane->IsSelected(Named("Menu1")));
 }
 
 TEST_F(PageCommands, EditCommandsFollowTheSelectionWithoutAController)
