@@ -54,6 +54,8 @@ public:
     BOOL IsActive() const { return m_bActive; }
 
 private:
+    WORD MoreListTarget() const;
+
     VZSoftDlg* m_pSoftDlg;
     BOOL m_bInNotify = FALSE;
     BOOL m_bActive = FALSE;

@@ -24,6 +24,10 @@ public:
     // What the soft dialogs ask while they run. GetListValue points the field value at the
     // list of a list type (its field and record); the caller reads it with AsRecArray.
     virtual void GetListValue(WORD nListType, VZFieldValue& rValue) = 0;
+    // Server lists: fetch the list of a type again, or append its further entries from an
+    // index (the application choosers).
+    virtual void RefreshList(WORD nListType) = 0;
+    virtual void PumpList(WORD nListType, int nFirst) = 0;
     // The window of the soft dialog that runs now (an opaque view), for the library; one at
     // a time: attaching another detaches the first.
     virtual void AttachView(void* pView) = 0;

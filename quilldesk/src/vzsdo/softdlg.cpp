@@ -6,6 +6,7 @@
 #include "vzsdo/recarray.h"
 #include "vzsdo/sdonew.h"
 #include "vzsdo/softcontroller.h"
+#include "vzsdo/softchooser.h"
 #include "vzsdo/softctrl.h"
 #include "vzsdo/softeditor.h"
 #include "vzsdo/softgroup.h"
@@ -116,9 +117,7 @@ VZSoftCtrl* VZSoftDlg::CreateCtrl(WORD nCtrlID, VZStatement* s)
         case SD_EDITUPDOWN: return new VZSoftGroupEditUpDown(nCtrlID, this, s);
         case SD_ITEMPICKER: return new VZSoftGroupVoiceFaxPicker(nCtrlID, this, s);
         case SD_ITEMEDITOR: return new VZSoftGroupVoiceFaxEditor(nCtrlID, this, s);
-        // The application-file combo is not built yet: its group acts as a plain group
-        // (enabling and disabling only).
-        case SD_APPFILECOMBO: return new VZSoftGroupCtrl(nCtrlID, this, s);
+        case SD_APPFILECOMBO: return new VZSoftGroupApplFileCombo(nCtrlID, this, s);
         default: VZASSERT(!"control kind of the factory table"); return nullptr;
         }
     }());

@@ -117,6 +117,22 @@ void VZSoftDlg::React(VZNotification* n)
 
 // ---- the notifier
 
+// Further application entries are for control 2008; in templates whose application list has
+// another id, they go to the list of the dialog's application-file combo.
+WORD VZNotifier::MoreListTarget() const
+{
+    const WORD nDefault = 2008;
+    if (m_pSoftDlg->GetCtrl(nDefault))
+        return nDefault;
+    VZSection* pControls = m_pSoftDlg->GetDef()->GetFirstSection(SD_SOFTCONTROL);
+    for (int i = 0; pControls && i < pControls->GetNbStatements(VZ_BODY_LIST); ++i) {
+        auto* s = pControls->GetStatement(VZ_BODY_LIST, i);
+        if (s->GetType() == SD_GROUPCTRL && s->GetParam(1) == SD_APPFILECOMBO)
+            return static_cast<VZGroupCtrlStatement*>(s)->GetStatement(VZ_BODY_LIST, 0)->GetParam(0);
+    }
+    return nDefault;
+}
+
 void VZNotifier::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -139,7 +155,7 @@ void VZNotifier::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: Notify(WM_INITDIALOG, m_pSoftDlg->GetID(), nullptr); break;
     case VZ_WM_MORELIST:
         if (VZSoftObj::GetWinApp()->HasAttachedView())
-            Notify(SD_N_MORELIST, 2008, reinterpret_cast<void*>(lParam));
+            Notify(SD_N_MORELIST, MoreListTarget(), reinterpret_cast<void*>(lParam));
         break;
     default: break;
     }

@@ -5,6 +5,7 @@
 #include "soft_fixture.h"
 
 #include "vzsdo/recarray.h"
+#include "vzsdo/notification.h"
 #include "vzsdo/softdlg.h"
 #include "vzsdo/softrecpbv.h"
 
@@ -32,6 +33,13 @@ public:
         DiscardChanges();
         return TRUE;
     }
+};
+
+// The server-lists record of a chooser: OK keeps the choice in the record for the caller.
+class TestListsRecord : public VZSoftRecMem {
+public:
+    TestListsRecord() : VZSoftRecMem(22803) {}
+    BOOL Commit() override { return TRUE; }
 };
 
 class CatalogueDialogs : public ModelTest {
@@ -368,6 +376,141 @@ TEST_F(CatalogueDialogs, VoiceItemEditor)
     });
     appRec->RunDialog(14501, 11030);
     EXPECT_EQ(VoiceItemNames(), (std::vector<std::string>{"Welcome", "Hold", "Music"}));
+}
+
+class Choosers : public CatalogueDialogs {
+protected:
+    void SetUp() override
+    {
+        CatalogueDialogs::SetUp();
+        servers = std::make_unique<VZSoftRecMem>(22803);
+        app.lists[2306] = app.lists[2305] = VZFieldValue(25350, servers.get());
+        app.lists[2316] = VZFieldValue(25287, servers.get());
+        AddApp("Orders", 12, 9);
+        AddApp("Billing", 4, 10);
+        AddApp("Weather", 7, -1);
+        for (LONG v : {9, 10}) {
+            auto* vol = new VZSoftRecMem(22808);
+            VZFieldValue(25400, vol).SetInt32(v);
+            static_cast<VZObArray*>(servers->GetFieldStorage(25287))->Add(vol);
+        }
+    }
+    void TearDown() override
+    {
+        for (WORD field : {25350, 25287}) {
+            auto* cell = static_cast<VZObArray*>(servers->GetFieldStorage(field));
+            for (int i = 0; i < cell->GetSize(); ++i)
+                delete cell->GetAt(i);
+            cell->RemoveAll();
+        }
+        servers.reset();
+        CatalogueDialogs::TearDown();
+    }
+    void AddApp(const char* name, LONG id, LONG volume)
+    {
+        auto* a = new VZSoftRecMem(22004);
+        VZFieldValue(25256, a).SetText(name);
+        VZFieldValue(25255, a).SetInt32(id);
+        VZFieldValue(25281, a).SetInt32(volume);
+        static_cast<VZObArray*>(servers->GetFieldStorage(25350))->Add(a);
+    }
+    static void Select(HWND list, std::vector<int> rows)
+    {
+        LVITEM none{};
+        none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessage(list, LVM_SETITEMSTATE, -1, reinterpret_cast<LPARAM>(&none));
+        for (int i : rows) {
+            LVITEM item{};
+            item.stateMask = LVIS_SELECTED;
+            item.state = LVIS_SELECTED;
+            SendMessage(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+    static std::string Result(VZSoftRec& rec)
+    {
+        VZRecArray* a = VZFieldValue(25350, &rec).AsRecArray();
+        if (a->GetSize() != 1)
+            return "records: " + std::to_string(a->GetSize());
+        VZSoftRec* r = a->PeekAt(0);
+        return std::string(VZFieldValue(25256, r).AsText()) + "|" + std::to_string(VZFieldValue(25255, r).AsInt32()) + "|" +
+               std::to_string(VZFieldValue(25281, r).AsInt32());
+    }
+    std::unique_ptr<VZSoftRecMem> servers;
+};
+
+TEST_F(Choosers, OpenTakesSeveralNamesInQuotes)
+{
+    TestListsRecord rec;
+    Next([&](HWND h) {
+        SavePicture(h, "dialog_14512");
+        char caption[64] = "";
+        GetWindowText(h, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Open");
+        EXPECT_EQ(Text(h, 1), "Open");
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, 104)));
+        HWND list = GetDlgItem(h, 101);
+        EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 3);
+        Select(list, {0, 1});
+        EXPECT_EQ(Text(h, 102), "\"Orders\" \"Billing\" ");
+        win::test::ClickDlgButton(h, IDOK);
+    });
+    EXPECT_EQ(rec.RunDialog(14512, 11100), IDOK);
+    EXPECT_EQ(Result(rec), "\"Orders\" \"Billing\" |-1|-1");
+    EXPECT_EQ(app.refreshed, std::vector<WORD>{2306});
+}
+
+TEST_F(Choosers, NewShowsTheChoiceAndTakesWhatWasTypedLast)
+{
+    TestListsRecord rec;
+    Next([&](HWND h) {
+        HWND list = GetDlgItem(h, 101);
+        Select(list, {2});  // Weather has no volume: an empty box, never "-1"
+        EXPECT_EQ(Text(h, 102), "Weather");
+        EXPECT_EQ(Text(h, 104), "7");
+        Select(list, {1});
+        EXPECT_EQ(Text(h, 102), "Billing");
+        EXPECT_EQ(Text(h, 106), "10");
+        // A name typed and confirmed at once, without leaving the box, is what OK takes.
+        win::test::TypeDlgItemText(h, 102, "Payroll");
+        SetDlgItemText(h, 104, "x1");  // letters in the ID box (typing would refuse them)
+        win::test::ClickDlgButton(h, IDOK);
+    });
+    EXPECT_EQ(rec.RunDialog(14511, 11090), IDOK);
+    EXPECT_EQ(Result(rec), "Payroll|0|10");
+}
+
+TEST_F(Choosers, ColumnsSortAndMoreEntriesArrive)
+{
+    TestListsRecord rec;
+    Next([&](HWND h) {
+        HWND list = GetDlgItem(h, 101);
+        auto first = [&] {
+            char text[64] = "";
+            LVITEM item{};
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessage(list, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&item));
+            return std::string(text);
+        };
+        NMLISTVIEW n{};
+        n.hdr.hwndFrom = list;
+        n.hdr.idFrom = 101;
+        n.hdr.code = LVN_COLUMNCLICK;
+        n.iSubItem = 1;  // ID, as numbers
+        SendMessage(h, WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&n));
+        EXPECT_EQ(first(), "Billing");
+        SendMessage(h, WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&n));
+        EXPECT_EQ(first(), "Orders");
+        n.iSubItem = 2;  // Volume ID, as text: 10 before 9
+        SendMessage(h, WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&n));
+        EXPECT_EQ(first(), "Weather");
+        // Further entries of the server list: the pump, then their rows.
+        AddApp("Survey", 30, 9);
+        SendMessage(h, VZ_WM_MORELIST, 0, 3);
+        EXPECT_EQ(app.pumped, (std::vector<std::pair<WORD, int>>{{2306, 3}}));
+        EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 4);
+    });
+    rec.RunDialog(14512, 11100);
 }
 
 } // namespace

@@ -56,6 +56,10 @@ public:
         ASSERT_TRUE(it != lists.end()) << "list type " << nListType;
         rValue = it->second;
     }
+    void RefreshList(WORD nListType) override { refreshed.push_back(nListType); }
+    void PumpList(WORD nListType, int nFirst) override { pumped.push_back({nListType, nFirst}); }
+    std::vector<WORD> refreshed;
+    std::vector<std::pair<WORD, int>> pumped;
     void AttachView(void* pView) override
     {
         attachedView = pView;
