@@ -378,6 +378,39 @@ TEST_F(CatalogueDialogs, VoiceItemEditor)
     EXPECT_EQ(VoiceItemNames(), (std::vector<std::string>{"Welcome", "Hold", "Music"}));
 }
 
+// Every block type's sheet opens over a new block of the type and closes with OK, or with
+// Cancel when its record refuses the new block's values; lists the test has no entries for
+// are empty.
+TEST_F(CatalogueDialogs, EveryBlockSheetOpensAndCloses)
+{
+    VZSoftRecMem empty(22803);
+    for (WORD type = 2305; type <= 2316; ++type)
+        if (!app.lists.count(type))
+            app.lists[type] = VZFieldValue(25351, &empty);
+    app.lists[2311] = app.lists[2312] = app.lists[2313] = app.lists[2315] = VZFieldValue(25351, &empty);
+    const int types[] = {393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405,
+                         406, 407, 408, 142, 409, 410, 411, 412, 413, 414, 415};
+    for (int type : types) {
+        SCOPED_TRACE(type);
+        PowerBlock* b = AddBlock(main, type, ("B" + std::to_string(type)).c_str());
+        ASSERT_NE(b, nullptr);
+        VZSoftRecPBV rec(RecordTypeForBlockType(type), b, b->handle, type);
+        std::string caption;
+        Next([&](HWND h) {
+            char text[80] = "";
+            GetWindowText(h, text, sizeof text);
+            caption = text;
+            const int pages = static_cast<int>(SendMessage(GetDlgItem(h, ID_PSTABCONTROL), TCM_GETITEMCOUNT, 0, 0));
+            for (int i = pages - 1; i >= 0; --i)
+                SendMessage(h, PSM_SETCURSEL, i, 0);
+            win::test::ClickDlgButton(h, IDOK);
+        });
+        const int result = rec.Edit();
+        EXPECT_FALSE(caption.empty());
+        EXPECT_TRUE(result == 0 || result == 1);
+    }
+}
+
 class Choosers : public CatalogueDialogs {
 protected:
     void SetUp() override
