@@ -118,7 +118,8 @@ public:
     void EvGetMinMaxInfo(MINMAXINFO& info);
     void EvTimer(UINT timerId);
     void EvActivateApp(bool active, DWORD threadId);
-    void EvNCMouseMove(UINT hitTest, const TPoint& screenPoint);
+    // The non-client mouse move (message 0x00A0, over the frame's border, caption or menu bar).
+    LRESULT EvNCMouseMove(WPARAM hitTest, LPARAM screenPoint);
     void EvMenuSelect(UINT itemId, UINT flags, HMENU menu);
     void EvInitMenuPopup(HMENU popup, UINT position, bool systemMenu);
 

@@ -237,7 +237,10 @@ void UIMDIFrame::EvActivateApp(bool active, DWORD threadId) {
     TMDIFrame::EvActivateApp(active, threadId);
 }
 
-void UIMDIFrame::EvNCMouseMove(UINT, const TPoint&) { SetStatusText(nullptr, 0); }
+LRESULT UIMDIFrame::EvNCMouseMove(WPARAM, LPARAM) {
+    SetStatusText(nullptr, 0);
+    return DefaultProcessing();
+}
 
 void UIMDIFrame::EvMenuSelect(UINT itemId, UINT flags, HMENU menu) {
     char text[128] = "";

@@ -18,6 +18,9 @@ constexpr UINT FrameMessage2126 = 2126;        // nothing
 constexpr UINT GroupIconChosenMessage = 1232;  // lParam the GroupIcon
 constexpr UINT QueryActiveCanvasMessage = 1234; // answers the active page pane or 0
 
+// The window system's non-client mouse move.
+constexpr UINT NonClientMouseMove = 0x00A0;
+
 // Timer 7 of the main frame: the controller's auto-save tick.
 constexpr UINT AutoSaveTimerId = 7;
 

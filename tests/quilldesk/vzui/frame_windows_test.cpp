@@ -602,9 +602,11 @@ TEST_F(FrameWindows, MenuHintsFollowThePopupAlsoWithAMaximisedPageWindow)
     ASSERT_TRUE(Windows()[0]->IsZoomed());
     EXPECT_EQ(select(0, MF_POPUP, Frame()->FindSubMenuOf(4129)), "Program management commands.");
     EXPECT_EQ(select(0, MF_POPUP, Frame()->FindSubMenuOf(24361)), "Window management commands.");
-    // A move over the frame's border clears the text.
+    // A move over the frame's border, or over the empty MDI area, clears the text.
     Frame()->SetStatusText("something", 0);
-    Frame()->SendMessage(WM_MOUSEMOVE, 0, 0);
+    Frame()->SendMessage(NonClientMouseMove, HTCAPTION, 0);
+    EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "");
+    Frame()->SetStatusText("something", 0);
     Frame()->GetClientWindow()->SendMessage(WM_MOUSEMOVE, 0, 0);
     EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "");
 }
