@@ -13,9 +13,14 @@ toolbar.bmp: the 15 tool-bar pictures, cells of 16 by 15 on light grey (the mask
 New, Open, Save, Print Flow, Zoom In, Zoom Out, Zoom Normal, Cut, Copy, Paste, Delete,
 Block Properties, Stub/Restore Line, Create Text Note, Help Topics.
 
+blocks/<NAME>.bmp: the same pictures one by one, 40 by 40, under the bitmap names the engine's
+block-type catalogue gives its types and palette groups; the canvas stretches them into a
+block's icon box and the palette shows them, so they stand on their own tile, without a mask.
+
 Run it from this folder after changing a picture; the bitmaps are kept in the tree.
 """
 import math
+import os
 import struct
 
 # The standard 16-colour palette.
@@ -383,6 +388,27 @@ BLOCK_ICONS = [icon_announcement, icon_transfer, icon_continue, icon_date, icon_
                icon_time, icon_vim, icon_custom]
 
 
+def icon_obsoleted(c):
+    """A block type no server runs any longer: a greyed tile with a question mark."""
+    tile(c, GREY)
+    c.text(15, 12, '?', WHITE, 3)
+
+
+# The named bitmaps of the bitmap library: block types (as in blocktypes.qbt) and their
+# palette groups, each group shown by one of its blocks.
+NAMED_ICONS = {
+    'ANNOUNCE': icon_announcement, 'TRANSFER': icon_transfer, 'CONTINUE': icon_continue,
+    'DATECTRL': icon_date, 'DAYCTRL': icon_day, 'END': icon_end, 'ENDBLOCK': icon_end,
+    'EXPRVOICE': icon_expr_voice, 'EXPRFAX': icon_expr_fax, 'FIM': icon_fim, 'FAXSEL': icon_fax_select,
+    'FAXSEND': icon_fax_send, 'RLL': icon_imported, 'MULTIMSG': icon_multimedia, 'MENU': icon_menu,
+    'PASSWORD': icon_password, 'REMOTE': icon_remote, 'ROTARY': icon_rotary, 'LANGUAGE': icon_language,
+    'SAMSG': icon_sa_msg, 'BEGIN': icon_begin, 'THRUDIAL': icon_thrudial, 'TIMECTRL': icon_time,
+    'VIM': icon_vim, 'CUSTOM': icon_custom, 'OBSOLETED': icon_obsoleted,
+    'GRP_PROMPTS': icon_menu, 'GRP_ROUTING': icon_transfer, 'GRP_MESSAGE': icon_expr_voice,
+    'GRP_FAX': icon_fax_send, 'GRP_MAINT': icon_vim, 'GRP_SYSTEM': icon_begin, 'GRP_OLD': icon_obsoleted,
+}
+
+
 # Tool-bar pictures, 16 by 15.
 def tb_new(c):
     page(c, 3, 1, 12, 14, False)
@@ -507,6 +533,11 @@ def main():
     for i, draw in enumerate(TOOLBAR):
         draw(bar.at(i * 16, 0))
     write_bmp('toolbar.bmp', bar)
+    os.makedirs('blocks', exist_ok=True)
+    for name, draw in NAMED_ICONS.items():
+        cell = Canvas(40, 40, MAGENTA)
+        draw(cell)
+        write_bmp(os.path.join('blocks', name + '.bmp'), cell)
 
 
 if __name__ == '__main__':
