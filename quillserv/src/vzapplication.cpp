@@ -119,7 +119,10 @@ int VZApplication::Commit(VZAppProfile* profile, int customerId, int appId, cons
     Clear(newPath);
     CLDAP* ldap = CLDAP::Instance();
     std::string values;
-    if (!AppendAttrValue(values, "lockinguser", lockingUser, false) ||
+    // The working version is named too, so that the server commits nothing but the version this
+    // designer worked on (a lock taken over since leaves it nothing to commit).
+    if (!AppendAttrValueInt(values, "appvernum", profile->appVerNum, false) ||
+        !AppendAttrValue(values, "lockinguser", lockingUser, false) ||
         !AppendAttrValue(values, "lockingpc", lockingPc, true))
         return kRcFailed;
     HRESULT hr = ldap->Modify(ApplicationDN(appId, customerId, ldap->GetLdapSuffix()), values, 0);

@@ -1,6 +1,6 @@
-// Voice and fax items of an open application: records of its MMFS file on the server. The voice
-// recorder, the media converter and the password encoder are outside libraries, found when a
-// call first needs them; without one the call fails with 60 and says so in the log.
+// Voice and fax items of an open application: records of its MMFS file on the server, and the
+// password encoding. The voice recorder and the media converter are outside libraries, found
+// when a call first needs them; without one the call fails with 60 and says so in the log.
 #include "ldapinterface.h"
 #include "vzapp.h"
 #include "vzappmmfs.h"
@@ -9,6 +9,7 @@
 #include "wxvinterface.h"
 
 #include <dlfcn.h>
+#include <quillcrypt/quillcrypt.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +32,6 @@ using RecordVoiceFn = int (*)(std::int16_t, std::int16_t, const char*, const cha
                               const char*, std::int16_t);
 using WavToVoiceblkFn = int (*)(const char*, const char*, int, int, std::uint32_t, int);
 using Tiff2FaxblkFn = int (*)(const char*, const char*, int);
-using PwdEncryptFn = void (*)(const char*, char*, std::int16_t*);
 
 // A private temporary file: made exclusively, mode 0600, removed when this goes.
 class PrivateTempFile {
@@ -138,10 +138,8 @@ int VZQuillmakerApp::CopyMediaItem(int operation, int, int, int srcItem, int dst
 }
 
 int VZQuillmakerApp::EncryptString(const char* password, char* encoded) {
-    auto encrypt = reinterpret_cast<PwdEncryptFn>(OutsideFunction("libquillcrypt.so", "Quillcrypt_PwdEncrypt"));
-    if (!encrypt) return kRcEncodingFailed;
     std::int16_t status = 0;
-    encrypt(password ? password : "", encoded, &status);
+    Quillcrypt_PwdEncrypt(password ? password : "", encoded, &status);
     return status != 0 ? kRcEncodingFailed : 0;
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +83,14 @@ protected:
         f.AddIntCondition("visible", 1, kOpEqual);
         EXPECT_EQ(VZAppProfileInterface::SearchByFilter(&p, f), 0);
         return p;
+    }
+    // The program file of a saved version as the server's store holds it.
+    std::string Stored(int id, int version) {
+        std::ifstream in(server_.StoreRoot() + "/apps/c1/a" + std::to_string(id) + "/v" + std::to_string(version) +
+                         "/program.ed");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
     std::vector<int> opened_;
 };
@@ -213,6 +222,76 @@ TEST_F(LifecycleTest, SaveAsAndDeleteRefusals) {
     EXPECT_EQ(VZFileDelete(1, 999, "Nothing", 0), kRcDeleteNoSuchApp);
     EXPECT_EQ(VZFileDelete(1, b, "Target", 0), 0) << Log();
     EXPECT_EQ(VZFileDelete(1, b, "Target", 0), kRcDeleteNoSuchApp);
+}
+
+// The recovery record the designer keeps of an open application.
+VZRecoveryInfo RecoveryOf(const VZQuillmakerApp& app) {
+    VZRecoveryInfo r{};
+    VZFileInfo current{}, working{};
+    app.FillFileInfo(&current);
+    app.workingProfile.ToFileInfo(&working);
+    std::memcpy(r.current, &current, sizeof r.current);
+    std::memcpy(r.working, &working, sizeof r.working);
+    return r;
+}
+
+TEST_F(LifecycleTest, ARecoveredApplicationSavesButAStaleRecoveryChangesNothing) {
+    int id = 0;
+    VZFileInfo info{};
+    ASSERT_EQ(NewApp("Rescue", &id, &info), 0) << Log();
+    VZQuillmakerApp* app = FindOpenApp(1, id);
+    VZRecoveryInfo recovery = RecoveryOf(*app);
+    RemoveOpenApp(app);  // the designer ended without closing; its lock stays
+    delete app;
+    WriteLocal("Rescue", "recovered");
+    ASSERT_EQ(VZFileOpenOnRecovery(&recovery), 0);
+    ASSERT_EQ(VZFileSave(1, id, 0, 11, &info), 0) << Log();
+    VZAppProfile saved = Saved(id);
+    EXPECT_EQ(Stored(id, saved.appVerNum), "recovered.ed");
+
+    // The same user takes the lock over in another designer; the first one's recovery is stale.
+    app = FindOpenApp(1, id);
+    VZRecoveryInfo stale = RecoveryOf(*app);
+    RemoveOpenApp(app);
+    delete app;
+    win::test::AnswerNextMessageBox(IDYES);
+    ASSERT_EQ(Open(id, "Rescue", &info), 0) << Log();
+    VZQuillmakerApp* other = FindOpenApp(1, id);
+    RemoveOpenApp(other);  // it lives in the other designer's process
+    saved = Saved(id);
+    WriteLocal("Rescue", "stale");
+    ASSERT_EQ(VZFileOpenOnRecovery(&stale), 0);
+    EXPECT_NE(VZFileSave(1, id, 0, 11, &info), 0);
+    VZAppProfile after = Saved(id);
+    EXPECT_TRUE(after.Equals(saved)) << "version " << after.appVerNum << " after " << saved.appVerNum;
+    EXPECT_EQ(Stored(id, after.appVerNum), "recovered.ed");
+    VZQuillmakerApp* recovered = FindOpenApp(1, id);
+    RemoveOpenApp(recovered);
+    delete recovered;
+    AddOpenApp(other);
+    ASSERT_EQ(VZFileClose(1, id), 0) << Log();
+}
+
+TEST_F(LifecycleTest, DeleteRefusesApplicationsInUseOrLocked) {
+    int id = 0;
+    VZFileInfo info{};
+    ASSERT_EQ(NewApp("InUse", &id, &info), 0) << Log();
+    VZQuillmakerApp* app = FindOpenApp(1, id);
+    RemoveOpenApp(app);  // locked on the server, not open here
+    EXPECT_EQ(VZFileDelete(1, id, "InUse", 0), kRcDeleteLocked);
+    AddOpenApp(app);
+    ASSERT_EQ(VZFileSave(1, id, 1, 11, &info), 0) << Log();
+    ASSERT_EQ(VZFileClose(1, id), 0);
+    const std::string imp = "dn: appimpid=999+customerid=1+appvernum=1+impedappid=" + std::to_string(id) +
+                            "+impedcustid=1,@SUFFIX@\nobjectClass: APPIMP\nappimpid: 999\ncustomerid: 1\n"
+                            "appvernum: 1\nimpedappid: " + std::to_string(id) + "\nimpedcustid: 1\n\n";
+    const std::string service = "dn: appid=" + std::to_string(id) +
+                                "+customerid=1+sysserviceid=3,@SUFFIX@\nobjectClass: APPSERVICEPROFILE\nappid: " +
+                                std::to_string(id) + "\ncustomerid: 1\nsysserviceid: 3\n\n";
+    server_.AddLdif(imp);
+    EXPECT_EQ(VZFileDelete(1, id, "InUse", 0), kRcDeleteImported);
+    server_.AddLdif(service);
+    EXPECT_EQ(VZFileDelete(1, id, "InUse", 0), kRcDeleteAssigned);
 }
 
 TEST_F(LifecycleTest, StateTableCells) {

@@ -405,6 +405,11 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         return FailWith(kInsufficientAccess, "The application is not locked by this user.");
     long current = ToLong(e.First("currentvernum"));
     long working = ToLong(e.First("workingvernum"));
+    // A designer that names the version it worked on commits only that one: after its lock was
+    // taken over (a recovered copy of the same user), the version it knew is gone.
+    const std::string named = ValueOf(values, "appvernum");
+    if (!named.empty() && ToLong(named) != working)
+        return FailWith(kAssertionFailed, "The version " + named + " is no longer the working version.");
     long next = HighestVersion(app) + 1;
     if (working <= 0 || next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
@@ -587,7 +592,10 @@ bool ApplicationStore::CleanUpDeleted()
         if (step.ok())
             step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
         if (step.ok()) step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(media) + "))");
-        if (step.ok()) step = s_.Delete(v.dn);
+        // The newest version number stays taken while its entry stays: a designer still holding a
+        // copy of a discarded working version (a lock taken over since) never finds its number
+        // handed out again, so the server refuses its commit.
+        if (step.ok() && ToLong(ver) < HighestVersion(key)) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
     }
     return filesGone;

@@ -1,0 +1,170 @@
+// Voice and fax items as MMFS records on the real server: adding, deleting and renewing them,
+// copying them between applications, importing WAV and TIFF files, and the password encoding.
+#include "directory_fixture.h"
+#include "vzapp.h"
+#include "vzappmmfs.h"
+#include "vzresults.h"
+
+#include <quillserv.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace quillserv;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MediaTest : public test::DirectoryTest {
+protected:
+    void SetUp() override {
+        test::DirectoryTest::SetUp();
+        Session().userId = server_.Admin().mailbox;
+        fs::path tpl = fs::path(server_.StoreRoot()) / "templates" / "default.ed";
+        fs::create_directories(tpl.parent_path());
+        if (!fs::exists(tpl)) std::ofstream(tpl) << "empty program";
+        temp_ = dir_ / "tmp";
+        fs::create_directories(temp_);
+        setenv("TMPDIR", temp_.c_str(), 1);
+    }
+    void TearDown() override {
+        for (int id : opened_)
+            if (FindOpenApp(1, id)) VZFileClose(1, id);
+        unsetenv("TMPDIR");
+        unsetenv("QUILLCONV_FAKE_RC");
+        test::DirectoryTest::TearDown();
+    }
+    int NewApp(const std::string& name) {
+        int id = 0;
+        EXPECT_EQ(VZGetUnusedID(&id), 0);
+        std::ofstream(folder_ + name + ".ed") << name;
+        struct {
+            VZFileInfo info;
+            VZFileRequest request;
+        } r{};
+        r.request.customerId = 1;
+        r.request.appId = id;
+        std::snprintf(r.request.name, sizeof r.request.name, "%s", name.c_str());
+        r.request.volumeId = 1;
+        opened_.push_back(id);
+        EXPECT_EQ(VZFileNew(&r.request, &r.info), 0) << Log();
+        return id;
+    }
+    static VZMediaItemRef Item(int id, int type) {
+        VZMediaItemRef r{};
+        r.itemId = static_cast<std::int16_t>(id);
+        r.mediaType = static_cast<std::int16_t>(type);
+        return r;
+    }
+    // The record types of an MMFS file's records with this id (none: empty).
+    std::vector<int> Records(int appId, int recordId) {
+        CLDAPFilter f("MMFSRECORD");
+        f.AddStringCondition("mmfsfileid", FindOpenApp(1, appId)->currentProfile.misaFilePath, kOpEqual);
+        f.AddIntCondition("mmfsrecid", recordId, kOpEqual);
+        CAttrList a;
+        a.Add({"mmfsrectype"});
+        EXPECT_GE(CLDAP::Instance()->Search(f, a, 0), 0);
+        std::vector<int> types;
+        for (std::optional<std::string> e; SUCCEEDED(CLDAP::Instance()->GetNext(&e)) && e;) {
+            std::string_view rest = *e;
+            std::int32_t t = 0;
+            GetNextIntValue(rest, &t);
+            types.push_back(t);
+        }
+        return types;
+    }
+    fs::path StoredRecord(int appId, int recordId) {
+        std::string misa = FindOpenApp(1, appId)->currentProfile.misaFilePath;  // "d:/mmfs/..."
+        return fs::path(server_.StoreRoot()) / misa.substr(3) / ("R" + std::to_string(recordId));
+    }
+    bool TempIsEmpty() const { return fs::is_empty(temp_); }
+
+    fs::path temp_;
+    std::vector<int> opened_;
+};
+
+TEST_F(MediaTest, ItemOperationsOnRecords) {
+    int id = NewApp("Voices");
+    using V = std::vector<int>;
+    struct Step {
+        const char* what;
+        int operation;
+        VZMediaItemRef item;
+        int expected;
+        int record;
+        V types;
+    } steps[] = {
+        {"add a voice item", kItemAdd, Item(5, kMediaVoice), 0, 5, V{14}},
+        {"add fax item 7: its page", kItemAdd, Item(7, kMediaFax), 0, 10007, V{15}},
+        {"add fax item 7: its voice part", -1, Item(7, kMediaFax), 0, 20007, V{14}},
+        {"renew the voice part of fax item 7", kItemRenewVoicePart, Item(7, kMediaFax), 0, 20007, V{14}},
+        {"the page stays", -1, Item(7, kMediaFax), 0, 10007, V{15}},
+        {"renew on a voice item", kItemRenewVoicePart, Item(5, kMediaVoice), kRcFailed, 5, V{14}},
+        {"an operation that is neither add nor delete", 22, Item(5, kMediaVoice), kRcFailed, 5, V{14}},
+        {"a media type that is neither voice nor fax", kItemAdd, Item(6, 16), kRcNoStateRow, 6, V{}},
+        {"delete the voice item", kItemDelete, Item(5, kMediaVoice), 0, 5, V{}},
+        {"delete fax item 7", kItemDelete, Item(7, kMediaFax), 0, 10007, V{}},
+    };
+    for (const auto& s : steps) {
+        if (s.operation >= 0) EXPECT_EQ(VZManipulateItem(1, id, s.operation, &s.item), s.expected) << s.what << Log();
+        EXPECT_EQ(Records(id, s.record), s.types) << s.what;
+    }
+    EXPECT_EQ(VZManipulateItem(1, id + 500, kItemAdd, &steps[0].item), kRcNotOpen);
+}
+
+TEST_F(MediaTest, AFaxItemIsCopiedAsItsPageAndItsVoicePart) {
+    int a = NewApp("CopyFrom"), b = NewApp("CopyTo");
+    VZMediaItemRef four = Item(4, kMediaFax), nine = Item(9, kMediaFax);
+    ASSERT_EQ(VZManipulateItem(1, a, kItemAdd, &four), 0) << Log();
+    ASSERT_EQ(VZCutCopyPasteItem(0, 1, a, &four, 1, b, &nine), 0) << Log();
+    EXPECT_EQ(Records(b, 10009), std::vector<int>{15});
+    EXPECT_EQ(Records(b, 20009), std::vector<int>{14});
+    EXPECT_EQ(Records(a, 10004), std::vector<int>{15}) << "a copy leaves the source";
+    EXPECT_EQ(VZCutCopyPasteItem(0, 1, a, &four, 1, b + 500, &nine), kRcNotOpen);
+}
+
+TEST_F(MediaTest, ImportsConvertIntoAPrivateTemporaryFileThatNeverStays) {
+    int id = NewApp("Imports");
+    fs::path wav = dir_ / "hello.wav", tiff = dir_ / "page.tif";
+    std::ofstream(wav) << "RIFF....WAVEfmt voice";
+    std::ofstream(tiff) << "II*\0page";
+    VZMediaItemRef fax3 = Item(3, kMediaFax), voice8 = Item(8, kMediaVoice);
+    setenv("QUILLCONV_FAKE_RC", "0", 1);
+    ASSERT_EQ(VZImportVoiceItem(1, id, &fax3, wav.c_str()), 0) << Log();
+    std::ifstream stored(StoredRecord(id, 20003));
+    std::stringstream bytes;
+    bytes << stored.rdbuf();
+    EXPECT_EQ(bytes.str(), "RIFF....WAVEfmt voice") << "a fax item's voice part is record n + 20000";
+    ASSERT_EQ(VZImportFaxItem(1, id, &fax3, tiff.c_str()), 0) << Log();
+    EXPECT_TRUE(fs::exists(StoredRecord(id, 10003)));
+    EXPECT_TRUE(TempIsEmpty());
+
+    struct Case {
+        const char* rc;
+        bool wav;
+        int expected;
+    } cases[] = {{"43875", true, 71}, {"43876", true, 57}, {"43829", false, 71}, {"43828", false, 71},
+                 {"43841", false, 71}, {"43842", false, 57}, {"5", false, 57}};
+    for (const auto& c : cases) {
+        setenv("QUILLCONV_FAKE_RC", c.rc, 1);
+        int rc = c.wav ? VZImportVoiceItem(1, id, &voice8, wav.c_str()) : VZImportFaxItem(1, id, &voice8, tiff.c_str());
+        EXPECT_EQ(rc, c.expected) << c.rc;
+        EXPECT_TRUE(TempIsEmpty()) << c.rc;
+    }
+    EXPECT_FALSE(fs::exists(StoredRecord(id, 8)));
+}
+
+TEST_F(MediaTest, PasswordEncodingGivesEightBytesOfAOneWayFunction) {
+    char a[8] = {}, b[8] = {}, c[8] = {};
+    ASSERT_EQ(VZEncryptString("secret", a), 0);
+    ASSERT_EQ(VZEncryptString("secret", b), 0);
+    ASSERT_EQ(VZEncryptString("secreT", c), 0);
+    EXPECT_EQ(std::memcmp(a, b, 8), 0);
+    EXPECT_NE(std::memcmp(a, c, 8), 0);
+    EXPECT_NE(std::memcmp(a, "secret\0\0", 8), 0);
+}
+
+}  // namespace
