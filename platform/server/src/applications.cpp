@@ -111,7 +111,7 @@ bool ApplicationStore::ReadApplication(const AppKey& app, LdapEntry& e)
 {
     LdapResult r = s_.Read(AppDn(app),
                            {"appdeleted", "lockinguser", "lockingpc", "lockingdatetime", "currentvernum", "workingvernum",
-                            "currentedfilepath", "newedfilepath", "appname"},
+                            "currentedfilepath", "newedfilepath", "appname", "highestvernum"},
                            e);
     if (!r.ok()) return Fail(r, "The application cannot be read.");
     if (e.First("appdeleted") == "1") return FailWith(kNoSuchObject, "The application has been deleted.");
@@ -129,6 +129,21 @@ long ApplicationStore::HighestVersion(const AppKey& app)
     if (!r.ok()) return -1;
     for (const auto& e : found) highest = std::max(highest, ToLong(e.First("appvernum"), 0));
     return highest;
+}
+
+long ApplicationStore::NextVersion(const AppKey& app, const LdapEntry& application)
+{
+    long highest = HighestVersion(app);
+    if (highest < 0) return -1;
+    return std::max(highest, ToLong(application.First("highestvernum"), 0)) + 1;
+}
+
+void ApplicationStore::KeepHighestVersion(const AppKey& app, long version)
+{
+    // A number handed out is never handed out again, even after its discarded version is gone:
+    // a designer still holding a copy of it (a lock taken over since) then cannot commit. A
+    // directory set up before this attribute existed refuses it, and keeps working without.
+    s_.Modify(AppDn(app), {Replace("highestvernum", Str(version))});
 }
 
 bool ApplicationStore::CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides)
@@ -319,7 +334,7 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     long current = ToLong(e.First("currentvernum"));
     long working = ToLong(e.First("workingvernum"));
     // Without a committed version the working version is the only one and is taken over.
-    long next = current < 0 && working > 0 ? working : HighestVersion(app) + 1;
+    long next = current < 0 && working > 0 ? working : NextVersion(app, e);
     if (next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
     const std::string now = Now();
@@ -366,6 +381,7 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     }
     // Published: the lock names the version now.
     s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
+    KeepHighestVersion(app, next);
     // The saved version's profile shows who holds the lock, as the designers' lists and lock
     // questions read it there.
     if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", pc), Replace("lockinguser", user)});
@@ -410,7 +426,7 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
     const std::string named = ValueOf(values, "appvernum");
     if (!named.empty() && ToLong(named) != working)
         return FailWith(kAssertionFailed, "The version " + named + " is no longer the working version.");
-    long next = HighestVersion(app) + 1;
+    long next = NextVersion(app, e);
     if (working <= 0 || next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
     // The new working version's files are copied aside before the directory changes, so a
@@ -479,6 +495,7 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
     }
     // Published: the application names the new working version now.
     s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "")});
+    KeepHighestVersion(app, next);
     ReportValues(ProgramPath(app, working), ProgramPath(app, next), next);
     return true;
 }
@@ -592,10 +609,7 @@ bool ApplicationStore::CleanUpDeleted()
         if (step.ok())
             step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
         if (step.ok()) step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(media) + "))");
-        // The newest version number stays taken while its entry stays: a designer still holding a
-        // copy of a discarded working version (a lock taken over since) never finds its number
-        // handed out again, so the server refuses its commit.
-        if (step.ok() && ToLong(ver) < HighestVersion(key)) step = s_.Delete(v.dn);
+        if (step.ok()) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
     }
     return filesGone;

@@ -61,6 +61,9 @@ private:
     bool FailStore(const StoreResult& r, const std::string& what);
     bool ReadApplication(const AppKey& app, LdapEntry& entry);
     long HighestVersion(const AppKey& app);
+    // The number the next version gets: above every version the application has or ever had.
+    long NextVersion(const AppKey& app, const LdapEntry& application);
+    void KeepHighestVersion(const AppKey& app, long version);
     bool CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides);
     // The installation's application slots: a counter on the server entry, changed with an
     // assertion on the value read, so two creations never both take the last slot.

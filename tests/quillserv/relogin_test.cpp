@@ -1,0 +1,65 @@
+// Start-up through VZInitQuillmaker with the login library, and the relogin when the server has
+// ended the session: the scripted relogin dialog gives a new session and the call is made
+// again. Neither log holds a context ID, the password or the encoded password.
+#include "ldapinterface.h"
+#include "vzapp.h"
+#include "vzlog.h"
+
+#include <quillserv.h>
+#include <server_world.h>
+
+#include <gtest/gtest.h>
+
+using namespace quillserv;
+using quillgate::test::ReloginResult;
+
+namespace {
+
+class ReloginTest : public quillgate::test::ServerWorld {
+protected:
+    void SetUp() override {
+        ServerWorld::SetUp();
+        std::filesystem::create_directories(dir_ / "prog");
+        SetValue("ProgDir", (dir_ / "prog").string() + "/");
+    }
+    void TearDown() override {
+        VZTermQuillmaker();
+        LogClose();
+        ServerWorld::TearDown();
+    }
+    std::string Log() const { return ReadFile(dir_ / "prog" / "QuillmakerLog.txt"); }
+};
+
+TEST_F(ReloginTest, AnEndedSessionIsRenewedThroughTheReloginDialogAndTheCallMadeAgain) {
+    auto user = server().AddUser("3601", "Good-pass-3601", true);
+    ReloginResult first = Relogin(user.mailbox, user.password);
+    ASSERT_EQ(first.rc, 0);
+    ASSERT_EQ(VZInitQuillmaker(0, 1, 0, first.encodedPassword.c_str(), "test-system", "127.0.0.1", 0,
+                               user.mailbox.c_str(), 3, 0, first.contextId.c_str(), "2", server().config().ldapsPort,
+                               0),
+              0)
+        << Log();
+    EXPECT_EQ(Session().vpimAddress, user.mailbox) << "location 2 without a mail address: the mailbox";
+
+    // The server ends the session, as its expiry would.
+    auto sessions = server().Values("(quillsessionid=" + first.contextId.substr(0, first.contextId.find('.')) + ")",
+                                    "dn");
+    ASSERT_EQ(sessions.size(), 1u);
+    ASSERT_TRUE(server().Apply("dn: " + sessions[0] + "\nchangetype: delete\n"));
+
+    quillgate::test::ScriptRelogin(user.password);
+    VZLanguageEntry* languages = nullptr;
+    ASSERT_EQ(VZLanguagesToDisplay(&languages), 0) << Log();
+    VZFreeAllocatedMemory(languages);
+    std::u16string renewed = CLDAP::Instance()->GetContextId();
+    std::string context = quill::com::Narrow(std::u16string_view(renewed));
+    EXPECT_NE(context, first.contextId);
+    EXPECT_TRUE(Works(context));
+    EXPECT_NE(Session().encodedPassword, first.encodedPassword);
+
+    std::string logs = Log() + LoginLog();
+    EXPECT_NE(Log().find("VZQuillmakerApp::Relogin"), std::string::npos);
+    ExpectNoSecretIn(logs, {first.contextId, context, user.password, first.encodedPassword, Session().encodedPassword});
+}
+
+}  // namespace
