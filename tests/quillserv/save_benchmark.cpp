@@ -1,0 +1,166 @@
+// Open plus complete save of a generated 2,000-block application through the exports, beside
+// the same number of raw directory searches and program-file transfers that it makes, in the
+// same run. The counter "ratio" of the second benchmark is the exports' time over the raw calls'.
+#include "ldapinterface.h"
+#include "progfolder.h"
+#include "vzapp.h"
+#include "wrapped_objects.h"
+#include "wxvinterface.h"
+
+#include <bean_client.h>
+#include <benchmark/benchmark.h>
+#include <memory_stream.h>
+#include <quillcore.h>
+#include <quillserv.h>
+#include <testserver/test_server.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace quillserv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Begin, End, 1,498 menus of three keys and 500 announcements.
+void WriteProgram(const std::string& path) {
+    auto* program = qpfAddProgram(nullptr, 0);
+    qpfCreatePage("Main", 1, 0);
+    int retry = 0;
+    auto* begin = qpfCreatePowerBlock(142, "Begin", retry, nullptr);
+    auto* end = qpfCreatePowerBlock(396, "End", retry, nullptr);
+    std::vector<qpfHandleType*> menus, notes;
+    char name[32];
+    for (int i = 0; i < 1498; ++i) {
+        std::snprintf(name, sizeof name, "Menu%04d", i);
+        menus.push_back(qpfCreatePowerBlock(402, name, retry, nullptr));
+    }
+    for (int i = 0; i < 500; ++i) {
+        std::snprintf(name, sizeof name, "Note%04d", i);
+        notes.push_back(qpfCreatePowerBlock(393, name, retry, nullptr));
+    }
+    qpfCreateGoto(begin, menus[0], 0);
+    for (std::size_t i = 0; i < menus.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            std::size_t t = i * 3 + std::size_t(k) + 1;
+            qpfCreateGoto(menus[i], t < menus.size() ? menus[t] : notes[t % notes.size()], k);
+        }
+    for (auto* a : notes) qpfCreateGoto(a, end, 0);
+    MemoryLineStream out;
+    qpfWriteProgram(nullptr, &out, 0);
+    qpfRemoveProgram(program);
+    std::ofstream file(path);
+    for (const auto& line : out.lines) file << line << "\n";
+}
+
+struct World {
+    fs::path dir;
+    int appId = 0;
+    double exportsSeconds = 0, rawSeconds = 0;
+    int ldapCalls = 0, transfers = 0;
+
+    World() {
+        auto& server = quill::testing::TestServer::Shared();
+        char pattern[] = "/tmp/qsbenchXXXXXX";
+        dir = mkdtemp(pattern);
+        std::ofstream(dir / "registry.conf") << "[HKEY_LOCAL_MACHINE\\" << kProductKey << "]\nProgDir=" << dir.string()
+                                             << "/\nFileTransferAccount=" << server.config().fileTransferAccount
+                                             << "\nFileTransferPassword=" << server.config().fileTransferPassword
+                                             << "\n";
+        setenv("QUILL_CONFIG", (dir / "registry.conf").c_str(), 1);
+        fs::path tpl = fs::path(server.config().storeRoot) / "templates" / "default.ed";
+        fs::create_directories(tpl.parent_path());
+        if (!fs::exists(tpl)) std::ofstream(tpl) << "empty program";
+        test::InstallWrappers();
+        quill::testing::BeanClient bean;
+        bean.Login(server.admin().mailbox, server.admin().location, server.admin().password);
+        std::u16string context = quill::com::Widen(bean.Context());
+        std::u16string mailbox = quill::com::Widen(server.admin().mailbox);
+        std::u16string location = quill::com::Widen(server.admin().location);
+        CLDAP::Instance()->Init(context.c_str(), u"127.0.0.1", mailbox.c_str(), location.c_str(), u"5.1", u"127.0.0.1");
+        CWXV::Instance()->Init(CLDAP::Instance()->GetContextId().c_str(), u"127.0.0.1", u"bench-uuid");
+        Session().userId = server.admin().mailbox;
+        VZGetUnusedID(&appId);
+        WriteProgram((dir / "Bench.ed").string());
+        for (const char* ext : {".run", ".rll"}) fs::copy_file(dir / "Bench.ed", dir / ("Bench" + std::string(ext)));
+        struct {
+            VZFileInfo info;
+            VZFileRequest request;
+        } r{};
+        r.request.customerId = 1;
+        r.request.appId = appId;
+        std::snprintf(r.request.name, sizeof r.request.name, "Bench");
+        r.request.volumeId = 1;
+        VZFileNew(&r.request, &r.info);
+        VZFileSave(1, appId, 1, 11, &r.info);
+        VZFileClose(1, appId);
+    }
+    // One open, a complete save of a changed profile, and the close, as the designer makes them.
+    int OpenSaveClose() {
+        VZFileRequest request{};
+        request.customerId = 1;
+        request.appId = appId;
+        std::snprintf(request.name, sizeof request.name, "Bench");
+        request.volumeId = 1;
+        VZFileInfo info{};
+        int rc = VZFileOpen(&request, &info);
+        if (rc == 0) {
+            VZQuillmakerApp* app = FindOpenApp(1, appId);
+            app->workingProfile.appMediaType ^= 1;
+            rc = VZFileSave(1, appId, 1, 11, &info);
+            if (int closed = VZFileClose(1, appId); rc == 0) rc = closed;
+        }
+        return rc;
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void BM_OpenAndCompleteSaveThroughTheExports(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        test::g_faults.Arm(0);
+        auto start = std::chrono::steady_clock::now();
+        if (w.OpenSaveClose() != 0) state.SkipWithError("the save failed");
+        w.exportsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        w.ldapCalls = test::g_faults.calls;
+    }
+    w.exportsSeconds /= double(state.iterations());
+    state.counters["server_calls"] = w.ldapCalls;
+}
+
+// As many plain searches and program-file transfers as the exports made server calls: what the
+// same round trips cost without the library's work around them.
+void BM_SameNumberOfRawCalls(benchmark::State& state) {
+    World& w = TheWorld();
+    CLDAPFilter filter("APPPROFILE");
+    filter.AddIntCondition("appprofid", w.appId, kOpEqual);
+    CAttrList attributes;
+    attributes.Add({"appname"});
+    VZAppProfile profile;
+    VZAppProfileInterface::Search(&profile, 1, w.appId, -1);
+    std::string serverPath = "d:\\bench\\raw.ed";
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int transfers = 3;  // the program file down, program and run file up
+        for (int i = 0; i < w.ldapCalls - transfers; ++i) {
+            CLDAP::Instance()->Search(filter, attributes, 0);
+            std::optional<std::string> entry;
+            CLDAP::Instance()->GetNext(&entry);
+        }
+        for (int i = 0; i < transfers; ++i)
+            CWXV::Instance()->SendFileToServer(kProductKey, "Bench", serverPath.c_str(), ".ed");
+        w.rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    w.rawSeconds /= double(state.iterations());
+    if (w.rawSeconds > 0) state.counters["ratio"] = w.exportsSeconds / w.rawSeconds;
+}
+
+BENCHMARK(BM_OpenAndCompleteSaveThroughTheExports)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SameNumberOfRawCalls)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
