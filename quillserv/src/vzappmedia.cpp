@@ -1,6 +1,6 @@
-// Voice and fax items of an open application: records of its MMFS file on the server, and the
-// password encoding. The voice recorder and the media converter are outside libraries, found
-// when a call first needs them; without one the call fails with 60 and says so in the log.
+// Voice and fax items of an open application: records of its MMFS file on the server, recorded
+// through the voice recorder or converted from WAV and TIFF files by the media converter; and
+// the password encoding.
 #include "ldapinterface.h"
 #include "vzapp.h"
 #include "vzappmmfs.h"
@@ -8,8 +8,9 @@
 #include "vzresults.h"
 #include "wxvinterface.h"
 
-#include <dlfcn.h>
+#include <quillconv.h>
 #include <quillcrypt/quillcrypt.h>
+#include <quillsound.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,36 +21,32 @@ namespace quillserv {
 
 namespace {
 
-// An outside function by library and name; null when either is missing.
-void* OutsideFunction(const char* library, const char* name) {
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    void* function = handle ? dlsym(handle, name) : nullptr;
-    if (!function) LogMessage(kLogError, "The outside function %s of %s is not installed.\n", name, library);
-    return function;
+// The recorder stores what it recorded through the session's file transfer.
+int SendRecordedBlock(const char* blockFile, const char* mmfsFileId, int mediaType, int recordId) {
+    return CWXV::Instance()->SendMMFSRecord(blockFile, mmfsFileId, mediaType, recordId);
 }
 
-using RecordVoiceFn = int (*)(std::int16_t, std::int16_t, const char*, const char*, const char*, const char*,
-                              const char*, std::int16_t);
-using WavToVoiceblkFn = int (*)(const char*, const char*, int, int, std::uint32_t, int);
-using Tiff2FaxblkFn = int (*)(const char*, const char*, int);
-
-// A private temporary file: made exclusively, mode 0600, removed when this goes.
+// A private place for the converted block: a folder only its owner may enter (made
+// exclusively, mode 0700), with the block's name in it; both are removed when this goes, in
+// every path, whatever the converter left there.
 class PrivateTempFile {
 public:
     PrivateTempFile() {
         const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir && *dir ? dir : "/tmp") + "/MediaItemXXXXXX";
-        int fd = mkstemp(path_.data());
-        if (fd < 0) path_.clear();
-        else close(fd);
+        folder_ = std::string(dir && *dir ? dir : "/tmp") + "/MediaItemXXXXXX";
+        if (!mkdtemp(folder_.data())) folder_.clear();
+        else path_ = folder_ + "/block";
     }
     ~PrivateTempFile() {
-        if (!path_.empty()) unlink(path_.c_str());
+        if (folder_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
-    bool ok() const { return !path_.empty(); }
+    bool ok() const { return !folder_.empty(); }
     const char* path() const { return path_.c_str(); }
 
 private:
+    std::string folder_;
     std::string path_;
 };
 
@@ -78,12 +75,12 @@ int VZQuillmakerApp::recordVoice(int itemId, int mediaType) {
     LogMessage(kLogTrace,
                "VZQuillmakerApp::recordVoice, itemID=%d, mediaType=%d, MMFSPath=%s, UserID=%s, ServerIP=%s.\n",
                itemId, mediaType, currentProfile.misaFilePath, s.userId.c_str(), s.serverAddress.c_str());
-    auto record = reinterpret_cast<RecordVoiceFn>(OutsideFunction("libquillsound.so", "Quillsound_RecordVoice"));
-    if (!record) return kRcFailed;
     try {
-        return record(static_cast<std::int16_t>(recordId), static_cast<std::int16_t>(mediaType),
-                      currentProfile.misaFilePath, s.serverAddress.c_str(), s.userId.c_str(),
-                      s.encodedPassword.c_str(), s.vpimAddress.c_str(), s.switchType);
+        Quillsound_SetRecordSender(&SendRecordedBlock);
+        return Quillsound_RecordVoice(static_cast<unsigned short>(recordId), static_cast<unsigned short>(mediaType),
+                                      currentProfile.misaFilePath, s.serverAddress.c_str(), s.userId.c_str(),
+                                      s.encodedPassword.c_str(), s.vpimAddress.c_str(),
+                                      static_cast<unsigned short>(s.switchType));
     } catch (...) {
         LogMessage(kLogTrace, "Quillsound_RecordVoice threw an exception.\n");
         return kRcFailed;
@@ -100,20 +97,15 @@ int VZQuillmakerApp::importMedia(int kind, int itemId, int mediaType, const char
     }
     int recordId = itemId, recordType = mediaType;
     if (kind == 22) {
-        auto convert =
-            reinterpret_cast<WavToVoiceblkFn>(OutsideFunction("libquillconv.so", "QuillconvWavToVoiceblk"));
-        if (!convert) return kRcFailed;
         if (mediaType == kMediaFax) recordId = itemId + kFaxVoiceOffset, recordType = kMediaVoice;
-        int rc = convert(file ? file : "", temp.path(), 2, 0, 0xC0320000u, 1);
+        int rc = QuillconvWavToVoiceblk(file ? file : "", temp.path(), 2, 0, 0xC0320000u, 1);
         if (rc != 0) {
             LogMessage(kLogError, "VZQuillmakerApp::importMedia, QuillconvWavToVoiceblk() failed. rc = %d\n", rc);
             return rc == 43875 ? kRcFormatNotSupported : kRcConversionFailed;
         }
     } else {
-        auto convert = reinterpret_cast<Tiff2FaxblkFn>(OutsideFunction("libquillconv.so", "QuillconvTiff2Faxblk"));
-        if (!convert) return kRcFailed;
         recordId = itemId + kFaxPageOffset;
-        int rc = convert(file ? file : "", temp.path(), 1);
+        int rc = QuillconvTiff2Faxblk(file ? file : "", temp.path(), 1);
         if (rc != 0) {
             LogMessage(kLogError, "VZQuillmakerApp::importMedia, QuillconvTiff2Faxblk() failed. rc = %d\n", rc);
             return rc >= 43828 && rc <= 43841 ? kRcFormatNotSupported : kRcConversionFailed;

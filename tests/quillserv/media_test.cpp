@@ -34,7 +34,6 @@ protected:
         for (int id : opened_)
             if (FindOpenApp(1, id)) VZFileClose(1, id);
         unsetenv("TMPDIR");
-        unsetenv("QUILLCONV_FAKE_RC");
         test::DirectoryTest::TearDown();
     }
     int NewApp(const std::string& name) {
@@ -128,33 +127,47 @@ TEST_F(MediaTest, AFaxItemIsCopiedAsItsPageAndItsVoicePart) {
 
 TEST_F(MediaTest, ImportsConvertIntoAPrivateTemporaryFileThatNeverStays) {
     int id = NewApp("Imports");
-    fs::path wav = dir_ / "hello.wav", tiff = dir_ / "page.tif";
-    std::ofstream(wav) << "RIFF....WAVEfmt voice";
-    std::ofstream(tiff) << "II*\0page";
+    const fs::path seeds = fs::path(std::getenv("QUILL_SOURCE_DIR")) / "tests" / "fuzz-seeds" / "quillconv_fuzzer";
     VZMediaItemRef fax3 = Item(3, kMediaFax), voice8 = Item(8, kMediaVoice);
-    setenv("QUILLCONV_FAKE_RC", "0", 1);
-    ASSERT_EQ(VZImportVoiceItem(1, id, &fax3, wav.c_str()), 0) << Log();
-    std::ifstream stored(StoredRecord(id, 20003));
-    std::stringstream bytes;
-    bytes << stored.rdbuf();
-    EXPECT_EQ(bytes.str(), "RIFF....WAVEfmt voice") << "a fax item's voice part is record n + 20000";
-    ASSERT_EQ(VZImportFaxItem(1, id, &fax3, tiff.c_str()), 0) << Log();
-    EXPECT_TRUE(fs::exists(StoredRecord(id, 10003)));
+    auto head = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        char magic[4] = {};
+        in.read(magic, 4);
+        return std::string(magic, 4);
+    };
+    // The converter's fuzz seeds: a selector byte, then a small PCM WAV or a one-page fax TIFF.
+    auto fromSeed = [&](const char* seed, const char* name) {
+        std::ifstream in(seeds / seed, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::ofstream(dir_ / name, std::ios::binary) << bytes.str().substr(1);
+        return bytes.str().substr(1);
+    };
+    const std::string wav = fromSeed("wav_pcm", "hello.wav");
+    fromSeed("tiff_g4", "page.tif");
+    ASSERT_EQ(VZImportVoiceItem(1, id, &fax3, (dir_ / "hello.wav").c_str()), 0) << Log();
+    EXPECT_EQ(head(StoredRecord(id, 20003)), "QVBK") << "a fax item's voice part is record n + 20000";
+    ASSERT_EQ(VZImportFaxItem(1, id, &fax3, (dir_ / "page.tif").c_str()), 0) << Log();
+    EXPECT_EQ(head(StoredRecord(id, 10003)), "QFBK");
+    ASSERT_EQ(VZImportVoiceItem(1, id, &voice8, (dir_ / "hello.wav").c_str()), 0) << Log();
+    EXPECT_EQ(head(StoredRecord(id, 8)), "QVBK");
     EXPECT_TRUE(TempIsEmpty());
 
+    // Files the converter refuses: a format it does not take is 71, any other failure 57.
+    std::ofstream(dir_ / "text.wav") << "not a wave";
+    std::ofstream(dir_ / "text.tif") << "not a tiff";
+    std::ofstream(dir_ / "short.wav", std::ios::binary) << wav.substr(0, wav.size() - 100);
     struct Case {
-        const char* rc;
-        bool wav;
+        const char* file;
+        bool isWav;
         int expected;
-    } cases[] = {{"43875", true, 71}, {"43876", true, 57}, {"43829", false, 71}, {"43828", false, 71},
-                 {"43841", false, 71}, {"43842", false, 57}, {"5", false, 57}};
+    } cases[] = {{"text.wav", true, 71}, {"text.tif", false, 71}, {"short.wav", true, 57}, {"missing.tif", false, 57}};
     for (const auto& c : cases) {
-        setenv("QUILLCONV_FAKE_RC", c.rc, 1);
-        int rc = c.wav ? VZImportVoiceItem(1, id, &voice8, wav.c_str()) : VZImportFaxItem(1, id, &voice8, tiff.c_str());
-        EXPECT_EQ(rc, c.expected) << c.rc;
-        EXPECT_TRUE(TempIsEmpty()) << c.rc;
+        fs::path file = dir_ / c.file;
+        int rc = c.isWav ? VZImportVoiceItem(1, id, &voice8, file.c_str()) : VZImportFaxItem(1, id, &fax3, file.c_str());
+        EXPECT_EQ(rc, c.expected) << c.file << Log();
+        EXPECT_TRUE(TempIsEmpty()) << c.file;
     }
-    EXPECT_FALSE(fs::exists(StoredRecord(id, 8)));
 }
 
 TEST_F(MediaTest, PasswordEncodingGivesEightBytesOfAOneWayFunction) {
