@@ -2,6 +2,7 @@
 
 #include "vzcommon/vzarglist.h"
 #include "vzcommon/vzfault.h"
+#include "vzsdo/fieldvalue.h"
 
 void VZItemRecord::ReportItemFault(int nMessageID)
 {
@@ -16,3 +17,7 @@ void VZItemRecord::ReportItemFault(int nMessageID, const char* pszInsert)
 }
 
 void VZItemRecord::ReportOutOfMemory() { VZReportOutOfMemory(__FILE__, __LINE__); }
+
+LONG VZItemRecord::Int32Of(WORD nFieldID) { return VZFieldValue(nFieldID, this).AsInt32(); }
+SHORT VZItemRecord::Int16Of(WORD nFieldID) { return VZFieldValue(nFieldID, this).AsInt16(); }
+CString VZItemRecord::TextOf(WORD nFieldID) { return VZFieldValue(nFieldID, this).AsText(); }

@@ -16,7 +16,11 @@ protected:
     LONG& Int32Cell(WORD nFieldID) { return *static_cast<LONG*>(GetFieldStorage(nFieldID)); }
     SHORT& Int16Cell(WORD nFieldID) { return *static_cast<SHORT*>(GetFieldStorage(nFieldID)); }
     CString& TextCell(WORD nFieldID) { return *static_cast<CString*>(GetFieldStorage(nFieldID)); }
-    BOOL FlagCell(WORD nFieldID) { return *static_cast<LONG*>(GetFieldStorage(nFieldID)) != 0; }
+    // A field's current value, edited or stored: a record just copied into a list creates its
+    // symbol before its edits are stored.
+    LONG Int32Of(WORD nFieldID);
+    SHORT Int16Of(WORD nFieldID);
+    CString TextOf(WORD nFieldID);
 
     // Item operation failures (cause 1) and the out-of-memory message (cause 64), severity 1.
     static void ReportItemFault(int nMessageID);

@@ -90,7 +90,7 @@ BOOL VZMediaItem::Add()
         ReportItemFault(m_f.addFailed);
         return FALSE;
     }
-    if (FlagCell(m_f.connected))
+    if (Int32Of(m_f.connected))
         return TRUE;
     BOOL bNameFree = FALSE, bIdFree = FALSE;
     if (!CheckWithController(bNameFree, bIdFree)) {
@@ -98,9 +98,9 @@ BOOL VZMediaItem::Add()
             ReportItemFault(m_f.addFailed);
         return FALSE;
     }
-    ItemDataBlock* pBlock = NewBlock(m_f.media, TextCell(m_f.description));
+    ItemDataBlock* pBlock = NewBlock(m_f.media, TextOf(m_f.description));
     if (pBlock && m_f.confirmation) {
-        pBlock->next = NewBlock(m_f.media, TextCell(m_f.confirmation));
+        pBlock->next = NewBlock(m_f.media, TextOf(m_f.confirmation));
         if (!pBlock->next) {
             FreeBlocks(pBlock);
             pBlock = nullptr;
@@ -110,9 +110,9 @@ BOOL VZMediaItem::Add()
         ReportOutOfMemory();
         return FALSE;
     }
-    const CString& name = TextCell(m_f.name);
+    const CString name = TextOf(m_f.name);
     const std::string symbolName(static_cast<const char*>(name), 0, std::min<std::size_t>(name.GetLength(), 255));
-    const SHORT nID = Int16Cell(m_f.id);
+    const SHORT nID = Int16Of(m_f.id);
     if (qpfAddSymbol(m_pItemSym, symbolName.c_str(), qpfSymVoiceFaxItem, 1, nID, 1, 0, pBlock) != 1 || !m_pItemSym) {
         ReportItemFault(m_f.addFailed);
         if (m_pItemSym)
@@ -122,7 +122,7 @@ BOOL VZMediaItem::Add()
         m_pItemSym = nullptr;
         return FALSE;
     }
-    if (!FlagCell(m_f.pasteMode) && OnServer(TRUE, symbolName.c_str(), nID, TextCell(m_f.description)) != 0) {
+    if (!Int32Of(m_f.pasteMode) && OnServer(TRUE, symbolName.c_str(), nID, TextOf(m_f.description)) != 0) {
         ReleaseSymbol();
         return FALSE;
     }
@@ -135,10 +135,10 @@ BOOL VZMediaItem::Delete()
         ReportItemFault(m_f.deleteFailed);
         return FALSE;
     }
-    if (FlagCell(m_f.connected))
+    if (Int32Of(m_f.connected))
         return TRUE;
     // The engine's symbol goes only after the server let the item go.
-    if (OnServer(FALSE, m_pItemSym->name, m_pItemSym->ItemID, TextCell(m_f.description)) != 0)
+    if (OnServer(FALSE, m_pItemSym->name, m_pItemSym->ItemID, TextOf(m_f.description)) != 0)
         return FALSE;
     ReleaseSymbol();
     return TRUE;

@@ -28,9 +28,9 @@ VZResPermItem::VZResPermItem(Symbol* pSymbol) : VZResPermItem()
 BOOL VZResPermItem::Add()
 {
     VZASSERT(m_pItemSym == nullptr);
-    if (FlagCell(kConnected))
+    if (Int32Of(kConnected))
         return TRUE;
-    const LONG nListID = Int32Cell(kListID);
+    const LONG nListID = Int32Of(kListID);
     if (nListID > kMaxListID) {
         ReportItemFault(8140, std::to_string(nListID).c_str());
         return FALSE;
@@ -42,8 +42,8 @@ BOOL VZResPermItem::Add()
     }
     pData->listId = nListID;
     pData->count = 1;
-    const std::string name(static_cast<const char*>(TextCell(kName)), 0,
-                           std::min<std::size_t>(TextCell(kName).GetLength(), 255));
+    const CString text = TextOf(kName);
+    const std::string name(static_cast<const char*>(text), 0, std::min<std::size_t>(text.GetLength(), 255));
     // A refused symbol is a failure: the data goes back and nothing is linked.
     if (qpfAddSymbol(m_pItemSym, name.c_str(), qpfSymResPermList, 1, static_cast<SHORT>(nListID), 1, 0, pData) != 1 ||
         !m_pItemSym) {
@@ -58,7 +58,7 @@ BOOL VZResPermItem::Add()
 BOOL VZResPermItem::Delete()
 {
     VZASSERT(m_pItemSym != nullptr);
-    if (FlagCell(kConnected))
+    if (Int32Of(kConnected))
         return TRUE;
     m_pItemSym->RefCnt = 0;
     std::free(m_pItemSym->Variable);
