@@ -8,6 +8,12 @@
 class EditMDI;
 class ObjectChild;
 
+class UIMDIFrame;
+
+// The page pane of the active page window after the page-window rule: without a page
+// window the status text (33, or 34 for the commands that scale) and a beep, without a
+// page pane message 19; null in both cases. commitNote ends a running note edit first.
+ObjectChild* ActivePagePane(UIMDIFrame& frame, bool commitNote, int statusId = 33);
 // The page pane of the page window, or null when it has none (or is not the canvas's).
 ObjectChild* PagePaneOf(EditMDI* window);
 // The edit control of the note being edited in place in the pane, or null.

@@ -23,6 +23,7 @@ PaneFactory GetPaneFactory() { return g_paneFactory; }
 DEFINE_RESPONSE_TABLE1(UIMDIChild, TMDIChild)
     EV_WM_SIZE,
     EV_MESSAGE(CapabilityQuery, EvCapabilityQuery),
+    EV_COMMAND(CM_EXIT, CmExit),
 END_RESPONSE_TABLE;
 
 UIMDIChild::UIMDIChild(TMDIClient& client, const LayoutGroup& group, const char* title, TModule* module)
@@ -125,4 +126,10 @@ void UIMDIChild::EvSize(UINT sizeType, const TSize& size) {
         pane->RefreshContents();
     }
     TMDIChild::EvSize(sizeType, size);
+}
+
+void UIMDIChild::CmExit()
+{
+    if (UIMDIFrame* frame = GetMainFrame())
+        frame->CmExit();
 }

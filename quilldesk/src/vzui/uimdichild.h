@@ -36,6 +36,8 @@ public:
 
     void EvSize(UINT sizeType, const TSize& size);
     LRESULT EvCapabilityQuery(WPARAM, LPARAM) { return 2; }
+    // Exit reaches a child first while the focus is inside it: it is the main frame's.
+    void CmExit();
 
 protected:
     // Makes the panes of the group's entries of the given types through the pane factory;

@@ -12,7 +12,6 @@
 
 #define UIMDIFRAME_COMMANDS(X)                                                                                         \
     X(CM_FILENEW, CmFileNew)                                                                                           \
-    X(CM_FILECLOSE, CmFileClose)                                                                                       \
     X(CM_FILESAVE, CmFileSave)                                                                                         \
     X(CM_FILESAVEAS, CmFileSaveAs)                                                                                     \
     X(CM_FILEIMPORT, CmFileImport)                                                                                     \
@@ -26,12 +25,7 @@
     X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
     X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \
     X(CM_PRINTITEMS, CmPrintItems)                                                                                     \
-    X(CM_BLOCKPROPERTIES, CmBlockProperties)                                                                           \
-    X(CM_REROUTELINE, CmRerouteLine)                                                                                   \
-    X(CM_STUBRESTORELINE, CmStubRestoreLine)                                                                           \
-    X(CM_CREATETEXTNOTE, CmCreateTextNote)                                                                             \
     X(CM_CHANGETEXTNOTEFONT, CmChangeTextNoteFont)                                                                     \
-    X(CM_EDITTEXTNOTE, CmEditTextNote)                                                                                 \
     X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
     X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
     X(CM_DEFAULTTEXTNOTEFONT, CmDefaultTextNoteFont)                                                                   \
@@ -96,15 +90,21 @@
     X(CM_LINERIGHT, CmLineRight)                                                                                       \
     X(CM_SCROLLHOME, CmScrollHome)                                                                                     \
     X(CM_SCROLLTOP, CmScrollTop)                                                                                       \
+    X(CM_FILECLOSE, CmFileClose)                                                                                       \
+    X(CM_BLOCKPROPERTIES, CmBlockProperties)                                                                           \
+    X(CM_REROUTELINE, CmRerouteLine)                                                                                   \
+    X(CM_STUBRESTORELINE, CmStubRestoreLine)                                                                           \
+    X(CM_CREATETEXTNOTE, CmCreateTextNote)                                                                             \
+    X(CM_EDITTEXTNOTE, CmEditTextNote)                                                                                 \
     X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)
 
 #define UIMDIFRAME_ID_COMMANDS(X)                                                                                      \
-    X(CM_OUTPUT0, CM_HIDEALLOUTPUTS, CmToggleOutput)                                                                   \
     X(CM_DEBUGFIRST, CM_TOGGLEBREAKPOINT - 1, CmDebugAttach)                                                           \
     X(CM_TOGGLEBREAKPOINT + 1, CM_DEBUGLAST, CmDebugAttach)
 
 // UIMDIFRAME_BUILT_ID_COMMANDS(X): the id-taking handlers whose work this build holds.
 #define UIMDIFRAME_BUILT_ID_COMMANDS(X)                                                                                \
+    X(CM_OUTPUT0, CM_HIDEALLOUTPUTS, CmToggleOutput)                                                                   \
     X(CM_DIAGLOW, CM_DIAGNONE, CmDiagLevel)                                                                            \
     X(CM_LOGLOW, CM_LOGHIGH, CmLogLevel)
 

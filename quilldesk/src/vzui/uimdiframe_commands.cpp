@@ -67,9 +67,6 @@ void UIMDIFrame::CeCommand(TCommandEnabler& ce)
 
 void UIMDIFrame::CeDebugCommand(TCommandEnabler&) {}
 
-// Exit closes the main window as its close box does: the page windows are asked first.
-void UIMDIFrame::CmExit() { SendMessage(WM_CLOSE); }
-
 // The handlers below belong to commands whose work this build does not hold yet: their
 // items are grayed, and the keys of those without an item reach a handler that does
 // nothing (see IsCommandAvailable).
@@ -77,5 +74,4 @@ void UIMDIFrame::CmExit() { SendMessage(WM_CLOSE); }
     void UIMDIFrame::handler() {}
 UIMDIFRAME_COMMANDS(UIMDIFRAME_NOT_YET)
 #undef UIMDIFRAME_NOT_YET
-void UIMDIFrame::CmToggleOutput(UINT) {}
 void UIMDIFrame::CmDebugAttach(UINT) {}

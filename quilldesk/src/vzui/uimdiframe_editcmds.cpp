@@ -81,15 +81,11 @@ bool ConfirmationsOn()
 
 bool AskRemove() { return MessageBoxById(64, "Warning!", MB_YESNO | MB_ICONEXCLAMATION) == IDYES; }
 
-// The page pane of the active page window (page-window rule, message 19 without a pane).
+// The page pane of the active page window and the window (see ActivePagePane).
 ObjectChild* EditPane(UIMDIFrame& frame, EditMDI*& window)
 {
-    window = frame.ActivePageWindowOrWarn();
-    if (!window)
-        return nullptr;
-    ObjectChild* pane = PagePaneOf(window);
-    if (!pane)
-        MessageBoxById(19, "Error!", MB_ICONEXCLAMATION);
+    ObjectChild* pane = ActivePagePane(frame, false);
+    window = pane ? frame.ActivePageWindow() : nullptr;
     return pane;
 }
 

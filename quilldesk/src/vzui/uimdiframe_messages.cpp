@@ -3,6 +3,7 @@
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
+#include "vzui/pageapp.h"
 #include "vzui/uicommandlink.h"
 #include "vzui/vzcontroller.h"
 
@@ -265,7 +266,7 @@ void UIMDIFrame::EvInitMenuPopup(HMENU popup, UINT, bool systemMenu) {
     if (popup == OutputsPopup) {
         clear(popup);
         VZController* controller = VZController::Get();
-        VZActiveApp* active = controller ? controller->GetActiveUserApp() : nullptr;
+        VZActiveApp* active = controller ? controller->GetActiveUserApp() : ActivePageWindowApp();
         EditMDI* window = ActivePageWindow();
         UIPane* pane = window ? window->FindPane(PanePage) : nullptr;
         UIObject* selected = pane ? pane->FirstSelected() : nullptr;

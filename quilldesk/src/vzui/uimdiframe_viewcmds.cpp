@@ -51,17 +51,7 @@ ZoomLevel NextZoomLevel(int zoom, int step, int direction)
     return z > 34 ? ZoomLevel{z, step - 1} : ZoomLevel{35, 1};
 }
 
-ObjectChild* PagePaneOf(EditMDI* window)
-{
-    return window ? dynamic_cast<ObjectChild*>(window->FindPane(PanePage)) : nullptr;
-}
-
-namespace {
-
-// The page pane of the active page window after the page-window rule (status text when
-// there is none; message 19 when it has no page pane), with a note edit committed.
-// statusId replaces the rule's status text 33 for the zoom commands that scale.
-ObjectChild* ActivePagePane(UIMDIFrame& frame, bool commitNote, int statusId = 33)
+ObjectChild* ActivePagePane(UIMDIFrame& frame, bool commitNote, int statusId)
 {
     EditMDI* window = frame.ActivePageWindow();
     if (!window) {
@@ -78,6 +68,13 @@ ObjectChild* ActivePagePane(UIMDIFrame& frame, bool commitNote, int statusId = 3
         pane->EndTextNoteEdit();
     return pane;
 }
+
+ObjectChild* PagePaneOf(EditMDI* window)
+{
+    return window ? dynamic_cast<ObjectChild*>(window->FindPane(PanePage)) : nullptr;
+}
+
+namespace {
 
 // The check mark of an option item follows the option bit, the one place it is kept.
 void ToggleOption(UIMDIFrame& frame, UINT id, unsigned bit)

@@ -434,6 +434,103 @@ TEST_F(PageCommands, ACopyPastedBesideItsOriginalIsRenamedThroughTheConflictDial
     EXPECT_TRUE(pane->IsSelected(Named("Menu1")));
 }
 
+TEST_F(PageCommands, OutputsAreShownAndHiddenOneByOneOrAll)
+{
+    PowerBlock* welcome = Named("Welcome");
+    ASSERT_GE(welcome->gotoBlocks.size(), 2u);
+    auto shown = [&] {
+        std::string s;
+        for (GotoBlock* b : welcome->gotoBlocks)
+            s += b->shown ? '1' : '0';
+        return s;
+    };
+    pane->ClearSelection();
+    Command(CM_HIDEALLOUTPUTS);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Select a PowerBlock before using this command."});
+    Select({welcome});
+    Command(CM_HIDEALLOUTPUTS);
+    EXPECT_EQ(shown(), std::string(welcome->gotoBlocks.size(), '0'));
+    Command(CM_SHOWALLOUTPUTS);
+    EXPECT_EQ(shown(), std::string(welcome->gotoBlocks.size(), '1'));
+    const std::string all = shown();
+    Command(CM_OUTPUT0 + 1);
+    EXPECT_EQ(shown()[1], '0');
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("output-hidden.png")));
+    Command(CM_OUTPUT0 + 1);
+    Command(CM_OUTPUTLAST);  // beyond the block's outputs: ignored
+    EXPECT_EQ(shown(), all);
+    // The menu bar's popup lists the outputs of the selected block.
+    HMENU bar = Frame()->GetMenu();
+    HMENU edit = GetSubMenu(bar, 1);
+    HMENU outputs = nullptr;
+    for (int i = 0; i < GetMenuItemCount(edit); ++i)
+        if (HMENU sub = GetSubMenu(edit, i); sub && GetMenuItemCount(sub) > 0 && GetMenuItemID(sub, 0) >= CM_OUTPUT0 &&
+                                            GetMenuItemID(sub, 0) <= CM_HIDEALLOUTPUTS)
+            outputs = sub;
+    ASSERT_NE(outputs, nullptr);
+    Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(outputs), 0);
+    char text[64] = "";
+    GetMenuString(outputs, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STRNE(text, "(No block selected)");
+}
+
+TEST_F(PageCommands, StubRestoreSwapsEachLineAndRerouteNeedsALine)
+{
+    Goto* full = Named("Welcome")->gotos.front();
+    Goto* stub = Named("Goodbye")->gotos.front();
+    ASSERT_TRUE(stub->TestFlags(GotoLabelledStub));
+    ASSERT_FALSE(full->TestFlags(GotoStub | GotoLabelledStub));
+    SetOption(settings::OptLabelStubGotos, false);
+    Select({full, stub});
+    ASSERT_EQ(pane->SelectionCount(), 2);
+    Command(CM_STUBRESTORELINE);
+    EXPECT_TRUE(full->TestFlags(GotoStub));
+    EXPECT_FALSE(stub->TestFlags(GotoStub | GotoLabelledStub));
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("stub-swapped.png")));
+
+    full->SetFlags(GotoManual);
+    Select({full});
+    Command(CM_REROUTELINE);
+    EXPECT_FALSE(full->TestFlags(GotoManual));
+    Select({Named("Menu")});
+    win::test::ClearMessageBoxes();
+    Command(CM_REROUTELINE);
+    Command(CM_STUBRESTORELINE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>(2, "Select a goto line before using this command."));
+}
+
+TEST_F(PageCommands, NoteCommandsStartPlacementAndEditing)
+{
+    Command(CM_CREATETEXTNOTE);
+    EXPECT_EQ(pane->PointerMode(), 5);
+    Command(CM_ESCAPE);  // not a paste placement: nothing happens
+    EXPECT_EQ(pane->PointerMode(), 5);
+    pane->EndTextNoteEdit();
+    VZTextUI* note = page->textNotes.front();
+    Select({note});
+    Command(CM_EDITTEXTNOTE);
+    ASSERT_EQ(pane->PointerMode(), 7);
+    HWND edit = NoteEditWindow(pane);
+    ASSERT_NE(edit, nullptr);
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    ::SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("Edited before exit"));
+    // Exit keeps the edited text: the edit is committed before the close question.
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    Command(CM_FILEEXIT);
+    ASSERT_EQ(Frame()->GetPageWindows().size(), 1u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Save changes to flow?"});
+    EXPECT_STREQ(static_cast<const char*>(note->text), "Edited before exit");
+}
+
+TEST_F(PageCommands, CloseClosesTheActivePageWindow)
+{
+    ASSERT_EQ(Frame()->GetPageWindows().size(), 1u);
+    Command(CM_FILECLOSE);
+    EXPECT_TRUE(Frame()->GetPageWindows().empty());
+    Command(CM_FILECLOSE);  // nothing open: nothing happens
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(PageCommands, EditCommandsFollowTheSelectionWithoutAController)
 {
     pane->ClearSelection();
