@@ -55,6 +55,9 @@ const owl::TResponseTableEntry* UIMDIFrame::CommandTableEntries()
 void UIMDIFrame::CeCommand(TCommandEnabler& ce)
 {
     const UINT id = ce.GetId();
+    // The output items are built with their states each time their popup opens.
+    if (id >= CM_OUTPUT0 && id <= CM_HIDEALLOUTPUTS)
+        return;
     const CommandRow* row = FindCommandRow(id);
     bool enabled = IsCommandAvailable(id);
     const bool tracked = row && row->rule != CommandRule::Untracked && VZCmdInterface::GetCommandHandler();

@@ -75,7 +75,9 @@ protected:
             if (const CommandRow* row = FindCommandRow(id)) {
                 const bool ruled = row->rule != CommandRule::Untracked && row->rule != CommandRule::Palette &&
                                    row->rule != CommandRule::FullScreen;
-                EXPECT_EQ(grayed, !IsCommandAvailable(id) || ruled) << id;
+                // The outputs popup holds only its grayed "(No block selected)".
+                const bool outputs = id >= CM_OUTPUT0 && id <= CM_HIDEALLOUTPUTS;
+                EXPECT_EQ(grayed, !IsCommandAvailable(id) || ruled || outputs) << id;
             }
             ++items;
         }
