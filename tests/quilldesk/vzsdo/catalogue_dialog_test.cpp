@@ -169,8 +169,9 @@ TEST_F(CatalogueDialogs, AutoSaveAcceptsOneToSixtyMinutes)
         rec.RunDialog(14520, 11163);
         EXPECT_EQ(stayedOpen, !c.kept);
         EXPECT_EQ(win::test::MessageBoxes().size(), c.kept ? 0u : 1u);
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(Reports().back(), Msg(8118, c.typed));
+        }
         EXPECT_EQ(VZFieldValue(25403, &rec).AsInt32(), c.kept ? std::atoi(c.typed) : before);
         before = VZFieldValue(25403, &rec).AsInt32();
     }
