@@ -1,5 +1,6 @@
 // quilldesk: the designer program. Its arguments are joined back into the one command
 // line the designer's start-up splits (empty: offline on the local program folder).
+#include "applications/vzwinapp.h"
 #include "canvas/canvaspanes.h"
 #include "vzui/uiapp.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     InstallCanvasPanes();
+    InstallWinApp();
     return WinMain(::GetModuleHandle(nullptr), nullptr, commandLine.c_str(), SW_SHOWNORMAL);
 }

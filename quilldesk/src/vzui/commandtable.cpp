@@ -165,7 +165,7 @@ bool IsCommandAvailable(UINT id)
     case CommandOwner::MdiClient:
         return true;
     case CommandOwner::Controller:
-        return VZController::Get() != nullptr;
+        return VZController::Get() != nullptr && VZController::Get()->CarriesOut(id);
     case CommandOwner::Pending:
         return false;
     }

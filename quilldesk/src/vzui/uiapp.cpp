@@ -106,8 +106,9 @@ void UIApp::InitInstance() {
         std::filesystem::create_directories(folder, ec);
     }
 
-    // The application controller registers itself when it is built; until then the
+    // The application controller registers itself when it is made; without one the
     // command states are kept here.
+    VZController::MakeRegistered();
     if (!VZController::Get()) {
         commandlink::CreateCommandHandler();
     }

@@ -5,6 +5,7 @@
 #include "vzui/uimdiframe.h"
 #include "vzui/uisettings.h"
 #include "vzui/uicommandlink.h"
+#include "vzui/vzcontroller.h"
 
 void FrameModelHooks::NotifyObjectChanged(UIObject* object, int kind, int flags) {
     if (UIMDIFrame* frame = UIApp::MainFrame()) frame->NotifyObjectChanged(object, kind, flags);
@@ -17,6 +18,11 @@ void FrameModelHooks::ModifiedChanged() {
 
 int FrameModelHooks::ProfileInt(const char* section, const char* key, int defaultValue) {
     return settings::ReadInt(section, key, defaultValue);
+}
+
+const char* FrameModelHooks::ServerVersionText() {
+    VZController* controller = VZController::Get();
+    return controller ? controller->ServerVersionText() : "";
 }
 
 void FrameModelHooks::SnapPointToGrid(Page*, POINT& point) {

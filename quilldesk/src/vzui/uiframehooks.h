@@ -11,4 +11,6 @@ public:
     int ProfileInt(const char* section, const char* key, int defaultValue) override;
     // The page pane's snap grid (the canvas's), in model units.
     void SnapPointToGrid(Page* page, POINT& point) override;
+    // The controller's server version (empty offline or without a controller).
+    const char* ServerVersionText() override;
 };

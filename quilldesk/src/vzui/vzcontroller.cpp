@@ -2,7 +2,14 @@
 
 namespace {
 VZController* g_controller = nullptr;
+VZController::Factory g_factory = nullptr;
 }
 
 VZController* VZController::Get() { return g_controller; }
 void VZController::Set(VZController* controller) { g_controller = controller; }
+void VZController::SetFactory(Factory make) { g_factory = make; }
+VZController* VZController::MakeRegistered()
+{
+    if (!g_controller && g_factory) g_factory();
+    return g_controller;
+}

@@ -29,6 +29,11 @@ public:
     // The one controller of the run, or null before it exists.
     static VZController* Get();
     static void Set(VZController* controller);
+    // The program installs how its controller is made; the application object makes it at
+    // start-up (the controller registers itself with Set). Without a factory nothing is made.
+    using Factory = VZController* (*)();
+    static void SetFactory(Factory make);
+    static VZController* MakeRegistered();
 
     // Start-up and shut-down. Init splits the command line (empty: local mode) and
     // connects to the server; on failure it reports why and ends the process.
@@ -49,6 +54,11 @@ public:
     virtual bool IsPaletteShown() = 0;
     virtual bool IsFullScreen() = 0;
     virtual bool IsBlockClipboardEmpty() = 0;
+    // Whether the controller carries out a command it owns (Open, the recent files); the
+    // ones it cannot carry out yet stay grayed.
+    virtual bool CarriesOut(unsigned commandId) { (void)commandId; return true; }
+    // The connected server's version for the program file's header; empty offline.
+    virtual const char* ServerVersionText() { return ""; }
 
     // The File and Define menus' commands it carries out. OpenApplication with null runs
     // the chooser (-1 cancelled, 1 an open failed, 0 opened); with an entry "name|id|volume"

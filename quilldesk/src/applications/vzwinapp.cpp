@@ -1,0 +1,262 @@
+#include "applications/vzwinapp.h"
+
+#include "applications/vzlaunchline.h"
+#include "vzcommon/msgbox.h"
+#include "vzui/dlgsimple.h"
+#include "vzui/uiapp.h"
+#include "vzui/uidialog.h"
+#include "vzui/vzcommand.h"
+
+#include <quillcore.h>
+#include <quillserv.h>
+#include <session_handover.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+VZWinApp* g_winApp = nullptr;
+
+constexpr std::size_t kTitleLimit = 254;
+// What the library writes into the version buffer it is given, terminator included.
+constexpr std::size_t kLibraryVersionBuffer = 50;
+
+std::string Bounded(std::string text, std::size_t limit)
+{
+    if (text.size() > limit) text.resize(limit);
+    return text;
+}
+
+int ReadDigits(const char*& at)
+{
+    long long value = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*at)); ++at)
+        if (value < 100000000) value = value * 10 + (*at - '0');
+    return static_cast<int>(value);
+}
+
+void SetStandardCursor(LPCSTR which) { ::SetCursor(::LoadCursor(nullptr, which)); }
+
+VZController* MakeWinApp() { return new VZWinApp(::GetModuleHandle(nullptr)); }
+
+} // namespace
+
+VZWinApp::VZWinApp(HINSTANCE instance) : m_pCommandHandler(std::make_unique<VZCommandHandler>()), m_hInstance(instance)
+{
+    g_winApp = this;
+    VZController::Set(this);
+    SetFaultHandler(this);
+    VZCmdInterface::SetCommandHandler(m_pCommandHandler.get());
+}
+
+VZWinApp::~VZWinApp()
+{
+    if (VZCmdInterface::GetCommandHandler() == m_pCommandHandler.get()) VZCmdInterface::SetCommandHandler(nullptr);
+    if (GetFaultHandler() == this) SetFaultHandler(nullptr);
+    if (VZController::Get() == this) VZController::Set(nullptr);
+    if (g_winApp == this) g_winApp = nullptr;
+}
+
+VZWinApp* VZWinApp::GetWinApp() { return g_winApp; }
+
+HINSTANCE VZWinApp::GetInstance() { return g_winApp ? g_winApp->m_hInstance : nullptr; }
+
+void VZWinApp::LoadCaption()
+{
+    // Open applications come with the application records; until one is active the
+    // product's caption serves.
+    VZFaultHandlerObj::LoadCaption();
+}
+
+// ---- versions --------------------------------------------------------------------------
+
+VZWinApp::VersionNumbers VZWinApp::ParseVersionText(const char* text)
+{
+    VersionNumbers numbers{0, 0, 0, 0};
+    if (!text) return numbers;
+    const char* at = text;
+    numbers[0] = ReadDigits(at);
+    if (!*at) return numbers;
+    at = std::strchr(at, '.');
+    if (!at) return numbers;
+    ++at;
+    numbers[1] = ReadDigits(at);
+    while (*at == ' ') ++at;
+    if (*at == '.') {
+        ++at;
+        numbers[2] = ReadDigits(at);
+    } else if (*at >= 'A' && *at <= 'Z') {
+        numbers[2] = *at - 38;
+        numbers[3] = 1;
+    } else if (*at >= 'a' && *at <= 'z') {
+        numbers[2] = *at - 96;
+        numbers[3] = 1;
+    }
+    return numbers;
+}
+
+int VZWinApp::CompareVersionTexts(const char* first, const char* second)
+{
+    VersionNumbers a = ParseVersionText(first), b = ParseVersionText(second);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] < b[i]) return 2;
+        if (a[i] > b[i]) return 1;
+    }
+    return 0;
+}
+
+int VZWinApp::IsServerVersionSupported()
+{
+    if (m_bLocalMode) return 1;
+    return CompareVersionTexts(m_serverVersion.c_str(), kOldestFullServer) == 2 ? 0 : 1;
+}
+
+int VZWinApp::IsBlockTypeUnsupported(int blockType)
+{
+    return blockType == kNewServerBlockType && !IsServerVersionSupported() ? 1 : 0;
+}
+
+// ---- start-up and shut-down ------------------------------------------------------------
+
+bool VZWinApp::ReadSession(std::string& contextId, std::string& encodedPassword)
+{
+    return quillgate::ReadSessionHandover(contextId, encodedPassword);
+}
+
+int VZWinApp::CallInit(const VZInitArguments& a)
+{
+    return VZInitQuillmaker(a.notRead1, a.customerId, a.failAfterInit, a.encodedPassword.c_str(),
+                            a.hasServer ? a.systemName.c_str() : nullptr,
+                            a.hasServer ? a.serverAddress.c_str() : nullptr, a.notRead2, a.userId.c_str(), a.logLevel,
+                            a.logInterval, a.contextId.c_str(), a.locationId.c_str(), a.sslPort, a.sslLevel);
+}
+
+int VZWinApp::CallGetServerVersion(int field6, const char* serverAddress, std::string& version)
+{
+    char buffer[kLibraryVersionBuffer] = "";
+    int answer = VZGetServerVersion(field6, serverAddress, buffer);
+    buffer[sizeof buffer - 1] = 0;
+    version = buffer;
+    return answer;
+}
+
+void VZWinApp::EndAfterFailedStart()
+{
+    // Nothing of the half-started designer may run: no clean-up, no settings written.
+    std::_Exit(kStartFailedExitCode);
+}
+
+void VZWinApp::Init(const char* commandLine)
+{
+    SetWaitCursor();
+    VZLaunchLine line = SplitLaunchLine(commandLine);
+    m_bLocalMode = line.localMode;
+    m_szTitle = Bounded(line.Field(3), kTitleLimit);
+    if (HWND main = VZGetMainWindow()) SetParent(main);
+
+    std::string contextId, encodedPassword;
+    if (!m_bLocalMode) ReadSession(contextId, encodedPassword);
+    UIApp* app = UIApp::Get();
+    VZInitArguments args = MakeInitArguments(line, app ? app->GetLogLevel() : 3, app ? app->GetLogInterval() : 0,
+                                             contextId, encodedPassword);
+    int answer = CallInit(args);
+    // The secrets are not kept beyond the call.
+    std::fill(encodedPassword.begin(), encodedPassword.end(), '\0');
+    std::fill(args.encodedPassword.begin(), args.encodedPassword.end(), '\0');
+
+    if (!m_bLocalMode && answer == 0) {
+        std::string version;
+        if (CallGetServerVersion(line.Number(6), line.Field(5).c_str(), version) == 0) {
+            m_serverVersion = Bounded(version, kLibraryVersionBuffer - 1);
+            qpfUpdatePowerblockDefinitions(m_serverVersion.c_str());
+            m_szTitle = Bounded(m_szTitle + " (Tessavone Server Version " + m_serverVersion + ")", kTitleLimit);
+        }
+    }
+    if (answer != 0) {
+        Report(VZCAUSE_SERVER, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(StartFailureMessage(answer)), nullptr, 0,
+               __FILE__, __LINE__);
+        EndAfterFailedStart();
+    }
+    SetArrowCursor();
+    RefreshCommands();
+}
+
+int VZWinApp::Terminate()
+{
+    SetWaitCursor();
+    int answer = VZTermQuillmaker();
+    SetArrowCursor();
+    return answer != 0 ? 1 : 0;
+}
+
+// ---- command state, views, cursors, help -----------------------------------------------
+
+void VZWinApp::RefreshCommands() { VZRefreshCommands(); }
+
+void VZWinApp::SetWaitCursor() { SetStandardCursor(IDC_WAIT); }
+void VZWinApp::SetArrowCursor() { SetStandardCursor(IDC_ARROW); }
+void VZWinApp::SetCrossCursor() { SetStandardCursor(IDC_CROSS); }
+void VZWinApp::SetNoCursor() { SetStandardCursor(IDC_NO); }
+
+void VZWinApp::ShowHelp(unsigned long contextId) { ShowDesignerHelp(nullptr, contextId, false); }
+
+void VZWinApp::ShowAboutDialog() { ::ShowAboutDialog(); }
+
+void VZWinApp::AttachView(void* view)
+{
+    if (m_pAttachedView) {
+        VZDetachView(m_pAttachedView);
+        m_pAttachedView = nullptr;
+    }
+    VZAttachView(view);
+    m_pAttachedView = view;
+}
+
+void VZWinApp::DetachView(void* view)
+{
+    if (VZDetachView(view) == 0) m_pAttachedView = nullptr;
+}
+
+unsigned short VZWinApp::GetCustomerProfileValue()
+{
+    short length = 0;
+    if (VZGetCustProf(1, &length) != 0) return 0;
+    return static_cast<unsigned short>(length);
+}
+
+// ---- what the frame reads --------------------------------------------------------------
+
+// The records of open applications are made by the application commands; until they are
+// built no application is open and the frame works on local program files alone.
+VZActiveApp* VZWinApp::GetActiveUserApp() { return nullptr; }
+
+// The frame has neither a block palette nor a full-screen mode yet.
+bool VZWinApp::IsPaletteShown() { return false; }
+bool VZWinApp::IsFullScreen() { return false; }
+
+// The application commands are carried out once the application records exist; until then
+// they stay grayed rather than offer what cannot be done.
+bool VZWinApp::CarriesOut(unsigned) { return false; }
+
+void VZWinApp::RecoverApplications() {}
+void VZWinApp::OnAutoSaveTimer() {}
+int VZWinApp::OpenApplication(const char*) { return -1; }
+void VZWinApp::NewApplication() {}
+void VZWinApp::SaveApplicationAs() {}
+void VZWinApp::ImportApplication() {}
+void VZWinApp::RemoveImport() {}
+void VZWinApp::ExportApplication() {}
+void VZWinApp::UndoExport() {}
+void VZWinApp::DeleteApplication() {}
+void VZWinApp::ShowLocks() {}
+void VZWinApp::EditProperties() {}
+int VZWinApp::SaveApplication() { return -1; }
+int VZWinApp::CloseApplication() { return -1; }
+void VZWinApp::DefineVoiceItems() {}
+void VZWinApp::DefineFaxItems() {}
+void VZWinApp::EditAutoSaveOptions() {}
+
+void InstallWinApp() { VZController::SetFactory(&MakeWinApp); }
