@@ -125,6 +125,18 @@ TEST_F(MediaTest, AFaxItemIsCopiedAsItsPageAndItsVoicePart) {
     EXPECT_EQ(VZCutCopyPasteItem(0, 1, a, &four, 1, b + 500, &nine), kRcNotOpen);
 }
 
+TEST_F(MediaTest, AnItemOfAClosedApplicationIsCopiedFromItsSavedVersion) {
+    int a = NewApp("Closed"), b = NewApp("Open");
+    VZMediaItemRef five = Item(5, kMediaVoice), six = Item(6, kMediaVoice);
+    ASSERT_EQ(VZManipulateItem(1, a, kItemAdd, &five), 0) << Log();
+    VZFileInfo info{};
+    ASSERT_EQ(VZFileSave(1, a, 0, 11, &info), 0) << Log();
+    ASSERT_EQ(VZFileClose(1, a), 0);
+    ASSERT_EQ(VZCutCopyPasteItem(0, 1, a, &five, 1, b, &six), 0) << Log();
+    EXPECT_EQ(Records(b, 6), std::vector<int>{14});
+    EXPECT_EQ(VZCutCopyPasteItem(0, 1, a + 900, &five, 1, b, &six), kRcNotOpen) << "no saved version";
+}
+
 TEST_F(MediaTest, ImportsConvertIntoAPrivateTemporaryFileThatNeverStays) {
     int id = NewApp("Imports");
     const fs::path seeds = fs::path(std::getenv("QUILL_SOURCE_DIR")) / "tests" / "fuzz-seeds" / "quillconv_fuzzer";
