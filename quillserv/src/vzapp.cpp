@@ -1,6 +1,7 @@
 // The session, and the operations that bring open-application objects into being and end them.
 #include "vzapp.h"
 
+#include "lazylibrary.h"
 #include "ldapinterface.h"
 #include "progfolder.h"
 #include "vzappimp.h"
@@ -80,7 +81,10 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
     s.sslLevel = sslLevel;
 
     char version[16] = {}, clientIp[16] = {};
-    if (VZGetQuillmakerVersion(version, sizeof version) != 0 || VZGetClientIP(clientIp, sizeof clientIp) != 0) {
+    auto getVersion = Lazy<decltype(VZGetQuillmakerVersion)>(kLoginLibrary, "VZGetQuillmakerVersion");
+    auto getClientIp = Lazy<decltype(VZGetClientIP)>(kLoginLibrary, "VZGetClientIP");
+    if (!getVersion || !getClientIp || getVersion(version, sizeof version) != 0 ||
+        getClientIp(clientIp, sizeof clientIp) != 0) {
         LogMessage(kLogError,
                    "VZQuillmakerApp::initQuillmaker, Failed to get Quillmaker version or client IP address");
         return kRcFailed;
@@ -168,7 +172,9 @@ int VZQuillmakerApp::Relogin() {
                s.serverAddress.c_str(), s.userId.c_str());
     char context[64] = {}, encoded[64] = {};
     std::string customer = std::to_string(s.customerId);
-    int rc = VZQuillmakerRelogin(s.userId.c_str(), customer.c_str(), s.systemName.c_str(), s.serverAddress.c_str(),
+    auto relogin = Lazy<decltype(VZQuillmakerRelogin)>(kLoginLibrary, "VZQuillmakerRelogin");
+    if (!relogin) return kRcFailed;
+    int rc = relogin(s.userId.c_str(), customer.c_str(), s.systemName.c_str(), s.serverAddress.c_str(),
                                  s.locationId.c_str(), s.sslLevel, s.sslPort, context, encoded);
     if (rc != 0) {
         LogMessage(kLogError, "VZQuillmakerApp::Relogin, Relogin failed\n");

@@ -1,6 +1,7 @@
 // Voice and fax items of an open application: records of its MMFS file on the server, recorded
 // through the voice recorder or converted from WAV and TIFF files by the media converter; and
 // the password encoding.
+#include "lazylibrary.h"
 #include "ldapinterface.h"
 #include "vzapp.h"
 #include "vzappmmfs.h"
@@ -75,9 +76,12 @@ int VZQuillmakerApp::recordVoice(int itemId, int mediaType) {
     LogMessage(kLogTrace,
                "VZQuillmakerApp::recordVoice, itemID=%d, mediaType=%d, MMFSPath=%s, UserID=%s, ServerIP=%s.\n",
                itemId, mediaType, currentProfile.misaFilePath, s.userId.c_str(), s.serverAddress.c_str());
+    auto setSender = Lazy<decltype(Quillsound_SetRecordSender)>(kRecorderLibrary, "Quillsound_SetRecordSender");
+    auto record = Lazy<decltype(Quillsound_RecordVoice)>(kRecorderLibrary, "Quillsound_RecordVoice");
+    if (!setSender || !record) return kRcFailed;
     try {
-        Quillsound_SetRecordSender(&SendRecordedBlock);
-        return Quillsound_RecordVoice(static_cast<unsigned short>(recordId), static_cast<unsigned short>(mediaType),
+        setSender(&SendRecordedBlock);
+        return record(static_cast<unsigned short>(recordId), static_cast<unsigned short>(mediaType),
                                       currentProfile.misaFilePath, s.serverAddress.c_str(), s.userId.c_str(),
                                       s.encodedPassword.c_str(), s.vpimAddress.c_str(),
                                       static_cast<unsigned short>(s.switchType));
