@@ -47,7 +47,7 @@ constexpr CommandRow kRows[] = {
     {CM_REROUTELINE, "Reroute &Line\tCtrl+R", {Ctrl('R'), None}, -1, "Return the selected line to its default routing.", "CmRerouteLine", R::Line, O::Frame},
     {CM_STUBRESTORELINE, "&Stub/Restore Line\tCtrl+L", {Ctrl('L'), None}, 12, "Replace a line with a label or redraw a full line from a label.", "CmStubRestoreLine", R::Line, O::Frame},
     {CM_CREATETEXTNOTE, "Create Text &Note\tCtrl+T", {Ctrl('T'), None}, 13, "Create a new Text Note.", "CmCreateTextNote", R::App, O::Frame},
-    {CM_CHANGETEXTNOTEFONT, "Change Text Note &Font...", {None, None}, -1, "Change the font of all selected Text Notes.", "CmChangeTextNoteFont", R::Notes, O::Pending},
+    {CM_CHANGETEXTNOTEFONT, "Change Text Note &Font...", {None, None}, -1, "Change the font of all selected Text Notes.", "CmChangeTextNoteFont", R::Notes, O::Frame},
     {CM_EDITTEXTNOTE, "&Edit Text Note\tCtrl+E", {Ctrl('E'), None}, -1, "Edit a Text Note.", "CmEditTextNote", R::OneNote, O::Frame},
     // View
     {CM_VIEWPALETTE, "&Palette", {None, None}, -1, "Show palette window if checked, hide if not checked.", "CmViewPalette", R::Palette, O::Pending},
@@ -73,7 +73,7 @@ constexpr CommandRow kRows[] = {
     {CM_LOGLOW, "Low", {None, None}, -1, "If checked, logging level will be set to low.", "CmLogLevel", R::Untracked, O::Frame},
     {CM_LOGMEDIUM, "Medium", {None, None}, -1, "If checked, logging level will be set to medium.", "CmLogLevel", R::Untracked, O::Frame},
     {CM_LOGHIGH, "High", {None, None}, -1, "If checked, logging level will be set to high.", "CmLogLevel", R::Untracked, O::Frame},
-    {CM_DEFAULTTEXTNOTEFONT, "Set Default &Text Note Font...", {None, None}, -1, "Change the font for all new Text Notes.", "CmDefaultTextNoteFont", R::Untracked, O::Pending},
+    {CM_DEFAULTTEXTNOTEFONT, "Set Default &Text Note Font...", {None, None}, -1, "Change the font for all new Text Notes.", "CmDefaultTextNoteFont", R::Untracked, O::Frame},
     {CM_AUTOSAVEOPTIONS, "Auto &Save Options...", {None, None}, -1, "Turn On/Off Application Auto Save.", "CmAutoSaveOptions", R::Untracked, O::Pending},
     // Define
     {CM_VOICEITEMS, "&Voice Items...", {None, None}, -1, "Create, edit, or delete voice items.", "CmVoiceItems", R::App, O::Pending},

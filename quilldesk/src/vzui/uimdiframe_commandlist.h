@@ -25,10 +25,8 @@
     X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
     X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \
     X(CM_PRINTITEMS, CmPrintItems)                                                                                     \
-    X(CM_CHANGETEXTNOTEFONT, CmChangeTextNoteFont)                                                                     \
     X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
     X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
-    X(CM_DEFAULTTEXTNOTEFONT, CmDefaultTextNoteFont)                                                                   \
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
     X(CM_VOICEITEMS, CmVoiceItems)                                                                                     \
     X(CM_FAXITEMS, CmFaxItems)                                                                                         \
@@ -96,6 +94,8 @@
     X(CM_STUBRESTORELINE, CmStubRestoreLine)                                                                           \
     X(CM_CREATETEXTNOTE, CmCreateTextNote)                                                                             \
     X(CM_EDITTEXTNOTE, CmEditTextNote)                                                                                 \
+    X(CM_CHANGETEXTNOTEFONT, CmChangeTextNoteFont)                                                                     \
+    X(CM_DEFAULTTEXTNOTEFONT, CmDefaultTextNoteFont)                                                                   \
     X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)
 
 #define UIMDIFRAME_ID_COMMANDS(X)                                                                                      \

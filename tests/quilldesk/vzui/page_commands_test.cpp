@@ -5,12 +5,14 @@
 #include "../canvas/page_fixture.h"
 
 #include "model/clipboardprogram.h"
+#include "vzcommon/uirsrc.h"
 #include "vzui/commandids.h"
 #include "vzui/pagecommands.h"
 #include "vzui/uicommandlink.h"
 #include "vzui/uisettings.h"
 #include "vzui/vzcommand.h"
 
+#include <win/commdlg.h>
 #include <win/dialog_testing.h>
 
 #include <algorithm>
@@ -529,6 +531,42 @@ TEST_F(PageCommands, CloseClosesTheActivePageWindow)
     EXPECT_TRUE(Frame()->GetPageWindows().empty());
     Command(CM_FILECLOSE);  // nothing open: nothing happens
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PageCommands, NoteFontsChangeOnlyWhenAFontIsChosen)
+{
+    VZTextUI* note = page->textNotes.front();
+    pane->ClearSelection();
+    Command(CM_CHANGETEXTNOTEFONT);  // no note selected: a beep
+    EXPECT_EQ(win::test::MessageBeeps().size(), 1u);
+    Select({note});
+    const bool modified = pane->GetProgram()->IsModified();
+    win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
+    Command(CM_CHANGETEXTNOTEFONT);
+    EXPECT_EQ(pane->GetProgram()->IsModified(), modified);
+    EXPECT_EQ(note->font.size, -13);
+    win::test::ScriptNextDialog([](HWND d) {
+        win::test::TypeDlgItemText(d, IDC_FONT_FACE, "DejaVu Sans");
+        win::test::TypeDlgItemText(d, IDC_FONT_SIZE, "24");
+        win::test::ClickDlgButton(d, IDC_FONT_BOLD);
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Command(CM_CHANGETEXTNOTEFONT);
+    EXPECT_EQ(note->font.size, -32);
+    EXPECT_GT(note->font.weight, 400);
+    EXPECT_TRUE(pane->GetProgram()->IsModified());
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("note-font.png")));
+
+    // The default font for new notes: the named font is replaced; existing notes keep theirs.
+    win::test::ScriptNextDialog([](HWND d) {
+        win::test::TypeDlgItemText(d, IDC_FONT_FACE, "DejaVu Sans");
+        win::test::TypeDlgItemText(d, IDC_FONT_SIZE, "20");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Command(CM_DEFAULTTEXTNOTEFONT);
+    ASSERT_NE(FindFont("default_textnotes"), nullptr);
+    EXPECT_EQ(FindFont("default_textnotes")->GetRequestedHeight(), -27);
+    EXPECT_EQ(note->font.size, -32);
 }
 
 TEST_F(PageCommands, EditCommandsFollowTheSelectionWithoutAController)
