@@ -1,6 +1,6 @@
-// Functions of the login library and the voice recorder, loaded when first needed. Both bring
-// the window layer with them: linked to this library they would bind to its copies of the
-// layer's shared inline data and keep it loaded for good, so it could never be unloaded.
+// Functions of the login library, the voice recorder and the media converter, loaded when first
+// needed. Linked to this library, their C++ code would bind to this library's copies of shared
+// inline data in unoptimised builds and keep it loaded for good, so it could never be unloaded.
 #pragma once
 
 namespace quillserv {
@@ -16,5 +16,6 @@ Function* Lazy(const char* library, const char* name) {
 
 inline constexpr char kLoginLibrary[] = "libquillgate.so";
 inline constexpr char kRecorderLibrary[] = "libquillsound.so";
+inline constexpr char kConverterLibrary[] = "libquillconv.so";
 
 }  // namespace quillserv

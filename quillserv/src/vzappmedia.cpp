@@ -102,14 +102,18 @@ int VZQuillmakerApp::importMedia(int kind, int itemId, int mediaType, const char
     int recordId = itemId, recordType = mediaType;
     if (kind == 22) {
         if (mediaType == kMediaFax) recordId = itemId + kFaxVoiceOffset, recordType = kMediaVoice;
-        int rc = QuillconvWavToVoiceblk(file ? file : "", temp.path(), 2, 0, 0xC0320000u, 1);
+        auto convert = Lazy<decltype(QuillconvWavToVoiceblk)>(kConverterLibrary, "QuillconvWavToVoiceblk");
+        if (!convert) return kRcFailed;
+        int rc = convert(file ? file : "", temp.path(), 2, 0, 0xC0320000u, 1);
         if (rc != 0) {
             LogMessage(kLogError, "VZQuillmakerApp::importMedia, QuillconvWavToVoiceblk() failed. rc = %d\n", rc);
             return rc == 43875 ? kRcFormatNotSupported : kRcConversionFailed;
         }
     } else {
         recordId = itemId + kFaxPageOffset;
-        int rc = QuillconvTiff2Faxblk(file ? file : "", temp.path(), 1);
+        auto convert = Lazy<decltype(QuillconvTiff2Faxblk)>(kConverterLibrary, "QuillconvTiff2Faxblk");
+        if (!convert) return kRcFailed;
+        int rc = convert(file ? file : "", temp.path(), 1);
         if (rc != 0) {
             LogMessage(kLogError, "VZQuillmakerApp::importMedia, QuillconvTiff2Faxblk() failed. rc = %d\n", rc);
             return rc >= 43828 && rc <= 43841 ? kRcFormatNotSupported : kRcConversionFailed;
