@@ -1,6 +1,7 @@
 // PrintState: print jobs over the window layer's page device contexts. A job draws its
-// sheets on one page DC; every finished sheet goes to the printer, which here is a PDF
-// file (the folder and paper chosen with setup), or to a sheet sink that replaces it.
+// sheets on one page DC; every finished sheet goes, as drawing with real text, to the
+// printer chosen with setup (a printer of the system, or a PDF file), or to a sheet sink
+// that replaces it.
 #pragma once
 
 #include <win/types.h>
@@ -27,20 +28,26 @@ public:
     int new_page();                    // nonzero when a sheet started
     int end_page();                    // nonzero when the sheet went to the printer
     int end_job();                     // nonzero when the whole job was printed
-    int setup();                       // the printer setup dialog; nonzero when chosen
+    // The printer setup dialog (a printer Qt sees or "PDF file", paper, orientation; for a
+    // PDF file then the file); the choice holds for later jobs. Nonzero when chosen.
+    int setup();
     int cleanup(int reserved);         // releases the printer settings and DC at exit
 
     // The two words the designer's code reads.
     std::int32_t job = 0;     // the job's number while one is open, else 0
     std::int32_t failed = 0;  // 1 after make_printer_dc found no way to print
 
-    // The printer: paper in device pixels at dpi, and the folder PDF files are written to
-    // (empty: the user's home folder).
+    // The printer: paper in device pixels at dpi; a printer of the system by name (empty:
+    // "PDF file"); for PDF the file chosen (empty: a name from the job's title in folder,
+    // itself empty for the user's home folder). An existing file is never overwritten:
+    // the job's file then gets a number.
     struct Settings {
         int width = 1275;   // US letter at 150 dpi
         int height = 1650;
         int dpi = 150;
         std::string folder;
+        std::string printer;
+        std::string file;
     };
     static Settings settings();
     static void set_settings(const Settings& s);  // used from the next call on
@@ -51,6 +58,9 @@ public:
                                          int height, int bytesPerLine)>;
     static void set_sheet_sink(SheetSink sink);
 
-    // The file the last finished job was written to (empty with a sink or after a failure).
+    // The file the last finished job was written to (empty with a sink, on a printer or
+    // after a failure).
     static std::string last_output();
+    // Whether the system has a printer of its own (a PDF file is always possible).
+    static bool any_system_printer();
 };

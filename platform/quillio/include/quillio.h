@@ -14,8 +14,10 @@ public:
     int read_word(std::uint16_t& value);
     int read_long(std::uint32_t& value);
     // A zero-terminated text; the buffer allocates it with new[] and the caller owns it.
-    // Fails (and hands nothing over) at the end of the data before the terminator.
-    int read_string(char*& text);
+    // Fails (and hands nothing over) at the end of the data before the terminator, or when
+    // the text runs longer than maxLength characters (damaged data).
+    int read_string(char*& text, std::size_t maxLength = StringCap);
+    static constexpr std::size_t StringCap = 65535;
 
     // Raw bytes: nonzero when all n bytes were read.
     virtual int read(void* buffer, std::size_t n) = 0;

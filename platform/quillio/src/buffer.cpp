@@ -23,7 +23,7 @@ int Buffer::read_long(std::uint32_t& value)
     return 1;
 }
 
-int Buffer::read_string(char*& text)
+int Buffer::read_string(char*& text, std::size_t maxLength)
 {
     std::string s;
     for (;;) {
@@ -32,6 +32,8 @@ int Buffer::read_string(char*& text)
             return 0;
         if (c == '\0')
             break;
+        if (s.size() >= maxLength)
+            return 0;
         s.push_back(c);
     }
     text = new char[s.size() + 1];

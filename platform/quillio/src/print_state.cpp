@@ -1,10 +1,12 @@
-// Print jobs: one page DC for the process, cleared for every sheet; finished sheets are
-// painted into a PDF written beside its final name and moved there when the job ends, so
-// a failed job never leaves half a file under the name of a good one.
+// Print jobs: one page DC for the process, cleared for every sheet. A finished sheet's
+// drawing is played onto Qt's printer or into a PDF written beside its final name and
+// moved there when the job ends, so a failed job never leaves half a file under the name
+// of a good one.
 #include "print_state.h"
 
 #include <windows.h>
 #include <win/commdlg.h>
+#include <win/global_memory.h>
 #include <win/page_dc.h>
 
 #include <QImage>
@@ -12,8 +14,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -34,8 +39,11 @@ struct Printer {
     int sheets = 0;
     std::string target, temp;
     std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QPrinter> device;  // a printer of the system
     std::unique_ptr<QPainter> painter;
     std::string lastOutput;
+    // The setup dialog's last choice, handed to it again next time.
+    HGLOBAL devMode = nullptr, devNames = nullptr;
 
     void dropDC() {
         if (dc) DeleteDC(dc);
@@ -54,8 +62,10 @@ struct Printer {
         return dc;
     }
     void abandon() {
+        if (device && painter && painter->isActive()) device->abort();
         painter.reset();
         pdf.reset();
+        device.reset();
         if (!temp.empty()) {
             std::error_code ec;
             fs::remove(temp, ec);
@@ -76,17 +86,30 @@ std::string printFolder(const PrintState::Settings& s) {
     return home && *home ? home : ".";
 }
 
-// A file name from the job's title: characters a file name cannot hold become blanks;
-// an existing file is never overwritten, the name gets a number instead.
-std::string outputPath(const std::string& folder, const char* title) {
+// A free file name: the one chosen, or one from the job's title (characters a file name
+// cannot hold become blanks); an existing file is never overwritten, the name gets a
+// number instead.
+std::string outputPath(const std::string& folder, const std::string& chosen, const char* title) {
+    fs::path dir(folder);
     std::string base = title && *title ? title : "Printout";
+    std::string ext = ".pdf";
+    if (!chosen.empty()) {
+        fs::path c(chosen);
+        dir = c.parent_path();
+        base = c.stem().string();
+        ext = c.has_extension() ? c.extension().string() : ext;
+    }
     for (char& c : base)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = ' ';
-    fs::path dir(folder);
-    fs::path p = dir / (base + ".pdf");
+    fs::path p = dir / (base + ext);
     for (int n = 2; fs::exists(p) && n < 10000; ++n)
-        p = dir / (base + " (" + std::to_string(n) + ").pdf");
+        p = dir / (base + " (" + std::to_string(n) + ")" + ext);
     return p.string();
+}
+
+QPageLayout paperLayout(const PrintState::Settings& s) {
+    QSizeF inches(double(s.width) / s.dpi, double(s.height) / s.dpi);
+    return QPageLayout(QPageSize(inches, QPageSize::Inch), QPageLayout::Portrait, QMarginsF());
 }
 
 }  // namespace
@@ -118,19 +141,29 @@ int PrintState::begin_job(const char* title) {
     p.sheets = 0;
     p.jobFailed = false;
     p.lastOutput.clear();
-    if (!p.sink) {
+    if (!p.sink && !p.settings.printer.empty()) {
+        // A printer of the system: the sheet's pixels map onto the whole paper.
+        p.device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p.device->setPrinterName(QString::fromStdString(p.settings.printer));
+        p.device->setDocName(QString::fromUtf8(title ? title : ""));
+        p.device->setFullPage(true);
+        p.device->setPageLayout(paperLayout(p.settings));
+        if (!p.device->isValid()) {
+            p.device.reset();
+            return 0;
+        }
+    } else if (!p.sink) {
         std::string folder = printFolder(p.settings);
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) return 0;
-        p.target = outputPath(folder, title);
+        std::string chosenDir = p.settings.file.empty() ? folder : fs::path(p.settings.file).parent_path().string();
+        if (!fs::is_directory(chosenDir, ec)) return 0;
+        p.target = outputPath(folder, p.settings.file, title);
         p.temp = p.target + ".part";
         p.pdf = std::make_unique<QPdfWriter>(QString::fromStdString(p.temp));
         p.pdf->setResolution(p.settings.dpi);
         p.pdf->setTitle(QString::fromUtf8(title ? title : ""));
-        QSizeF inches(double(p.settings.width) / p.settings.dpi,
-                      double(p.settings.height) / p.settings.dpi);
-        p.pdf->setPageLayout(QPageLayout(QPageSize(inches, QPageSize::Inch),
-                                         QPageLayout::Portrait, QMarginsF()));
+        p.pdf->setCreator(QStringLiteral("Quilvista"));
+        p.pdf->setPageLayout(paperLayout(p.settings));
     }
     job = ++p.jobs;
     p.inJob = true;
@@ -160,19 +193,29 @@ int PrintState::end_page() {
         p.sink(p.sheets, px, w, h, bpl);
         return 1;
     }
-    if (!p.pdf) return 0;
+    QPaintDevice* target = p.pdf ? static_cast<QPaintDevice*>(p.pdf.get()) : p.device.get();
+    if (!target) return 0;
     if (!p.painter) {
         p.painter = std::make_unique<QPainter>();
-        if (!p.painter->begin(p.pdf.get())) {
+        if (!p.painter->begin(target)) {
             p.jobFailed = true;
             return 0;
         }
-    } else if (!p.pdf->newPage()) {
+    } else if (!(p.pdf ? p.pdf->newPage() : p.device->newPage())) {
         p.jobFailed = true;
         return 0;
     }
-    QImage sheet(px, w, h, bpl, QImage::Format_RGB32);
-    p.painter->drawImage(QRect(0, 0, w, h), sheet);
+    // The sheet in the page DC's pixels, scaled to the device's resolution.
+    p.painter->save();
+    double scale = double(target->logicalDpiX()) / p.dcDpi;
+    if (p.device) scale = double(p.device->resolution()) / p.dcDpi;
+    p.painter->scale(scale, scale);
+    bool played = win::PlayPage(p.dc, *p.painter);
+    p.painter->restore();
+    if (!played) {
+        p.jobFailed = true;
+        return 0;
+    }
     return 1;
 }
 
@@ -186,6 +229,11 @@ int PrintState::end_job() {
     bool ok = !p.jobFailed && p.painter && p.painter->end();
     p.painter.reset();
     p.pdf.reset();
+    if (p.device) {
+        p.device.reset();
+        p.target.clear();
+        return ok ? 1 : 0;
+    }
     std::error_code ec;
     if (ok) fs::rename(p.temp, p.target, ec);
     if (!ok || ec) {
@@ -198,25 +246,67 @@ int PrintState::end_job() {
     return 1;
 }
 
+// The setup dialog's answer: the device named and the paper of its DEVMODE.
 int PrintState::setup() {
     Printer& p = printer();
-    char file[1024] = {};
-    std::string proposed = (fs::path(printFolder(p.settings)) / "Printout.pdf").string();
-    proposed.copy(file, sizeof file - 1);
-    std::string initialDir = printFolder(p.settings);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = p.owner;
-    ofn.lpstrFilter = "PDF file (*.pdf)\0*.pdf\0";
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = initialDir.c_str();
-    ofn.lpstrTitle = "Print Setup: folder for printed files";
-    ofn.lpstrDefExt = "pdf";
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileName(&ofn)) return 0;
-    p.settings.folder = fs::path(file).parent_path().string();
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = p.owner;
+    pd.hDevMode = p.devMode;
+    pd.hDevNames = p.devNames;
+    pd.Flags = PD_PRINTSETUP;
+    if (!PrintDlg(&pd)) return 0;
+    p.devMode = pd.hDevMode;
+    p.devNames = pd.hDevNames;
+    DEVMODE dm{};
+    std::string device;
+    if (const void* m = GlobalLock(p.devMode)) {
+        std::memcpy(&dm, m, sizeof dm);
+        GlobalUnlock(p.devMode);
+    }
+    if (const char* n = static_cast<const char*>(GlobalLock(p.devNames))) {
+        DEVNAMES dn;
+        std::memcpy(&dn, n, sizeof dn);
+        device = n + dn.wDeviceOffset;
+        GlobalUnlock(p.devNames);
+    }
+    Settings s = p.settings;
+    s.printer = device == "PDF file" ? std::string() : device;
+    HDC measure = CreateDC("printer", device.c_str(), nullptr, &dm);
+    if (measure) {
+        s.width = GetDeviceCaps(measure, HORZRES);
+        s.height = GetDeviceCaps(measure, VERTRES);
+        s.dpi = GetDeviceCaps(measure, LOGPIXELSY);
+        DeleteDC(measure);
+    }
+    if (s.printer.empty()) {
+        // Into a PDF file: which one.
+        char file[1024] = {};
+        std::string proposed = !s.file.empty() ? s.file : (fs::path(printFolder(s)) / "Printout.pdf").string();
+        proposed.copy(file, sizeof file - 1);
+        std::string initialDir = fs::path(proposed).parent_path().string();
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = p.owner;
+        ofn.lpstrFilter = "PDF file (*.pdf)\0*.pdf\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = initialDir.c_str();
+        ofn.lpstrTitle = "Print to PDF file";
+        ofn.lpstrDefExt = "pdf";
+        ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+        if (!GetSaveFileName(&ofn)) return 0;
+        s.file = file;
+        s.folder = fs::path(file).parent_path().string();
+    }
+    p.settings = s;
     return 1;
+}
+
+bool PrintState::any_system_printer() {
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        if (!info.printerName().isEmpty()) return true;
+    return false;
 }
 
 int PrintState::cleanup(int) {
@@ -224,6 +314,9 @@ int PrintState::cleanup(int) {
     if (p.inJob) return 0;
     p.dropDC();
     p.settings = Settings{};
+    if (p.devMode) GlobalFree(p.devMode);
+    if (p.devNames) GlobalFree(p.devNames);
+    p.devMode = p.devNames = nullptr;
     return 1;
 }
 

@@ -263,12 +263,7 @@ HGLOBAL NewBlock(const void* data, std::size_t size) {
 }
 
 // The page of the chosen paper, turned for landscape, in device pixels.
-HDC MakePageDC(const DEVMODE& dm) {
-    int w = (dm.dmPaperWidth * kPageDpi + 127) / 254;
-    int h = (dm.dmPaperLength * kPageDpi + 127) / 254;
-    if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(w, h);
-    return win::CreatePageDC(w, h, kPageDpi);
-}
+HDC MakePageDC(const DEVMODE& dm) { return CreateDC("printer", dm.dmDeviceName, nullptr, &dm); }
 
 // Gives the choice back: new blocks replace the caller's (freed only once every new
 // piece exists, so a failure leaves the caller's settings as they were).

@@ -1,16 +1,25 @@
 // Device contexts: where they draw, their attributes, mapping and clipping.
 #include "internal/gdi_impl.h"
 #include "internal/window_impl.h"
+#include "win/commdlg.h"
 #include "win/page_dc.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPicture>
 #include <QScreen>
 
 #include <cmath>
 #include <unordered_set>
 
 namespace win::detail {
+
+// The commands of one printer page, painted into a picture as they are drawn.
+struct PageRecording {
+    QPicture picture;
+    QPainter painter;
+};
+
 namespace {
 
 std::unordered_set<DC*>& LiveDCs() {
@@ -79,7 +88,24 @@ DC* NewWindowDC(HWND hwnd) {
     return dc;
 }
 
+void RestartPageRecording(DC& dc) {
+    delete dc.recording;
+    dc.recording = new PageRecording;
+    dc.recording->painter.begin(&dc.recording->picture);
+}
+
+void RecordOnPage(DC& dc, const QRegion& clip, const std::function<void(QPainter&)>& draw) {
+    if (!dc.recording || !dc.recording->painter.isActive()) return;
+    QPainter& p = dc.recording->painter;
+    p.save();
+    p.setClipRegion(clip);
+    draw(p);
+    p.restore();
+}
+
 void FreeDC(DC* dc) {
+    delete dc->recording;
+    dc->recording = nullptr;
     ReleaseState(*dc);
     LiveDCs().erase(dc);
     delete dc;
@@ -232,6 +258,7 @@ void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool uses
         p.setRenderHint(QPainter::Antialiasing, false);
         draw(p);
         SurfaceChanged(dc, clip.boundingRect());
+        if (dc.recording) RecordOnPage(dc, clip, draw);
         return;
     }
     // Draw the shape on a clear layer, then combine every covered pixel with the
@@ -257,6 +284,13 @@ void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool uses
         }
     }
     SurfaceChanged(dc, clip.boundingRect());
+    // A mix with what is already on the page has no drawing command: the page keeps the
+    // resulting pixels of that area.
+    if (dc.recording) {
+        QRect changed = clip.boundingRect();
+        QImage result = img->copy(changed);
+        RecordOnPage(dc, clip, [&](QPainter& p) { p.drawImage(changed.topLeft(), result); });
+    }
 }
 
 HWND g_lockedWindow = nullptr;
@@ -315,12 +349,21 @@ HDC CreateCompatibleDC(HDC) {
     return Register(dc);
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void* devmode) {
     EnsureApplication();
-    // "DISPLAY" is the screen; any other device is a printer page (Letter at 100 dpi; the
-    // print support makes its own pages with win::CreatePageDC).
+    // "DISPLAY" is the screen; any other device is a printer page: the paper, orientation
+    // and resolution of the DEVMODE given, else Letter at 100 dpi.
     if (!driver || QString::fromUtf8(driver).compare("DISPLAY", Qt::CaseInsensitive) == 0)
         return reinterpret_cast<HDC>(NewWindowDC(nullptr));
+    const auto* dm = static_cast<const DEVMODE*>(devmode);
+    if (dm && dm->dmSize >= sizeof(DEVMODE) && (dm->dmFields & DM_PAPERWIDTH) && (dm->dmFields & DM_PAPERLENGTH) &&
+        dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
+        int dpi = (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 ? dm->dmYResolution : 150;
+        int w = (dm->dmPaperWidth * dpi + 127) / 254;
+        int h = (dm->dmPaperLength * dpi + 127) / 254;
+        if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE) std::swap(w, h);
+        return win::CreatePageDC(w, h, dpi);
+    }
     return win::CreatePageDC(850, 1100, 100);
 }
 
@@ -450,6 +493,7 @@ HDC win::CreatePageDC(int width, int height, int dpi) {
     dc->scratch = QImage(width, height, QImage::Format_RGB32);
     dc->scratch.fill(Qt::white);
     InitState(*dc);
+    RestartPageRecording(*dc);
     return Register(dc);
 }
 
@@ -466,6 +510,30 @@ BOOL win::ClearPage(HDC hdc) {
     DC* dc = FindDC(hdc);
     if (!dc || dc->kind != DC::Kind::Printer) return FALSE;
     dc->scratch.fill(Qt::white);
+    RestartPageRecording(*dc);
+    return TRUE;
+}
+
+BOOL win::PlayPage(HDC hdc, QPainter& target) {
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind != DC::Kind::Printer || !dc->recording) return FALSE;
+    // A picture is complete only once its painter ended, and a new painter starts it
+    // empty: the page goes on recording over what it held so far.
+    PageRecording& r = *dc->recording;
+    r.painter.end();
+    QPicture sofar = r.picture;
+    target.save();
+    // Playing a picture scales it from its own resolution to the device's: undone, so one
+    // page pixel stays one unit of the target's coordinates.
+    if (QPaintDevice* device = target.device()) {
+        if (device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+            target.scale(double(sofar.logicalDpiX()) / device->logicalDpiX(),
+                         double(sofar.logicalDpiY()) / device->logicalDpiY());
+    }
+    target.drawPicture(0, 0, sofar);
+    target.restore();
+    r.painter.begin(&r.picture);
+    r.painter.drawPicture(0, 0, sofar);
     return TRUE;
 }
 

@@ -5,6 +5,8 @@
 // carries out are grayed, and the designer works offline on local program files.
 #pragma once
 
+class VZSoftRec;
+
 // The active application as the frame and the enabling rules see it.
 class VZActiveApp {
 public:
@@ -20,6 +22,9 @@ public:
     // Zoom in per cent, kept in the application's program.
     virtual int GetZoomLevel() = 0;
     virtual void SetZoomLevel(int percent) = 0;
+    // The application record (name, id, voice and fax items) the printed reports read;
+    // null when the controller keeps none.
+    virtual VZSoftRec* GetApplicationRecord() { return nullptr; }
 };
 
 class VZController {

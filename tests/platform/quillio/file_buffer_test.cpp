@@ -60,3 +60,19 @@ TEST(FileBuffer, MissingFileLeavesNoFile)
 }
 
 } // namespace
+
+// A damaged file whose text never ends within the cap hands nothing over; a text of exactly
+// the cap still reads.
+TEST(FileBuffer, TextsLongerThanTheCapFail)
+{
+    std::string path = MakeFile(std::string(8, 'a') + '\0' + std::string(9, 'b') + '\0');
+    FileBuffer fb(path.c_str(), "rb");
+    char* text = nullptr;
+    ASSERT_TRUE(fb.read_string(text, 8));
+    EXPECT_STREQ(text, "aaaaaaaa");
+    delete[] text;
+    text = nullptr;
+    EXPECT_FALSE(fb.read_string(text, 8));
+    EXPECT_EQ(text, nullptr);
+    std::remove(path.c_str());
+}

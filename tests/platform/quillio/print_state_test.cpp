@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,18 +140,78 @@ TEST_F(PrintStateTest, TheDCStaysUntilThePaperChanges) {
     EXPECT_EQ(GetDeviceCaps(taller, VERTRES), 400);
 }
 
-TEST_F(PrintStateTest, SetupKeepsTheChosenFolderForLaterJobs) {
+// Setup offers the printers and "PDF file"; choosing a PDF file asks which, and the file,
+// paper and orientation hold for later jobs.
+TEST_F(PrintStateTest, SetupKeepsTheChosenPrinterPaperAndFile) {
     fs::create_directory(dir_ / "chosen");
     std::string chosen = (dir_ / "chosen" / "x.pdf").string();
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        HWND names = GetDlgItem(dialog, IDC_PRINT_NAME);
+        int count = int(SendMessage(names, CB_GETCOUNT, 0, 0));
+        char last[256] = {};
+        SendMessage(names, CB_GETLBTEXT, count - 1, reinterpret_cast<LPARAM>(last));
+        EXPECT_STREQ(last, "PDF file");
+        SendMessage(names, CB_SETCURSEL, count - 1, 0);
+        SendDlgItemMessage(dialog, IDC_PRINT_PAPER, CB_SETCURSEL, 4, 0);  // A4
+        CheckRadioButton(dialog, IDC_PRINT_PORTRAIT, IDC_PRINT_LANDSCAPE, IDC_PRINT_LANDSCAPE);
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
     win::test::ScriptNextDialog([&](HWND dialog) {
         win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, chosen.c_str());
         win::test::ClickDlgButton(dialog, IDOK);
     });
-    EXPECT_NE(PrintState(nullptr).setup(), 0);
-    EXPECT_EQ(PrintState::settings().folder, (dir_ / "chosen").string());
+    ASSERT_NE(PrintState(nullptr).setup(), 0);
+    auto s = PrintState::settings();
+    EXPECT_EQ(s.file, chosen);
+    EXPECT_TRUE(s.printer.empty());
+    EXPECT_EQ(s.width, 1754);  // A4 across, at 150 dpi
+    EXPECT_EQ(s.height, 1240);
+    HDC dc = PrintState(nullptr).get_printer_dc(2);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1754);
+
+    for (int job = 0; job < 2; ++job) {
+        PrintState ps(nullptr);
+        ps.make_printer_dc(0);
+        ASSERT_NE(ps.begin_job("Printing Blocks"), 0);
+        ASSERT_NE(ps.new_page(), 0);
+        ASSERT_NE(ps.end_job(), 0);
+    }
+    EXPECT_EQ(head(chosen), "%PDF-");
+    EXPECT_EQ(head(dir_ / "chosen" / "x (2).pdf"), "%PDF-");
+
     // Cancelled: the choice stays.
+    win::test::ScriptNextDialog([](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); });
     EXPECT_EQ(PrintState(nullptr).setup(), 0);
-    EXPECT_EQ(PrintState::settings().folder, (dir_ / "chosen").string());
+    EXPECT_EQ(PrintState::settings().file, chosen);
+    EXPECT_EQ(PrintState::settings().width, 1754);
+}
+
+// Sheets reach the PDF as drawing: its text can be read back, at the sheet's place.
+TEST_F(PrintStateTest, SheetsKeepTheirTextInThePdf) {
+    auto s = PrintState::settings();
+    s.width = 1275, s.height = 1650, s.dpi = 150;
+    PrintState::set_settings(s);
+    PrintState ps(nullptr);
+    HDC dc = ps.make_printer_dc(0);
+    ASSERT_NE(ps.begin_job("Text"), 0);
+    for (const char* word : {"Quillmaker", "Second"}) {
+        ASSERT_NE(ps.new_page(), 0);
+        HFONT font = CreateFont(82, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOut(dc, 300, 300, word, int(std::strlen(word)));
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ASSERT_NE(ps.end_page(), 0);
+    }
+    ASSERT_NE(ps.end_job(), 0);
+    std::string pdf = PrintState::last_output();
+    std::string txt = (dir_ / "out.txt").string();
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()), 0);
+    std::ifstream in(txt);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("Quillmaker"), std::string::npos) << all;
+    EXPECT_NE(all.find('\f'), std::string::npos);  // two sheets
+    EXPECT_NE(all.find("Second"), std::string::npos);
 }
 
 }  // namespace

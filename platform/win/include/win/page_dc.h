@@ -6,6 +6,8 @@
 
 #include "win/types.h"
 
+class QPainter;
+
 namespace win {
 
 // A white page of width x height device pixels at dpi dots per inch. GetDeviceCaps answers
@@ -16,5 +18,9 @@ HDC CreatePageDC(int width, int height, int dpi);
 const unsigned char* PagePixels(HDC hdc, int* width, int* height, int* bytesPerLine);
 // Makes the page white again for the next page.
 BOOL ClearPage(HDC hdc);
+// Draws what was drawn on the page since it was made or cleared onto a painter whose
+// coordinates are the page's device pixels (a printer or PDF writer scaled to them): as
+// drawing commands, so text stays text.
+BOOL PlayPage(HDC hdc, QPainter& target);
 
 } // namespace win

@@ -43,6 +43,8 @@ struct GdiObject {
 GdiObject* FindObject(HGDIOBJ handle, int type = 0);
 HGDIOBJ NewObject(GdiObject* object);
 
+struct PageRecording;
+
 struct DCState {
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
@@ -77,7 +79,11 @@ struct DC {
     std::vector<DCState> saved;
     QImage scratch;           // the screen's surface, and a printer's page
     int dpi = 96;             // pixels per inch of the surface
+    // A printer's page also keeps what is drawn as drawing commands (text stays text), so
+    // a printer or PDF writer gets the page at its own resolution.
+    PageRecording* recording = nullptr;
 };
+
 
 DC* FindDC(HDC hdc);
 // The image a device context draws on, or null when there is none (a window gone).

@@ -1,0 +1,215 @@
+// The three reports of a program, each one print job of its own.
+#include "canvas/reports.h"
+
+#include "model/uiprog.h"
+#include "vzcommon/msgbox.h"
+
+#include <print_state.h>
+#include <quillcore.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+ReportApplication* CurrentReportApplication();  // reports_app.cpp
+
+namespace {
+
+enum ReportFont { Title, Heading, Subheading, Body, Note, FontCount };
+
+// One report's job: its print state, printer DC and fonts, and y on the current sheet.
+class ReportJob {
+public:
+    ~ReportJob() { Finish(); }
+
+    // Starts the job; false when nothing can be printed (no printer, the failure flag,
+    // a job or first sheet that did not start).
+    bool Start(const char* title, bool fixedFonts, int columnChars) {
+        ps_ = std::make_unique<PrintState>(VZGetMainWindow());
+        dc_ = ps_->make_printer_dc(0);
+        if (!dc_ || ps_->failed) return false;
+        if (!ps_->begin_job(title)) return false;
+        inJob_ = true;
+        if (!ps_->new_page()) return false;
+        ReportFontHeights h = fixedFonts ? ReportFontHeights{82, 98, 121} : ReportFontHeightsFor(GetDeviceCaps(dc_, VERTRES));
+        const int subheading = fixedFonts ? 82 : h.body;
+        fonts_[Title] = MakeFont(h.title, 700, false, false);
+        fonts_[Heading] = MakeFont(h.heading, 700, false, true);
+        fonts_[Subheading] = MakeFont(subheading, 400, false, true);
+        fonts_[Body] = MakeFont(h.body, 400, false, false);
+        fonts_[Note] = MakeFont(h.body, 200, true, false);
+        oldFont_ = SelectObject(dc_, fonts_[Body]);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc_, &tm);
+        ReportState& s = CurrentReportState();
+        s = ReportState{};
+        s.averageCharWidth = tm.tmAveCharWidth;
+        s.lineHeight = tm.tmHeight + tm.tmExternalLeading;
+        s.pageHeight = GetDeviceCaps(dc_, VERTRES);
+        s.pageWidth = GetDeviceCaps(dc_, HORZRES);
+        s.frameMarginX = s.frameMarginY = 2 * s.lineHeight;
+        s.leftMargin = s.top = 4 * s.lineHeight;
+        s.engine.pageNumber = 1;
+        s.engine.bodyFont = fonts_[Body];
+        y_ = s.top;
+        column_ = columnChars * s.averageCharWidth + s.leftMargin;
+        started_ = true;
+        return true;
+    }
+
+    void Text(const std::string& text, ReportFont font, bool advance = true, bool atColumn = false) {
+        ReportTextRecord r{dc_, ps_.get(), text.c_str(), atColumn ? column_ : CurrentReportState().leftMargin, &y_,
+                           fonts_[font], advance};
+        PrintReportText(r);
+    }
+    void Skip(int lines) { y_ += lines * CurrentReportState().lineHeight; }
+    // A new sheet for a new part; false when it could not start.
+    bool NewSheet() {
+        DrawReportFooter(dc_);
+        ps_->end_page();
+        if (!ps_->new_page()) return false;
+        y_ = CurrentReportState().top;
+        return true;
+    }
+    HDC dc() const { return dc_; }
+    PrintState* printState() const { return ps_.get(); }
+    int& y() { return y_; }
+
+private:
+    HFONT MakeFont(int height, int weight, bool italic, bool underline) {
+        return CreateFont(height, 0, 0, 0, weight, italic, underline, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Helv");
+    }
+    void Finish() {
+        if (started_) {
+            DrawReportFooter(dc_);
+            ps_->end_page();
+        }
+        if (inJob_) ps_->end_job();
+        if (oldFont_) SelectObject(dc_, oldFont_);
+        for (HFONT& f : fonts_)
+            if (f) DeleteObject(f), f = nullptr;
+        CurrentReportState().engine.bodyFont = nullptr;
+        ps_.reset();
+    }
+
+    std::unique_ptr<PrintState> ps_;
+    HDC dc_ = nullptr;
+    HFONT fonts_[FontCount] = {};
+    HGDIOBJ oldFont_ = nullptr;
+    bool inJob_ = false, started_ = false;
+    int y_ = 0, column_ = 0;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string QuotedOrNone(const std::string& text) { return text.empty() ? "<no description>" : Quoted(text); }
+
+std::string ProgramTitle(const Program* program) {
+    std::string name = program->name;
+    std::size_t slash = name.rfind('\\');
+    return Quoted(slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
+std::string TypeName(const PowerBlock* b) {
+    if (b->info && b->info->name) return b->info->name;
+    return b->customType;
+}
+
+int ListKind(const std::string& typeName) {
+    static const char* const kinds[] = {"Language Select", "Thru-Dial", "Announcement", "Menu",
+                                        "Password Check", "Call Transfer", "Fax Select"};
+    for (int i = 0; i < 7; ++i)
+        if (typeName == kinds[i]) return i + 1;
+    return 0;
+}
+
+}  // namespace
+
+void PrintSuperBlockReport(Program* program) {
+    if (!program) return;
+    ReportJob job;
+    if (!job.Start("Printing SuperBlocks", true, 20)) return;
+    job.Text("Quilvista SuperBlock Report", Title);
+    job.Text(ProgramTitle(program), Title);
+    job.Skip(2);
+    for (Page* page : program->pages) {
+        job.Text(page->name, Heading);
+        job.Skip(1);
+        std::string description = static_cast<const char*>(page->description);
+        job.Text(description.empty() ? "No SuperBlock comments" : description, Note);
+        job.Skip(1);
+        job.Text("Return Vectors", Subheading);
+        bool any = false;
+        for (PowerBlock* b : page->blocks) {
+            if (b->type != VerificationEndType) continue;
+            any = true;
+            job.Text(b->name, Body, false);
+            job.Text(b->description, Note, true, true);
+        }
+        if (!any) job.Text("None", Body);
+        job.Skip(2);
+    }
+}
+
+void PrintVoiceFaxScript(Program* program) {
+    if (!program) return;
+    ReportApplication* app = CurrentReportApplication();
+    ReportJob job;
+    if (!job.Start("Printing Voice and Fax Script", false, 53)) return;
+    const std::string appTag = "(" + app->Name() + "/" + app->Id() + ")";
+    // One part: its title, then every item or the text for none.
+    auto printPart = [&](const char* title, const std::vector<ReportApplication::Item>& items, const char* none,
+                         const char* descLabel, const char* confLabel) {
+        job.Text(std::string(title) + appTag, Title);
+        job.Skip(2);
+        if (items.empty()) {
+            job.Text(none, Note);
+            job.Skip(2);
+        }
+        for (const auto& item : items) {
+            job.Text(item.name + "/" + std::to_string(item.id), Heading);
+            job.Text(descLabel, Body, false);
+            job.Text(QuotedOrNone(item.description), Note, true, true);
+            if (confLabel) {
+                job.Text(confLabel, Body, false);
+                job.Text(QuotedOrNone(item.confirmation), Note, true, true);
+            }
+            job.Skip(2);
+        }
+    };
+    printPart("Quillmaker Voice Items ", app->VoiceItems(), "No voice items", "Voice Item Description:", nullptr);
+    if (!job.NewSheet()) return;
+    printPart("Quillmaker Fax Items ", app->FaxItems(), "No fax items", "Fax Item Description:",
+              "Fax Confirmation Description:");
+}
+
+void PrintBlockReport(Program* program) {
+    if (!program) return;
+    ReportApplication* app = CurrentReportApplication();
+    ReportJob job;
+    if (!job.Start("Printing Blocks", false, 35)) return;
+    job.Text("Quillmaker Block Report \"" + app->Name() + " (" + app->Id() + ")\"", Title);
+    job.Skip(2);
+    for (Page* page : program->pages) {
+        BuildComboLists();
+        for (PowerBlock* b : page->blocks) {
+            job.Text(b->name, Heading);
+            const std::string type = TypeName(b);
+            job.Text("Block Type", Body, false);
+            job.Text(type, Body, true, true);
+            job.Text("Completed?", Body, false);
+            job.Text(b->IsFinished() ? "Yes" : "No", Body, true, true);
+            job.Text("Comments", Body, false);
+            job.Text(b->description.empty() ? "None" : b->description, Note, true, true);
+            job.Text("Block Fields", Subheading);
+            std::string symbol = page->type == MainPageType ? b->name : page->name + "$" + b->name;
+            ReportState& s = CurrentReportState();
+            qpfSetupComboString(ListKind(type), s.engine.languages, s.engine.prompts, s.engine.resPermLists,
+                                s.engine.voiceItems, s.engine.faxItems);
+            qpfPrintAppPB(symbol.c_str(), job.dc(), job.printState(), job.y(), &s.engine);
+            job.Skip(1);
+        }
+        job.Skip(1);
+        FreeComboLists();
+    }
+}
