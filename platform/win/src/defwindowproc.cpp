@@ -1,6 +1,7 @@
 // The default handling of messages.
 #include "internal/gdi_impl.h"
 #include "internal/window_impl.h"
+#include "win/cursor.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -41,6 +42,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         else if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
         else if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
         else if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+        else if ((wParam & 0xFFF0) == SC_MOVE || (wParam & 0xFFF0) == SC_SIZE) {
+            // The point where the mouse went down, or where it is now when given none.
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (!lParam) GetCursorPos(&at);
+            StartTracking(hwnd, (wParam & 0xFFF0) == SC_MOVE, wParam & 0xF, QPoint(at.x, at.y));
+        }
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -60,7 +67,26 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->redraw = wParam != 0;
         if (w->redraw && w->client) w->client->update();
         return 0;
-    case WM_NCHITTEST: return HTCLIENT;
+    case WM_NCHITTEST: {
+        // The client area, else the frame's menu bar, else the window's border.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT client;
+        GetClientRect(hwnd, &client);
+        POINT local = p;
+        ScreenToClient(hwnd, &local);
+        if (PtInRect(&client, local)) return HTCLIENT;
+        RECT window;
+        GetWindowRect(hwnd, &window);
+        if (!PtInRect(&window, p)) return HTNOWHERE;
+        if (w->menuBar && local.y < 0) return HTMENU;
+        return HTBORDER;
+    }
+    case WM_NCLBUTTONDOWN:
+        // The caption moves the window, the sizing edges size it.
+        if (wParam == HTCAPTION) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        if (static_cast<LRESULT>(wParam) >= HTLEFT && static_cast<LRESULT>(wParam) <= HTBOTTOMRIGHT)
+            return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + 1), lParam);
+        return 0;
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_SETCURSOR:
         // A child asks its parent first; otherwise the class cursor is shown.
@@ -69,7 +95,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ApplyCursor(*w, w->cls->cursor);
             return TRUE;
         }
-        return FALSE;
+        // The sizing edges show which way they size.
+        switch (static_cast<LRESULT>(LOWORD(static_cast<DWORD_PTR>(lParam)))) {
+        case HTLEFT:
+        case HTRIGHT: ApplyCursor(*w, LoadCursor(nullptr, IDC_SIZEWE)); return TRUE;
+        case HTTOP:
+        case HTBOTTOM: ApplyCursor(*w, LoadCursor(nullptr, IDC_SIZENS)); return TRUE;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT: ApplyCursor(*w, LoadCursor(nullptr, IDC_SIZENWSE)); return TRUE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT: ApplyCursor(*w, LoadCursor(nullptr, IDC_SIZENESW)); return TRUE;
+        default: return FALSE;
+        }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
         // Unhandled, these travel up to the parent.

@@ -66,6 +66,7 @@ void OnActivationChange(Window& w, bool active) {
 }
 
 void ForgetWindow(HWND hwnd) {
+    DropTopLevel(hwnd);
     if (g_capture == hwnd) {
         g_capture = nullptr;
         if (Window* w = Find(hwnd); w && w->client && HasDisplay()) w->client->releaseMouse();
@@ -105,7 +106,9 @@ HWND GetFocus() { return IsWindow(g_focus) ? g_focus : nullptr; }
 HWND SetActiveWindow(HWND hwnd) {
     Window* w = Find(hwnd);
     HWND old = IsWindow(g_active) ? g_active : nullptr;
-    if (!w || (w->style & WS_CHILD) || hwnd == old) return old;
+    if (!w || (w->style & WS_CHILD)) return old;
+    RaiseTopLevel(hwnd);
+    if (hwnd == old) return old;
     g_active = hwnd;
     TellApplicationActive(true);
     if (old) {

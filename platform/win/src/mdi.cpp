@@ -82,11 +82,44 @@ public:
     }
 };
 
-void Arrange(HWND client, bool tile) {
-    QMdiArea* area = AreaOf(client);
-    if (!area) return;
-    if (tile) area->tileSubWindows();
-    else area->cascadeSubWindows();
+// Tiles or cascades the children that are shown and not minimised (and, with
+// MDITILE_SKIPDISABLED, enabled): a maximised child is restored first. Tiling horizontally
+// stacks them full width from top to bottom; vertically it sets them side by side, full
+// height. Cascading steps each one down and right by a caption's height.
+void Arrange(HWND client, bool tile, UINT flags) {
+    if (!AreaOf(client)) return;
+    std::vector<HWND> kids;
+    for (HWND child : Children(client)) {
+        if (!IsWindowVisible(child) || IsIconic(child)) continue;
+        if ((flags & MDITILE_SKIPDISABLED) && !IsWindowEnabled(child)) continue;
+        if (IsZoomed(child)) ShowWindow(child, SW_RESTORE);
+        kids.push_back(child);
+    }
+    if (kids.empty()) return;
+    RECT rc;
+    GetClientRect(client, &rc);
+    const int n = static_cast<int>(kids.size());
+    if (!tile) {
+        // Front-most last, so the active child ends on top.
+        const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+        const int w = std::max<int>(rc.right * 2 / 3, 100), h = std::max<int>(rc.bottom * 2 / 3, 80);
+        for (int i = 0; i < n; ++i) {
+            HWND child = kids[static_cast<std::size_t>(n - 1 - i)];
+            MoveWindow(child, i * step, i * step, w, h, TRUE);
+            if (QMdiSubWindow* sub = SubOf(child)) sub->raise();
+        }
+        return;
+    }
+    const bool horizontal = (flags & MDITILE_HORIZONTAL) != 0;
+    for (int i = 0; i < n; ++i) {
+        if (horizontal) {
+            int top = rc.bottom * i / n, bottom = rc.bottom * (i + 1) / n;
+            MoveWindow(kids[static_cast<std::size_t>(i)], 0, top, rc.right, bottom - top, TRUE);
+        } else {
+            int left = rc.right * i / n, right = rc.right * (i + 1) / n;
+            MoveWindow(kids[static_cast<std::size_t>(i)], left, 0, right - left, rc.bottom, TRUE);
+        }
+    }
 }
 
 HWND NextChild(HWND client, HWND from, bool previous) {
@@ -143,8 +176,8 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MDIMAXIMIZE: ShowWindow(reinterpret_cast<HWND>(wp), SW_MAXIMIZE); return 0;
     case WM_MDIRESTORE: ShowWindow(reinterpret_cast<HWND>(wp), SW_RESTORE); return 0;
-    case WM_MDITILE: Arrange(hwnd, true); return TRUE;
-    case WM_MDICASCADE: Arrange(hwnd, false); return TRUE;
+    case WM_MDITILE: Arrange(hwnd, true, static_cast<UINT>(wp)); return TRUE;
+    case WM_MDICASCADE: Arrange(hwnd, false, static_cast<UINT>(wp)); return TRUE;
     case WM_MDIICONARRANGE: return 0;
     case WM_MDISETMENU: {
         HWND frame = GetParent(hwnd);

@@ -206,13 +206,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         MarkWidget(client, h);
         client->show();
         frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
-        frame->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
         if (w.menu) InstallMenuBar(w);
-        MINMAXINFO mmi{};
-        QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
-        mmi.ptMaxSize = {screen.width(), screen.height()};
-        mmi.ptMaxTrackSize = mmi.ptMaxSize;
-        SendMessage(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        // The first message a top-level window hears: its size limits, honoured at once.
+        QSize size = TrackingSize(h, QSize(std::max(width, 1), std::max(height, 1)));
+        if (!Find(h)) return nullptr;
+        frame->setGeometry(x, y, size.width(), size.height());
+        RaiseTopLevel(h);
     }
     if (style & WS_DISABLED) w.outer->setEnabled(false);
     w.client->setMouseTracking(true);

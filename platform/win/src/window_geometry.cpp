@@ -7,6 +7,10 @@
 #include <QMenuBar>
 #include <QScreen>
 
+namespace {
+std::vector<HWND>& Stack();
+}
+
 namespace win::detail {
 namespace {
 
@@ -23,13 +27,51 @@ QPoint ClientOrigin(const Window& w) {
 
 void ApplyGeometry(Window& w, int x, int y, int cx, int cy) {
     if (!w.outer) return;
-    w.outer->setGeometry(x, y, std::max(cx, 0), std::max(cy, 0));
+    HWND h = w.handle;
+    QSize size = TrackingSize(h, QSize(std::max(cx, 0), std::max(cy, 0)));
+    if (Find(h) != &w || !w.outer) return;
+    w.outer->setGeometry(x, y, size.width(), size.height());
     if (auto* frame = dynamic_cast<FrameWidget*>(w.outer.data())) frame->layoutChildren();
     SyncBacking(w);
     NotifyGeometry(w);
 }
 
 } // namespace
+
+MINMAXINFO AskMinMax(HWND hwnd) {
+    MINMAXINFO mmi{};
+    Window* w = Find(hwnd);
+    if (!w) return mmi;
+    const bool sizable = (w->style & WS_THICKFRAME) != 0;
+    if (w->style & WS_CHILD) {
+        // A child may take any size its parent's coordinates hold.
+        mmi.ptMaxSize = mmi.ptMaxTrackSize = {0x7FFF, 0x7FFF};
+    } else {
+        // The largest top-level window: the screen with room for the window's own frame (its
+        // menu bar).
+        const QSize screen = ScreenRect().size();
+        RECT extra{0, 0, 0, 0};
+        AdjustWindowRectEx(&extra, w->style, w->menu != nullptr, w->exStyle);
+        mmi.ptMaxSize = {screen.width() - extra.left + extra.right, screen.height() - extra.top + extra.bottom};
+        mmi.ptMaxPosition = {extra.left, extra.top};
+        mmi.ptMaxTrackSize = mmi.ptMaxSize;
+        if (sizable) mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+    }
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
+
+QSize ClampToTracking(const MINMAXINFO& mmi, QSize wanted) {
+    const int minW = std::max<LONG>(mmi.ptMinTrackSize.x, 0), minH = std::max<LONG>(mmi.ptMinTrackSize.y, 0);
+    const int maxW = std::max<LONG>(mmi.ptMaxTrackSize.x, minW), maxH = std::max<LONG>(mmi.ptMaxTrackSize.y, minH);
+    return {std::clamp(wanted.width(), minW, maxW), std::clamp(wanted.height(), minH, maxH)};
+}
+
+QSize TrackingSize(HWND hwnd, QSize wanted) {
+    Window* w = Find(hwnd);
+    if (!w || (w->style & WS_CHILD)) return wanted;
+    return ClampToTracking(AskMinMax(hwnd), wanted);
+}
 
 void NotifyGeometry(Window& w) {
     if (!w.client || w.destroying) return;
@@ -128,6 +170,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     default: w->outer->show(); break;
     }
     if (show && !(w->style & WS_CHILD) && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) {
+        RaiseTopLevel(hwnd);
         if (HasDisplay()) {
             w->outer->raise();
             w->outer->activateWindow();
@@ -208,9 +251,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         cy = g.height();
     }
     if (!(flags & SWP_NOZORDER)) {
-        if (insertAfter == HWND_BOTTOM) w->outer->lower();
-        else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) w->outer->raise();
-        else if (Window* after = Find(insertAfter); after && after->outer) w->outer->stackUnder(after->outer);
+        if (insertAfter == HWND_BOTTOM) {
+            w->outer->lower();
+            LowerTopLevel(hwnd);
+        } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) {
+            w->outer->raise();
+            RaiseTopLevel(hwnd);
+        } else if (Window* after = Find(insertAfter); after && after->outer) {
+            w->outer->stackUnder(after->outer);
+            if (!(w->style & WS_CHILD)) {
+                auto& stack = Stack();
+                std::erase(stack, hwnd);
+                auto at = std::find(stack.begin(), stack.end(), insertAfter);
+                stack.insert(at == stack.end() ? at : at + 1, hwnd);
+            }
+        }
     }
     if (!(flags & (SWP_NOMOVE | SWP_NOSIZE)) || (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         ApplyGeometry(*w, x, y, cx, cy);
@@ -225,6 +280,8 @@ BOOL BringWindowToTop(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w || !w->outer) return FALSE;
     w->outer->raise();
+    RaiseTopLevel(hwnd);
+    if (!(w->style & WS_CHILD)) SetActiveWindow(hwnd); // a top-level window comes forward active
     return TRUE;
 }
 
@@ -303,31 +360,85 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 namespace {
-// The deepest visible window under a screen point, searching children last-created first
-// (Qt stacks later siblings on top).
+
+// Top-level windows from the top of the stack down.
+std::vector<HWND>& Stack() {
+    static std::vector<HWND> stack;
+    return stack;
+}
+
+// Child windows of a window from the top of their stacking down: the order of their widgets
+// among their parent widget's children (Qt keeps the raised one last; MDI children included).
+std::vector<Window*> ChildrenTopFirst(Window& w) {
+    std::vector<std::pair<qsizetype, Window*>> order;
+    for (HWND h : w.children) {
+        Window* c = Find(h);
+        if (!c || !c->outer) continue;
+        QWidget* parent = c->outer->parentWidget();
+        order.emplace_back(parent ? parent->children().indexOf(c->outer.data()) : 0, c);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Window*> out;
+    for (auto& [index, c] : order) out.push_back(c);
+    return out;
+}
+
+// The deepest visible, enabled window under a screen point.
 HWND DeepestAt(Window& w, QPoint global) {
-    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-        Window* c = Find(*it);
-        if (!c || !c->outer || !(c->style & WS_VISIBLE)) continue;
+    for (Window* c : ChildrenTopFirst(w)) {
+        if (!(c->style & WS_VISIBLE) || !c->outer->isVisible()) continue;
         QRect r(c->outer->mapToGlobal(QPoint(0, 0)), c->outer->size());
-        if (r.contains(global)) return DeepestAt(*c, global);
+        if (!r.contains(global)) continue;
+        if (c->style & WS_DISABLED) return w.handle; // a disabled child leaves the point to its parent
+        return DeepestAt(*c, global);
     }
     return w.handle;
 }
+
 } // namespace
+
+namespace win::detail {
+
+void RaiseTopLevel(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    auto& stack = Stack();
+    std::erase(stack, hwnd);
+    stack.insert(stack.begin(), hwnd);
+    // Owned windows stay above their owner.
+    std::vector<HWND> owned;
+    for (HWND h : stack)
+        if (Window* o = Find(h); o && o->owner == hwnd) owned.push_back(h);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        std::erase(stack, *it);
+        stack.insert(stack.begin(), *it);
+    }
+}
+
+void LowerTopLevel(HWND hwnd) {
+    auto& stack = Stack();
+    if (std::find(stack.begin(), stack.end(), hwnd) == stack.end()) return;
+    std::erase(stack, hwnd);
+    stack.push_back(hwnd);
+}
+
+void DropTopLevel(HWND hwnd) { std::erase(Stack(), hwnd); }
+
+} // namespace win::detail
 
 HWND WindowFromPoint(POINT p) {
     QPoint global(p.x, p.y);
-    std::vector<Window*> all = AllWindows();
-    // Top-level windows: the active one first, then the most recently created.
-    Window* best = nullptr;
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        Window* w = *it;
-        if ((w->style & WS_CHILD) || !w->outer || !(w->style & WS_VISIBLE) || !w->outer->isVisible()) continue;
-        if (!w->outer->frameGeometry().contains(global) && !w->outer->geometry().contains(global)) continue;
-        if (!best || w->outer->isActiveWindow()) best = w;
+    // Topmost windows first, then the others, each from the top of the stack down.
+    for (bool topmost : {true, false}) {
+        for (HWND h : Stack()) {
+            Window* w = Find(h);
+            if (!w || bool(w->exStyle & WS_EX_TOPMOST) != topmost) continue;
+            if (!w->outer || !(w->style & WS_VISIBLE) || !w->outer->isVisible()) continue;
+            if (!w->outer->frameGeometry().contains(global) && !w->outer->geometry().contains(global)) continue;
+            return DeepestAt(*w, global);
+        }
     }
-    return best ? DeepestAt(*best, global) : nullptr;
+    return nullptr;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT p) {

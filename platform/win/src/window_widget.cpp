@@ -2,6 +2,7 @@
 #include "internal/window_widget.h"
 
 #include "internal/window_impl.h"
+#include "win/gdi.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -80,7 +81,26 @@ WPARAM KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers m) {
 
 LPARAM PackPoint(QPoint p) { return MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())); }
 
+// The message of the same button and action over the non-client part of a window.
+UINT NonClientMessage(UINT msg) {
+    switch (msg) {
+    case WM_MOUSEMOVE: return WM_NCMOUSEMOVE;
+    case WM_LBUTTONDOWN: return WM_NCLBUTTONDOWN;
+    case WM_LBUTTONUP: return WM_NCLBUTTONUP;
+    case WM_LBUTTONDBLCLK: return WM_NCLBUTTONDBLCLK;
+    case WM_RBUTTONDOWN: return WM_NCRBUTTONDOWN;
+    case WM_RBUTTONUP: return WM_NCRBUTTONUP;
+    case WM_RBUTTONDBLCLK: return WM_NCRBUTTONDBLCLK;
+    case WM_MBUTTONDOWN: return WM_NCMBUTTONDOWN;
+    case WM_MBUTTONUP: return WM_NCMBUTTONUP;
+    case WM_MBUTTONDBLCLK: return WM_NCMBUTTONDBLCLK;
+    default: return 0;
+    }
+}
+
 bool TranslateMouse(Window& w, QWidget* receiver, QMouseEvent* e) {
+    // Moving or sizing a window takes the mouse until the button goes up.
+    if (TrackMouse(receiver, e)) return true;
     // The capture window gets every mouse message, in its own client coordinates.
     Window* target = &w;
     if (Window* cap = Find(CaptureWindow()); cap && cap != &w && cap->client) target = cap;
@@ -111,9 +131,30 @@ bool TranslateMouse(Window& w, QWidget* receiver, QMouseEvent* e) {
     if (b == Qt::LeftButton) SetKeyDown(VK_LBUTTON, e->type() != QEvent::MouseButtonRelease);
     if (b == Qt::RightButton) SetKeyDown(VK_RBUTTON, e->type() != QEvent::MouseButtonRelease);
     if (b == Qt::MiddleButton) SetKeyDown(VK_MBUTTON, e->type() != QEvent::MouseButtonRelease);
-    if (msg == WM_MOUSEMOVE && !CaptureWindow())
-        SendMessage(target->handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),
-                    MAKELPARAM(static_cast<WORD>(HTCLIENT), static_cast<WORD>(WM_MOUSEMOVE)));
+    RECT area{};
+    GetWindowRect(target->handle, &area);
+    if (!CaptureWindow() && PtInRect(&area, POINT{global.x(), global.y()})) {
+        // The window says which part of it is under the mouse; a transparent part leaves the
+        // mouse to its parent. (Outside it, where Qt still sends the events of a pressed
+        // button, they stay the window's.)
+        HWND h = target->handle;
+        LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, PackPoint(global));
+        while (hit == HTTRANSPARENT && (target = Find(h)) && (target->style & WS_CHILD) && Find(target->parent)) {
+            h = target->parent;
+            hit = SendMessage(h, WM_NCHITTEST, 0, PackPoint(global));
+        }
+        if (!(target = Find(h)) || !target->client) return true;
+        local = target->client->mapFromGlobal(global);
+        if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT) return true;
+        if (msg == WM_MOUSEMOVE)
+            SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+                        MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+        if (!(target = Find(h))) return true;
+        if (hit != HTCLIENT) {
+            PostInput(h, NonClientMessage(msg), static_cast<WPARAM>(hit), PackPoint(global));
+            return true;
+        }
+    }
     PostInput(target->handle, msg, KeyFlags(e->buttons(), e->modifiers()), PackPoint(local));
     if (msg == WM_RBUTTONUP)
         PostInput(target->handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target->handle), PackPoint(global));

@@ -134,4 +134,51 @@ TEST_F(MdiTest, FrameSizeFillsTheClient) {
     EXPECT_EQ(cc.bottom, fc.bottom);
 }
 
+TEST_F(MdiTest, TilingAndCascadingHonourTheirFlags) {
+    HWND kids[] = {Create("A"), Create("B"), Create("C")};
+    EnableWindow(kids[1], FALSE);
+    RECT rc;
+    GetClientRect(client, &rc);
+    auto Placed = [&](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(client, &tl);
+        return RECT{tl.x, tl.y, tl.x + r.right - r.left, tl.y + r.bottom - r.top};
+    };
+    struct Case {
+        UINT msg;
+        WPARAM flags;
+        std::vector<int> placed; // indexes of the children arranged, in order
+        bool rows;               // tiled one above another (else side by side)
+    } cases[] = {
+        {WM_MDITILE, MDITILE_VERTICAL, {0, 1, 2}, false},
+        {WM_MDITILE, MDITILE_HORIZONTAL, {0, 1, 2}, true},
+        {WM_MDITILE, MDITILE_HORIZONTAL | MDITILE_SKIPDISABLED, {0, 2}, true},
+        {WM_MDITILE, MDITILE_VERTICAL | MDITILE_SKIPDISABLED, {0, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        MoveWindow(kids[1], 7, 9, 50, 40, TRUE); // where the skipped one must stay
+        SendMessage(client, c.msg, c.flags, 0);
+        const int n = static_cast<int>(c.placed.size());
+        for (int i = 0; i < n; ++i) {
+            RECT r = Placed(kids[c.placed[static_cast<std::size_t>(i)]]);
+            RECT want = c.rows ? RECT{0, rc.bottom * i / n, rc.right, rc.bottom * (i + 1) / n}
+                               : RECT{rc.right * i / n, 0, rc.right * (i + 1) / n, rc.bottom};
+            EXPECT_EQ(r.left, want.left) << i;
+            EXPECT_EQ(r.top, want.top) << i;
+            EXPECT_EQ(r.right, want.right) << i;
+            EXPECT_EQ(r.bottom, want.bottom) << i;
+        }
+        if (n == 2) EXPECT_EQ(Placed(kids[1]).left, 7);
+    }
+    // Cascading skips the disabled child too, and steps the others down and right.
+    SendMessage(client, WM_MDICASCADE, MDITILE_SKIPDISABLED, 0);
+    RECT a = Placed(kids[0]), c = Placed(kids[2]), b = Placed(kids[1]);
+    EXPECT_EQ(b.left, 7);
+    EXPECT_NE(a.left, c.left);
+    EXPECT_EQ(c.left - a.left, c.top - a.top);
+}
+
 } // namespace

@@ -100,6 +100,23 @@ void EnsureApplication();
 
 // Resizes the backing image to the client widget and invalidates what changed.
 void SyncBacking(Window& w);
+// The stacking of top-level windows (WindowFromPoint walks it): a window goes on top when it
+// is made, shown, activated or raised, with the windows it owns above it.
+void RaiseTopLevel(HWND hwnd);
+void LowerTopLevel(HWND hwnd);
+void DropTopLevel(HWND hwnd);
+// The size a top-level window may take: asks WM_GETMINMAXINFO (defaults: the screen's size
+// as the largest, SM_CXMIN x SM_CYMIN as the smallest for a sizable window) and keeps the
+// size within the answer's tracking limits. Child windows keep the size.
+QSize TrackingSize(HWND hwnd, QSize wanted);
+MINMAXINFO AskMinMax(HWND hwnd);
+QSize ClampToTracking(const MINMAXINFO& limits, QSize wanted);
+
+// Moving and sizing by the mouse (window_tracking.cpp), started by SC_MOVE and SC_SIZE:
+// until the left button is released the mouse moves the window or the given edges (WMSZ_xxx),
+// asking WM_GETMINMAXINFO at every step. TrackMouse takes the mouse events meanwhile.
+void StartTracking(HWND hwnd, bool move, WPARAM edge, QPoint screenStart);
+bool TrackMouse(QWidget* receiver, QEvent* e);
 // Sends WM_SIZE / WM_MOVE when the client size or position changed since last told.
 void NotifyGeometry(Window& w);
 // Paints the window now when it has an invalid region (WM_PAINT through its procedure).
