@@ -211,6 +211,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         QSize size = TrackingSize(h, QSize(std::max(width, 1), std::max(height, 1)));
         if (!Find(h)) return nullptr;
         frame->setGeometry(x, y, size.width(), size.height());
+        frame->layoutChildren(); // also while hidden, when Qt tells it no resize
         RaiseTopLevel(h);
     }
     if (style & WS_DISABLED) w.outer->setEnabled(false);

@@ -14,4 +14,5 @@
 #include "owl/propsht.h"
 #include "owl/module.h"
 #include "owl/restable.h"
+#include "owl/splashwin.h"
 #include "owl/window.h"
