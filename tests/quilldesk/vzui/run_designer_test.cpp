@@ -7,9 +7,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(RunDesigner, WithoutADisplayRunsOnAVirtualScreenAndSavesAPicture)
 {
@@ -39,6 +46,10 @@ TEST(RunDesigner, WithoutADisplayRunsOnAVirtualScreenAndSavesAPicture)
 
     // Offline on the program folder, made by the first run.
     EXPECT_TRUE(std::filesystem::is_directory(dir.root() + "/data/quillmaker/programs"));
+    // The run registers that folder, so the client-server library keeps its log there too,
+    // never in the folder the user started from.
+    EXPECT_TRUE(std::filesystem::exists(dir.root() + "/data/quillmaker/programs/QuillmakerLog.txt"));
+    EXPECT_NE(ReadFile(dir.root() + "/config/quillmaker/registry.conf").find("ProgDir="), std::string::npos);
 
     // The normal shut-down wrote every part of the settings file.
     std::string settings = dir.ReadSettings();
