@@ -1,6 +1,7 @@
 // The main frame's life, layout, status texts, menus and its own commands.
 #include "vzui/uimdiframe.h"
 
+#include "canvas/printservices.h"
 #include "model/clipboardprogram.h"
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
@@ -133,7 +134,8 @@ bool UIMDIFrame::CanClose() {
 
     Closing = 1;
     bool ok = TMDIFrame::CanClose();
-    // Stored printer settings are released with the page printing, which comes with the canvas.
+    // The printer settings are released whatever the windows answered.
+    PrintCleanup();
     Closing = 0;
     return ok;
 }

@@ -21,10 +21,7 @@
     X(CM_FILEDELETE, CmFileDelete)                                                                                     \
     X(CM_FILELOCKS, CmFileLocks)                                                                                       \
     X(CM_FILEPROPERTIES, CmFileProperties)                                                                             \
-    X(CM_PRINTSETUP, CmPrintSetup)                                                                                     \
     X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
-    X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \
-    X(CM_PRINTITEMS, CmPrintItems)                                                                                     \
     X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
     X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
@@ -45,7 +42,6 @@
     X(CM_CONFIGUREBLOCK, CmConfigureBlock)                                                                             \
     X(CM_SUPERBLOCKCOMMENT, CmSuperBlockComment)                                                                       \
     X(CM_PROGRAMCOMMENT, CmProgramComment)                                                                             \
-    X(CM_PRINTSUPERBLOCKS, CmPrintSuperBlocks)                                                                         \
     X(CM_BUILD, CmBuild)                                                                                               \
     X(CM_BUILDLIBRARY, CmBuildLibrary)                                                                                 \
     X(CM_RUNPROGRAM, CmRunProgram)                                                                                     \
@@ -53,6 +49,10 @@
     X(CM_COMMAND4194, CmCommand4194)
 
 #define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
+    X(CM_PRINTSETUP, CmPrintSetup)                                                                                     \
+    X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \
+    X(CM_PRINTITEMS, CmPrintItems)                                                                                     \
+    X(CM_PRINTSUPERBLOCKS, CmPrintSuperBlocks)                                                                         \
     X(CM_FILEEXIT, CmExit)                                                                                             \
     X(CM_HELPTOPICS, CmHelpTopics)                                                                                     \
     X(CM_HELPOVERVIEW, CmHelpOverview)                                                                                 \

@@ -1,0 +1,54 @@
+// The frame's print commands: the printer setup, after which the active page measures its
+// page grid on the chosen paper, and the reports of the current program.
+#include "vzui/uimdiframe.h"
+
+#include "canvas/editchild.h"
+#include "canvas/printservices.h"
+#include "canvas/reports.h"
+#include "model/uiprog.h"
+#include "vzui/pagecommands.h"
+
+#include <cstdint>
+
+namespace {
+
+// Prints one report of the frame's current program; without one, status text 33 and a beep.
+void PrintCurrentProgram(UIMDIFrame& frame, void (*print)(Program*))
+{
+    Program* program = frame.GetCurrentProgram();
+    if (!program) {
+        frame.SetStatusTextById(33, 1);
+        ::MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
+    print(program);
+}
+
+} // namespace
+
+void UIMDIFrame::CmPrintSetup()
+{
+    PageGridWidth = 0;
+    PageGridHeight = 0;
+    PrintSetup();
+    RecalcAllChildren();
+    // The paper may have changed: the active page measures its page grid again.
+    // Rebuilding routes lines afresh, which marks the program changed; a printer choice
+    // changes no program, so an unchanged one is marked unchanged again.
+    if (auto* pane = dynamic_cast<EditChild*>(PagePaneOf(ActivePageWindow()))) {
+        Program* program = pane->GetProgram();
+        const bool wasModified = program && program->IsModified();
+        std::int32_t width = 0, height = 0;
+        GetPrintPageSize(pane, width, height, 1);
+        pane->SetPrintPageSize(width, height);
+        pane->Rebuild();
+        if (program && !wasModified)
+            program->ClearModified();
+    }
+}
+
+void UIMDIFrame::CmPrintSuperBlocks() { PrintCurrentProgram(*this, PrintSuperBlockReport); }
+
+void UIMDIFrame::CmPrintBlockDetails() { PrintCurrentProgram(*this, PrintBlockReport); }
+
+void UIMDIFrame::CmPrintItems() { PrintCurrentProgram(*this, PrintVoiceFaxScript); }
