@@ -69,6 +69,41 @@ std::string ClipboardNewName(const std::string& name)
     return out[0] ? std::string(out) : name;
 }
 
+// The model block over the engine block h that a paste made from the copy b: the engine's
+// current info with the copy's output settings (custom blocks share the copy's info), and
+// the copy's description, shown outputs, groups and called page, which is the pasted page
+// when the paste brought it along. Null when memory ran out.
+static PowerBlock* MakePastedBlock(Program* t, Page* page, PowerBlock* b, qpfHandleType* h, const std::string& engineName,
+                                   std::int32_t x, std::int32_t y, const PowerBlock* source)
+{
+    PowerBlockInfo* info = nullptr;
+    if (b->type >= -99) {
+        info = new (std::nothrow) PowerBlockInfo(*b->info);
+        if (!info)
+            return nullptr;
+        qpfGetPowerBlockInfo(h, info);
+        std::memcpy(info->outputs, b->info->outputs, sizeof info->outputs);
+    }
+    int retry = 0;
+    auto* block = new (std::nothrow)
+        PowerBlock(page, AfterDollar(engineName).c_str(), info ? info : b->info, b->icon, x, y, retry, h, 0, source);
+    if (!block) {
+        delete info;
+        return nullptr;
+    }
+    if (info)
+        block->flags |= BlockOwnsInfo;
+    block->description = b->description;
+    block->visibleOutputs = b->visibleOutputs;
+    block->expandedGroups = b->expandedGroups;
+    if (b->type == SuperBlockCallType) {
+        std::string called = ClipboardNewName(b->customType);
+        block->customType = t->FindPage(called.c_str()) ? called : b->customType;
+        block->ReloadInfo(false);
+    }
+    return block;
+}
+
 bool IsSafeLibraryName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
@@ -426,31 +461,10 @@ int ClipboardProgram::Paste(Page* target, PasteView* view, int mode)
         qpfHandleType* h = qpfFindPowerBlock(engineName.c_str(), 1, 0);
         if (!h || t->FindPowerBlockByHandle(h))
             continue;
-        PowerBlockInfo* info = nullptr;
-        if (b->type >= -99) {
-            info = new (std::nothrow) PowerBlockInfo(*b->info);
-            if (!info)
-                continue;
-            qpfGetPowerBlockInfo(h, info);
-            std::memcpy(info->outputs, b->info->outputs, sizeof info->outputs);
-        }
-        int retry = 0;
-        auto* block = new (std::nothrow)
-            PowerBlock(target, AfterDollar(engineName).c_str(), info ? info : b->info, b->icon, x, y, retry, h, 0, b);
-        if (!block) {
-            delete info;
+        PowerBlock* block = MakePastedBlock(t, target, b, h, engineName, x, y, b);
+        if (!block)
             continue;
-        }
-        if (info)
-            block->flags |= BlockOwnsInfo;
-        block->description = b->description;
-        block->visibleOutputs = b->visibleOutputs;
-        block->expandedGroups = b->expandedGroups;
-        if (b->type == SuperBlockCallType) {
-            std::string called = ClipboardNewName(b->customType);
-            block->customType = t->FindPage(called.c_str()) ? called : b->customType;
-            block->ReloadInfo(false);
-        } else if (!b->customType.empty()) {
+        if (b->type != SuperBlockCallType && !b->customType.empty()) {
             block->customType = b->customType;
             block->info->name = block->customType.c_str();
         }
@@ -521,31 +535,9 @@ int ClipboardProgram::PasteSuperBlockPage(Page* page, const char* copiedName, Pa
         qpfHandleType* h = qpfFindPowerBlock(n.c_str(), 1, 0);
         if (!h || t->FindPowerBlockByHandle(h))
             continue;
-        PowerBlockInfo* info = nullptr;
-        if (b->type >= -99) {
-            info = new (std::nothrow) PowerBlockInfo(*b->info);
-            if (!info)
-                continue;
-            qpfGetPowerBlockInfo(h, info);
-            std::memcpy(info->outputs, b->info->outputs, sizeof info->outputs);
-        }
-        int retry = 0;
-        auto* block = new (std::nothrow)
-            PowerBlock(page, AfterDollar(n).c_str(), info ? info : b->info, b->icon, b->x, b->y, retry, h, 0);
-        if (!block) {
-            delete info;
+        PowerBlock* block = MakePastedBlock(t, page, b, h, n, b->x, b->y, nullptr);
+        if (!block)
             continue;
-        }
-        if (info)
-            block->flags |= BlockOwnsInfo;
-        block->description = b->description;
-        block->visibleOutputs = b->visibleOutputs;
-        block->expandedGroups = b->expandedGroups;
-        if (b->type == SuperBlockCallType) {
-            std::string called = ClipboardNewName(b->customType);
-            block->customType = t->FindPage(called.c_str()) ? called : b->customType;
-            block->ReloadInfo(false);
-        }
         page->AddPowerBlock(block);
         pasted.push_back(block);
     }
