@@ -107,6 +107,9 @@ public:
     LRESULT EvCapabilityQuery(WPARAM, LPARAM) { return 1; }
     LRESULT EvShowBlock(WPARAM forget, LPARAM record);
     LRESULT EvOpenProgramFile(WPARAM, LPARAM path);
+    // The same file by another path is the same program: a program already open shows its main page.
+    bool ShowOpenProgram(const char* path);
+    void ReactivateActiveProgram();
     LRESULT EvProgramChanged(WPARAM, LPARAM) { return 0; }
     LRESULT EvEngineBusyText(WPARAM, LPARAM text);
     LRESULT EvArrangeChildren(WPARAM how, LPARAM);

@@ -128,8 +128,7 @@ std::string CanonicalPath(const char* path) {
 
 } // namespace
 
-int UIMDIFrame::OpenProgramFile(const char* path) {
-    if (!path) return 1;
+bool UIMDIFrame::ShowOpenProgram(const char* path) {
     std::string wanted = CanonicalPath(path);
     for (UIMDIChild* child : Children) {
         if (!IsPageWindow(child)) continue;
@@ -138,12 +137,23 @@ int UIMDIFrame::OpenProgramFile(const char* path) {
         SetCurrentProgram(program);
         if (Page* main = program->FindPage("Main"))
             if (EditMDI* window = FindPageWindow(main)) ActivatePageWindow(window);
-        return 0;
+        return true;
     }
+    return false;
+}
+
+// A failed load leaves another program current in the engine: give it back to the active window's.
+void UIMDIFrame::ReactivateActiveProgram() {
+    if (EditMDI* active = ActivePageWindow())
+        if (active->GetProgram()) active->GetProgram()->Activate();
+}
+
+int UIMDIFrame::OpenProgramFile(const char* path) {
+    if (!path) return 1;
+    if (ShowOpenProgram(path)) return 0;
     Program* program = LoadProgramFile(path);
     if (!program) {
-        if (EditMDI* active = ActivePageWindow())
-            if (active->GetProgram()) active->GetProgram()->Activate();
+        ReactivateActiveProgram();
         return 1;
     }
     SetFocus();
@@ -159,21 +169,10 @@ int UIMDIFrame::OpenProgramFile(const char* path) {
 LRESULT UIMDIFrame::EvOpenProgramFile(WPARAM, LPARAM lParam) {
     const char* path = reinterpret_cast<const char*>(lParam);
     if (!path) return 0;
-    // The same file by another path is the same program.
-    std::string wanted = CanonicalPath(path);
-    for (UIMDIChild* child : Children) {
-        if (!IsPageWindow(child)) continue;
-        Program* program = static_cast<EditMDI*>(child)->GetProgram();
-        if (!program || CanonicalPath(program->FilePath()) != wanted) continue;
-        SetCurrentProgram(program);
-        if (Page* main = program->FindPage("Main"))
-            if (EditMDI* window = FindPageWindow(main)) ActivatePageWindow(window);
-        return 0;
-    }
+    if (ShowOpenProgram(path)) return 0;
     Program* program = LoadProgramFile(path);
     if (!program) {
-        if (EditMDI* active = ActivePageWindow())
-            if (active->GetProgram()) active->GetProgram()->Activate();
+        ReactivateActiveProgram();
         return 0;
     }
     OpenPageWindow(program, program->FindMainPage());
