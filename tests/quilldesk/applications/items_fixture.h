@@ -6,6 +6,10 @@
 #include "vzsdo/soft_fixture.h"
 
 #include "applications/itemserver.h"
+#include "applications/resperm_usage.h"
+#include "applications/vzresperm.h"
+#include "vzsdo/fieldvalue.h"
+#include "vzsdo/recarray.h"
 
 #include <string>
 #include <vector>
@@ -63,4 +67,60 @@ protected:
     TestController app;
     RecordingItemServer server;
     VZSoftRec* activeApp = nullptr;
+};
+
+// The controller makes the real item record for the list.
+class ResPermController : public TestController {
+public:
+    VZSoftRec* CreateTypedRecord(WORD id) override
+    {
+        return id == VZResPermItem::kRecordID ? new VZResPermItem : TestController::CreateTypedRecord(id);
+    }
+};
+
+// The application record until its own class exists: its used-list field takes what is
+// committed into it, as VZUserApp's field store does.
+class UsedListAppRecord : public VZSoftRecMem {
+public:
+    UsedListAppRecord() : VZSoftRecMem(22004) {}
+    BOOL Commit() override
+    {
+        if (FindVirtualField(kUsedResPermField)) {
+            VZRecArray committer(VZFieldValue(kUsedResPermField, this).AsRecArray());
+            committer.Commit();
+        }
+        DiscardChanges();
+        return TRUE;
+    }
+};
+
+// An application record whose used-list field commits into real items and symbols.
+class ResPermUsageTest : public ItemTest {
+protected:
+    void SetUp() override
+    {
+        ItemTest::SetUp();
+        VZSoftObj::Initialize(&controller);
+        delete activeApp;
+        activeApp = new UsedListAppRecord;
+        controller.activeApp = activeApp;
+    }
+    void TearDown() override
+    {
+        // The application's items go with it; their symbols with the program.
+        VZObArray* items = static_cast<VZObArray*>(activeApp->GetFieldStorage(kUsedResPermField));
+        for (int i = 0; i < items->GetSize(); ++i) delete items->GetAt(i);
+        items->RemoveAll();
+        ItemTest::TearDown();
+    }
+    int Items() { return VZFieldValue(kUsedResPermField, activeApp).AsRecArray()->GetSize(); }
+    LONG CountOf(LONG id)
+    {
+        VZRecArray* items = VZFieldValue(kUsedResPermField, activeApp).AsRecArray();
+        for (int i = 0; i < items->GetSize(); ++i)
+            if (VZFieldValue(VZResPermItem::kListID, items->PeekAt(i)).AsInt32() == id)
+                return VZFieldValue(VZResPermItem::kCount, items->PeekAt(i)).AsInt32();
+        return -1;
+    }
+    ResPermController controller;
 };
