@@ -53,6 +53,8 @@ public:
     virtual int Terminate() = 0;
     // Timer 7 of the main frame.
     virtual void OnAutoSaveTimer() = 0;
+    // An application has opened: the auto-save timer runs from now on (when auto-save is on).
+    virtual void StartAutoSaveTimer() {}
 
     // State the command rules read.
     virtual VZActiveApp* GetActiveUserApp() = 0;
