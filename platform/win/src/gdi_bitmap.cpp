@@ -79,6 +79,7 @@ void Combine(DC& dst, const QRect& target, const QImage* src, bool srcMono, COLO
         }
     }
     SurfaceChanged(dst, target);
+    if (dst.recording) RecordPagePixels(dst, clip);
 }
 
 QRect DeviceBox(DC& dc, int x, int y, int w, int h, bool* flipX = nullptr, bool* flipY = nullptr) {

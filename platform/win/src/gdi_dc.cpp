@@ -171,6 +171,14 @@ void Monochrome(QImage& img) {
 
 } // namespace
 
+void RecordPagePixels(DC& dc, const QRegion& area) {
+    QImage* img = Surface(dc);
+    if (!dc.recording || !img || area.isEmpty()) return;
+    const QRect changed = area.boundingRect() & img->rect();
+    const QImage pixels = img->copy(changed);
+    RecordOnPage(dc, area, [&](QPainter& p) { p.drawImage(changed.topLeft(), pixels); });
+}
+
 DC* FindDC(HDC hdc) {
     auto* dc = reinterpret_cast<DC*>(hdc);
     return dc && LiveDCs().count(dc) ? dc : nullptr;

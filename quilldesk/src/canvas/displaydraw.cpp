@@ -32,22 +32,6 @@ private:
     HGDIOBJ was_;
 };
 
-class UseFont {
-public:
-    UseFont(HDC dc, HFONT font) : dc_(dc), was_(font ? ::SelectObject(dc, font) : nullptr) {}
-    ~UseFont()
-    {
-        if (was_)
-            ::SelectObject(dc_, was_);
-    }
-    UseFont(const UseFont&) = delete;
-    UseFont& operator=(const UseFont&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ was_;
-};
-
 HPEN NamedPen(const char* name)
 {
     PenObject* pen = FindPen(name);
@@ -282,7 +266,9 @@ void LineLabelObject::Draw(HDC dc, const DrawContext&, const RECT* clip)
 void VZTextDObj::Draw(HDC dc, const DrawContext&, const RECT*)
 {
     auto* note = static_cast<VZTextUI*>(model);
-    TextNoteFontHandle font(*note);
+    int numerator = 1, denominator = 1;
+    pane->NoteFontScale(numerator, denominator);
+    TextNoteFontHandle font(*note, numerator, denominator);
     UseFont use(dc, font.Get() ? font.Get() : PaneFont(pane));
     const int oldMode = ::SetBkMode(dc, TRANSPARENT);
     if (pane->IsSelected(note))

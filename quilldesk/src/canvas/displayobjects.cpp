@@ -48,6 +48,15 @@ void PowerBlockObject::Layout(const PageMetrics& m, std::int32_t nameWidth, std:
     rect.right = widest->right;
 }
 
+void PowerBlockObject::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
+{
+    const std::int64_t dx = std::int64_t(left) - rect.left, dy = std::int64_t(top) - rect.top;
+    auto sat = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    for (RECT* b : {&nameBox, &iconBox, &typeBox})
+        *b = RECT{sat(b->left + dx), sat(b->top + dy), sat(b->right + dx), sat(b->bottom + dy)};
+    DisplayObject::SetBounds(left, top, width, height);
+}
+
 bool PowerBlockObject::ContainsPoint(std::int32_t x, std::int32_t y) const
 {
     return InBox(iconBox, x, y) || InBox(nameBox, x, y) || InBox(typeBox, x, y);

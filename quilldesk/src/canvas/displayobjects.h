@@ -38,6 +38,8 @@ public:
     // the rectangle do not count.
     bool ContainsPoint(std::int32_t x, std::int32_t y) const override;
     bool IntersectsRect(const RECT& r) const override;
+    // The three boxes move with the rectangle.
+    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) override;
 
     // The three boxes, each centred in the rectangle; the rectangle narrows to the widest.
     void Layout(const PageMetrics& metrics, std::int32_t nameWidth, std::int32_t typeWidth);

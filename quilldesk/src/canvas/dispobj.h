@@ -56,7 +56,9 @@ public:
     virtual const char* DragHint() { return nullptr; }
     virtual const char* SelectHint() { return nullptr; }
 
-    void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    // Moves the object (page printing moves it onto a sheet and back); what it holds inside
+    // its rectangle moves with it.
+    virtual void SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
 
     ObjectChild* pane;
     UIObject* model;

@@ -32,4 +32,21 @@ void DisableMainWindow(bool disable);
 // the program underneath it.
 bool PumpMessagesUntilEscape();
 
+// Selects a font for a scope and the one before it back at its end (none: nothing).
+class UseFont {
+public:
+    UseFont(HDC dc, HFONT font) : dc_(dc), was_(font ? ::SelectObject(dc, font) : nullptr) {}
+    ~UseFont()
+    {
+        if (was_)
+            ::SelectObject(dc_, was_);
+    }
+    UseFont(const UseFont&) = delete;
+    UseFont& operator=(const UseFont&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ was_;
+};
+
 // SetCursorShape, the cursor hook of these utilities, is the main frame's (vzui/uimessages.h).

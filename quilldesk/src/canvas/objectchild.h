@@ -118,8 +118,12 @@ public:
     void SetupWindow() override;
     LRESULT CapabilityBits() const override { return 12; }
 
-    // The pane's device context: it keeps its mapping for every drawing and conversion.
-    HDC PaneDC();
+    // The pane's device context: it keeps its mapping for every drawing and conversion. A
+    // pane that prints answers the printer's.
+    virtual HDC PaneDC();
+    // The factor text notes' own fonts are scaled by when this pane draws them: 1 on the
+    // screen, the printer's resolution over the screen's while printing.
+    virtual void NoteFontScale(int& numerator, int& denominator) const { numerator = denominator = 1; }
     // Draws what meets the logical rectangle.
     virtual void Paint(HDC dc, const RECT& logical);
 

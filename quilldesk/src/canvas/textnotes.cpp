@@ -7,7 +7,9 @@
 #include "model/uiprog.h"
 #include "vzcommon/uirsrc.h"
 
-TextNoteFontHandle::TextNoteFontHandle(const VZTextUI& note, int zoom)
+TextNoteFontHandle::TextNoteFontHandle(const VZTextUI& note, int zoom) : TextNoteFontHandle(note, zoom, 100) {}
+
+TextNoteFontHandle::TextNoteFontHandle(const VZTextUI& note, int numerator, int denominator)
 {
     LOGFONT lf{};
     const FontObject* fallback = FindFont("default_textnotes");
@@ -28,8 +30,10 @@ TextNoteFontHandle::TextNoteFontHandle(const VZTextUI& note, int zoom)
     }
     if (lf.lfHeight == 0)
         lf.lfHeight = -13;
-    // Zoomed in floating point and truncated toward zero, but never below one pixel.
-    double h = std::trunc(static_cast<double>(lf.lfHeight) * zoom / 100.0);
+    // Scaled in floating point and truncated toward zero, but never below one pixel.
+    if (denominator <= 0)
+        numerator = denominator = 1;
+    double h = std::trunc(static_cast<double>(lf.lfHeight) * numerator / denominator);
     if (h == 0)
         h = lf.lfHeight < 0 ? -1 : 1;
     lf.lfHeight = static_cast<LONG>(h);

@@ -12,6 +12,8 @@ class TextNoteFontHandle {
 public:
     // zoom: the percent the height is scaled by (the editor's font), 100 for drawing.
     explicit TextNoteFontHandle(const VZTextUI& note, int zoom = 100);
+    // Scaled by numerator / denominator (a printer's resolution over the screen's).
+    TextNoteFontHandle(const VZTextUI& note, int numerator, int denominator);
     ~TextNoteFontHandle();
     TextNoteFontHandle(const TextNoteFontHandle&) = delete;
     TextNoteFontHandle& operator=(const TextNoteFontHandle&) = delete;

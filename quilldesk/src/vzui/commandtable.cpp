@@ -31,7 +31,7 @@ constexpr CommandRow kRows[] = {
     {CM_FILELOCKS, "&Locks...", {None, None}, -1, "Display a list of file locks.", "CmFileLocks", R::Untracked, O::Pending},
     {CM_FILEPROPERTIES, "&Properties...", {None, None}, -1, "Display the properties of the current application.", "CmFileProperties", R::App, O::Pending},
     {CM_PRINTSETUP, "Prin&t Setup...", {None, None}, -1, "Select and setup a printer.", "CmPrintSetup", R::App, O::Frame},
-    {CM_PRINTFLOW, "Print &Flow...\tCtrl+P", {Ctrl('P'), None}, 3, "Print application flow.", "CmPrintFlow", R::App, O::Pending},
+    {CM_PRINTFLOW, "Print &Flow...\tCtrl+P", {Ctrl('P'), None}, 3, "Print application flow.", "CmPrintFlow", R::App, O::Frame},
     {CM_PRINTBLOCKDETAILS, "Print &Block Details...", {None, None}, -1, "Print block report.", "CmPrintBlockDetails", R::App, O::Controller},
     {CM_PRINTITEMS, "Print &Voice/Fax Items...", {None, None}, -1, "Print script of voice/fax items.", "CmPrintItems", R::App, O::Controller},
     {CM_RECENTFILE0, nullptr, {None, None}, -1, nullptr, "CmRecentFile", R::Untracked, O::Controller},

@@ -21,7 +21,6 @@
     X(CM_FILEDELETE, CmFileDelete)                                                                                     \
     X(CM_FILELOCKS, CmFileLocks)                                                                                       \
     X(CM_FILEPROPERTIES, CmFileProperties)                                                                             \
-    X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
     X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
     X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
@@ -50,6 +49,7 @@
 
 #define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
     X(CM_PRINTSETUP, CmPrintSetup)                                                                                     \
+    X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
     X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \
     X(CM_PRINTITEMS, CmPrintItems)                                                                                     \
     X(CM_PRINTSUPERBLOCKS, CmPrintSuperBlocks)                                                                         \

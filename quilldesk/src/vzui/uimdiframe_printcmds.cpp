@@ -1,8 +1,10 @@
-// The frame's print commands: the printer setup, after which the active page measures its
-// page grid on the chosen paper, and the reports of the current program.
+// The frame's print commands: the flow of the active page, the printer setup, after which
+// the active page measures its page grid on the chosen paper, and the reports of the
+// current program.
 #include "vzui/uimdiframe.h"
 
 #include "canvas/editchild.h"
+#include "canvas/pageprint.h"
 #include "canvas/printservices.h"
 #include "canvas/reports.h"
 #include "model/uiprog.h"
@@ -25,6 +27,23 @@ void PrintCurrentProgram(UIMDIFrame& frame, void (*print)(Program*))
 }
 
 } // namespace
+
+void UIMDIFrame::CmPrintFlow()
+{
+    PageGridWidth = 0;
+    PageGridHeight = 0;
+    auto* pane = dynamic_cast<EditChild*>(ActivePagePane(*this, true));
+    if (!pane)
+        return;
+    Program* program = pane->GetProgram();
+    const bool wasModified = program && program->IsModified();
+    PrintPage(pane->GetPage());
+    // Printing routes the lines that wait for it; the page shows them as printed.
+    pane->Rebuild();
+    // Printing never makes a program count as changed.
+    if (program && !wasModified)
+        program->ClearModified();
+}
 
 void UIMDIFrame::CmPrintSetup()
 {

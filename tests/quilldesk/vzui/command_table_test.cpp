@@ -225,7 +225,7 @@ TEST(CommandTable, OnlyCommandsWhoseWorkExistsRun)
     EXPECT_FALSE(IsCommandAvailable(CM_FILEOPEN));
     EXPECT_FALSE(IsCommandAvailable(CM_RECENTFILE0 + 3));
     EXPECT_FALSE(IsCommandAvailable(CM_FILENEW));
-    EXPECT_FALSE(IsCommandAvailable(CM_PRINTFLOW));
+    EXPECT_TRUE(IsCommandAvailable(CM_PRINTFLOW));
     EXPECT_TRUE(IsCommandAvailable(CM_EDITCUT));
     EXPECT_TRUE(IsCommandAvailable(CM_LINEUP));
     EXPECT_FALSE(IsCommandAvailable(9999));

@@ -136,7 +136,7 @@ TEST_F(PrintCommands, ReportsOfTheCurrentProgram)
     EXPECT_TRUE(IsCommandAvailable(CM_PRINTSUPERBLOCKS));
     EXPECT_FALSE(IsCommandAvailable(CM_PRINTBLOCKDETAILS));
     EXPECT_FALSE(IsCommandAvailable(CM_PRINTITEMS));
-    EXPECT_FALSE(IsCommandAvailable(CM_PRINTFLOW));
+    EXPECT_TRUE(IsCommandAvailable(CM_PRINTFLOW));
 
     struct Case {
         UINT id;

@@ -109,6 +109,10 @@ COLORREF SysColor(int index);
 HBRUSH ResolveBrush(HBRUSH brush);
 QFont MakeQFont(const LOGFONT& lf, double scaleY);
 
+// A printer's page takes what a blit left in the area as pixels (a blit has no drawing
+// command to keep).
+void RecordPagePixels(DC& dc, const QRegion& area);
+
 // Runs a drawing on the device context's surface with its clip and its raster operation.
 // The painter comes in device coordinates with no antialiasing. bounds, when given, holds
 // everything the drawing touches: a mix mode other than copy then only works that area.

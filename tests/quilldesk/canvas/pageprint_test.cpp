@@ -1,0 +1,323 @@
+// Page printing in the real designer: a program opened by path into a page window, printed
+// with the Print Flow command into a PDF file read back with pdfinfo and pdftotext, or into
+// a sheet sink whose pixels are looked at.
+#include <gtest/gtest.h>
+
+#include "page_fixture.h"
+
+#include "canvas/pageprint.h"
+#include "canvas/printservices.h"
+#include "vzcommon/uirsrc.h"
+#include "vzui/commandids.h"
+#include "vzui/commandtable.h"
+#include "vzui/uisettings.h"
+
+#include <print_state.h>
+#include <win/testing.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A sheet as the sink got it.
+struct Sheet {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;  // blue, green, red, unused
+    COLORREF At(int x, int y) const
+    {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Where a block goes so that it lies well inside one tile: the tile's middle, in units.
+struct TilePlace {
+    int row, column;
+};
+
+class PagePrintTest : public PageWindowTest {
+protected:
+    // Paper of 6 x 5 inches at 100 dpi: tiles of 500 printer pixels across.
+    static constexpr int PaperWidth = 600, PaperHeight = 500, Dpi = 100;
+
+    void SetUp() override
+    {
+        PageWindowTest::SetUp();
+        SetPaper(PaperWidth, PaperHeight, Dpi);
+        Start();
+        win::test::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        PrintState::set_sheet_sink(nullptr);
+        PageWindowTest::TearDown();
+        PrintCleanup();
+    }
+    void SetPaper(int width, int height, int dpi)
+    {
+        PrintState::Settings s;
+        s.width = width, s.height = height, s.dpi = dpi;
+        s.folder = dir.root();
+        s.file = dir.root() + "/flow.pdf";
+        PrintState::set_settings(s);
+    }
+    void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        win::test::ProcessEvents();
+    }
+    void CollectSheets()
+    {
+        PrintState::set_sheet_sink([this](int, const unsigned char* px, int w, int h, int bpl) {
+            Sheet s;
+            s.width = w, s.height = h;
+            s.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+            for (int y = 0; y < h; ++y)
+                std::copy(px + static_cast<std::size_t>(y) * bpl, px + static_cast<std::size_t>(y) * bpl + w * 4,
+                          s.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
+            sheets.push_back(std::move(s));
+        });
+    }
+
+    // A program whose main page holds the start block and one block in each given tile
+    // (row and column from 1), no lines between them.
+    std::string MakeTiledFile(const std::vector<TilePlace>& places, const std::string& name = "tiles.ed")
+    {
+        std::int32_t pageW = 0, pageH = 0;
+        GetPrintPageSize(FindFont("powerblock_label"), pageW, pageH, 1);
+        EXPECT_GT(pageW, 0);
+        EXPECT_GT(pageH, 0);
+        auto middle = [&](const TilePlace& t, int& x, int& y) {
+            x = (2 * t.column - 1) * pageW / 2 - 26;
+            y = (2 * t.row - 1) * pageH / 2 - 26;
+        };
+        std::string path = dir.root() + "/" + name;
+        auto* program = new Program(path.c_str(), 0);
+        auto* main = new Page(program, "Main", MainPageType, 0);
+        program->AddPage(main);
+        main->AddSubPageBlocks(MainPageType);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            int x, y;
+            middle(places[i], x, y);
+            PowerBlock* start = nullptr;
+            for (PowerBlock* b : main->blocks)
+                if (b->type == StartBlockType)
+                    start = b;
+            if (i == 0 && start)
+                start->MoveTo(x, y);
+            else
+                Block(main, 393, ("Block" + std::to_string(i)).c_str(), x, y);
+        }
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+        return path;
+    }
+
+    int PdfPages(const std::string& pdf)
+    {
+        const std::string info = RunCommand("pdfinfo '" + pdf + "'");
+        const auto at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    }
+    std::string PdfPageText(const std::string& pdf, int page)
+    {
+        const std::string n = std::to_string(page);
+        return RunCommand("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -");
+    }
+    std::vector<std::string> PdfFiles()
+    {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.root()))
+            if (e.path().extension() == ".pdf" || e.path().extension() == ".part")
+                found.push_back(e.path().filename().string());
+        return found;
+    }
+
+    std::vector<Sheet> sheets;
+};
+
+// The tiles that hold something print row by row, each under its header; a tile with
+// nothing prints no sheet, so a page whose first tile is empty starts at "Page A-2".
+TEST_F(PagePrintTest, TilesPrintRowByRowUnderTheirHeaders)
+{
+    // Start block in A-2, then A-4, C-1 and C-3; every other tile is empty.
+    EditChild* pane = Open(MakeTiledFile({{1, 2}, {1, 4}, {3, 3}, {3, 1}}));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(IsCommandAvailable(CM_PRINTFLOW));
+    Command(CM_PRINTFLOW);
+    const std::string pdf = PrintState::last_output();
+    ASSERT_EQ(pdf, dir.root() + "/flow.pdf");
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"Page A-2", "Begin"}, {"Page A-4", "Block1"}, {"Page C-1", "Block3"}, {"Page C-3", "Block2"}};
+    ASSERT_EQ(PdfPages(pdf), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string text = PdfPageText(pdf, static_cast<int>(i) + 1);
+        EXPECT_NE(text.find(expected[i].first), std::string::npos) << i << "\n" << text;
+        EXPECT_NE(text.find(expected[i].second), std::string::npos) << i << "\n" << text;
+        EXPECT_NE(text.find("(Main)"), std::string::npos) << text;
+        // The header names the whole program file.
+        EXPECT_NE(text.find(dir.root()), std::string::npos) << text;
+    }
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png '" + pdf + "' '" + PngPath("pageprint-tiles") + "'").c_str()), 0);
+}
+
+// On letter paper the small flow fits one sheet but for the end of a stub's label, which
+// goes onto a second: blocks, output names, the note and the label come out as text.
+TEST_F(PagePrintTest, FlowOnLetterPaperReadsAsText)
+{
+    SetPaper(1275, 1650, 150);
+    ASSERT_NE(Open(MakeFlowFile()), nullptr);
+    Command(CM_PRINTFLOW);
+    const std::string pdf = PrintState::last_output();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png '" + pdf + "' '" + PngPath("pageprint-flow") + "'").c_str()), 0);
+    ASSERT_EQ(PdfPages(pdf), 2);
+    const std::string first = PdfPageText(pdf, 1), second = PdfPageText(pdf, 2);
+    for (const char* t : {"(Main)", "Page A-1", "Begin", "Welcome", "Menu", "Goodbye", "Announcement",
+                          "Key Pressed", "Callers hear the welcome", "and the menu."})
+        EXPECT_NE(first.find(t), std::string::npos) << t << "\n" << first;
+    // The stub's label "Welcome" straddles the tiles' border: its end is on the second sheet
+    // (the text is there whole, clipped).
+    for (const char* t : {"(Main)", "Page A-2", "Welcome"})
+        EXPECT_NE(second.find(t), std::string::npos) << t << "\n" << second;
+    EXPECT_EQ(second.find("Menu"), std::string::npos) << second;
+}
+
+// What a print leaves on the screen: the same zoom, page grid and display objects, and a
+// program as changed as it was before.
+TEST_F(PagePrintTest, ScreenAndProgramStayAsTheyWere)
+{
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    CollectSheets();
+    app->SetOption(settings::OptPrintGrid, true);
+    std::int32_t w = 0, h = 0;
+    GetPrintPageSize(pane, w, h, 1);
+    pane->SetPrintPageSize(w, h);
+    pane->SetZoom(75, 7);
+    pane->Rebuild();
+    win::test::ProcessEvents();
+    Program* program = pane->GetProgram();
+    std::size_t perJob = 0;
+    for (bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        if (modified)
+            program->SetModified();
+        else
+            program->ClearModified();
+        const int zoom = pane->GetZoom(), gridX = pane->PageGridSpacingX(), gridY = pane->PageGridSpacingY();
+        std::size_t objects = 0;
+        for (int layer = 0; layer < ObjectChild::LayerCount; ++layer)
+            objects += pane->Layer(layer).size();
+        const std::size_t before = sheets.size();
+        Command(CM_PRINTFLOW);
+        // The flow needs more than one sheet of this paper, each job the same.
+        EXPECT_GT(sheets.size(), before + 1);
+        if (perJob) {
+            EXPECT_EQ(sheets.size() - before, perJob);
+        }
+        perJob = sheets.size() - before;
+        EXPECT_EQ(program->IsModified(), modified);
+        EXPECT_EQ(pane->GetZoom(), zoom);
+        EXPECT_EQ(pane->PageGridSpacingX(), gridX);
+        EXPECT_EQ(pane->PageGridSpacingY(), gridY);
+        std::size_t after = 0;
+        for (int layer = 0; layer < ObjectChild::LayerCount; ++layer)
+            after += pane->Layer(layer).size();
+        EXPECT_EQ(after, objects);
+    }
+    EXPECT_GT(pane->PageGridSpacingX(), 0);
+    EXPECT_EQ(pane->GetZoom(), 75);
+    // The text note keeps its own font.
+    VZTextUI* note = pane->GetPage()->textNotes.front();
+    EXPECT_EQ(note->font.size, -13);
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("pageprint-screen-after.png")));
+}
+
+// Print Frame draws a frame around the printable area of every sheet; without it the
+// sheet's margin stays white. An empty page and paper of one inch print no sheet.
+TEST_F(PagePrintTest, FrameOptionEmptyPageAndTinyPaper)
+{
+    EditChild* pane = Open(MakeTiledFile({{1, 1}}));
+    ASSERT_NE(pane, nullptr);
+    CollectSheets();
+    // The left edge of the printable area, half way down.
+    const int edgeX = Dpi / 2, edgeY = PaperHeight / 2;
+    app->SetOption(settings::OptPrintFrame, true);
+    Command(CM_PRINTFLOW);
+    app->SetOption(settings::OptPrintFrame, false);
+    Command(CM_PRINTFLOW);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].At(edgeX, edgeY), RGB(0, 0, 0));
+    EXPECT_EQ(sheets[1].At(edgeX, edgeY), RGB(255, 255, 255));
+
+    // A SuperBlock page without blocks: the job runs, no sheet.
+    Program* program = pane->GetProgram();
+    auto* empty = new Page(program, "Empty", SuperBlockPageType, 0);
+    program->AddPage(empty);
+    PrintPage(empty);
+    EXPECT_EQ(sheets.size(), 2u);
+
+    // One inch of paper leaves no tile.
+    SetPaper(100, 100, 100);
+    Command(CM_PRINTFLOW);
+    EXPECT_EQ(sheets.size(), 2u);
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+}
+
+// A job that fails after its first sheet (the PDF cannot be written) or that the user
+// cancels with ESC leaves no PDF and no half-written file, and says so.
+TEST_F(PagePrintTest, FailedOrCancelledJobLeavesNoFile)
+{
+    EditChild* pane = Open(MakeTiledFile({{1, 1}, {1, 2}, {2, 1}}));
+    ASSERT_NE(pane, nullptr);
+    const bool modified = pane->GetProgram()->IsModified();
+
+    // The file written beside the PDF cannot be made: a folder is in its place.
+    fs::create_directories(dir.root() + "/flow.pdf.part/blocker");
+    Command(CM_PRINTFLOW);
+    fs::remove_all(dir.root() + "/flow.pdf.part");
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_NE(win::test::MessageBoxes()[0].text.find("Printing the flow failed"), std::string::npos);
+    EXPECT_TRUE(PdfFiles().empty());
+    EXPECT_EQ(PrintState::last_output(), "");
+
+    // ESC pressed while the first sheet prints: the job is dropped.
+    win::test::ClearMessageBoxes();
+    ::PostMessage(Frame()->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    PrintPage(pane->GetPage());
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_NE(win::test::MessageBoxes()[0].text.find("cancelled"), std::string::npos);
+    EXPECT_TRUE(PdfFiles().empty());
+
+    // The next job prints all three sheets.
+    win::test::ClearMessageBoxes();
+    Command(CM_PRINTFLOW);
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+    EXPECT_EQ(PdfPages(dir.root() + "/flow.pdf"), 3);
+    EXPECT_EQ(pane->GetProgram()->IsModified(), modified);
+}
+
+} // namespace
