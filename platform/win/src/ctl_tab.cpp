@@ -1,6 +1,7 @@
 // The tab control: a row of tabs over a framed display area in which the owner places its
 // pages. A click asks TCN_SELCHANGING first (a non-zero answer keeps the tab) and reports
-// TCN_SELCHANGE; TCM_SETCURSEL changes the tab silently.
+// TCN_SELCHANGE; TCM_SETCURSEL changes the tab silently. Notifications and commands of
+// the tab control's own children go on to its parent.
 #include "internal/controls.h"
 
 #include "windows.h"
@@ -100,6 +101,10 @@ public:
             *reinterpret_cast<RECT*>(lParam) = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
             return TRUE;
         }
+        case WM_NOTIFY:
+        case WM_COMMAND:
+            // Controls placed on the tab control report to its parent, which owns the pages.
+            return SendMessage(GetParent(hwnd()), msg, wParam, lParam);
         case TCM_ADJUSTRECT: {
             auto* r = reinterpret_cast<RECT*>(lParam);
             int top = barHeight() + kBorder, side = kBorder;

@@ -258,6 +258,8 @@ protected:
     VZTextUI* EditedNote = nullptr;
     VZTextBase* NoteEditor = nullptr;
     void SetMode(int mode);
+    // Starts the image drag of the lone grabbed block at the pointer; false when none starts.
+    bool StartImageDrag(const TPoint& point);
     void ShowStatus(const char* text);
     Grid Objects;
     std::int32_t PageExtentHeight = 0;

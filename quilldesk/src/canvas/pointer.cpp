@@ -6,6 +6,7 @@
 #include <quillcore.h>
 
 #include "canvas/bandlist.h"
+#include "canvas/blockimages.h"
 #include "canvas/displayobjects.h"
 #include "canvas/editchild.h"
 #include "canvas/objectchild.h"
@@ -20,6 +21,9 @@
 #include "vzui/uimdiframe.h"
 #include "vzui/vzcpycon.h"
 #include "vzui/vzcommand.h"
+#include "vzcommon/vzimagelist.h"
+#include "vzplt/vzmainframe.h"
+#include "vzplt/vzpalette.h"
 
 namespace {
 
@@ -331,11 +335,60 @@ void ObjectChild::AutoScrollDuringDrag(POINT client)
 
 void ObjectChild::CancelDrag()
 {
-    if (Mode != 2)
-        return;
-    SetMode(0);
-    if (TheDragInfo.source == this && IsOutlineDrag(TheDragInfo))
-        TheBandList().Clear();
+    VZMainFrame* frame = VZMainFrame::GetFrameWindow();
+    if (Mode == 2) {
+        SetMode(0);
+        if (TheDragInfo.source == this) {
+            if (IsOutlineDrag(TheDragInfo))
+                TheBandList().Clear();
+            else if (frame)
+                frame->CancelDrag();
+        }
+    }
+    // A drag from the block palette ends too.
+    if (VZInTabWnd* tabs = frame ? frame->GetTabWnd() : nullptr) {
+        if (tabs->IsDragging())
+            frame->CancelDrag();
+        tabs->CancelIconDrag();
+    }
+}
+
+bool ObjectChild::StartImageDrag(const TPoint& point)
+{
+    VZMainFrame* frame = VZMainFrame::GetFrameWindow();
+    UIObject* model = Grabbed ? Grabbed->model : nullptr;
+    if (!frame || !ZoomedBlockIconList || !model || model->isA() != PowerBlockClassId)
+        return false;
+    ImageList_EndDrag();
+    const SIZE cell = ZoomedBlockIconList->GetCellSize();
+    const int image = BlockImageIndex(static_cast<PowerBlock*>(model)->type);
+
+    VZDC screen(::GetDC(nullptr));
+    VZBitmapColor colour;
+    VZBitmapBW mask, checker;
+    const bool made = colour.Create(&screen, cell.cx, cell.cy) && mask.Create(cell.cx, cell.cy) &&
+                      checker.Create(cell.cx, cell.cy);
+    ::ReleaseDC(nullptr, screen.m_hDC);
+    screen.m_hDC = nullptr;
+    if (!made)
+        return false;
+    ZoomedBlockIconList->CopyImage(image, &colour, ILD_NORMAL);
+    ZoomedBlockIconList->CopyMask(image, &mask);
+    checker.BuildMask(&mask, 0x10);
+    VZImageList list;
+    if (!list.Create(cell.cx, cell.cy, ILC_COLOR24 | ILC_MASK, 1, 0) || list.Add(&colour, &checker) < 0)
+        return false;
+
+    std::int32_t x, y;
+    DeviceToLogical(point.x, point.y, x, y);
+    if (OptionSet(SnapToGridOption))
+        SnapLogicalPoint(x, y);
+    LogicalToDevice(x, y, x, y);
+    POINT at{x, y};
+    ::ClientToScreen(GetHandle(), &at);
+    LastDragPos = at;
+    frame->BeginDrag(list.m_hImageList, at.x, at.y, 0, nullptr, 1);
+    return true;
 }
 
 // ---- mouse ------------------------------------------------------------------------------
@@ -466,9 +519,10 @@ void ObjectChild::EvMouseMove(UINT keys, const TPoint& point)
             return;
         }
         if (model->isA() == PowerBlockClassId && Selection.count() < 2) {
-            // A lone block is dragged as an image by the main window's drag manager,
-            // which the block palette brings; without it no drag starts.
-            SetMode(0);
+            // A lone block is dragged as an image by the main window's drag manager;
+            // without it no drag starts.
+            if (!StartImageDrag(point))
+                SetMode(0);
             return;
         }
         POINT screen{point.x, point.y};
@@ -478,6 +532,14 @@ void ObjectChild::EvMouseMove(UINT keys, const TPoint& point)
         break;
     }
     case 2:
+        if (!IsOutlineDrag(TheDragInfo)) {
+            if (VZMainFrame* frame = VZMainFrame::GetFrameWindow()) {
+                POINT screen{point.x, point.y};
+                ::ClientToScreen(GetHandle(), &screen);
+                frame->DragMove(keys, screen.x, screen.y, this);
+            }
+            break;
+        }
         AutoScrollDuringDrag(POINT{point.x, point.y});
         TrackDrag(false, point.x, point.y);
         break;
@@ -507,6 +569,19 @@ void ObjectChild::EvLButtonUp(UINT keys, const TPoint& point)
     case 1: SetMode(0); break;
     case 2: {
         SetMode(0);
+        if (!IsOutlineDrag(TheDragInfo)) {
+            // The image drag ends over a pane of the page window (message 1230) or with
+            // message 52 elsewhere.
+            if (VZMainFrame* frame = VZMainFrame::GetFrameWindow()) {
+                POINT screen{point.x, point.y};
+                ::ClientToScreen(GetHandle(), &screen);
+                frame->EndDrag(screen.x, screen.y, FALSE);
+            }
+            TheBandList().Clear();
+            TheDragInfo = DragInfo{};
+            Grabbed = nullptr;
+            break;
+        }
         const bool failed = !TrackDrag(true, point.x, point.y);
         if (TheDragInfo.source)
             TheDragInfo.source->EndDragFeedback(TheDragInfo, failed);

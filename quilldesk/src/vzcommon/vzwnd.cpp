@@ -106,6 +106,9 @@ LRESULT VZWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST:
         return OnNcHitTest(x, y);
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+        return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(keys, x, y);
         return 0;
@@ -189,6 +192,10 @@ void VZWnd::OnMouseMove(UINT nFlags, int x, int y)
 LRESULT VZWnd::OnNcHitTest(int x, int y) { return ::DefWindowProc(m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
 void VZWnd::OnPaint() { ::DefWindowProc(m_hWnd, WM_PAINT, 0, 0); }
 void VZWnd::OnSize(UINT nType, int cx, int cy) { ::DefWindowProc(m_hWnd, WM_SIZE, nType, MAKELPARAM(cx, cy)); }
+void VZWnd::OnCaptureChanged(HWND hwndNew)
+{
+    ::DefWindowProc(m_hWnd, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwndNew));
+}
 
 // Only the windows that handle these messages may receive them.
 void VZWnd::OnBeginDrag(NMLISTVIEW*) { VZASSERT(0); }

@@ -67,6 +67,8 @@ public:
     virtual void OnAddTab(WPARAM wParam, LPARAM lParam);
     virtual void OnSelectTab(WPARAM wParam);
     virtual void OnClearAll();
+    // The window lost the mouse capture (hwndNew takes it, or null).
+    virtual void OnCaptureChanged(HWND hwndNew);
 
     // Creates a window of a class registered with VZWndProc and connects it to this
     // object. Answers 1, or 0 when the system could not create the window.

@@ -50,10 +50,10 @@ constexpr CommandRow kRows[] = {
     {CM_CHANGETEXTNOTEFONT, "Change Text Note &Font...", {None, None}, -1, "Change the font of all selected Text Notes.", "CmChangeTextNoteFont", R::Notes, O::Frame},
     {CM_EDITTEXTNOTE, "&Edit Text Note\tCtrl+E", {Ctrl('E'), None}, -1, "Edit a Text Note.", "CmEditTextNote", R::OneNote, O::Frame},
     // View
-    {CM_VIEWPALETTE, "&Palette", {None, None}, -1, "Show palette window if checked, hide if not checked.", "CmViewPalette", R::Palette, O::Pending},
+    {CM_VIEWPALETTE, "&Palette", {None, None}, -1, "Show palette window if checked, hide if not checked.", "CmViewPalette", R::Palette, O::Frame},
     {CM_VIEWTOOLBAR, "&Tool Bar", {None, None}, -1, "Show Tool Bar if checked, hide if not checked.", "CmViewToolBar", R::Untracked, O::Frame},
     {CM_PAGEGRID, "Page &Grid", {None, None}, -1, "Display page grid lines if checked, hide if not checked.", "CmPageGrid", R::Untracked, O::Frame},
-    {CM_FULLSCREEN, "F&ull screen", {None, None}, -1, "FullScreen mode on if checked, off if unchecked.", "CmFullScreen", R::FullScreen, O::Pending},
+    {CM_FULLSCREEN, "F&ull screen", {None, None}, -1, "FullScreen mode on if checked, off if unchecked.", "CmFullScreen", R::FullScreen, O::Frame},
     {CM_ZOOMIN, "Zoom &In\t+", {Key(VK_ADD), None}, 4, "Zoom in (make objects larger).", "CmZoomIn", R::App, O::Frame},
     {CM_ZOOMOUT, "Zoom &Out\t-", {Key(VK_SUBTRACT), None}, 5, "Zoom out (make objects smaller).", "CmZoomOut", R::App, O::Frame},
     {CM_ZOOMNORMAL, "&Zoom Normal\tCtrl+PgUp", {Key(VK_PRIOR, true), None}, 6, "Return to normal viewing mode.", "CmZoomNormal", R::App, O::Frame},
@@ -99,7 +99,7 @@ constexpr CommandRow kRows[] = {
     {CM_SCROLLTOP, nullptr, {Key(VK_HOME, true), None}, -1, nullptr, "CmScrollTop", R::App, O::Frame},
     // Answered, issued by nothing
     {CM_NEWSUPERBLOCK, nullptr, {None, None}, -1, nullptr, "CmNewSuperBlock", R::Untracked, O::Frame},
-    {CM_OLDPOWERBLOCKS, nullptr, {None, None}, -1, nullptr, "CmOldPowerBlocks", R::Untracked, O::Pending},
+    {CM_OLDPOWERBLOCKS, nullptr, {None, None}, -1, nullptr, "CmOldPowerBlocks", R::Untracked, O::Frame},
     {CM_SMARTROUTING, nullptr, {None, None}, -1, nullptr, "CmSmartRouting", R::Untracked, O::Pending},
     {CM_VIEWSTATUSLINE, nullptr, {None, None}, -1, nullptr, "CmViewStatusLine", R::Untracked, O::Pending},
     {CM_LABELSTUBGOTOS, nullptr, {None, None}, -1, nullptr, "CmLabelStubGotos", R::Untracked, O::Pending},

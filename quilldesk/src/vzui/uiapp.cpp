@@ -147,7 +147,7 @@ void UIApp::InitInstance() {
         qpfSetNotificationMessage(EngineNotifyMessage);
         BlockIconSet = new Icons(current);
         OldBlockIconSet = new Icons(old);
-        // The "Blocks" palette window is made here once the palettes exist.
+        frame->CreatePaletteWindow(BlockIconSet, true);
         if (controller) controller->RecoverApplications();
     }
     SplashProgress(100);

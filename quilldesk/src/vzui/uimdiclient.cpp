@@ -30,7 +30,8 @@ void UIMDIClient::CmCascadeChildren() {
 void UIMDIClient::CmResetWindows() {
     UIMDIFrame* frame = UIApp::MainFrame();
     if (!frame) return;
-    // Placing the palette window (or, without one, toggling the block palette) belongs to
-    // the palette windows, which this build does not have yet.
+    // The palette window has no window of its own, so placing it changes nothing on screen;
+    // without one the block palette is toggled.
+    if (!frame->HasCurrentPalette()) frame->CmViewPalette();
     frame->SendMessage(ArrangeChildrenMessage, 2);
 }

@@ -13,6 +13,7 @@
 #include "vzui/uicommandlink.h"
 #include "vzui/uisettings.h"
 #include "vzui/vzcontroller.h"
+#include "vzplt/vzmainframe.h"
 
 #include <owl/applicat.h>
 
@@ -57,6 +58,7 @@ ClipboardProgram* UIMDIFrame::Clipboard() { return g_clipboard; }
 
 UIMDIFrame::UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* module)
     : TMDIFrame(UIApp::ProductName(), "MAINMENU", client, module), Layout(&layout) {
+    MainWindowObject = new VZMainFrame();
     StatusLine = commandlink::MakeStatusLine(this);
     ToolBar = commandlink::MakeToolBar(this);
     Recent.Load();
@@ -65,6 +67,7 @@ UIMDIFrame::UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* m
 
 UIMDIFrame::~UIMDIFrame() {
     Closing = 1;
+    DestroyPalettes();
     VZSetMainWindow(nullptr); // message boxes from now on have no owner
     Recent.Save();
     Children.clear();
@@ -83,6 +86,7 @@ void UIMDIFrame::SetupWindow() {
     UIApp::SplashProgress(80);
     TMDIFrame::SetupWindow();
     VZSetMainWindow(GetHandle());
+    SetupPalette();
 
     UIApp* app = UIApp::Get();
     if (app && app->IsOptionSet(settings::OptStatusLine)) {
@@ -191,7 +195,7 @@ LRESULT UIMDIFrame::EvLayoutChildren(WPARAM, LPARAM) {
     TMDIClient* client = GetClientWindow();
     if (client && client->GetHandle() && !client->IsIconic())
         client->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    // The docked block palette is laid out here once the palettes exist.
+    LayoutPalette();
     ::SendMessage(GetHandle(), WM_SETREDRAW, TRUE, 0);
     if (client && client->GetHandle()) {
         client->Invalidate(true);
@@ -233,11 +237,6 @@ UIPane* UIMDIFrame::ActiveCanvasOrWarn() {
     UIPane* pane = page->FindPane(PanePage);
     if (!pane) MessageBoxById(19, "Error!", MB_ICONEXCLAMATION);
     return pane;
-}
-
-void UIMDIFrame::RescalePaletteIcons(int) {
-    // The block palette's tab window comes with the palettes; without it there is nothing
-    // to rescale.
 }
 
 // ---- recent files ------------------------------------------------------------------------

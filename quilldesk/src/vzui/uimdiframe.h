@@ -16,6 +16,9 @@
 
 class EditMDI;
 class IconBoxChild;
+class Icons;
+class PaletteMDI;
+class VZMainFrame;
 class Page;
 class Program;
 class StatusLineChild;
@@ -51,8 +54,19 @@ public:
     IconBoxChild* GetToolBar() const { return ToolBar; }
     const LayoutTable& GetLayoutTable() const { return *Layout; }
     bool IsClosing() const { return Closing != 0; }
-    // The palette window's part comes with the palettes; none in this build.
-    bool HasCurrentPalette() const { return false; }
+    // The palette windows: the current one ("Blocks") decides what the block palette shows.
+    bool HasCurrentPalette() const { return CurrentPalette != nullptr; }
+    PaletteMDI* GetCurrentPalette() const { return CurrentPalette; }
+    // A palette window over the set ("Blocks" when current, else "Old PowerBlocks"); its
+    // window is never created. A current one becomes the current palette and fills the
+    // block palette's tabs.
+    PaletteMDI* CreatePaletteWindow(Icons* icons, bool current);
+    // Called by the palette window's destructor.
+    void RemovePaletteWindow(PaletteMDI* palette);
+    // The main-window object (block drags, full screen, the block palette's manager).
+    VZMainFrame* GetMainWindowObject() const { return MainWindowObject; }
+    // The palette's block icons drawn at that zoom (per cent), keeping the selected tab.
+    void RescalePaletteIcons(int zoom);
 
     // Page windows and programs.
     EditMDI* OpenPageWindow(Program* program, Page* page);
@@ -134,8 +148,11 @@ public:
     static class PowerBlock* CurrentBlock();
 
 private:
-    void RescalePaletteIcons(int zoom);
     void FindDynamicPopups();
+    // The palette parts of set-up, layout and destruction.
+    void SetupPalette();
+    void LayoutPalette();
+    void DestroyPalettes();
     void SetCurrentBlock(class PowerBlock* block);
     bool IsPageWindow(UIMDIChild* child) const;
 
@@ -143,6 +160,9 @@ private:
     IconBoxChild* ToolBar = nullptr;
     StatusLineChild* StatusLine = nullptr;
     std::vector<UIMDIChild*> Children;
+    VZMainFrame* MainWindowObject = nullptr;
+    PaletteMDI* CurrentPalette = nullptr;
+    PaletteMDI* OldPalette = nullptr;
     Program* CurrentProgram = nullptr;
     Page* CurrentPage = nullptr;
     int Closing = 0;

@@ -21,12 +21,9 @@
     X(CM_FILEDELETE, CmFileDelete)                                                                                     \
     X(CM_FILELOCKS, CmFileLocks)                                                                                       \
     X(CM_FILEPROPERTIES, CmFileProperties)                                                                             \
-    X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
-    X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
     X(CM_VOICEITEMS, CmVoiceItems)                                                                                     \
     X(CM_FAXITEMS, CmFaxItems)                                                                                         \
-    X(CM_OLDPOWERBLOCKS, CmOldPowerBlocks)                                                                             \
     X(CM_SMARTROUTING, CmSmartRouting)                                                                                 \
     X(CM_VIEWSTATUSLINE, CmViewStatusLine)                                                                             \
     X(CM_LABELSTUBGOTOS, CmLabelStubGotos)                                                                             \
@@ -88,6 +85,9 @@
     X(CM_LINERIGHT, CmLineRight)                                                                                       \
     X(CM_SCROLLHOME, CmScrollHome)                                                                                     \
     X(CM_SCROLLTOP, CmScrollTop)                                                                                       \
+    X(CM_VIEWPALETTE, CmViewPalette)                                                                                   \
+    X(CM_FULLSCREEN, CmFullScreen)                                                                                     \
+    X(CM_OLDPOWERBLOCKS, CmOldPowerBlocks)                                                                             \
     X(CM_FILECLOSE, CmFileClose)                                                                                       \
     X(CM_BLOCKPROPERTIES, CmBlockProperties)                                                                           \
     X(CM_REROUTELINE, CmRerouteLine)                                                                                   \

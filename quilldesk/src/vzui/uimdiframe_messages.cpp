@@ -3,6 +3,10 @@
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
+
+#include "vzplt/palettemdi.h"
+#include "vzplt/vzmainframe.h"
+#include "vzplt/vzpalette.h"
 #include "vzui/pageapp.h"
 #include "vzui/uicommandlink.h"
 #include "vzui/vzcontroller.h"
@@ -87,8 +91,9 @@ LRESULT UIMDIFrame::EvEngineNotify(WPARAM code, LPARAM data) {
             Program* p = window->GetProgram();
             if (std::find(handled.begin(), handled.end(), p) != handled.end()) continue;
             handled.push_back(p);
-            // The palette empties and shows the program again once the palettes exist.
+            if (CurrentPalette) CurrentPalette->SetProgram(nullptr);
             p->OnEngineNotify(notice);
+            if (CurrentPalette) CurrentPalette->SetProgram(p);
         }
         if (ClipboardProgram* clipboard = Clipboard(); clipboard && clipboard->handle == record->program)
             clipboard->OnEngineNotify(notice);
@@ -202,11 +207,6 @@ LRESULT UIMDIFrame::EvArrangeChildren(WPARAM how, LPARAM) {
     return 0;
 }
 
-LRESULT UIMDIFrame::EvGroupIconChosen(WPARAM, LPARAM) {
-    // The current palette shows the group once the palettes exist; there is none here.
-    return 0;
-}
-
 LRESULT UIMDIFrame::EvQueryActiveCanvas(WPARAM, LPARAM) {
     EditMDI* window = ActivePageWindow();
     UIPane* pane = window ? window->FindPane(PanePage) : nullptr;
@@ -215,23 +215,15 @@ LRESULT UIMDIFrame::EvQueryActiveCanvas(WPARAM, LPARAM) {
     return reinterpret_cast<LRESULT>(dynamic_cast<TWindow*>(pane));
 }
 
-void UIMDIFrame::EvClose() {
-    // The block palette closes first and comes back when closing is refused, once the
-    // palettes exist.
-    TMDIFrame::EvClose();
-}
-
-void UIMDIFrame::EvGetMinMaxInfo(MINMAXINFO& info) {
-    // Full-screen limits come with the main-window object of the canvas.
-    TMDIFrame::EvGetMinMaxInfo(info);
-}
-
 void UIMDIFrame::EvTimer(UINT timerId) {
     if (timerId == AutoSaveTimerId)
         if (VZController* controller = VZController::Get()) controller->OnAutoSaveTimer();
 }
 
 void UIMDIFrame::EvActivateApp(bool active, DWORD threadId) {
+    // A move of the block palette ends where it is.
+    if (!active && MainWindowObject)
+        if (VZPaletteManager* manager = MainWindowObject->GetPaletteManager()) manager->CancelTrack();
     if (!active)
         if (EditMDI* window = ActivePageWindow())
             if (UIPane* pane = window->FindPane(PanePage)) pane->CancelDrag();

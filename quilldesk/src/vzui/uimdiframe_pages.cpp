@@ -5,6 +5,8 @@
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
 
+#include "vzplt/palettemdi.h"
+
 #include "model/uifile.h"
 #include "model/uiprog.h"
 #include "vzcommon/progdir.h"
@@ -72,7 +74,10 @@ void UIMDIFrame::UpdateWindowTitles() {
 void UIMDIFrame::SetCurrentProgram(Program* program) {
     if (program != CurrentProgram) {
         CurrentProgram = program;
-        // The palette shows the program's groups once the palettes exist.
+        if (CurrentPalette) {
+            CurrentPalette->SetProgram(program);
+            CurrentPalette->RefreshPanes();
+        }
     }
     RefreshFindBlockDialog();
 }

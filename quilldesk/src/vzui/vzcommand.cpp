@@ -1,6 +1,8 @@
 // The command state record, its rules and its views.
 #include "vzui/vzcommand.h"
 
+#include "vzplt/vzmainframe.h"
+
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
 #include "vzcommon/vzassert.h"
@@ -142,10 +144,12 @@ void VZCommandHandler::UpdateCommands()
         VZASSERT(row != 0);
         SetEnabled(id, RuleHolds(row->rule, controller));
         bool checked = false;
+        // Without a controller the main-window object answers for itself.
+        VZMainFrame* frame = VZMainFrame::GetFrameWindow();
         if (row->rule == CommandRule::Palette)
-            checked = controller && controller->IsPaletteShown();
+            checked = controller ? controller->IsPaletteShown() : frame && frame->IsPaletteShown();
         else if (row->rule == CommandRule::FullScreen)
-            checked = controller && controller->IsFullScreen();
+            checked = controller ? controller->IsFullScreen() : frame && frame->IsFullScreen();
         SetChecked(id, checked);
     }
 }

@@ -13,6 +13,7 @@
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
+#include "vzplt/vzmainframe.h"
 
 #include <win/testing.h>
 #include <windows.h>
@@ -31,7 +32,15 @@ protected:
         app = std::make_unique<UIApp>("Quillmaker", nullptr, nullptr, "", SW_SHOW);
         app->InitInstance();
         win::test::ProcessEvents();
+        // The pages get the whole MDI area: the docked block palette is closed unless a
+        // test wants it.
+        if (!keepPalette && Frame() && Frame()->GetMainWindowObject() &&
+            Frame()->GetMainWindowObject()->IsPaletteShown()) {
+            Frame()->CmViewPalette();
+            win::test::ProcessEvents();
+        }
     }
+    bool keepPalette = false;
     void TearDown() override
     {
         if (app) {

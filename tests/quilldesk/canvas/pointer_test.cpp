@@ -96,12 +96,13 @@ TEST_F(PointerTest, AClickSelectsABlockAndADragStartsOnlyAfterFourPixels)
     EXPECT_EQ(Status(), "Drag Block to new location or double click to edit properties.");
     Mouse(WM_MOUSEMOVE, POINT{welcome.x + 3, welcome.y + 3}, MK_LBUTTON);
     EXPECT_EQ(pane->PointerMode(), 1);
-    // A lone block is dragged as an image by the palette's drag manager, which this build
-    // lacks: no drag starts.
+    // A lone block is dragged as an image by the main window's drag manager.
     Mouse(WM_MOUSEMOVE, POINT{welcome.x + 4, welcome.y}, MK_LBUTTON);
-    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(pane->PointerMode(), 2);
+    EXPECT_TRUE(VZMainFrame::GetFrameWindow()->IsDragging());
     Mouse(WM_LBUTTONUP, POINT{welcome.x + 4, welcome.y});
-    EXPECT_EQ(BlockNamed("Welcome")->x, 340);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_FALSE(VZMainFrame::GetFrameWindow()->IsDragging());
 }
 
 TEST_F(PointerTest, TwoSelectedBlocksAreDraggedWithOutlinesAndMovedTogether)

@@ -10,6 +10,8 @@
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
+#include "vzplt/vzmainframe.h"
+#include "vzplt/vzpalette.h"
 
 #include <win/testing.h>
 #include <windows.h>

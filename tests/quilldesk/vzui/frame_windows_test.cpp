@@ -510,7 +510,9 @@ TEST_F(FrameWindows, LayoutOfTheStripsAndTheMDIClient)
     EXPECT_EQ(mdi.top, bar.bottom);
     EXPECT_EQ(mdi.bottom, line.top);
     EXPECT_EQ(line.bottom, client.bottom);
-    EXPECT_EQ(mdi.Width(), client.Width());
+    // The docked block palette takes its strip at the left.
+    EXPECT_EQ(mdi.left, Frame()->GetMainWindowObject()->GetPaletteManager()->GetDockedSize().cx);
+    EXPECT_EQ(mdi.right, client.right);
 
     // Hidden strips give their room to the MDI client.
     Frame()->GetStatusLine()->SetVisible(false);

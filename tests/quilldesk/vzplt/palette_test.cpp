@@ -1,0 +1,231 @@
+// The block palette in the real main frame: its tabs and list follow the palette window and
+// the open program, the tab window's messages, and the palette's place beside the MDI client.
+#include <gtest/gtest.h>
+
+#include "palette_fixture.h"
+
+#include "vzui/commandids.h"
+
+#include <filesystem>
+
+namespace {
+
+TEST_F(PaletteTest, StartsDockedWithATabPerShownGroupAndTheFirstGroupListed)
+{
+    StartWithPalette();
+    EXPECT_TRUE(MainObject()->IsPaletteShown());
+    EXPECT_FALSE(Manager()->IsFloating());
+    EXPECT_TRUE(Frame()->IsMenuCommandChecked(CM_VIEWPALETTE));
+
+    // The strip lies at the left of the client area, the MDI client beside it, both as high.
+    const RECT strip = RectInParent(Manager()->GetPaletteWnd()->m_hWnd);
+    const RECT mdi = RectInParent(MdiClient());
+    EXPECT_EQ(strip.left, 0);
+    EXPECT_EQ(strip.right, 213);
+    EXPECT_EQ(mdi.left, 213);
+    EXPECT_EQ(strip.top, mdi.top);
+    EXPECT_EQ(strip.bottom, mdi.bottom);
+
+    const std::vector<GroupIcon*> shown = ShownGroups();
+    ASSERT_GE(shown.size(), 3u);
+    std::vector<std::string> names;
+    for (GroupIcon* g : shown)
+        names.emplace_back(g->name);
+    EXPECT_EQ(TabTexts(), names);
+    EXPECT_EQ(SelectedTab(), 0);
+    EXPECT_EQ(Palette()->GetShownGroup(), shown.front());
+    ExpectListShows(shown.front());
+
+    // A hidden group is offered no tab.
+    for (GroupIcon* g : Palette()->GetGroupPane()->GetItemList())
+        if (!g->IsShown())
+            for (const std::string& tab : TabTexts())
+                EXPECT_NE(tab, g->name);
+
+    const std::string png = PngPath("palette-docked.png");
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), png));
+    // The list of the palette is white, the tool bar and the strip's frame grey.
+    RECT list;
+    ::GetWindowRect(List(), &list);
+    RECT frame;
+    ::GetWindowRect(Frame()->GetHandle(), &frame);
+    EXPECT_EQ(win::test::WindowPixel(Frame()->GetHandle(), list.right - frame.left - 8, list.bottom - frame.top - 8),
+              RGB(255, 255, 255));
+}
+
+TEST_F(PaletteTest, ChoosingATabListsItsGroupAndAZoomChangeKeepsTheTab)
+{
+    StartWithPalette();
+    const std::vector<GroupIcon*> shown = ShownGroups();
+    RECT tab;
+    ::SendMessage(TabCtrl(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    win::test::Mouse(TabCtrl(), WM_LBUTTONDOWN, tab.left + 5, tab.top + 5, MK_LBUTTON);
+    win::test::Mouse(TabCtrl(), WM_LBUTTONUP, tab.left + 5, tab.top + 5);
+    win::test::ProcessEvents();
+    EXPECT_EQ(SelectedTab(), 1);
+    ExpectListShows(shown[1]);
+
+    Frame()->RescalePaletteIcons(55);
+    EXPECT_EQ(SelectedTab(), 1);
+    ExpectListShows(shown[1]);
+    EXPECT_EQ(TabTexts().size(), shown.size());
+    EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 55 * 40 / 100);
+    auto list = reinterpret_cast<HIMAGELIST>(::SendMessage(List(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    EXPECT_EQ(list, ZoomedBlockIconList->m_hImageList);
+}
+
+TEST_F(PaletteTest, TheTabsFollowTheOpenProgramAndTheListIsAlwaysTheSelectedTabs)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(Palette()->GetProgram(), pane->GetProgram());
+    // A program without imports offers the icon set's groups; the third is listed and its tab
+    // is the selected one.
+    const std::vector<GroupIcon*> shown = ShownGroups();
+    GroupIcon* current = Palette()->GetGroupPane()->GetCurrentGroup();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current, *std::next(Palette()->GetGroupPane()->GetItemList().begin(), 2));
+    ASSERT_GE(SelectedTab(), 0);
+    EXPECT_EQ(shown[static_cast<std::size_t>(SelectedTab())], current);
+    ExpectListShows(current);
+
+    // Closing the program's window leaves the palette with no program, still matching.
+    Frame()->SetCurrentProgram(nullptr);
+    EXPECT_EQ(Palette()->GetProgram(), nullptr);
+    ExpectListShows(shown[static_cast<std::size_t>(SelectedTab())]);
+}
+
+// A group of the given name, as the engine's table would give it.
+struct FakeGroup {
+    explicit FakeGroup(const char* name) : entry{name, 0, "hint", "RLL", 0, &end}, group(&entry) {}
+    PowerBlockInfo end{};
+    IconGroupEntry entry;
+    GroupIcon group;
+};
+
+TEST_F(PaletteTest, SpecialGroupsListTheProgramsOwnGroupOfThatKind)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Program* program = pane->GetProgram();
+    FakeGroup custom("Custom"), superBlocks("SuperBlocks"), verification("Verification Blocks"),
+        library("QUOTES.RLL"), plain("Plain");
+    FakeGroup programCustom("program's custom blocks");
+
+    struct Case {
+        GroupIcon* chosen;
+        GroupIcon* listedWithout; // the program has no group of that kind
+        GroupIcon* listedWith;    // the program has one
+    };
+    const Case cases[] = {
+        {&custom.group, nullptr, &programCustom.group},
+        {&superBlocks.group, nullptr, &programCustom.group},
+        {&verification.group, nullptr, &programCustom.group},
+        {&library.group, &library.group, &library.group},
+        {&plain.group, &plain.group, &plain.group},
+    };
+    for (const Case& c : cases) {
+        Palette()->SetProgram(program);
+        Frame()->SendMessage(1232, 0, reinterpret_cast<LPARAM>(c.chosen));
+        EXPECT_EQ(Palette()->GetShownGroup(), c.listedWithout) << c.chosen->name;
+        EXPECT_EQ(ListCount(), 0) << c.chosen->name;
+
+        // With the program's own group the same choice lists that group, also after the
+        // program is shown again.
+        program->customBlockGroup = program->superBlockGroups[0] = program->superBlockGroups[1] =
+            &programCustom.group;
+        Palette()->SetProgram(program);
+        Palette()->ShowGroup(c.chosen);
+        EXPECT_EQ(Palette()->GetShownGroup(), c.listedWith) << c.chosen->name;
+        program->customBlockGroup = program->superBlockGroups[0] = program->superBlockGroups[1] = nullptr;
+        Palette()->SetProgram(program);
+    }
+}
+
+TEST_F(PaletteTest, TabWindowMessages)
+{
+    StartWithPalette();
+    VZInTabWnd* tabs = Tabs();
+    PowerBlockIcon* icon = BlockIconSet->FindIconByType(393);
+    ASSERT_NE(icon, nullptr);
+
+    // 1233 clears tabs and items; tabs added afterwards come in the order they are added.
+    tabs->SendMessage(1233);
+    EXPECT_TRUE(TabTexts().empty());
+    EXPECT_EQ(ListCount(), 0);
+    tabs->SendMessage(1227, reinterpret_cast<WPARAM>("One"), 0);
+    tabs->SendMessage(1227, reinterpret_cast<WPARAM>("Two"), 0);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"One", "Two"}));
+
+    // 1228 selects without telling the frame: the list stays as it is.
+    tabs->SendMessage(1228, 1);
+    EXPECT_EQ(SelectedTab(), 1);
+    EXPECT_EQ(ListCount(), 0);
+
+    // 1225 appends an item with its picture and icon; 1226 clears the items.
+    VZPalettePBItem first("First", 7, reinterpret_cast<LPARAM>(icon));
+    VZPalettePBItem second("Second", 24, 0);
+    tabs->SendMessage(1225, 0, reinterpret_cast<LPARAM>(&first));
+    tabs->SendMessage(1225, 0, reinterpret_cast<LPARAM>(&second));
+    std::string text;
+    ASSERT_EQ(ListCount(), 2);
+    LVITEM item = ListItem(0, text);
+    EXPECT_EQ(text, "First");
+    EXPECT_EQ(item.iImage, 7);
+    EXPECT_EQ(item.lParam, reinterpret_cast<LPARAM>(icon));
+    ListItem(1, text);
+    EXPECT_EQ(text, "Second");
+    tabs->SendMessage(1226);
+    EXPECT_EQ(ListCount(), 0);
+
+    // Closing the tab window itself is refused with a beep.
+    win::test::ClearMessageBeeps();
+    tabs->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(::IsWindow(tabs->m_hWnd));
+    EXPECT_EQ(win::test::MessageBeeps().size(), 1u);
+
+    // A new tab window shows "Loading..." until the first tab replaces it.
+    Manager()->DestroyPalette();
+    EXPECT_FALSE(Frame()->IsMenuCommandChecked(CM_VIEWPALETTE));
+    Manager()->CreatePalette();
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"Loading..."});
+    Tabs()->SendMessage(1227, reinterpret_cast<WPARAM>("Groups"), 0);
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"Groups"});
+}
+
+TEST_F(PaletteTest, ViewPaletteClosesAndReopensItAndTheMdiClientTakesTheStrip)
+{
+    StartWithPalette();
+    Frame()->SendMessage(WM_COMMAND, CM_VIEWPALETTE);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(MainObject()->IsPaletteShown());
+    EXPECT_EQ(Tabs(), nullptr);
+    EXPECT_FALSE(Frame()->IsMenuCommandChecked(CM_VIEWPALETTE));
+    EXPECT_EQ(RectInParent(MdiClient()).left, 0);
+
+    Frame()->SendMessage(WM_COMMAND, CM_VIEWPALETTE);
+    win::test::ProcessEvents();
+    ASSERT_NE(Tabs(), nullptr);
+    EXPECT_TRUE(Frame()->IsMenuCommandChecked(CM_VIEWPALETTE));
+    EXPECT_EQ(RectInParent(MdiClient()).left, 213);
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+    ExpectListShows(ShownGroups().front());
+}
+
+TEST_F(PaletteTest, ARefusedCloseBringsThePaletteBack)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    pane->GetProgram()->SetModified();
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    Frame()->SendMessage(WM_CLOSE);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(::IsWindow(Frame()->GetHandle()));
+    EXPECT_TRUE(MainObject()->IsPaletteShown());
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+}
+
+} // namespace
