@@ -1,5 +1,6 @@
 #include "applications/vzserverrec.h"
 
+#include "applications/vzusrapp.h"
 #include "vzcommon/vzarglist.h"
 #include "vzcommon/vzfault.h"
 #include "vzsdo/fieldvalue.h"
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr WORD kAppIDField = 25255;
 
 constexpr const char* kSystemPrompts[VZServerRec::kSystemPromptCount] = {
     "<beep>",
@@ -46,22 +45,6 @@ CString EntryText(const char (&text)[N])
 
 // A plain memory record of an element definition, filled by the caller and committed.
 std::unique_ptr<VZSoftRec> NewElement(WORD nRecordID) { return std::unique_ptr<VZSoftRec>(VZSoftRec::CreateByID(nRecordID, FALSE)); }
-
-// The application record of a list entry.
-// TODO(srvlist): VZUserApp's constructor from the entry once it lands.
-VZSoftRec* ApplicationOf(const VZAppListEntry& entry)
-{
-    VZSoftRec* pApp = VZSoftRec::CreateByID(22004, FALSE);
-    VZFieldValue(25254, pApp).SetInt32(entry.customerId);
-    VZFieldValue(kAppIDField, pApp).SetInt32(entry.appId);
-    VZFieldValue(25256, pApp).SetText(EntryText(entry.appName));
-    VZFieldValue(25257, pApp).SetText(EntryText(entry.appDescr));
-    VZFieldValue(25258, pApp).SetText(EntryText(entry.lockingPc));
-    VZFieldValue(25259, pApp).SetText(EntryText(entry.lockingUser));
-    VZFieldValue(25281, pApp).SetInt32(entry.volumeId);
-    pApp->Commit();
-    return pApp;
-}
 
 // One list of the server into plain records of its element definition, in the server's
 // order; the list is released by the library. FALSE when the server could not give it.
@@ -181,7 +164,7 @@ void VZServerRec::LoadApplications()
     LONG nCurrentID = 0;
     if (VZSoftController* pController = GetWinApp())
         if (VZSoftRec* pActive = pController->GetActiveUserApp())
-            nCurrentID = VZFieldValue(kAppIDField, pActive).AsInt32();
+            nCurrentID = VZFieldValue(VZUserApp::kID, pActive).AsInt32();
     VZAppListEntry* pList = nullptr;
     if (VZFilesToDisplay(&pList, m_nListKind, 1, nCurrentID) != 0 || !pList) {
         ReportListFailure(8067);
@@ -206,7 +189,7 @@ void VZServerRec::StoreApplications(VZAppListEntry* pList, int nFirst)
     int nPos = std::max(0, std::min(nFirst, m_pApplications->GetSize()));
     const bool bWholeList = nFirst == 0;
     for (const VZAppListEntry* p = pList; p->customerId != 0 && p->appId != 0; ++p, ++nPos) {
-        VZSoftRec* pApp = ApplicationOf(*p);
+        auto* pApp = new VZUserApp(p);
         if (nPos < m_pApplications->GetSize()) {
             delete m_pApplications->GetAt(nPos);
             m_pApplications->SetAt(nPos, pApp);

@@ -6,6 +6,7 @@
 
 #include "applications/resperm_check.h"
 #include "applications/vzserverrec.h"
+#include "applications/vzusrapp.h"
 #include "vzsdo/softrecpbv.h"
 
 #include "directory_fixture.h"
@@ -151,6 +152,7 @@ TEST_F(ServerListsTest, ApplicationsComeFromTheServerForTheListKind)
         if (names.back() == "Sales") sales = apps->PeekAt(i);
     }
     ASSERT_NE(sales, nullptr) << ::testing::PrintToString(names);
+    EXPECT_NE(dynamic_cast<VZUserApp*>(sales), nullptr);
     EXPECT_EQ(VZFieldValue(25255, sales).AsInt32(), 4100);
     EXPECT_EQ(VZFieldValue(25254, sales).AsInt32(), 1);
     EXPECT_EQ(std::string(VZFieldValue(25257, sales).AsText()), "Description of Sales");
