@@ -241,22 +241,22 @@ bool VZWinApp::IsFullScreen() { return false; }
 // they stay grayed rather than offer what cannot be done.
 bool VZWinApp::CarriesOut(unsigned) { return false; }
 
-void VZWinApp::RecoverApplications() {}
-void VZWinApp::OnAutoSaveTimer() {}
+int VZWinApp::RecoverApplications() { return 0; }
+int VZWinApp::OnAutoSaveTimer() { return -1; }
 int VZWinApp::OpenApplication(const char*) { return -1; }
-void VZWinApp::NewApplication() {}
-void VZWinApp::SaveApplicationAs() {}
-void VZWinApp::ImportApplication() {}
-void VZWinApp::RemoveImport() {}
-void VZWinApp::ExportApplication() {}
-void VZWinApp::UndoExport() {}
-void VZWinApp::DeleteApplication() {}
-void VZWinApp::ShowLocks() {}
-void VZWinApp::EditProperties() {}
+int VZWinApp::NewApplication() { return -1; }
+int VZWinApp::SaveApplicationAs() { return -1; }
+int VZWinApp::ImportApplication() { return -1; }
+int VZWinApp::RemoveImport() { return -1; }
+int VZWinApp::ExportApplication() { return -1; }
+int VZWinApp::UndoExport() { return -1; }
+int VZWinApp::DeleteApplication() { return -1; }
+int VZWinApp::ShowLocks() { return -1; }
+int VZWinApp::EditProperties() { return -1; }
 int VZWinApp::SaveApplication() { return -1; }
 int VZWinApp::CloseApplication() { return -1; }
 void VZWinApp::DefineVoiceItems() {}
 void VZWinApp::DefineFaxItems() {}
-void VZWinApp::EditAutoSaveOptions() {}
+int VZWinApp::EditAutoSaveOptions() { return -1; }
 
 void InstallWinApp() { VZController::SetFactory(&MakeWinApp); }

@@ -75,9 +75,9 @@ public:
     bool IsLocalMode() override { return m_bLocalMode; }
     int IsServerVersionSupported() override;
     const char* CaptionText() override { return m_szTitle.c_str(); }
-    void RecoverApplications() override;
+    int RecoverApplications() override;
     int Terminate() override;
-    void OnAutoSaveTimer() override;
+    int OnAutoSaveTimer() override;
     VZActiveApp* GetActiveUserApp() override;
     bool IsPaletteShown() override;
     bool IsFullScreen() override;
@@ -85,20 +85,20 @@ public:
     bool CarriesOut(unsigned commandId) override;
     const char* ServerVersionText() override { return m_serverVersion.c_str(); }
     int OpenApplication(const char* entry) override;
-    void NewApplication() override;
-    void SaveApplicationAs() override;
-    void ImportApplication() override;
-    void RemoveImport() override;
-    void ExportApplication() override;
-    void UndoExport() override;
-    void DeleteApplication() override;
-    void ShowLocks() override;
-    void EditProperties() override;
+    int NewApplication() override;
+    int SaveApplicationAs() override;
+    int ImportApplication() override;
+    int RemoveImport() override;
+    int ExportApplication() override;
+    int UndoExport() override;
+    int DeleteApplication() override;
+    int ShowLocks() override;
+    int EditProperties() override;
     int SaveApplication() override;
     int CloseApplication() override;
     void DefineVoiceItems() override;
     void DefineFaxItems() override;
-    void EditAutoSaveOptions() override;
+    int EditAutoSaveOptions() override;
 
 protected:
     // The client-server library's start-up call; a test replaces it to see the arguments.

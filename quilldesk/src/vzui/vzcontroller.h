@@ -48,11 +48,11 @@ public:
     virtual int IsServerVersionSupported() = 0;
     // "system (Tessavone Server Version x)" in server mode, empty offline.
     virtual const char* CaptionText() = 0;
-    virtual void RecoverApplications() = 0;
+    virtual int RecoverApplications() = 0;
     // Nonzero when the client-server library reported a failure.
     virtual int Terminate() = 0;
-    // Timer 7 of the main frame.
-    virtual void OnAutoSaveTimer() = 0;
+    // Timer 7 of the main frame: -1 with no active application.
+    virtual int OnAutoSaveTimer() = 0;
     // An application has opened: the auto-save timer runs from now on (when auto-save is on).
     virtual void StartAutoSaveTimer() {}
 
@@ -67,24 +67,25 @@ public:
     // The connected server's version for the program file's header; empty offline.
     virtual const char* ServerVersionText() { return ""; }
 
-    // The File and Define menus' commands it carries out. OpenApplication with null runs
+    // The File and Define menus' commands it carries out: 0 done, 1 failed and said why, -1
+    // refused before any server work or cancelled. OpenApplication with null runs
     // the chooser (-1 cancelled, 1 an open failed, 0 opened); with an entry "name|id|volume"
     // it opens that one (1 failed, 0 opened).
     virtual int OpenApplication(const char* entry) = 0;
-    virtual void NewApplication() = 0;
-    virtual void SaveApplicationAs() = 0;
-    virtual void ImportApplication() = 0;
-    virtual void RemoveImport() = 0;
-    virtual void ExportApplication() = 0;
-    virtual void UndoExport() = 0;
-    virtual void DeleteApplication() = 0;
-    virtual void ShowLocks() = 0;
-    virtual void EditProperties() = 0;
+    virtual int NewApplication() = 0;
+    virtual int SaveApplicationAs() = 0;
+    virtual int ImportApplication() = 0;
+    virtual int RemoveImport() = 0;
+    virtual int ExportApplication() = 0;
+    virtual int UndoExport() = 0;
+    virtual int DeleteApplication() = 0;
+    virtual int ShowLocks() = 0;
+    virtual int EditProperties() = 0;
     // 0 saved; -1 with no active application or an incomplete exported one.
     virtual int SaveApplication() = 0;
     // 0 closed, 1 closed locally after a failed unlock, -1 with no active application.
     virtual int CloseApplication() = 0;
     virtual void DefineVoiceItems() = 0;
     virtual void DefineFaxItems() = 0;
-    virtual void EditAutoSaveOptions() = 0;
+    virtual int EditAutoSaveOptions() = 0;
 };

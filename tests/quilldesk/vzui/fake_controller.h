@@ -28,26 +28,26 @@ struct FakeController : VZController {
     bool IsLocalMode() override { return true; }
     int IsServerVersionSupported() override { return 1; }
     const char* CaptionText() override { return ""; }
-    void RecoverApplications() override {}
+    int RecoverApplications() override { return 0; }
     int Terminate() override { return 0; }
-    void OnAutoSaveTimer() override {}
+    int OnAutoSaveTimer() override { return 0; }
     VZActiveApp* GetActiveUserApp() override { return hasApp ? &app : nullptr; }
     bool IsPaletteShown() override { return palette; }
     bool IsFullScreen() override { return fullScreen; }
     bool IsBlockClipboardEmpty() override { return clipboardEmpty; }
     int OpenApplication(const char*) override { return 0; }
-    void NewApplication() override {}
-    void SaveApplicationAs() override {}
-    void ImportApplication() override {}
-    void RemoveImport() override {}
-    void ExportApplication() override {}
-    void UndoExport() override {}
-    void DeleteApplication() override {}
-    void ShowLocks() override {}
-    void EditProperties() override {}
+    int NewApplication() override { return 0; }
+    int SaveApplicationAs() override { return 0; }
+    int ImportApplication() override { return 0; }
+    int RemoveImport() override { return 0; }
+    int ExportApplication() override { return 0; }
+    int UndoExport() override { return 0; }
+    int DeleteApplication() override { return 0; }
+    int ShowLocks() override { return 0; }
+    int EditProperties() override { return 0; }
     int SaveApplication() override { return 0; }
     int CloseApplication() override { return 0; }
     void DefineVoiceItems() override {}
     void DefineFaxItems() override {}
-    void EditAutoSaveOptions() override {}
+    int EditAutoSaveOptions() override { return 0; }
 };

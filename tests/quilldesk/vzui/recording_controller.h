@@ -26,9 +26,9 @@ public:
     bool IsLocalMode() override { return local; }
     int IsServerVersionSupported() override { return 1; }
     const char* CaptionText() override { return "Lab (Tessavone Server Version 1.06.04)"; }
-    void RecoverApplications() override { calls.push_back("Recover"); }
+    int RecoverApplications() override { calls.push_back("Recover"); return 0; }
     int Terminate() override { calls.push_back("Terminate"); return 0; }
-    void OnAutoSaveTimer() override { calls.push_back("AutoSave"); }
+    int OnAutoSaveTimer() override { calls.push_back("AutoSave"); return 0; }
     VZActiveApp* GetActiveUserApp() override { return active ? &app : nullptr; }
     bool IsPaletteShown() override { return false; }
     bool IsFullScreen() override { return false; }
@@ -38,20 +38,20 @@ public:
         calls.push_back(std::string("Open ") + (entry ? entry : "(chooser)"));
         return openAnswer;
     }
-    void NewApplication() override {}
-    void SaveApplicationAs() override {}
-    void ImportApplication() override {}
-    void RemoveImport() override {}
-    void ExportApplication() override {}
-    void UndoExport() override {}
-    void DeleteApplication() override {}
-    void ShowLocks() override {}
-    void EditProperties() override {}
+    int NewApplication() override { return 0; }
+    int SaveApplicationAs() override { return 0; }
+    int ImportApplication() override { return 0; }
+    int RemoveImport() override { return 0; }
+    int ExportApplication() override { return 0; }
+    int UndoExport() override { return 0; }
+    int DeleteApplication() override { return 0; }
+    int ShowLocks() override { return 0; }
+    int EditProperties() override { return 0; }
     int SaveApplication() override { calls.push_back("Save"); return saveAnswer; }
     int CloseApplication() override { calls.push_back("Close"); return 0; }
     void DefineVoiceItems() override {}
     void DefineFaxItems() override {}
-    void EditAutoSaveOptions() override {}
+    int EditAutoSaveOptions() override { return 0; }
 
     std::vector<std::string> calls;
     bool local = true;
