@@ -22,6 +22,7 @@
 #include "vzui/vzcpycon.h"
 #include "vzui/vzcommand.h"
 #include "vzcommon/vzimagelist.h"
+#include "vzplt/palettemdi.h"
 #include "vzplt/vzmainframe.h"
 #include "vzplt/vzpalette.h"
 
@@ -252,6 +253,14 @@ int ObjectChild::PasteAt(std::int32_t x, std::int32_t y, int how)
     }
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     window->RefreshPanes();
+    // A paste may bring imported applications: the palette shows the program's groups again.
+    if (PaletteMDI* palette = frame ? frame->GetCurrentPalette() : nullptr) {
+        Program* program = window->GetProgram();
+        palette->SetProgram(nullptr);
+        if (program)
+            program->OnProgramChanged();
+        palette->SetProgram(program);
+    }
     return result;
 }
 

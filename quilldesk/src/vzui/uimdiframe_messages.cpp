@@ -221,9 +221,15 @@ void UIMDIFrame::EvTimer(UINT timerId) {
 }
 
 void UIMDIFrame::EvActivateApp(bool active, DWORD threadId) {
-    // A move of the block palette ends where it is.
-    if (!active && MainWindowObject)
+    // A move of the block palette ends where it is, a drag from it ends without a drop.
+    if (!active && MainWindowObject) {
         if (VZPaletteManager* manager = MainWindowObject->GetPaletteManager()) manager->CancelTrack();
+        if (VZInTabWnd* tabs = MainWindowObject->GetTabWnd(); tabs && tabs->IsDragging()) {
+            tabs->CancelIconDrag();
+            MainWindowObject->CancelDrag();
+            if (::GetCapture() == tabs->m_hWnd) ::ReleaseCapture();
+        }
+    }
     if (!active)
         if (EditMDI* window = ActivePageWindow())
             if (UIPane* pane = window->FindPane(PanePage)) pane->CancelDrag();

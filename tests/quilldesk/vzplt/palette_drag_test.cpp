@@ -118,6 +118,39 @@ TEST_F(PaletteDragTest, AnIconDroppedOnAPageMakesABlockAtTheSnappedPointSelected
     pane->LogicalToUnits(lx, ly, ux, uy);
     EXPECT_EQ(made->x, ux);
     EXPECT_EQ(made->y, uy);
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("palette-drop.png")));
+}
+
+TEST_F(PaletteDragTest, AnIconDragEndsWhenItsCaptureIsTakenOrTheProgramIsLeftAndTheNextOneWorks)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    ::SendMessage(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    win::test::Mouse(List(), WM_LBUTTONDOWN, r.left + 10, r.top + 10, MK_LBUTTON);
+    win::test::Mouse(List(), WM_MOUSEMOVE, r.left + 22, r.top + 22, MK_LBUTTON);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(Tabs()->IsDragging());
+    ::SetCapture(pane->GetHandle());
+    ::ReleaseCapture();
+    EXPECT_FALSE(Tabs()->IsDragging());
+    EXPECT_FALSE(MainObject()->IsDragging());
+
+    // Losing activation mid-drag ends it too.
+    win::test::Mouse(List(), WM_LBUTTONDOWN, r.left + 10, r.top + 10, MK_LBUTTON);
+    win::test::Mouse(List(), WM_MOUSEMOVE, r.left + 22, r.top + 22, MK_LBUTTON);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(Tabs()->IsDragging());
+    win::test::SetApplicationActive(false);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(Tabs()->IsDragging());
+    EXPECT_FALSE(MainObject()->IsDragging());
+    win::test::SetApplicationActive(true);
+    const std::size_t count = pane->GetPage()->blocks.size();
+    DragIcon(0, pane->GetHandle(), POINT{200, 200});
+    EXPECT_EQ(pane->GetPage()->blocks.size(), count + 1);
 }
 
 TEST_F(PaletteDragTest, AnIconDroppedAnywhereButTheTopmostPageBeepsAndAddsNothing)
@@ -243,6 +276,13 @@ TEST_F(PaletteDragTest, ThePaletteDocksAndFloatsWhereItIsDropped)
     EXPECT_EQ(MdiScreenRect().right, mdi.right);
     EXPECT_TRUE(::GetWindowLongPtr(Manager()->GetPaletteWnd()->m_hWnd, GWL_STYLE) & WS_POPUP);
     EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+    // The floating palette shows the tabs over the white list of blocks.
+    HWND palette = Manager()->GetPaletteWnd()->m_hWnd;
+    ASSERT_TRUE(win::test::SaveWindowPng(palette, PngPath("palette-floating.png")));
+    RECT list;
+    ::GetWindowRect(List(), &list);
+    EXPECT_EQ(win::test::WindowPixel(palette, list.right - floating.left - 8, list.bottom - floating.top - 8),
+              RGB(255, 255, 255));
 
     // Moved while floating, it follows.
     const POINT grab{floating.left + 20, floating.top + 20};
@@ -318,8 +358,14 @@ TEST_F(PaletteDragTest, DoubleClickTogglesAndTheRightEdgeSizesTheStrip)
     EXPECT_EQ(::SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.top + 100)), HTRIGHT);
     EXPECT_EQ(::SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(r.right - 8, r.top + 100)), HTCLIENT);
     const RECT mdi = RectInParent(MdiClient());
-    const RECT strip = RectInParent(frame);
-    ::MoveWindow(frame, strip.left, strip.top, 263, strip.bottom - strip.top, TRUE);
+    RECT client;
+    ::GetClientRect(frame, &client);
+    // Pressed there, the system sizes the frame's width with the pointer.
+    win::test::Mouse(frame, WM_LBUTTONDOWN, client.right - 2, 100, MK_LBUTTON);
+    win::test::ProcessEvents();
+    win::test::Mouse(frame, WM_MOUSEMOVE, client.right + 48, 100, MK_LBUTTON);
+    win::test::ProcessEvents();
+    win::test::Mouse(frame, WM_LBUTTONUP, client.right + 48, 100);
     win::test::ProcessEvents();
     EXPECT_EQ(Manager()->GetDockedSize().cx, 263);
     EXPECT_EQ(RectInParent(MdiClient()).left, mdi.left + 50);

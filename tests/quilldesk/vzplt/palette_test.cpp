@@ -144,6 +144,37 @@ TEST_F(PaletteTest, SpecialGroupsListTheProgramsOwnGroupOfThatKind)
     }
 }
 
+TEST_F(PaletteTest, AnImportedApplicationsGroupComesFirstAndListsCallsByTheirNames)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Program* program = pane->GetProgram();
+    // What the engine lists for an imported application: a call of type 409 named after it.
+    static PowerBlockInfo infos[2] = {{"BILLING.2001", "Call an imported application", "RLL", 0, ImportedAppCallType, {}},
+                                      {}};
+    static IconGroupEntry entry{"Imported Applications", 0, "Imported Applications", "RLL", 0, infos};
+    program->importGroups.push_back(new GroupIcon(&entry)); // the program owns it
+    Palette()->SetProgram(program);
+
+    ASSERT_FALSE(TabTexts().empty());
+    EXPECT_EQ(TabTexts().front(), "Imported Applications");
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+    Frame()->SendMessage(1232, 0, reinterpret_cast<LPARAM>(program->importGroups.front()));
+    ASSERT_EQ(ListCount(), 1);
+    std::string text;
+    LVITEM item = ListItem(0, text);
+    EXPECT_EQ(text, "BILLING.2001");
+    EXPECT_EQ(item.iImage, 11);
+}
+
+TEST(BlockImages, EveryTypeHasItsCellAndTheOthersCell24)
+{
+    const std::pair<int, int> cases[] = {{393, 0}, {142, 19}, {409, 11}, {415, 23}, {289, 24}, {9999, 24}, {0, 24}};
+    for (auto [type, cell] : cases)
+        EXPECT_EQ(BlockImageIndex(type), cell) << type;
+}
+
 TEST_F(PaletteTest, TabWindowMessages)
 {
     StartWithPalette();
