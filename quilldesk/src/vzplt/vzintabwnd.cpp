@@ -19,26 +19,28 @@ HIMAGELIST ListOf(VZImageListEx* list) { return list ? list->m_hImageList : null
 
 } // namespace
 
-VZInTabWnd::~VZInTabWnd()
+VZInTabWnd::~VZInTabWnd() { DestroyWindow(); }
+
+namespace {
+
+// A control goes with its window; one its parent took along is only forgotten.
+template <class Control> void DestroyControl(Control*& control)
 {
-    if (m_hWnd)
-        DestroyWindow();
+    if (!control)
+        return;
+    if (::IsWindow(control->m_hWnd))
+        control->DestroyWindow();
+    control->m_hWnd = nullptr;
+    delete control;
+    control = nullptr;
 }
+
+} // namespace
 
 BOOL VZInTabWnd::DestroyWindow()
 {
-    if (m_pListCtrl) {
-        if (m_pListCtrl->m_hWnd)
-            m_pListCtrl->DestroyWindow();
-        delete m_pListCtrl;
-        m_pListCtrl = nullptr;
-    }
-    if (m_pTabCtrl) {
-        if (m_pTabCtrl->m_hWnd)
-            m_pTabCtrl->DestroyWindow();
-        delete m_pTabCtrl;
-        m_pTabCtrl = nullptr;
-    }
+    DestroyControl(m_pListCtrl);
+    DestroyControl(m_pTabCtrl);
     if (m_hTabFont) {
         ::DeleteObject(m_hTabFont);
         m_hTabFont = nullptr;

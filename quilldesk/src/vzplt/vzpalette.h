@@ -55,6 +55,7 @@ public:
     POINT GetFloatingPos() const { return POINT{m_nFloatingX, m_nFloatingY}; }
 
 private:
+    void DestroyWindows();
     HWND MDIClient() const;
     // The MDI client's window rectangle in the main window's client coordinates.
     RECT MDIClientRect() const;

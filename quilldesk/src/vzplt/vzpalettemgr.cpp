@@ -44,8 +44,9 @@ VZPaletteManager::VZPaletteManager(VZMainFrame* pOwner) : m_pOwner(pOwner) {}
 
 VZPaletteManager::~VZPaletteManager()
 {
-    if (m_pPalette || m_pInnerWnd)
-        DestroyPalette();
+    // The run ends: the windows go (the frame may have taken them along already) and the
+    // command state is left alone.
+    DestroyWindows();
     delete m_pClassName;
 }
 
@@ -129,21 +130,26 @@ void VZPaletteManager::CreatePalette()
     VZRefreshCommands();
 }
 
-void VZPaletteManager::DestroyPalette()
+void VZPaletteManager::DestroyWindows()
 {
     if (m_pInnerWnd) {
-        if (m_pInnerWnd->m_hWnd)
-            m_pInnerWnd->DestroyWindow();
+        m_pInnerWnd->DestroyWindow();
         delete m_pInnerWnd;
         m_pInnerWnd = nullptr;
     }
     if (m_pPalette) {
         VZDragWnd* palette = m_pPalette;
         m_pPalette = nullptr;
-        if (palette->m_hWnd)
+        if (::IsWindow(palette->m_hWnd))
             palette->DestroyWindow();
+        palette->m_hWnd = nullptr;
         delete palette;
     }
+}
+
+void VZPaletteManager::DestroyPalette()
+{
+    DestroyWindows();
     VZRefreshCommands();
 }
 

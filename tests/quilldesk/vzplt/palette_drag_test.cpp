@@ -71,6 +71,21 @@ protected:
         ::SendMessage(frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
         win::test::ProcessEvents();
     }
+    // The block stands at the last drag position, which the page snapped.
+    void ExpectAtLastDragPosition(EditChild* pane, PowerBlock* made)
+    {
+        POINT at = MainObject()->GetLastDragPos();
+        ::ScreenToClient(pane->GetHandle(), &at);
+        std::int32_t lx, ly, ux, uy;
+        pane->DeviceToLogical(at.x, at.y, lx, ly);
+        std::int32_t sx = lx, sy = ly;
+        pane->SnapLogicalPoint(sx, sy);
+        EXPECT_EQ(sx, lx);
+        EXPECT_EQ(sy, ly);
+        pane->LogicalToUnits(lx, ly, ux, uy);
+        EXPECT_EQ(made->x, ux);
+        EXPECT_EQ(made->y, uy);
+    }
     RECT PaletteRect() const
     {
         RECT r;
@@ -106,18 +121,7 @@ TEST_F(PaletteDragTest, AnIconDroppedOnAPageMakesABlockAtTheSnappedPointSelected
     EXPECT_EQ(pane->SelectionCount(), 1);
     EXPECT_EQ(pane->FirstSelected(), made);
 
-    // The block stands at the last drag position, which the page snapped.
-    POINT at = MainObject()->GetLastDragPos();
-    ::ScreenToClient(pane->GetHandle(), &at);
-    std::int32_t lx, ly, ux, uy;
-    pane->DeviceToLogical(at.x, at.y, lx, ly);
-    std::int32_t sx = lx, sy = ly;
-    pane->SnapLogicalPoint(sx, sy);
-    EXPECT_EQ(sx, lx);
-    EXPECT_EQ(sy, ly);
-    pane->LogicalToUnits(lx, ly, ux, uy);
-    EXPECT_EQ(made->x, ux);
-    EXPECT_EQ(made->y, uy);
+    ExpectAtLastDragPosition(pane, made);
     ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("palette-drop.png")));
 }
 
@@ -244,10 +248,8 @@ TEST_F(PaletteDragTest, ADropLeftOfTheScreenOriginLands)
     ASSERT_EQ(pane->GetPage()->blocks.size(), count + 1);
     PowerBlock* made = static_cast<PowerBlock*>(pane->FirstSelected());
     ASSERT_NE(made, nullptr);
-    std::int32_t ux, uy;
-    pane->LogicalToUnits(0, 0, ux, uy);
-    EXPECT_GE(made->x, 0);
-    EXPECT_LT(made->x, 2000);
+    EXPECT_LT(MainObject()->GetLastDragPos().x, 0);
+    ExpectAtLastDragPosition(pane, made);
 }
 
 TEST_F(PaletteDragTest, ThePaletteDocksAndFloatsWhereItIsDropped)

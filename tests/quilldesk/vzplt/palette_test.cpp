@@ -245,6 +245,16 @@ TEST_F(PaletteTest, ViewPaletteClosesAndReopensItAndTheMdiClientTakesTheStrip)
     ExpectListShows(ShownGroups().front());
 }
 
+TEST_F(PaletteTest, AFrameDestroyedWithThePaletteOpenTakesItAlong)
+{
+    StartWithPalette();
+    ASSERT_TRUE(MainObject()->IsPaletteShown());
+    ::DestroyWindow(Frame()->GetHandle());
+    win::test::ProcessEvents();
+    app.reset();
+    EXPECT_EQ(VZMainFrame::GetFrameWindow(), nullptr);
+}
+
 TEST_F(PaletteTest, ARefusedCloseBringsThePaletteBack)
 {
     StartWithPalette();
