@@ -17,6 +17,16 @@ namespace {
 
 enum ReportFont { Title, Heading, Subheading, Body, Note, FontCount };
 
+// The SuperBlock report's heights, 82, 98 and 121 pixels on the 600-dpi printers they were
+// made for, keep their size on paper at any other resolution (82 pixels at 150 dpi would be
+// half-inch lines).
+ReportFontHeights FixedFontHeights(HDC dc) {
+    constexpr int kMadeFor = 600;
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpi <= 0 || dpi == kMadeFor) return {82, 98, 121};
+    return {MulDiv(82, dpi, kMadeFor), MulDiv(98, dpi, kMadeFor), MulDiv(121, dpi, kMadeFor)};
+}
+
 // One report's job: its print state, printer DC and fonts, and y on the current sheet.
 class ReportJob {
 public:
@@ -31,8 +41,8 @@ public:
         if (!ps_->begin_job(title)) return false;
         inJob_ = true;
         if (!ps_->new_page()) return false;
-        ReportFontHeights h = fixedFonts ? ReportFontHeights{82, 98, 121} : ReportFontHeightsFor(GetDeviceCaps(dc_, VERTRES));
-        const int subheading = fixedFonts ? 82 : h.body;
+        ReportFontHeights h = fixedFonts ? FixedFontHeights(dc_) : ReportFontHeightsFor(GetDeviceCaps(dc_, VERTRES));
+        const int subheading = h.body;
         fonts_[Title] = MakeFont(h.title, 700, false, false);
         fonts_[Heading] = MakeFont(h.heading, 700, false, true);
         fonts_[Subheading] = MakeFont(subheading, 400, false, true);

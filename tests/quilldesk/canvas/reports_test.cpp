@@ -112,6 +112,18 @@ TEST_F(ReportTest, SuperBlockReportListsPagesAndReturnVectors) {
     EXPECT_TRUE(Has(sheets[0], "Page 1"));
 }
 
+// The SuperBlock report's type is as large on paper at every printer resolution: the heights
+// made for a 600-dpi sheet (82 pixels) follow the page at others instead of filling a
+// 150-dpi sheet with half-inch lines.
+TEST_F(ReportTest, SuperBlockReportTypeFollowsThePrinterResolution) {
+    struct Case { int w, h, dpi, body; };
+    for (Case c : {Case{1275, 1650, 150, 21}, Case{2550, 3300, 300, 41}, Case{5100, 6150, 600, 82}}) {
+        SetPaper(c.w, c.h, c.dpi);
+        PrintSuperBlockReport(program);
+        EXPECT_NEAR(CurrentReportState().lineHeight, c.body, c.body / 8 + 1) << c.dpi;
+    }
+}
+
 TEST_F(ReportTest, ScriptPrintsItemsAndStartsFaxItemsOnANewSheet) {
     app.voice = {{7, "Welcome", "Greets the caller", ""}, {8, "Goodbye", "", ""}};
     PrintVoiceFaxScript(program);
