@@ -344,8 +344,10 @@ IconInfoTable Catalogue::buildTable(int kind, bool includeHidden, bool serverSup
         e.infos = infos.data();
         groups.push_back(e);
     }
+    // The designer lists a table's groups last first: the table runs backwards so that the
+    // palette offers them in the catalogue's order.
     auto& table = keptTables_.emplace_back();
-    for (auto& e : groups) table.push_back(&e);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) table.push_back(&*it);
     table.push_back(nullptr);
     return table.data();
 }
