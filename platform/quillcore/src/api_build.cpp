@@ -86,7 +86,8 @@ fs::path findLibrary(const std::string& library) {
     fs::path given = library;
     std::string ext = given.extension().string();
     if (strcasecmp(ext.c_str(), ".rll") == 0 && fs::is_regular_file(given, ec)) return given;
-    std::string base = library.substr(0, library.find('.'));
+    // "Name.ID": the ID follows the last point, so a name may hold points of its own.
+    std::string base = library.substr(0, library.rfind('.'));
     for (auto& dir : libraryFolders())
         for (auto& candidate : {library + ".rll", base + ".rll", base + ".RLL", library})
             if (fs::path f = dir / candidate; fs::is_regular_file(f, ec)) return f;

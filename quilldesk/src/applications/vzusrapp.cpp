@@ -1,4 +1,5 @@
 #include "applications/vzusrapp.h"
+#include "applications/vzusrapp_calls.h"
 
 #include "model/uiprog.h"
 #include "vzcommon/progdir.h"
@@ -10,7 +11,6 @@
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
 
-#include <quillserv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -301,7 +301,7 @@ void VZUserApp::FillServerRecord(VZFileInfo& f)
     if (f.updatePsswdNeeded && std::strcmp(typed, kPasswordPlaceholder) != 0) {
         char encoded[sizeof f.updatePsswd];
         std::memcpy(encoded, m_TelsetMaintPsswd, sizeof encoded);
-        if (VZEncryptString(typed, encoded) == 0)
+        if (VZUserAppServer().EncryptString(typed, encoded) == 0)
             std::memcpy(f.updatePsswd, encoded, sizeof f.updatePsswd);
     }
     f.mntadnThruDial = GetFlag(kMonitorThruDial) ? 1 : 0;
@@ -433,4 +433,10 @@ void VZUserApp::CopyFromProgramHeader()
     SetText(kRllPath, TakeText(h.rllFilePath).c_str());
     SetText(kMisaPath, TakeText(h.misaFilePath).c_str());
     SetText(kEdPath, TakeText(h.newEDPath).c_str());
+}
+
+VZUserAppCalls& VZUserAppServer()
+{
+    static VZUserAppCalls calls;
+    return calls;
 }

@@ -1,7 +1,7 @@
 // The build of an application's run file (and of its library file when it is exported), the
 // diagnostics before each build, its library name, and the applications it imports.
 #include "applications/vzusrapp.h"
-
+#include "applications/vzusrapp_calls.h"
 #include "applications/itemloader.h"
 #include "applications/resperm_usage.h"
 #include "applications/vzresperm.h"
@@ -20,7 +20,6 @@
 #include "vzui/uimdiframe.h"
 
 #include <quillcore.h>
-#include <quillserv.h>
 
 #include <algorithm>
 #include <cctype>
@@ -300,7 +299,7 @@ int VZUserApp::UpdateImportsOnServer(int nMode)
     list.customerId = 1;
     list.appId = GetInt(kID);
     list.imports = m_pAppArray;
-    const int rc = nMode == 1 ? VZGetDataFromQW(&list) : VZFileImport(&list);
+    const int rc = nMode == 1 ? VZUserAppServer().GetDataFromQW(&list) : VZUserAppServer().FileImport(&list);
     if (rc != 0)
         VZReportServerFailure(rc, 8039, VZSEV_WARNING);
     FreeImportArray();

@@ -1,26 +1,25 @@
 // The checks of the program's blocks against the server's restriction/permission lists and
 // languages, and the exchange of the used lists with the server.
 #include "applications/vzusrapp.h"
-
+#include "applications/vzusrapp_calls.h"
 #include "applications/resperm_check.h"
 #include "applications/serverresult.h"
 #include "vzcommon/vzfault.h"
 
-#include <quillserv.h>
 
 int VZUserApp::SyncResPermWithServer(int nMode)
 {
     CheckResPermReferences();
     int rc = 0;
     if (nMode == 1) {
-        rc = VZGetResPermDataFromQW(1, GetInt(kID), m_pResPermArray);
+        rc = VZUserAppServer().GetResPermDataFromQW(1, GetInt(kID), m_pResPermArray);
     } else {
         VZImportList list{};
         list.customerId = 1;
         list.appId = GetInt(kID);
         list.imports = m_pAppArray;
         list.resPerms = m_pResPermArray;
-        rc = VZResPermUsed(1, GetInt(kID), &list);
+        rc = VZUserAppServer().ResPermUsed(1, GetInt(kID), &list);
     }
     if (rc != 0)
         VZReportServerFailure(rc, 8062, VZSEV_WARNING);

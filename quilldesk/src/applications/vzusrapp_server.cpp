@@ -2,7 +2,7 @@
 // undo, properties, the auto-save copy and close. Each calls one export of the client-server
 // library and turns its result into the message of its table.
 #include "applications/vzusrapp.h"
-
+#include "applications/vzusrapp_calls.h"
 #include "applications/serverresult.h"
 #include "model/modelhooks.h"
 #include "model/uifile.h"
@@ -15,7 +15,6 @@
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
 
-#include <quillserv.h>
 
 #include <cstring>
 #include <filesystem>
@@ -73,7 +72,7 @@ int VZUserApp::Open(int nMode)
     if (nMode == kOpen || nMode == kNew) {
         OpenExchange x{};
         FillServerKey(x.request);
-        const int rc = nMode == kNew ? VZFileNew(&x.request, &x.info) : VZFileOpen(&x.request, &x.info);
+        const int rc = nMode == kNew ? VZUserAppServer().FileNew(&x.request, &x.info) : VZUserAppServer().FileOpen(&x.request, &x.info);
         if (rc != 0) {
             const OpenRefusal r = RefusalOf(nMode, rc);
             if (r.message)
@@ -86,7 +85,7 @@ int VZUserApp::Open(int nMode)
     if (OnOpened() != 0) {
         // The server holds the application open and locked for nobody: let it go again.
         if (!bLocal && nMode != kRecover)
-            VZFileClose(1, GetInt(kID));
+            VZUserAppServer().FileClose(1, GetInt(kID));
         return 1;
     }
     UIMDIFrame* pFrame = UIApp::MainFrame();
@@ -95,10 +94,19 @@ int VZUserApp::Open(int nMode)
         return 1;
 
     if (nMode == kOpen && bLocal) {
-        // Offline the program file is the only keeper of the properties; the file keeps its name.
+        // Offline the program file is the only keeper of the properties. The file keeps its
+        // name; a file never saved as an application keeps the numbers the record was given.
         const CString name = GetText(kName);
+        const LONG nCustomer = GetInt(kCustomer), nID = GetInt(kID), nVolume = GetInt(kVolumeID);
+        const VZFileInfo& h = m_pProgram->properties;
+        const bool bNumbered = h.appId != 0;
         CopyFromProgramHeader();
         SetText(kName, name);
+        if (!bNumbered) {
+            SetInt(kCustomer, nCustomer);
+            SetInt(kID, nID);
+            SetInt(kVolumeID, nVolume);
+        }
         Commit();
     }
     KeepDesignerValues();
@@ -118,7 +126,7 @@ int VZUserApp::Open(int nMode)
         BuildImportArray();
         VZRecoveryInfo recovery{};
         FillRecoveryInfo(recovery);
-        if (VZFileOpenOnRecovery(&recovery) != 0)
+        if (VZUserAppServer().FileOpenOnRecovery(&recovery) != 0)
             Show(8041, VZCAUSE_SERVER, VZSEV_WARNING);
         FreeImportArray();
     }
@@ -177,7 +185,7 @@ int VZUserApp::ClearRestoredMarker()
     Commit();
     VZFileInfo info{};
     FillServerRecord(info);
-    const int rc = VZFileProperties(&info);
+    const int rc = VZUserAppServer().FileProperties(&info);
     if (rc != 0) {
         ShowServerFailure(rc, 8036, VZSEV_WARNING);
         // The marker stays until the server took the cleared description.
@@ -226,7 +234,7 @@ int VZUserApp::Save(BOOL bToServer)
     const bool bComplete = IsComplete();
     TellIncompleteIfAsked(bComplete);
     VZFileInfo info{};
-    const int rc = VZFileSave(1, GetInt(kID), bComplete ? 1 : 0, 11, &info);
+    const int rc = VZUserAppServer().FileSave(1, GetInt(kID), bComplete ? 1 : 0, 11, &info);
     if (rc != 0) {
         SetModified();
         if (rc == 68)
@@ -288,7 +296,7 @@ int VZUserApp::SaveAs(VZUserApp* pTarget)
     // Offline the library answers without filling the record: it then carries the record's own values.
     VZFileInfo info{};
     FillServerRecord(info);
-    const int rc = VZFileSaveAs(1, nOldID, bComplete ? 1 : 0, 1, nNewID, newName, nNewVolume, GetInt(kModNum), &info);
+    const int rc = VZUserAppServer().FileSaveAs(1, nOldID, bComplete ? 1 : 0, 1, nNewID, newName, nNewVolume, GetInt(kModNum), &info);
     if (rc != 0) {
         SetModified();
         switch (rc) {
@@ -379,7 +387,7 @@ int VZUserApp::Export()
         return 1;
     }
     VZFileInfo info{};
-    const int rc = VZFileSave(1, GetInt(kID), 1, 12, &info);
+    const int rc = VZUserAppServer().FileSave(1, GetInt(kID), 1, 12, &info);
     if (rc != 0) {
         undo();
         ShowServerFailure(rc, 8037, VZSEV_STOP);
@@ -406,7 +414,7 @@ int VZUserApp::UndoExport()
         return 1;
     }
     VZFileInfo info{};
-    const int rc = VZFileSave(1, GetInt(kID), IsComplete() ? 1 : 0, 13, &info);
+    const int rc = VZUserAppServer().FileSave(1, GetInt(kID), IsComplete() ? 1 : 0, 13, &info);
     if (rc != 0) {
         undo();
         switch (rc) {
@@ -431,7 +439,7 @@ int VZUserApp::UpdateProperties(BOOL bRunDialog)
         return -1;
     VZFileInfo info{};
     FillServerRecord(info);
-    const int rc = VZFileProperties(&info);
+    const int rc = VZUserAppServer().FileProperties(&info);
     if (rc != 0) {
         ShowServerFailure(rc, 8036, VZSEV_WARNING);
         return 1;
@@ -451,7 +459,7 @@ int VZUserApp::SaveLocalCopy()
 int VZUserApp::Close()
 {
     // The server closes first: when it cannot, the local files stay for the recovery.
-    if (VZFileClose(1, GetInt(kID)) != 0)
+    if (VZUserAppServer().FileClose(1, GetInt(kID)) != 0)
         return 1;
     if (!IsLocalMode())
         DeleteLocalFiles();
@@ -467,5 +475,5 @@ void VZUserApp::DeleteLocalFiles(const char* pszName)
 int VZUserApp::IsImported(int& rImported)
 {
     rImported = 0;
-    return VZIsImported(1, GetInt(kID), &rImported);
+    return VZUserAppServer().IsImported(1, GetInt(kID), &rImported);
 }

@@ -1,0 +1,182 @@
+// The designer's frame with its canvas, a program folder of the test's own and the
+// client-server library offline, so application records open their programs in real page
+// windows. A test answers server results the real library cannot give offline through the
+// record's call table; the messages shown are read back from the scripted message boxes.
+#pragma once
+
+#include "vzsdo/soft_fixture.h"
+#include "vzui/frame_fixture.h"
+#include "vzui/recording_controller.h"
+
+#include "applications/vzusrapp.h"
+#include "applications/vzusrapp_calls.h"
+#include "canvas/canvaspanes.h"
+#include "model/modelhooks.h"
+#include "model/uifile.h"
+#include "model/uiprog.h"
+#include "vzsdo/fieldvalue.h"
+
+#include <quillcore.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the injected exports were asked, and what they answer.
+struct InjectedServer {
+    static inline std::vector<std::string> calls;
+    static inline int answer = 0;
+    static int Save(int, int id, int complete, int type, VZFileInfo*)
+    {
+        calls.push_back("save " + std::to_string(id) + " complete " + std::to_string(complete) + " type " +
+                        std::to_string(type));
+        return answer;
+    }
+    static int SaveAs(int, int oldId, int, int, int newId, const char* name, int, int, VZFileInfo*)
+    {
+        calls.push_back("saveas " + std::to_string(oldId) + " -> " + std::to_string(newId) + " " + name);
+        return answer;
+    }
+    static int Open(const VZFileRequest* r, VZFileInfo*)
+    {
+        calls.push_back("open " + std::to_string(r->appId));
+        return answer;
+    }
+    static int New(const VZFileRequest* r, VZFileInfo*)
+    {
+        calls.push_back("new " + std::to_string(r->appId));
+        return answer;
+    }
+    static int Properties(VZFileInfo* info)
+    {
+        calls.push_back(std::string("properties ") + info->appDescr);
+        return answer;
+    }
+    static int Close(int, int id)
+    {
+        calls.push_back("close " + std::to_string(id));
+        return answer;
+    }
+    static int Import(const VZImportList* list)
+    {
+        std::string text = "import";
+        for (const VZImportedApp* a = list->imports; a && a->appId; ++a) text += " " + std::to_string(a->appId);
+        calls.push_back(text);
+        return answer;
+    }
+    static int Recovery(VZRecoveryInfo*)
+    {
+        calls.push_back("recovery");
+        return answer;
+    }
+};
+
+class UserAppFrameTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        progs = dir.root() + "/progs/";
+        std::filesystem::create_directories(progs + "default");
+        std::ofstream(dir.root() + "/registry.conf")
+            << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\nProgDir=" << progs << "\n";
+        setenv("QUILL_CONFIG", (dir.root() + "/registry.conf").c_str(), 1);
+        static const bool offline = VZInitQuillmaker(0, 1, 0, "", "", nullptr, 0, "", 0, 0, "", "", 636, 0) == 0;
+        ASSERT_TRUE(offline);
+        InstallCanvasPanes();
+        controller = new RecordingController;
+        controller->local = true;
+        VZController::Set(controller);  // the application object deletes it at exit
+        VZSoftObj::Initialize(&soft);
+        soft.localMode = TRUE;
+        serverApps = std::make_unique<VZUserApp>(static_cast<const char*>(nullptr));
+        soft.lists[2306] = VZFieldValue(VZUserApp::kImports, serverApps.get());
+        VZUserAppServer() = VZUserAppCalls{};
+        InjectedServer::calls.clear();
+        InjectedServer::answer = 0;
+        Start();
+        // Offline a new application starts from the installation's template.
+        WriteProgram(progs + "default/default.ed", false);
+        win::test::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        for (auto& a : apps)
+            if (Program* p = a->GetProgram()) p->ClearModified();  // no save question at the end
+        Stop();
+        apps.clear();
+        serverApps.reset();
+        VZUserAppServer() = VZUserAppCalls{};
+        VZSoftObj::Initialize(nullptr);
+        VZController::Set(nullptr);
+        unsetenv("QUILL_CONFIG");
+    }
+
+    // A program file with a Begin block, and with an End block behind it when complete.
+    std::string WriteProgram(const std::string& path, bool complete)
+    {
+        auto* program = new Program(path.c_str(), 0);
+        auto* main = new Page(program, "Main", MainPageType, 0);
+        program->AddPage(main);
+        main->AddSubPageBlocks(MainPageType);
+        if (complete) {
+            PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
+            main->Activate();
+            int retry = 0;
+            auto* end = new PowerBlock(main, "End", icon->info, icon, 300, 120, retry);
+            EXPECT_NE(end->handle, nullptr);
+            main->AddPowerBlock(end);
+            PowerBlock* begin = main->FindPowerBlock("Begin");
+            EXPECT_NE(begin->AddGoto(end, "Start", 0), nullptr);
+            Hooks().UpdateFinishedState(begin);  // as the canvas does after a new line
+        }
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+        if (Frame() && Frame()->GetCurrentProgram()) Frame()->GetCurrentProgram()->Activate();
+        return path;
+    }
+
+    // An application record over a program file of the folder, opened in a page window.
+    VZUserApp* OpenApp(const std::string& name, LONG id, bool complete = false, int mode = VZUserApp::kOpen)
+    {
+        if (mode != VZUserApp::kNew) WriteProgram(progs + name + ".ed", complete);
+        auto* app = new VZUserApp((progs + name + ".ed").c_str());
+        app->SetInt(VZUserApp::kID, id);
+        EXPECT_TRUE(app->Commit());
+        apps.emplace_back(app);
+        EXPECT_EQ(app->Open(mode), 0) << name;
+        win::test::ProcessEvents();
+        return app;
+    }
+    bool Exists(const std::string& file) const { return std::filesystem::exists(progs + file); }
+
+    static std::string Text(int id)
+    {
+        CString s;
+        s.LoadString(id);
+        return static_cast<const char*>(s);
+    }
+    static std::vector<std::string> Shown()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : win::test::MessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+    // The one message a step showed (empty when none), and its icon.
+    static std::string OnlyMessage(UINT* icon = nullptr)
+    {
+        const auto& boxes = win::test::MessageBoxes();
+        EXPECT_LE(boxes.size(), 1u);
+        if (boxes.empty()) return "";
+        if (icon) *icon = boxes.back().type & 0xF0;
+        return boxes.back().text;
+    }
+
+    std::string progs;
+    RecordingController* controller = nullptr;
+    TestController soft;
+    std::unique_ptr<VZUserApp> serverApps;  // list type 2306: the server's applications
+    std::vector<std::unique_ptr<VZUserApp>> apps;
+};

@@ -1,0 +1,429 @@
+// An application's life in the designer with the client-server library offline: open, new
+// and recovery in real page windows, the result-to-message tables of every server step (the
+// results injected), the restored marker, the export's "Continue" block, the build of run
+// and library files, local mode keeping its files, and the imports.
+#include "userapp_fixture.h"
+
+#include "canvas/zoomunits.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using U = VZUserApp;
+constexpr UINT kStop = MB_ICONHAND, kExclamation = MB_ICONEXCLAMATION;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- open and new ---------------------------------------------------------------------------
+
+TEST_F(UserAppFrameTest, OpenAndNewResultsShowTheirMessages)
+{
+    struct Case {
+        int mode, answer;
+        int message;  // 0: none
+        UINT icon;
+        int result;
+    } cases[] = {
+        {U::kNew, 27, 8060, kExclamation, 1},  {U::kOpen, 27, 8060, kExclamation, 1},
+        {U::kNew, 28, 8057, kExclamation, 1},  {U::kOpen, 28, 8114, kExclamation, -1},
+        {U::kNew, 29, 0, 0, 1},                {U::kOpen, 29, 0, 0, 1},
+        {U::kNew, 62, 8063, kExclamation, 1},  {U::kOpen, 63, 8064, kExclamation, 1},
+        {U::kOpen, 64, 8065, kExclamation, 1}, {U::kNew, 72, 8109, kExclamation, 1},
+        {U::kOpen, 72, 8109, kExclamation, 1}, {U::kNew, 101, 8057, kExclamation, 1},
+        {U::kOpen, 101, 8057, kExclamation, 1}, {U::kNew, 102, 8059, kExclamation, 1},
+        {U::kNew, 103, 8058, kExclamation, 1}, {U::kOpen, 5, 8041, kExclamation, 1},
+        {U::kNew, 60, 8041, kExclamation, 1},
+    };
+    VZUserAppServer().FileOpen = InjectedServer::Open;
+    VZUserAppServer().FileNew = InjectedServer::New;
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        InjectedServer::answer = c.answer;
+        U app((progs + "Refused.ed").c_str());
+        app.SetInt(U::kID, 2001);
+        ASSERT_TRUE(app.Commit());
+        EXPECT_EQ(app.Open(c.mode), c.result) << "mode " << c.mode << " code " << c.answer;
+        UINT icon = 0;
+        EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << "mode " << c.mode << " code " << c.answer;
+        if (c.message) EXPECT_EQ(icon, c.icon) << c.answer;
+        EXPECT_EQ(app.GetProgram(), nullptr);
+        EXPECT_TRUE(Frame()->GetPageWindows().empty()) << "nothing opens after a refusal";
+    }
+}
+
+TEST_F(UserAppFrameTest, OpenShowsTheProgramAndLocalModeKeepsItsFilesAtClose)
+{
+    U* app = OpenApp("Sales", 2002);
+    ASSERT_NE(app->GetProgram(), nullptr);
+    EXPECT_EQ(Frame()->GetCurrentProgram(), app->GetProgram());
+    EXPECT_FALSE(app->IsModified());
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(app->GetZoomLevel(), 100);
+    EXPECT_EQ(app->GetProgram()->properties.appId, 2002) << "open writes the header";
+    EXPECT_FALSE(app->IsComplete());
+    EXPECT_EQ(app->GetSelectionKind(), 0);
+
+    // Offline a save changes no field (nothing comes back from a server) and clears the flag.
+    app->SetModified();
+    app->SetText(U::kDescription, "kept");
+    ASSERT_TRUE(app->Commit());
+    EXPECT_EQ(app->Save(TRUE), 0);
+    EXPECT_FALSE(app->IsModified());
+    EXPECT_STREQ(app->GetText(U::kDescription), "kept");
+    EXPECT_EQ(app->GetInt(U::kID), 2002);
+    EXPECT_TRUE(Exists("Sales.ed"));
+    EXPECT_TRUE(Exists("Sales.ed.BAK") || Exists("Sales.BAK")) << "the old file is kept";
+    EXPECT_FALSE(Exists("Sales.run")) << "an incomplete program is not built";
+
+    EXPECT_EQ(app->Close(), 0);
+    EXPECT_TRUE(Exists("Sales.ed")) << "local mode keeps its files";
+}
+
+TEST_F(UserAppFrameTest, LocalModeReopensWithThePropertiesTheProgramFileKept)
+{
+    U* app = OpenApp("Kept", 2003);
+    for (auto [field, text] : {std::pair<WORD, const char*>{U::kDescription, "Hours"}, {U::kMonitorThruDial, "Yes"},
+                               {U::kExpansionDigits, "#9"}, {U::kEnforceDial, "Yes"}, {U::kVerfContact, "Ann"}})
+        VZFieldValue(field, app).SetText(text);
+    ASSERT_TRUE(app->Commit());
+    ASSERT_EQ(app->Save(FALSE), 0);
+    app->GetProgram()->ClearModified();
+    Frame()->ActivePageWindow()->CloseWindow();
+    win::test::ProcessEvents();
+    app->DetachProgram();
+
+    U again((progs + "Kept.ed").c_str());
+    ASSERT_EQ(again.Open(U::kOpen), 0);
+    EXPECT_STREQ(again.GetText(U::kDescription), "Hours");
+    EXPECT_STREQ(again.GetText(U::kMonitorThruDial), "Yes");
+    EXPECT_STREQ(again.GetText(U::kExpansionDigits), "#9");
+    EXPECT_STREQ(again.GetText(U::kEnforceDial), "Yes");
+    EXPECT_STREQ(again.GetText(U::kVerfContact), "Ann");
+    EXPECT_EQ(again.GetInt(U::kID), 2003);
+    again.GetProgram()->ClearModified();
+}
+
+TEST_F(UserAppFrameTest, NewStartsFromTheTemplateAndRecoveryMarksTheProgramModified)
+{
+    U* made = OpenApp("Fresh", 2004, false, U::kNew);
+    ASSERT_NE(made->GetProgram(), nullptr);
+    EXPECT_TRUE(Exists("Fresh.ed"));
+    EXPECT_FALSE(made->IsModified());
+    EXPECT_EQ(made->GetProgram()->properties.appId, 2004);
+
+    // A recovery copy: the header names the application; the server's registration fails.
+    WriteProgram(progs + "Rescued.ed", false);
+    {
+        Program* p = LoadProgramFile((progs + "Rescued.ed").c_str());
+        ASSERT_NE(p, nullptr);
+        p->properties.appId = 2005;
+        std::strcpy(p->properties.appName, "Rescued");
+        std::strcpy(p->properties.appDescr, "from the copy");
+        ASSERT_EQ(SaveProgramFile((progs + "Rescued.ed").c_str(), p), 1);
+        delete p;
+        Frame()->GetCurrentProgram()->Activate();
+    }
+    VZUserAppServer().FileOpenOnRecovery = InjectedServer::Recovery;
+    InjectedServer::answer = 7;
+    win::test::ClearMessageBoxes();
+    auto* rescued = new U((progs + "Rescued.ed").c_str());
+    apps.emplace_back(rescued);
+    EXPECT_EQ(rescued->Open(U::kRecover), 0) << "the application stays open";
+    EXPECT_EQ(InjectedServer::calls, std::vector<std::string>{"recovery"});
+    EXPECT_EQ(OnlyMessage(), Text(8041));
+    EXPECT_TRUE(rescued->IsModified()) << "the copy is newer than the server's";
+    EXPECT_EQ(rescued->GetInt(U::kID), 2005);
+    EXPECT_STREQ(rescued->GetText(U::kDescription), "from the copy");
+}
+
+// ---- saves ------------------------------------------------------------------------------------
+
+TEST_F(UserAppFrameTest, SaveResultsShowTheirMessagesAndKeepTheProgramModified)
+{
+    U* app = OpenApp("Saved", 2010);
+    VZUserAppServer().FileSave = InjectedServer::Save;
+    struct Case {
+        int answer, message;
+        UINT icon;
+    } cases[] = {{59, 0, 0},         {62, 8063, kStop}, {63, 8064, kStop}, {64, 8065, kStop},
+                 {68, 8081, kExclamation}, {5, 8040, kStop}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        InjectedServer::answer = c.answer;
+        app->GetProgram()->ClearModified();
+        UIApp::Get()->SetDiagLevel(1);  // None: no incomplete-application box
+        EXPECT_EQ(app->Save(TRUE), c.answer ? 1 : 0) << c.answer;
+        UINT icon = 0;
+        EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << c.answer;
+        if (c.message) EXPECT_EQ(icon, c.icon) << c.answer;
+        EXPECT_EQ(app->IsModified(), c.answer != 0) << c.answer;
+    }
+    EXPECT_EQ(InjectedServer::calls.back(), "save 2010 complete 0 type 11");
+
+    // With diagnostics on, an incomplete application is named before the save goes on.
+    win::test::ClearMessageBoxes();
+    UIApp::Get()->SetDiagLevel(4);
+    EXPECT_EQ(app->Save(TRUE), 0);
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Incomplete applications cannot be put into service.");
+    EXPECT_EQ(win::test::MessageBoxes()[0].caption, "Quillmaker Alert");
+}
+
+TEST_F(UserAppFrameTest, ARestoredApplicationSendsItsClearedDescriptionFirst)
+{
+    U* app = OpenApp("Restored", 2011);
+    app->SetText(U::kDescription, U::kRestoredMarker);
+    ASSERT_TRUE(app->Commit());
+    VZUserAppServer().FileSave = InjectedServer::Save;
+    VZUserAppServer().FileProperties = InjectedServer::Properties;
+    VZUserAppServer().FileSaveAs = InjectedServer::SaveAs;
+
+    // The update fails with 63: 8064, nothing saved, the marker stays for the next try.
+    using Step = int (*)(U*);
+    Step steps[] = {[](U* a) { return a->Save(TRUE); }, [](U* a) { return a->Export(); },
+                    [](U* a) { return a->UndoExport(); }, [](U* a) { return a->SaveLocalCopy(); },
+                    [](U* a) {
+                        U target(static_cast<const char*>(nullptr));
+                        target.SetText(U::kName, "Other");
+                        target.SetInt(U::kID, 2999);
+                        target.Commit();
+                        return a->SaveAs(&target);
+                    }};
+    for (Step step : steps) {
+        InjectedServer::calls.clear();
+        InjectedServer::answer = 63;
+        win::test::ClearMessageBoxes();
+        EXPECT_EQ(step(app), 1);
+        EXPECT_EQ(OnlyMessage(), Text(8064));
+        EXPECT_EQ(InjectedServer::calls, std::vector<std::string>{"properties "}) << "nothing saved";
+        EXPECT_STREQ(app->GetText(U::kDescription), U::kRestoredMarker);
+    }
+    // Accepted: the cleared description goes out, then the save.
+    InjectedServer::calls.clear();
+    InjectedServer::answer = 0;
+    UIApp::Get()->SetDiagLevel(1);
+    EXPECT_EQ(app->Save(TRUE), 0);
+    EXPECT_EQ(InjectedServer::calls, (std::vector<std::string>{"properties ", "save 2011 complete 0 type 11"}));
+    EXPECT_STREQ(app->GetText(U::kDescription), "");
+}
+
+TEST_F(UserAppFrameTest, SaveAsResultsPutTheOldNameIdAndVolumeBack)
+{
+    U* app = OpenApp("Origin", 2020);
+    app->SetInt(U::kVolumeID, 2);
+    ASSERT_TRUE(app->Commit());
+    VZUserAppServer().FileSaveAs = InjectedServer::SaveAs;
+    UIApp::Get()->SetDiagLevel(1);
+    struct Case {
+        int answer, message;
+        UINT icon;
+    } cases[] = {{59, 0, 0},           {20, 8082, kStop}, {62, 8063, kStop},        {63, 8064, kStop},
+                 {64, 8065, kStop},    {67, 8080, kStop}, {68, 8081, kStop},        {5, 8040, kStop},
+                 {102, 8059, kExclamation}, {103, 8058, kExclamation}};
+    U target(static_cast<const char*>(nullptr));
+    target.SetText(U::kName, "Copy");
+    target.SetInt(U::kID, 2021);
+    target.SetInt(U::kVolumeID, 3);
+    ASSERT_TRUE(target.Commit());
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        InjectedServer::answer = c.answer;
+        EXPECT_EQ(app->SaveAs(&target), 1) << c.answer;
+        UINT icon = 0;
+        EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << c.answer;
+        if (c.message) EXPECT_EQ(icon, c.icon) << c.answer;
+        EXPECT_STREQ(app->GetText(U::kName), "Origin");
+        EXPECT_EQ(app->GetInt(U::kID), 2020);
+        EXPECT_EQ(app->GetInt(U::kVolumeID), 2);
+        EXPECT_EQ(std::string(app->GetProgram()->FilePath()), progs + "Origin.ed");
+        EXPECT_FALSE(Exists("Copy.ed")) << "the new name's local files go";
+        EXPECT_TRUE(Exists("Origin.ed"));
+        EXPECT_TRUE(app->IsModified());
+    }
+    EXPECT_EQ(InjectedServer::calls.back(), "saveas 2020 -> 2021 Copy");
+
+    // A name another program file of the folder has is refused before anything is written.
+    WriteProgram(progs + "Taken.ed", false);
+    const std::string taken = ReadFile(progs + "Taken.ed");
+    target.SetText(U::kName, "Taken");
+    ASSERT_TRUE(target.Commit());
+    InjectedServer::calls.clear();
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->SaveAs(&target), 1);
+    EXPECT_EQ(OnlyMessage(), Text(8058));
+    EXPECT_TRUE(InjectedServer::calls.empty());
+    EXPECT_EQ(ReadFile(progs + "Taken.ed"), taken);
+
+    // Accepted offline: the record takes the new name, ID and volume and keeps the old file.
+    target.SetText(U::kName, "Copy");
+    ASSERT_TRUE(target.Commit());
+    InjectedServer::answer = 0;
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->SaveAs(&target), 0);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_STREQ(app->GetText(U::kName), "Copy");
+    EXPECT_EQ(app->GetInt(U::kID), 2021);
+    EXPECT_EQ(app->GetInt(U::kVolumeID), 3);
+    EXPECT_TRUE(Exists("Copy.ed"));
+    EXPECT_TRUE(Exists("Origin.ed")) << "local mode keeps the old name's files";
+    EXPECT_EQ(std::string(app->GetProgram()->FilePath()), progs + "Copy.ed");
+}
+
+TEST_F(UserAppFrameTest, PropertiesResultsAndTheCompleteFlag)
+{
+    U* app = OpenApp("Props", 2030);
+    VZUserAppServer().FileProperties = InjectedServer::Properties;
+    app->SetText(U::kComplete, "Yes");
+    ASSERT_TRUE(app->Commit());
+    struct Case {
+        int answer, message, result;
+    } cases[] = {{62, 8063, 1}, {63, 8064, 1}, {64, 8065, 1}, {5, 8036, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        InjectedServer::answer = c.answer;
+        EXPECT_EQ(app->UpdateProperties(FALSE), c.result) << c.answer;
+        UINT icon = 0;
+        EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << c.answer;
+        if (c.message) EXPECT_EQ(icon, kExclamation);
+        EXPECT_STREQ(app->GetText(U::kComplete), "No") << "recomputed from the program";
+    }
+}
+
+// ---- export and its undo ---------------------------------------------------------------------
+
+TEST_F(UserAppFrameTest, ExportAddsTheContinueBlockOnTheGridAndARefusalTakesItAway)
+{
+    U* app = OpenApp("Exported", 2040, true);
+    ASSERT_TRUE(app->IsComplete());
+    Page* main = app->GetProgram()->FindMainPage();
+    VZUserAppServer().FileSave = InjectedServer::Save;
+    UIApp::Get()->SetDiagLevel(1);
+    struct Case {
+        int answer, message;
+    } refusals[] = {{62, 8063}, {63, 8064}, {64, 8065}, {5, 8037}};
+    for (const Case& c : refusals) {
+        win::test::ClearMessageBoxes();
+        InjectedServer::answer = c.answer;
+        EXPECT_EQ(app->Export(), 1);
+        UINT icon = 0;
+        EXPECT_EQ(OnlyMessage(&icon), Text(c.message)) << c.answer;
+        EXPECT_EQ(icon, kStop);
+        EXPECT_EQ(main->FindPowerBlock("Continue"), nullptr) << c.answer;
+        EXPECT_FALSE(app->IsExported());
+        EXPECT_TRUE(app->IsModified());
+    }
+    EXPECT_EQ(InjectedServer::calls.back(), "save 2040 complete 1 type 12");
+
+    InjectedServer::answer = 0;
+    win::test::ClearMessageBoxes();
+    ASSERT_EQ(app->Export(), 0);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(app->IsExported());
+    PowerBlock* cont = main->FindPowerBlock("Continue");
+    ASSERT_NE(cont, nullptr);
+    std::int32_t x = U::kContinueX, y = U::kContinueY;
+    SnapPointToGrid(x, y);
+    EXPECT_EQ(cont->x, x);
+    EXPECT_EQ(cont->y, y);
+    EXPECT_EQ(cont->type, ContinueBlockType);
+    EXPECT_TRUE(Exists("Exported.run"));
+    EXPECT_TRUE(Exists("Exported.rll")) << "an exported application has its library file";
+    EXPECT_EQ(ReadFile(progs + "Exported.run"), ReadFile(progs + "Exported.rll"));
+    EXPECT_FALSE(app->IsModified());
+    EXPECT_EQ(app->GetProgram()->properties.importable, 1);
+    std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    win::test::SaveWindowPng(Frame()->GetHandle(), shots + "/userapp-exported.png");
+
+    // Undo refused: the block and the flag come back.
+    VZUserAppServer().FileSave = InjectedServer::Save;
+    struct Undo {
+        int answer, message;
+    } undos[] = {{22, 8117}, {23, 8085}, {59, 0}, {62, 8063}, {63, 8064}, {64, 8065}, {5, 8038}};
+    for (const Undo& c : undos) {
+        win::test::ClearMessageBoxes();
+        InjectedServer::answer = c.answer;
+        EXPECT_EQ(app->UndoExport(), 1);
+        EXPECT_EQ(OnlyMessage(), c.message ? Text(c.message) : "") << c.answer;
+        EXPECT_TRUE(app->IsExported()) << c.answer;
+        EXPECT_NE(main->FindPowerBlock("Continue"), nullptr) << c.answer;
+        EXPECT_TRUE(app->IsModified());
+    }
+    InjectedServer::answer = 0;
+    EXPECT_EQ(app->UndoExport(), 0);
+    EXPECT_FALSE(app->IsExported());
+    EXPECT_EQ(main->FindPowerBlock("Continue"), nullptr);
+    EXPECT_EQ(InjectedServer::calls.back(), "save 2040 complete 1 type 13");
+}
+
+// ---- build ----------------------------------------------------------------------------------
+
+TEST_F(UserAppFrameTest, ACompleteSaveBuildsARunFileTheEngineAcceptsAndAFailedBuildIsNotSaved)
+{
+    U* app = OpenApp("Built", 2050, true);
+    ASSERT_TRUE(app->IsComplete());
+    VZUserAppServer().FileSave = InjectedServer::Save;
+    UIApp::Get()->SetDiagLevel(1);
+    ASSERT_EQ(app->Save(TRUE), 0);
+    ASSERT_TRUE(Exists("Built.run"));
+    EXPECT_FALSE(Exists("Built.rll")) << "not exported: no library file";
+    EXPECT_EQ(InjectedServer::calls.back(), "save 2050 complete 1 type 11");
+    // The engine's own check of run and library files accepts what was built.
+    std::filesystem::create_directories(progs + "check");
+    std::filesystem::copy_file(progs + "Built.run", progs + "check/Built.rll",
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        Program reader("reader.ed", 0);
+        EXPECT_STREQ(qpfImportRLL(reader.handle, (progs + "check/Built.rll").c_str(), nullptr), "Built.2050");
+    }
+    app->GetProgram()->Activate();
+
+    // A run file that cannot be written: the build fails, nothing goes to the server.
+    std::filesystem::remove(progs + "Built.run");
+    std::filesystem::create_directory(progs + "Built.run");
+    InjectedServer::calls.clear();
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->Save(TRUE), 1);
+    EXPECT_NE(OnlyMessage().find("could not be built"), std::string::npos);
+    EXPECT_TRUE(InjectedServer::calls.empty()) << "never saved as complete";
+    EXPECT_TRUE(app->IsModified());
+
+    // An exported application whose library file cannot be written is not saved either.
+    std::filesystem::remove(progs + "Built.run");
+    std::filesystem::create_directory(progs + "Built.rll");
+    app->SetExported(true);
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->Save(TRUE), 1);
+    EXPECT_NE(OnlyMessage().find("Built.rll"), std::string::npos);
+    EXPECT_TRUE(InjectedServer::calls.empty());
+}
+
+// ---- close ----------------------------------------------------------------------------------
+
+TEST_F(UserAppFrameTest, CloseAsksTheServerFirstAndKeepsTheFilesWhenItCannot)
+{
+    U* app = OpenApp("Closing", 2060);
+    controller->local = false;  // the files are deleted only after a server close
+    VZUserAppServer().FileClose = InjectedServer::Close;
+    InjectedServer::answer = 9;
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->Close(), 1);
+    EXPECT_TRUE(Shown().empty()) << "the controller tells the user";
+    EXPECT_TRUE(Exists("Closing.ed")) << "kept for the recovery at the next start";
+    InjectedServer::answer = 0;
+    EXPECT_EQ(app->Close(), 0);
+    EXPECT_FALSE(Exists("Closing.ed"));
+    EXPECT_EQ(InjectedServer::calls, (std::vector<std::string>{"close 2060", "close 2060"}));
+    controller->local = true;
+}
+
+}  // namespace
