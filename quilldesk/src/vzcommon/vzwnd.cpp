@@ -109,6 +109,9 @@ LRESULT VZWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         OnCaptureChanged(reinterpret_cast<HWND>(lParam));
         return 0;
+    case WM_MOVE:
+        OnMove(x, y);
+        return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(keys, x, y);
         return 0;
@@ -145,6 +148,8 @@ LRESULT VZWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
         return lR;
     }
     default:
+        if (msg >= WM_APP && msg <= 0xBFFF)
+            return OnAppMessage(msg, wParam, lParam);
         break;
     }
     return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
@@ -192,6 +197,11 @@ void VZWnd::OnMouseMove(UINT nFlags, int x, int y)
 LRESULT VZWnd::OnNcHitTest(int x, int y) { return ::DefWindowProc(m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
 void VZWnd::OnPaint() { ::DefWindowProc(m_hWnd, WM_PAINT, 0, 0); }
 void VZWnd::OnSize(UINT nType, int cx, int cy) { ::DefWindowProc(m_hWnd, WM_SIZE, nType, MAKELPARAM(cx, cy)); }
+LRESULT VZWnd::OnAppMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ::DefWindowProc(m_hWnd, msg, wParam, lParam);
+}
+void VZWnd::OnMove(int x, int y) { ::DefWindowProc(m_hWnd, WM_MOVE, 0, MAKELPARAM(x, y)); }
 void VZWnd::OnCaptureChanged(HWND hwndNew)
 {
     ::DefWindowProc(m_hWnd, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwndNew));

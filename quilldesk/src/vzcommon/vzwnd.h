@@ -69,6 +69,11 @@ public:
     virtual void OnClearAll();
     // The window lost the mouse capture (hwndNew takes it, or null).
     virtual void OnCaptureChanged(HWND hwndNew);
+    // The window moved (client origin: screen for a top-level window, else the parent's
+    // client coordinates).
+    virtual void OnMove(int x, int y);
+    // A message the window posted itself (WM_APP and up).
+    virtual LRESULT OnAppMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Creates a window of a class registered with VZWndProc and connects it to this
     // object. Answers 1, or 0 when the system could not create the window.

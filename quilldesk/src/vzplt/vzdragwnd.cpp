@@ -73,6 +73,18 @@ void VZDragWnd::OnPaint()
 
 void VZDragWnd::OnSize(UINT, int cx, int cy) { m_pManager->OnPaletteSized(cx, cy); }
 
+void VZDragWnd::OnMove(int, int) { m_pManager->OnPaletteMoved(); }
+
+LRESULT VZDragWnd::OnAppMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == DockMessage) {
+        // The window and this object are gone afterwards.
+        m_pManager->DockAfterMove();
+        return 0;
+    }
+    return VZWnd::OnAppMessage(msg, wParam, lParam);
+}
+
 void VZDragWnd::OnCaptureChanged(HWND)
 {
     if (m_pManager->IsDragging())

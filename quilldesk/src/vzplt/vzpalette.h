@@ -39,6 +39,10 @@ public:
     void TrackPaletteDrag();
     // Ends a running move loop without moving (the program lost activation).
     void CancelTrack();
+    // The floating frame was moved by the window manager (its own caption): the position
+    // is kept, and a frame whose left third passed the MDI client's left edge docks.
+    void OnPaletteMoved();
+    void DockAfterMove();
     void ToggleDocked();
     // The frame window is made anew in the current shape; the inner window moves over.
     void RecreatePalette();
@@ -87,6 +91,7 @@ private:
     int m_nDockedHeight = 200;
     bool m_bLocked = false;
     int m_bCancelTrack = 0;
+    int m_nOwnMoves = 0; // moves and creations of the frame made here
 };
 
 class VZTabPaletteMgr : public VZPaletteManager {
@@ -112,7 +117,11 @@ public:
     void OnPaint() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnCaptureChanged(HWND hwndNew) override;
+    void OnMove(int x, int y) override;
+    LRESULT OnAppMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // Posted to itself when a move by the window manager asks for docking.
+    static constexpr UINT DockMessage = WM_APP + 1;
     VZPaletteManager* m_pManager;
 };
 

@@ -36,6 +36,13 @@ RECT WindowRectOf(HWND hwnd)
     return r;
 }
 
+// Marks the moves the manager makes itself, which are no moves by the window manager.
+struct OwnMove {
+    explicit OwnMove(int& count) : count(count) { ++count; }
+    ~OwnMove() { --count; }
+    int& count;
+};
+
 int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 } // namespace
@@ -104,6 +111,7 @@ void VZPaletteManager::CreatePalette()
         frame = RECT{m_nDockedX, m_nDockedY, m_nDockedX + m_nDockedWidth, m_nDockedY + m_nDockedHeight};
     }
     m_pPalette = new VZDragWnd(this);
+    OwnMove own(m_nOwnMoves);
     if (!m_pPalette->Create(kPaletteTitle, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                             owner, m_bFloating)) {
         delete m_pPalette;
@@ -258,6 +266,25 @@ void VZPaletteManager::EndTrack(bool drawn)
 
 void VZPaletteManager::CancelTrack() { m_bCancelTrack = 1; }
 
+void VZPaletteManager::OnPaletteMoved()
+{
+    if (!m_bFloating || !m_pPalette || !m_pPalette->m_hWnd || m_nOwnMoves || m_bDragging)
+        return;
+    RECT r;
+    m_pPalette->GetWindowRect(&r);
+    m_nFloatingX = r.left;
+    m_nFloatingY = r.top;
+    RECT client = WindowRectOf(MDIClient());
+    if (MDIClient() && r.left + ::MulDiv(r.right - r.left, 1, 3) < client.left)
+        ::PostMessage(m_pPalette->m_hWnd, VZDragWnd::DockMessage, 0, 0);
+}
+
+void VZPaletteManager::DockAfterMove()
+{
+    if (m_bFloating && m_pPalette)
+        ToggleDocked();
+}
+
 void VZPaletteManager::TrackPaletteDrag()
 {
     if (!m_pPalette || m_bDragging)
@@ -344,6 +371,7 @@ void VZPaletteManager::TrackPaletteDrag()
         } else if (m_bFloating) {
             m_nFloatingX = topLeft.x;
             m_nFloatingY = topLeft.y;
+            OwnMove own(m_nOwnMoves);
             m_pPalette->MoveWindow(m_nFloatingX, m_nFloatingY, m_nFloatingWidth, m_nFloatingHeight, TRUE);
         }
         return;

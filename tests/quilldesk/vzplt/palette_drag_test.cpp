@@ -109,8 +109,13 @@ TEST_F(PaletteDragTest, AnIconDroppedOnAPageMakesABlockAtTheSnappedPointSelected
     const std::set<std::string> before = Names(page);
     PowerBlockIcon* icon = ListedIcon(0);
     ASSERT_NE(icon, nullptr);
+    // A note being edited is ended when the drag starts (message 1234).
+    pane->SelectObject(page->textNotes.front(), true, 1);
+    Frame()->SendMessage(WM_COMMAND, CM_EDITTEXTNOTE);
+    ASSERT_EQ(pane->PointerMode(), 7);
 
     DragIcon(0, pane->GetHandle(), POINT{300, 260});
+    EXPECT_EQ(pane->GetEditedTextNote(), nullptr);
     ASSERT_EQ(page->blocks.size(), before.size() + 1);
     PowerBlock* made = nullptr;
     for (PowerBlock* b : page->blocks)
@@ -300,6 +305,30 @@ TEST_F(PaletteDragTest, ThePaletteDocksAndFloatsWhereItIsDropped)
     EXPECT_FALSE(Manager()->IsFloating());
     EXPECT_EQ(RectInParent(MdiClient()).left, 213);
     EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+}
+
+TEST_F(PaletteDragTest, AFloatingPaletteMovedByItsCaptionKeepsItsPlaceOrDocksOverTheEdge)
+{
+    StartWithPalette();
+    ::SendMessage(Manager()->GetPaletteWnd()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    ASSERT_TRUE(Manager()->IsFloating());
+    // The window manager moves it by its caption: the place holds across closing and opening.
+    HWND palette = Manager()->GetPaletteWnd()->m_hWnd;
+    const RECT mdi = MdiScreenRect();
+    ::MoveWindow(palette, mdi.left + 150, mdi.top + 90, 526, 244, TRUE);
+    win::test::ProcessEvents();
+    EXPECT_EQ(Manager()->GetFloatingPos().x, mdi.left + 150);
+    Frame()->SendMessage(WM_COMMAND, CM_VIEWPALETTE);
+    Frame()->SendMessage(WM_COMMAND, CM_VIEWPALETTE);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(Manager()->IsFloating());
+    EXPECT_EQ(PaletteRect().left, mdi.left + 150);
+
+    // Moved until its left third passes the MDI client's left edge, it docks.
+    ::MoveWindow(Manager()->GetPaletteWnd()->m_hWnd, mdi.left - 300, mdi.top + 90, 526, 244, TRUE);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(Manager()->IsFloating());
+    EXPECT_EQ(RectInParent(MdiClient()).left, 213);
 }
 
 TEST_F(PaletteDragTest, EscapeOrLosingActivationEndsTheMoveAndTheNextIconDragWorks)
