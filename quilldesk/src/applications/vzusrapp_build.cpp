@@ -15,6 +15,7 @@
 #include "vzsdo/fieldvalue.h"
 #include "vzsdo/recarray.h"
 #include "vzsdo/softcontroller.h"
+#include "vzplt/palettemdi.h"
 #include "vzui/editmdi.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
@@ -153,10 +154,15 @@ int VZUserApp::FindImportIndex(LONG nID)
 
 namespace {
 
+// The palette window shows the program's groups again, its import group included.
 void ShowProgramInPalette(Program* pProgram)
 {
-    // The palette window shows the program's groups again once the palettes exist.
-    (void)pProgram;
+    UIMDIFrame* pFrame = Frame();
+    PaletteMDI* pPalette = pFrame ? pFrame->GetCurrentPalette() : nullptr;
+    if (!pPalette)
+        return;
+    pPalette->SetProgram(nullptr);
+    pPalette->SetProgram(pProgram);
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ struct InjectedServer {
         calls.push_back("close " + std::to_string(id));
         return answer;
     }
-    static int Import(const VZImportList* list)
+    static int Import(const VZImportList* list) { return Imports("import", list); }
+    static int FromQW(const VZImportList* list) { return Imports("open imports", list); }
+    static int Imports(const char* what, const VZImportList* list)
     {
-        std::string text = "import";
+        std::string text = what;
         for (const VZImportedApp* a = list->imports; a && a->appId; ++a) text += " " + std::to_string(a->appId);
         calls.push_back(text);
         return answer;

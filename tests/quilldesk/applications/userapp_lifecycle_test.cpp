@@ -426,4 +426,107 @@ TEST_F(UserAppFrameTest, CloseAsksTheServerFirstAndKeepsTheFilesWhenItCannot)
     controller->local = true;
 }
 
+// ---- imports ---------------------------------------------------------------------------------
+
+U* ImportRecord(const char* name, LONG id)
+{
+    auto* r = new U(static_cast<const char*>(nullptr));
+    r->SetText(U::kName, name);
+    r->SetInt(U::kID, id);
+    EXPECT_TRUE(r->Commit());
+    return r;
+}
+
+std::vector<std::string> Libraries(Program* program)
+{
+    const char** names = nullptr;
+    const int count = qpfGetRLList(program->handle, &names);
+    std::vector<std::string> out;
+    for (int i = 0; i < count && names; ++i) out.push_back(names[i]);
+    return out;
+}
+
+TEST_F(UserAppFrameTest, ImportsKeepTheEngineTheListAndTheServerEqual)
+{
+    // An exported application named with a point, ID 1234, whose library file is in the folder.
+    {
+        const std::string path = WriteProgram(progs + "v1.2.ed", true);
+        Program* library = LoadProgramFile(path.c_str());
+        ASSERT_NE(library, nullptr);
+        library->Activate();
+        ASSERT_EQ(qpfBuildProgram(path.c_str(), 1, 1234, 0, nullptr, 0, 0, 0), qpfOK);
+        delete library;
+        std::filesystem::rename(progs + "v1.2.run", progs + "v1.2.rll");
+    }
+    U* app = OpenApp("Importer", 2070);
+    Program* program = app->GetProgram();
+    VZUserAppServer().FileImport = InjectedServer::Import;
+    VZUserAppServer().GetDataFromQW = InjectedServer::FromQW;
+
+    // Itself: refused with 8119, nothing changes.
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->AddImport(ImportRecord("Importer", 2070)), -1);
+    EXPECT_NE(OnlyMessage().find("Imported Application ID = 2070"), std::string::npos);
+    EXPECT_TRUE(Libraries(program).empty());
+    EXPECT_TRUE(InjectedServer::calls.empty());
+
+    // The server refuses: the engine's library list is as before.
+    InjectedServer::answer = 5;
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->AddImport(ImportRecord("v1.2", 1234)), 1);
+    EXPECT_EQ(OnlyMessage(), Text(8039));
+    EXPECT_TRUE(Libraries(program).empty());
+    EXPECT_EQ(app->GetImportCount(), 0);
+
+    // Accepted: engine, list and server agree; the palette shows the import group.
+    InjectedServer::answer = 0;
+    win::test::ClearMessageBoxes();
+    program->ClearModified();
+    ASSERT_EQ(app->AddImport(ImportRecord("v1.2", 1234)), 0);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Libraries(program), std::vector<std::string>{"v1.2.1234"});
+    EXPECT_EQ(app->GetImportCount(), 1);
+    EXPECT_EQ(app->FindImportIndex(1234), 0);
+    EXPECT_EQ(InjectedServer::calls.back(), "import 1234");
+    EXPECT_TRUE(app->IsModified());
+    ASSERT_EQ(program->importGroups.size(), 1u);
+    EXPECT_EQ(app->AddImport(ImportRecord("v1.2", 1234)), -1) << "already imported";
+
+    // A block calls it: it cannot be removed.
+    PowerBlockIcon* callIcon = program->importGroups.front()->icons.front();
+    Page* main = program->FindMainPage();
+    main->Activate();
+    int retry = 0;
+    auto* call = new PowerBlock(main, "CallIt", callIcon->info, callIcon, 300, 300, retry);
+    ASSERT_NE(call->handle, nullptr);
+    main->AddPowerBlock(call);
+    auto* imported = static_cast<U*>(app->GetImportedApps()->GetAt(0));
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->RemoveImport(imported), -1);
+    EXPECT_EQ(OnlyMessage(), "The imported application: v1.2.1234\ncannot be removed because it is currently in use.");
+    EXPECT_EQ(app->GetImportCount(), 1);
+
+    // Saved and opened again: the import comes back with its ID and, without a server entry,
+    // the name before the ID; with one, the server's name.
+    ASSERT_EQ(app->Save(FALSE), 0);
+    program->ClearModified();
+    Frame()->ActivePageWindow()->CloseWindow();
+    win::test::ProcessEvents();
+    app->DetachProgram();
+    for (const char* serverName : {"", "Version one point two"}) {
+        if (*serverName) serverApps->GetImportedApps()->Add(ImportRecord(serverName, 1234));
+        U again((progs + "Importer.ed").c_str());
+        ASSERT_EQ(again.Open(U::kOpen), 0);
+        ASSERT_EQ(again.GetImportCount(), 1);
+        auto* back = static_cast<U*>(again.GetImportedApps()->GetAt(0));
+        EXPECT_EQ(back->GetInt(U::kID), 1234);
+        EXPECT_STREQ(back->GetText(U::kName), *serverName ? serverName : "v1.2");
+        EXPECT_EQ(InjectedServer::calls.back(), "open imports 1234") << "the list is sent again at open";
+        again.GetProgram()->ClearModified();
+        Frame()->ActivePageWindow()->CloseWindow();
+        win::test::ProcessEvents();
+        again.DetachProgram();
+    }
+}
+
 }  // namespace
