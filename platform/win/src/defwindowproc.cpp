@@ -1,5 +1,6 @@
 // The default handling of messages.
 #include "internal/gdi_impl.h"
+#include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "win/cursor.h"
 
@@ -7,14 +8,19 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace win::detail;
 
 static void SetText(Window& w, LPCSTR text) {
     w.text = text ? text : "";
-    // Frames show the text as their title: top-level windows and MDI children.
-    if (w.outer && w.outer != w.client) w.outer->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+    // Frames show the text as their title: top-level windows, MDI children and the caption
+    // of a framed child.
+    if (w.outer && w.outer != w.client) {
+        w.outer->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+        if (FrameOf(w).caption) w.outer->update();
+    }
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -67,25 +73,29 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->redraw = wParam != 0;
         if (w->redraw && w->client) w->client->update();
         return 0;
-    case WM_NCHITTEST: {
-        // The client area, else the frame's menu bar, else the window's border.
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        RECT client;
-        GetClientRect(hwnd, &client);
-        POINT local = p;
-        ScreenToClient(hwnd, &local);
-        if (PtInRect(&client, local)) return HTCLIENT;
-        RECT window;
-        GetWindowRect(hwnd, &window);
-        if (!PtInRect(&window, p)) return HTNOWHERE;
-        if (w->menuBar && local.y < 0) return HTMENU;
-        return HTBORDER;
+    case WM_NCHITTEST:
+        // The client area, else the menu bar, the caption, a sizing edge or the border.
+        return DefaultHitTest(*w, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    case WM_NCCALCSIZE: {
+        // The client rectangle is the window rectangle less the frame the layer draws.
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        const QMargins m = FrameOf(*w).margins();
+        r->left += m.left();
+        r->top += m.top();
+        r->right = std::max(r->left, r->right - m.right());
+        r->bottom = std::max(r->top, r->bottom - m.bottom());
+        return 0;
     }
     case WM_NCLBUTTONDOWN:
         // The caption moves the window, the sizing edges size it.
         if (wParam == HTCAPTION) return SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         if (static_cast<LRESULT>(wParam) >= HTLEFT && static_cast<LRESULT>(wParam) <= HTBOTTOMRIGHT)
             return SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | (wParam - HTLEFT + 1), lParam);
+        return 0;
+    case WM_NCLBUTTONUP:
+        // The close box closes the window when the button comes up over it.
+        if (wParam == HTCLOSE) return SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
         return 0;
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_SETCURSOR:
@@ -105,7 +115,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HTBOTTOMRIGHT: ApplyCursor(*w, LoadCursor(nullptr, IDC_SIZENWSE)); return TRUE;
         case HTTOPRIGHT:
         case HTBOTTOMLEFT: ApplyCursor(*w, LoadCursor(nullptr, IDC_SIZENESW)); return TRUE;
-        default: return FALSE;
+        case HTCLIENT:
+        case HTNOWHERE:
+        case HTERROR:
+        case HTTRANSPARENT: return FALSE;
+        default: ApplyCursor(*w, LoadCursor(nullptr, IDC_ARROW)); return TRUE; // caption, menu bar, border
         }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:

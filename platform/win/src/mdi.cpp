@@ -1,6 +1,7 @@
 // The MDI client over QMdiArea: its children are QMdiSubWindows holding the children's
 // client widgets; activation, maximising, tiling and closing run through the MDI messages.
 #include "internal/control.h"
+#include "internal/nonclient.h"
 #include "internal/window_widget.h"
 #include "win/gdi.h"
 #include "win/mdi.h"
@@ -229,6 +230,7 @@ QWidget* MakeMdiFrame(HWND client, HWND child) {
     blank.fill(Qt::transparent);
     sub->setWindowIcon(QIcon(blank));
     sub->installEventFilter(new CloseFilter(sub));
+    WatchSubWindow(sub);
     area->addSubWindow(sub);
     (void)child;
     return sub;

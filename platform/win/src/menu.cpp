@@ -1,4 +1,5 @@
 // Menus: handles hold the model; menu bars and popups are Qt menus built from it.
+#include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "internal/window_widget.h"
 #include "win/menu.h"
@@ -210,6 +211,7 @@ void InstallMenuBar(Window& w) {
     if (!w.menuBar) {
         w.menuBar = new QMenuBar(frame);
         w.menuBar->setNativeMenuBar(false);
+        WatchMenuBar(w.menuBar);
     }
     w.menuBar->setVisible(w.menu != nullptr);
     RebuildBar(w);

@@ -1,6 +1,7 @@
 // Test hooks: input injection, queue pumping and window capture.
 #include "win/testing.h"
 
+#include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "internal/gdi_impl.h"
 #include "internal/window_widget.h"
@@ -56,15 +57,13 @@ int QtKey(int vk) {
 
 } // namespace
 
-void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
-    using namespace win::detail;
-    Window* w = Find(hwnd);
-    if (!w || !w->client) return;
-    // The widget under the point receives the event, as Qt would deliver it.
-    QWidget* receiver = w->client;
-    QPoint local(x, y);
-    if (QWidget* c = w->client->childAt(local)) {
-        local = c->mapFrom(w->client, local);
+namespace {
+
+// A mouse event at a point of a widget, delivered to the widget under it as Qt would.
+void SendMouse(QWidget* top, QPoint local, UINT message, WPARAM keys) {
+    QWidget* receiver = top;
+    if (QWidget* c = top->childAt(local)) {
+        local = c->mapFrom(top, local);
         receiver = c;
     }
     QPointF global = receiver->mapToGlobal(QPointF(local));
@@ -84,6 +83,20 @@ void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
     if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(local), global, button, buttons, Modifiers(keys));
     QApplication::sendEvent(receiver, &e);
+}
+
+} // namespace
+
+void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (w && w->client) SendMouse(w->client, QPoint(x, y), message, keys);
+}
+
+void MouseInWindow(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (w && w->outer) SendMouse(w->outer, QPoint(x, y), message, keys);
 }
 
 void Key(HWND hwnd, int vk, WPARAM keys, const char* text, bool press, bool release) {
@@ -127,17 +140,14 @@ void ProcessEvents() {
 bool DragSizingBorder(HWND hwnd, int dx, int dy) {
     using namespace win::detail;
     Window* w = Find(hwnd);
-    auto* frame = w ? dynamic_cast<SizingFrameWidget*>(w->outer.data()) : nullptr;
-    if (!frame) return false;
-    const QPointF corner(frame->width() - 1, frame->height() - 1);
-    auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, local, frame->mapToGlobal(local), button, held, Qt::NoModifier);
-        QApplication::sendEvent(frame, &e);
-    };
-    send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
-    const QPointF to = corner + QPointF(dx, dy);
-    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    if (!w || !w->outer || FrameOf(*w).frame != FrameParts::SizingFrame) return false;
+    // Pressed on the bottom-right corner, moved with the button held, released there.
+    const QPoint corner(w->outer->width() - 1, w->outer->height() - 1);
+    MouseInWindow(hwnd, WM_LBUTTONDOWN, corner.x(), corner.y());
+    ProcessEvents();
+    MouseInWindow(hwnd, WM_MOUSEMOVE, corner.x() + dx, corner.y() + dy, MK_LBUTTON);
+    ProcessEvents();
+    MouseInWindow(hwnd, WM_LBUTTONUP, corner.x() + dx, corner.y() + dy);
     ProcessEvents();
     return true;
 }

@@ -1,4 +1,5 @@
 // Window handles, creation and destruction, family, text and window data.
+#include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "internal/window_widget.h"
 #include "win/assert.h"
@@ -158,9 +159,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
         frame->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
         frame->hide();
-    } else if (child && (style & WS_THICKFRAME)) {
-        // A child the user resizes by its border: the client inside a sizing frame.
-        auto* frame = new SizingFrameWidget(parentW->client, GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
+    } else if (child && !ChildFrameParts(style, exStyle, cls->factory != nullptr).empty()) {
+        // A child with a border, frame or caption: the client inside the frame the layer draws.
+        auto* frame = new NonClientFrame(parentW->client);
         QWidget* widget = cls->factory ? cls->factory(h, cs, frame) : new ClientWidget(frame);
         if (!widget) {
             delete frame;
@@ -171,6 +172,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         w.ownWidget = !cls->factory;
         w.outer = frame;
         w.client = widget;
+        MarkWidget(frame, h);
         MarkWidget(widget, h);
         frame->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
         frame->setClient(widget);
@@ -212,6 +214,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         if (!Find(h)) return nullptr;
         frame->setGeometry(x, y, size.width(), size.height());
         frame->layoutChildren(); // also while hidden, when Qt tells it no resize
+        WatchDecoration(frame);
         RaiseTopLevel(h);
     }
     if (style & WS_DISABLED) w.outer->setEnabled(false);
@@ -220,6 +223,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         DestroyWindow(h);
         return nullptr;
+    }
+    if (auto* frame = dynamic_cast<NonClientFrame*>(w.outer.data())) {
+        // From now on the window's procedure says where its client lies (WM_NCCALCSIZE).
+        frame->setAskWindow(true);
+        frame->layoutChildren();
+        if (!Find(h)) return nullptr;
     }
     SyncBacking(w);
     if (!Find(h) || SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {

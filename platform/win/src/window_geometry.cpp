@@ -1,4 +1,5 @@
 // Showing, moving and sizing windows, and converting between coordinate spaces.
+#include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "internal/window_widget.h"
 
@@ -44,8 +45,11 @@ MINMAXINFO AskMinMax(HWND hwnd) {
     if (!w) return mmi;
     const bool sizable = (w->style & WS_THICKFRAME) != 0;
     if (w->style & WS_CHILD) {
-        // A child may take any size its parent's coordinates hold.
+        // A child may take any size its parent's coordinates hold; sized by the mouse, a
+        // framed child keeps its frame and a pixel of client.
         mmi.ptMaxSize = mmi.ptMaxTrackSize = {0x7FFF, 0x7FFF};
+        if (const QMargins m = FrameOf(*w).margins(); !m.isNull())
+            mmi.ptMinTrackSize = {m.left() + m.right() + 1, m.top() + m.bottom() + 1};
     } else {
         // The largest top-level window: the screen with room for the window's own frame (its
         // menu bar).
@@ -76,7 +80,10 @@ QSize TrackingSize(HWND hwnd, QSize wanted) {
 void NotifyGeometry(Window& w) {
     if (!w.client || w.destroying) return;
     QSize size = w.client->size();
-    QPoint pos = (w.style & WS_CHILD) ? w.outer->pos() : ClientOrigin(w);
+    // WM_MOVE tells where the client area lies: in the parent's client for a child.
+    QPoint pos = !(w.style & WS_CHILD)                        ? ClientOrigin(w)
+                 : dynamic_cast<NonClientFrame*>(w.outer.data()) ? w.outer->pos() + w.client->pos()
+                                                               : w.outer->pos();
     HWND h = w.handle;
     if (!w.sizeSent || size != w.lastSize || pos != w.lastPos) {
         WINDOWPOS wp{h, nullptr, w.outer->x(), w.outer->y(), w.outer->width(), w.outer->height(), SWP_NOZORDER};
@@ -455,10 +462,18 @@ HWND ChildWindowFromPoint(HWND parent, POINT p) {
 
 BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD, BOOL menu, DWORD) {
-    // Frames carry no decoration of ours; only the menu bar takes client space.
-    if (rect && menu) rect->top -= GetSystemMetrics(SM_CYMENU);
-    return rect != nullptr;
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (!rect) return FALSE;
+    // A top-level window's frame is the window manager's, outside its window rectangle; an
+    // MDI child's is its sub-window's; other children have the frame the layer draws.
+    QMargins frame;
+    if (style & WS_CHILD) frame = (exStyle & WS_EX_MDICHILD) ? MdiFrameMargins() : ChildFrameParts(style, exStyle).margins();
+    rect->left -= frame.left();
+    rect->top -= frame.top();
+    rect->right += frame.right();
+    rect->bottom += frame.bottom();
+    if (menu) rect->top -= GetSystemMetrics(SM_CYMENU);
+    return TRUE;
 }
 
 int GetSystemMetrics(int index) {
@@ -492,7 +507,7 @@ int GetSystemMetrics(int index) {
     case SM_CYCURSOR: return 32;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 20;
+    case SM_CYMENU: return MenuBarHeight();
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;
     case SM_CXSIZE:

@@ -1,6 +1,8 @@
 // Moving and sizing a window with the mouse, as its caption and sizing edges do.
 #include "internal/window_impl.h"
+#include "internal/window_widget.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 namespace win::detail {
@@ -8,12 +10,28 @@ namespace {
 
 struct Tracking {
     HWND hwnd = nullptr;
+    HWND previousCapture = nullptr; // given back when the tracking ends
     bool move = false;
     bool left = false, right = false, top = false, bottom = false;
     QPoint start; // screen
     QRect rect;   // the window rectangle at the start, in its parent's client coordinates
 };
 Tracking g_tracking;
+
+// While a window is moved or sized, every mouse event of the program is the tracking's,
+// whichever widget Qt gives it to (a control's own widget, the one grabbing the mouse).
+class TrackingFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!IsMouseEvent(e->type())) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && TrackMouse(widget, e);
+    }
+};
+TrackingFilter* Filter() {
+    static TrackingFilter* filter = new TrackingFilter;
+    return filter;
+}
 
 QRect WindowRectInParent(HWND hwnd) {
     RECT r;
@@ -50,8 +68,13 @@ void Step(QPoint global) {
 
 void Finish() {
     HWND h = g_tracking.hwnd;
+    HWND previous = g_tracking.previousCapture;
     g_tracking = Tracking{};
+    qApp->removeEventFilter(Filter());
     if (GetCapture() == h) ReleaseCapture();
+    // A window that held the mouse for a mode of its own (a page editing a note whose
+    // editor was sized) holds it again.
+    if (previous != h && IsWindow(previous) && !GetCapture()) SetCapture(previous);
     if (IsWindow(h)) SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
@@ -69,7 +92,9 @@ void StartTracking(HWND hwnd, bool move, WPARAM edge, QPoint screenStart) {
     if (!move && !(t.left || t.right || t.top || t.bottom)) return;
     t.start = screenStart;
     t.rect = WindowRectInParent(hwnd);
+    t.previousCapture = GetCapture();
     g_tracking = t;
+    qApp->installEventFilter(Filter());
     SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     if (g_tracking.hwnd == hwnd) SetCapture(hwnd);
 }
@@ -78,6 +103,7 @@ bool TrackMouse(QWidget* receiver, QEvent* e) {
     if (!g_tracking.hwnd) return false;
     if (!IsWindow(g_tracking.hwnd)) {
         g_tracking = Tracking{};
+        qApp->removeEventFilter(Filter());
         return false;
     }
     auto* me = static_cast<QMouseEvent*>(e);

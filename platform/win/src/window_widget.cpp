@@ -1,6 +1,7 @@
 // Qt events of window widgets turned into messages.
 #include "internal/window_widget.h"
 
+#include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "win/gdi.h"
 
@@ -12,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace win::detail {
 namespace {
@@ -98,6 +100,33 @@ UINT NonClientMessage(UINT msg) {
     }
 }
 
+// The framed descendant of a window whose frame (not its client) lies under a screen point.
+HWND FrameAt(HWND parent, QPoint global) {
+    Window* p = Find(parent);
+    if (!p) return nullptr;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) { // the last made on top
+        Window* c = Find(*it);
+        if (!c || !c->outer || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+        if (!QRect(c->outer->mapToGlobal(QPoint(0, 0)), c->outer->size()).contains(global)) continue;
+        if (c->client && QRect(c->client->mapToGlobal(QPoint(0, 0)), c->client->size()).contains(global))
+            return FrameAt(c->handle, global);
+        return dynamic_cast<NonClientFrame*>(c->outer.data()) ? c->handle : nullptr;
+    }
+    return nullptr;
+}
+
+// While a window holds the capture for a mode of its own, the frame the layer draws round
+// one of its children still answers the mouse over its caption and sizing edges (a note
+// editor is sized by its border while its page holds the mouse). The child and its answer,
+// or none.
+std::pair<HWND, LRESULT> CapturedFrameHit(QPoint global) {
+    HWND framed = FrameAt(CaptureWindow(), global);
+    if (!framed) return {};
+    const LRESULT hit = SendMessage(framed, WM_NCHITTEST, 0, PackPoint(global));
+    if (hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)) return {framed, hit};
+    return {};
+}
+
 bool TranslateMouse(Window& w, QWidget* receiver, QMouseEvent* e) {
     // Moving or sizing a window takes the mouse until the button goes up.
     if (TrackMouse(receiver, e)) return true;
@@ -131,6 +160,13 @@ bool TranslateMouse(Window& w, QWidget* receiver, QMouseEvent* e) {
     if (b == Qt::LeftButton) SetKeyDown(VK_LBUTTON, e->type() != QEvent::MouseButtonRelease);
     if (b == Qt::RightButton) SetKeyDown(VK_RBUTTON, e->type() != QEvent::MouseButtonRelease);
     if (b == Qt::MiddleButton) SetKeyDown(VK_MBUTTON, e->type() != QEvent::MouseButtonRelease);
+    if (const auto [framed, hit] = CapturedFrameHit(global); framed) {
+        if (msg == WM_MOUSEMOVE)
+            SendMessage(framed, WM_SETCURSOR, reinterpret_cast<WPARAM>(framed),
+                        MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+        if (IsWindow(framed)) PostInput(framed, NonClientMessage(msg), static_cast<WPARAM>(hit), PackPoint(global));
+        return true;
+    }
     RECT area{};
     GetWindowRect(target->handle, &area);
     if (!CaptureWindow() && PtInRect(&area, POINT{global.x(), global.y()})) {
@@ -279,7 +315,7 @@ FrameWidget::FrameWidget(QWidget* owner, DWORD style, DWORD exStyle) : QWidget(o
 void FrameWidget::layoutChildren() {
     int top = 0;
     if (Window* w = FromWidget(this); w && w->menuBar && w->menuBar->isVisibleTo(this)) {
-        top = w->menuBar->sizeHint().height();
+        top = MenuBarHeight(); // what AdjustWindowRectEx and SM_CYMENU count
         w->menuBar->setGeometry(0, 0, width(), top);
     }
     if (m_client) m_client->setGeometry(0, top, width(), std::max(0, height() - top));
@@ -313,82 +349,6 @@ void FrameWidget::changeEvent(QEvent* e) {
         if (Window* w = FromWidget(this)) OnActivationChange(*w, isActiveWindow());
     }
     QWidget::changeEvent(e);
-}
-
-// ---- the sizing border of a child window ---------------------------------------------------
-
-SizingFrameWidget::SizingFrameWidget(QWidget* parent, int frameX, int frameY)
-    : QWidget(parent), m_fx(std::max(frameX, 1)), m_fy(std::max(frameY, 1)) {
-    setMouseTracking(true);
-}
-
-void SizingFrameWidget::setClient(QWidget* client) {
-    m_client = client;
-    layoutChildren();
-}
-
-void SizingFrameWidget::layoutChildren() {
-    if (m_client) m_client->setGeometry(m_fx, m_fy, std::max(width() - 2 * m_fx, 0), std::max(height() - 2 * m_fy, 0));
-}
-
-void SizingFrameWidget::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    layoutChildren();
-}
-
-void SizingFrameWidget::paintEvent(QPaintEvent*) {
-    // A raised frame in the button colours.
-    QPainter p(this);
-    const QColor face(192, 192, 192), light(255, 255, 255), shadow(128, 128, 128);
-    p.fillRect(rect(), face);
-    p.setPen(light);
-    p.drawLine(0, 0, width() - 1, 0);
-    p.drawLine(0, 0, 0, height() - 1);
-    p.setPen(shadow);
-    p.drawLine(0, height() - 1, width() - 1, height() - 1);
-    p.drawLine(width() - 1, 0, width() - 1, height() - 1);
-}
-
-int SizingFrameWidget::EdgesAt(const QPoint& pt) const {
-    int edges = 0;
-    if (pt.x() < m_fx) edges |= 1;
-    if (pt.y() < m_fy) edges |= 2;
-    if (pt.x() >= width() - m_fx) edges |= 4;
-    if (pt.y() >= height() - m_fy) edges |= 8;
-    return edges;
-}
-
-void SizingFrameWidget::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    m_edges = EdgesAt(e->position().toPoint());
-    m_press = e->globalPosition().toPoint();
-    // The press grabs the pointer for this widget until the release.
-    m_start = geometry();
-}
-
-void SizingFrameWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (!m_edges) {
-        const int edges = EdgesAt(e->position().toPoint());
-        const bool h = edges & 5, v = edges & 10;
-        setCursor(h && v ? (((edges & 1) != 0) == ((edges & 2) != 0) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor)
-                  : h   ? Qt::SizeHorCursor
-                  : v   ? Qt::SizeVerCursor
-                        : Qt::ArrowCursor);
-        return;
-    }
-    const QPoint d = e->globalPosition().toPoint() - m_press;
-    QRect r = m_start;
-    const int least = 2 * std::max(m_fx, m_fy) + 1;
-    if (m_edges & 1) r.setLeft(std::min(m_start.left() + d.x(), m_start.right() - least));
-    if (m_edges & 2) r.setTop(std::min(m_start.top() + d.y(), m_start.bottom() - least));
-    if (m_edges & 4) r.setRight(std::max(m_start.right() + d.x(), m_start.left() + least));
-    if (m_edges & 8) r.setBottom(std::max(m_start.bottom() + d.y(), m_start.top() + least));
-    setGeometry(r);
-}
-
-void SizingFrameWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !m_edges) return;
-    m_edges = 0;
 }
 
 } // namespace win::detail

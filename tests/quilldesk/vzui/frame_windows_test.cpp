@@ -613,6 +613,15 @@ TEST_F(FrameWindows, MenuHintsFollowThePopupAlsoWithAMaximisedPageWindow)
     EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "");
 }
 
+// The mouse moving over the real menu bar is a non-client move of the frame: the text goes.
+TEST_F(FrameWindows, MovingOverTheMenuBarClearsTheStatusText)
+{
+    Frame()->SetStatusText("something", 0);
+    win::test::MouseInWindow(Frame()->GetHandle(), WM_MOUSEMOVE, 200, ::GetSystemMetrics(SM_CYMENU) / 2);
+    win::test::ProcessEvents();
+    EXPECT_STREQ(Frame()->GetStatusLine()->GetText(), "");
+}
+
 TEST_F(FrameWindows, TemporaryStatusTextOfTheNoPageWindowRule)
 {
     win::test::ClearMessageBeeps();

@@ -18,6 +18,9 @@ namespace win::test {
 // the buttons held during a move.
 constexpr WPARAM MK_ALT = 0x8000; // for Key: the Alt key held
 void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
+// The same at a point relative to the window rectangle, so also over its non-client parts:
+// a child's border or caption, a top-level window's menu bar.
+void MouseInWindow(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
 // A key press and release (or only one of them) on the window that has the focus, or on
 // hwnd when given. vk is a VK_ code or an upper-case letter or digit; text is what the
 // key types, if anything.

@@ -4,6 +4,7 @@
 
 #include "win/types.h"
 
+#include <QEvent>
 #include <QWidget>
 
 namespace win::detail {
@@ -40,33 +41,11 @@ private:
     QWidget* m_client = nullptr;
 };
 
-// The sizing border of a child window with WS_THICKFRAME (an in-place editor the user
-// resizes): the client sits inside a frame of SM_CXFRAME × SM_CYFRAME pixels, and dragging
-// the frame's edges or corners with the left button resizes the window.
-class SizingFrameWidget : public QWidget {
-public:
-    SizingFrameWidget(QWidget* parent, int frameX, int frameY);
-    void setClient(QWidget* client);
-    void layoutChildren();
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    // Which edges lie under a point: 1 left, 2 top, 4 right, 8 bottom.
-    int EdgesAt(const QPoint& p) const;
-
-    QWidget* m_client = nullptr;
-    int m_fx;
-    int m_fy;
-    int m_edges = 0;
-    QPoint m_press;
-    QRect m_start;
-};
+// A mouse move or button event (not the wheel).
+inline bool IsMouseEvent(QEvent::Type t) {
+    return t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+           t == QEvent::MouseButtonDblClick;
+}
 
 // Turns a Qt mouse, wheel or key event received by a window's widget into messages.
 // Answers whether the event was consumed.
