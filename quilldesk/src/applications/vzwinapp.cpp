@@ -1,10 +1,13 @@
 #include "applications/vzwinapp.h"
 
 #include "applications/vzlaunchline.h"
+#include "applications/vzserverrec.h"
 #include "vzcommon/msgbox.h"
 #include "vzui/dlgsimple.h"
 #include "vzui/uiapp.h"
+#include "vzui/commandids.h"
 #include "vzui/uidialog.h"
+#include "vzsdo/softrec.h"
 #include "vzui/vzcommand.h"
 
 #include <quillcore.h>
@@ -15,6 +18,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -50,10 +54,18 @@ VZWinApp::VZWinApp(HINSTANCE instance) : m_pCommandHandler(std::make_unique<VZCo
     VZController::Set(this);
     SetFaultHandler(this);
     VZCmdInterface::SetCommandHandler(m_pCommandHandler.get());
+    VZSoftObj::Initialize(this);
+    VZItemServer::Set(this);
+    VZServerRecOwner::Set(this);
 }
 
 VZWinApp::~VZWinApp()
 {
+    m_pClipUserApp.reset();
+    m_pServerRec.reset();
+    if (VZItemServer::Get() == this) VZItemServer::Set(nullptr);
+    if (VZServerRecOwner::Get() == this) VZServerRecOwner::Set(nullptr);
+    if (VZSoftObj::GetWinApp() == this) VZSoftObj::Initialize(nullptr);
     if (VZCmdInterface::GetCommandHandler() == m_pCommandHandler.get()) VZCmdInterface::SetCommandHandler(nullptr);
     if (GetFaultHandler() == this) SetFaultHandler(nullptr);
     if (VZController::Get() == this) VZController::Set(nullptr);
@@ -201,45 +213,30 @@ void VZWinApp::SetArrowCursor() { SetStandardCursor(IDC_ARROW); }
 void VZWinApp::SetCrossCursor() { SetStandardCursor(IDC_CROSS); }
 void VZWinApp::SetNoCursor() { SetStandardCursor(IDC_NO); }
 
-void VZWinApp::ShowHelp(unsigned long contextId) { ShowDesignerHelp(nullptr, contextId, false); }
 
 void VZWinApp::ShowAboutDialog() { ::ShowAboutDialog(); }
 
-void VZWinApp::AttachView(void* view)
-{
-    if (m_pAttachedView) {
-        VZDetachView(m_pAttachedView);
-        m_pAttachedView = nullptr;
-    }
-    VZAttachView(view);
-    m_pAttachedView = view;
-}
-
-void VZWinApp::DetachView(void* view)
-{
-    if (VZDetachView(view) == 0) m_pAttachedView = nullptr;
-}
-
-unsigned short VZWinApp::GetCustomerProfileValue()
-{
-    short length = 0;
-    if (VZGetCustProf(1, &length) != 0) return 0;
-    return static_cast<unsigned short>(length);
-}
 
 // ---- what the frame reads --------------------------------------------------------------
 
 // The records of open applications are made by the application commands; until they are
 // built no application is open and the frame works on local program files alone.
-VZActiveApp* VZWinApp::GetActiveUserApp() { return nullptr; }
+VZUserApp* VZWinApp::GetActiveUserApp() { return nullptr; }
 
-// The frame has neither a block palette nor a full-screen mode yet.
-bool VZWinApp::IsPaletteShown() { return false; }
-bool VZWinApp::IsFullScreen() { return false; }
 
-// The application commands are carried out once the application records exist; until then
-// they stay grayed rather than offer what cannot be done.
-bool VZWinApp::CarriesOut(unsigned) { return false; }
+namespace {
+// The commands the controller carries out now; the others stay grayed rather than offer
+// what cannot be done.
+constexpr unsigned kControllerCommands[] = {
+    CM_VOICEITEMS, CM_FAXITEMS,
+};
+} // namespace
+
+bool VZWinApp::CarriesOut(unsigned commandId)
+{
+    return std::find(std::begin(kControllerCommands), std::end(kControllerCommands), commandId) !=
+           std::end(kControllerCommands);
+}
 
 int VZWinApp::RecoverApplications() { return 0; }
 int VZWinApp::OnAutoSaveTimer() { return -1; }
@@ -255,8 +252,6 @@ int VZWinApp::ShowLocks() { return -1; }
 int VZWinApp::EditProperties() { return -1; }
 int VZWinApp::SaveApplication() { return -1; }
 int VZWinApp::CloseApplication() { return -1; }
-void VZWinApp::DefineVoiceItems() {}
-void VZWinApp::DefineFaxItems() {}
 int VZWinApp::EditAutoSaveOptions() { return -1; }
 
 void InstallWinApp() { VZController::SetFactory(&MakeWinApp); }

@@ -4,7 +4,12 @@
 // it at start-up (through the factory InstallWinApp registers) and deletes it at exit.
 #pragma once
 
+#include "applications/itemserver.h"
+#include "applications/vzserverrec.h"
+#include "applications/vzusrapp.h"
 #include "vzcommon/vzfault.h"
+#include "vzcommon/vzobarray.h"
+#include "vzsdo/softcontroller.h"
 #include "vzui/vzcontroller.h"
 
 #include <array>
@@ -13,8 +18,10 @@
 
 class VZCommandHandler;
 struct VZInitArguments;
+struct VZMediaItemRef;
 
-class VZWinApp : public VZFaultHandlerObj, public VZController {
+class VZWinApp : public VZFaultHandlerObj, public VZController, public VZSoftController, public VZItemServer,
+                 public VZServerRecOwner {
 public:
     // The four numbers of a version text: major, minor, build, letter flag.
     using VersionNumbers = std::array<int, 4>;
@@ -42,7 +49,6 @@ public:
     static VersionNumbers ParseVersionText(const char* text);
     // 0 equal, 2 the first lower, 1 the first higher.
     static int CompareVersionTexts(const char* first, const char* second);
-    int IsBlockTypeUnsupported(int blockType);
     const std::string& GetServerVersionText() const { return m_serverVersion; }
     const std::string& GetTitle() const { return m_szTitle; }
 
@@ -60,15 +66,8 @@ public:
 
     // The command states recomputed and pushed to the menu bar and the tool bar.
     static void RefreshCommands();
-    void ShowHelp(unsigned long contextId);
     void ShowAboutDialog();
 
-    // What the client-server library knows of the dialog that runs now.
-    void AttachView(void* view);
-    void DetachView(void* view);
-    bool HasAttachedView() const { return m_pAttachedView != nullptr; }
-    // The customer's minimum telset password length; 0 when the server cannot say.
-    unsigned short GetCustomerProfileValue();
 
     // VZController
     void Init(const char* commandLine) override;
@@ -78,10 +77,6 @@ public:
     int RecoverApplications() override;
     int Terminate() override;
     int OnAutoSaveTimer() override;
-    VZActiveApp* GetActiveUserApp() override;
-    bool IsPaletteShown() override;
-    bool IsFullScreen() override;
-    bool IsBlockClipboardEmpty() override { return !m_bClipBlocks; }
     bool CarriesOut(unsigned commandId) override;
     const char* ServerVersionText() override { return m_serverVersion.c_str(); }
     int OpenApplication(const char* entry) override;
@@ -96,9 +91,121 @@ public:
     int EditProperties() override;
     int SaveApplication() override;
     int CloseApplication() override;
+    int EditAutoSaveOptions() override;
+
+    // The open application of the active page window (the main frame's current program,
+    // found by its file's base name); null when none. One function answers the frame and
+    // the soft records alike.
+    VZUserApp* GetActiveUserApp() override;
+
+    // ---- softctl: lists, command state, item commands and the item clipboard ----------
+    // (vzwinapp_lists.cpp, vzwinapp_items.cpp, vzwinapp_callouts.cpp)
+
+    // Lists by list type 2301-2316 for the soft dialogs.
+    void GetListValue(WORD nListType, VZFieldValue& rValue) override;
+    void RefreshList(WORD nListType) override;
+    void PumpList(WORD nListType, int nFirst) override;
+    // The server-lists record, made with the kind of the request that finds none.
+    VZServerRec* GetServerRec(int nListKind) override;
+    void ReleaseServerRec() override;
+    int FindResPermListIndex(LONG nListID) override;
+    int FindLanguageIndex(LONG nLocalLanguageID) override;
+    // The list kind of application list types 2305-2310; -1 for any other type.
+    static int ListKindOfType(WORD nListType);
+
+    // The customer's minimum telset password length, 0 in local mode. Online, a failed read
+    // is reported and answers a length no password reaches, so a new password is refused
+    // rather than accepted unchecked.
+    WORD GetCustomerProfileValue() override;
+    static constexpr WORD kUnknownPasswordLength = 0xFFFF;
+
+    // What the client-server library knows of the dialog that runs now.
+    void AttachView(void* pView) override;
+    void DetachView(void* pView) override;
+    BOOL HasAttachedView() override { return m_pAttachedView != nullptr; }
+    void ShowHelp(DWORD nContextID) override;
+    HINSTANCE GetInstanceHandle() const override { return m_hInstance; }
+    BOOL IsLocalMode() const override { return m_bLocalMode; }
+    int IsBlockTypeUnsupported(int blockType) override;
+
+    // Command state: the main menu and the tool bar views.
+    static void UpdateMainMenu();
+    static void UpdateToolBar();
+    bool IsPaletteShown() override;
+    bool IsFullScreen() override;
+    bool IsBlockClipboardEmpty() override { return !m_bClipBlocks; }
+    BOOL IsVoiceClipboardEmpty() override { return !m_bClipVoiceItems; }
+    BOOL IsFaxClipboardEmpty() override { return !m_bClipFaxItems; }
+
+    // Item services of the active application.
+    VZSoftRec* CreateVoiceItemRecord() override;
+    VZSoftRec* CreateFaxItemRecord() override;
+    BOOL IsVoiceItemIdInUse(int nID);
+    BOOL IsFaxItemIdInUse(int nID);
+    BOOL CheckVoiceItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree) override;
+    BOOL CheckFaxItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree) override;
+    BOOL CheckVoiceItem(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree) override;
+    BOOL CheckFaxItem(VZSoftRec* pItem, BOOL& rNameFree, BOOL& rIdFree) override;
+    void AddVoiceItemReference(SHORT nItemID) override;
+    void ReleaseVoiceItemReference(SHORT nItemID) override;
+    void AddFaxItemReference(SHORT nItemID) override;
+    void ReleaseFaxItemReference(SHORT nItemID) override;
+    VZSoftRec* CreateTypedRecord(WORD nRecordID) override;
+
+    // Server item commands the item records call (VZItemServer); 0 or -1.
+    int AddVoiceItemOnServer(const char* pszName, int nID, const char* pszDescription) override;
+    int DeleteVoiceItemOnServer(const char* pszName, int nID, const char* pszDescription) override;
+    int AddFaxItemOnServer(const char* pszName, int nID, const char* pszDescription) override;
+    int DeleteFaxItemOnServer(const char* pszName, int nID, const char* pszDescription) override;
+
+    // Define Voice Items (4145) and Define Fax Items (4146).
     void DefineVoiceItems() override;
     void DefineFaxItems() override;
-    int EditAutoSaveOptions() override;
+
+    // Call-outs 32000-32007 of the item dialogs: 0 done, 1 failed and shown, -1 refused or
+    // cancelled.
+    int RecordVoiceItem(VZSoftRec* pContext) override;
+    int ImportVoiceItem(VZSoftRec* pContext) override;
+    int ImportFaxItem(VZSoftRec* pContext) override;
+    int RecordFaxItemPrompt(VZSoftRec* pContext) override;
+    int ImportFaxItemPrompt(VZSoftRec* pContext) override;
+    int RecordSpokenName(VZSoftRec* pContext) override;
+    int ImportSpokenName(VZSoftRec* pContext) override;
+    int DeleteFaxItemContent(VZSoftRec* pContext) override;
+    // The message a call-out shows for the server's answer (0: the record reported it), and
+    // the call-out's own answer then.
+    struct CallOutFailure {
+        int message;
+        int answer;
+    };
+    static CallOutFailure CallOutFailureOf(WORD nCode, int nServerAnswer);
+    // The message shown when a call-out runs without an active application.
+    static int CallOutRefusalOf(WORD nCode);
+
+    // The item clipboard.
+    int SetBlocksOnClipboard();
+    void ClearClipboardState();
+    void CopyVoiceItemToClipboard(VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse) override;
+    void CopyFaxItemToClipboard(VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse) override;
+    void CopyVoiceItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) override;
+    void CopyFaxItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) override;
+    int CopyImportToClipboard(const char* pszLibraryName);
+    int CopyResPermToClipboard(VZSoftRec* pUsedList, BOOL bFirst);
+    void CopyResPermListToClipboard(LONG nListID, BOOL bFirst) override;
+    int PasteVoiceItems(TClipInfoList& rConflicts, int nConflicts) override;
+    int PasteFaxItems(TClipInfoList& rConflicts, int nConflicts) override;
+    int PasteImports();
+    int PasteResPerms();
+    BOOL IsClipboardFromActiveApp() override;
+    BOOL FindClipboardItem(int nMedia, LONG nID, const char* pszName);
+    VZUserApp* GetClipboardApp() const { return m_pClipUserApp.get(); }
+
+    // Restriction and permission lists and languages of the active application.
+    void AddResPermReference(LONG nListID) override;
+    void RemoveResPermReference(LONG nListID) override;
+    void SaveResPermUsage() override;
+    void CheckLanguageReferences() override;
+    // ---- end softctl ---------------------------------------------------------------------
 
 protected:
     // The client-server library's start-up call; a test replaces it to see the arguments.
@@ -118,6 +225,17 @@ private:
     bool m_bClipImports = false;
     bool m_bClipResPerms = false;
     void* m_pAttachedView = nullptr;
+    // softctl
+    std::unique_ptr<VZServerRec> m_pServerRec;
+    std::unique_ptr<VZUserApp> m_pClipUserApp;
+    int PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts);
+    void CopyItemToClipboard(BOOL bFax, VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse);
+    int ItemOnServer(int nKind, const char* pszName, int nID, const char* pszDescription);
+    int ResPermService(int nKind, LONG nListID);
+    VZUserApp* ClipboardAppFor(VZUserApp* pActive);
+    int RunCallOut(WORD nCode, VZSoftRec* pContext);
+    // An item reference from an item record: ID, media 14 or 15, name and description cut.
+    static void FillItemRef(VZMediaItemRef& rRef, VZSoftRec* pItem, BOOL bFax);
     std::unique_ptr<VZCommandHandler> m_pCommandHandler;
     std::string m_serverVersion;  // bounded, empty until start-up fetched it
     HINSTANCE m_hInstance = nullptr;

@@ -60,7 +60,7 @@ public:
     virtual BOOL IsVoiceClipboardEmpty() = 0;
     virtual BOOL IsFaxClipboardEmpty() = 0;
     virtual BOOL IsClipboardFromActiveApp() = 0;
-    virtual BOOL IsBlockClipboardEmpty() = 0;
+    virtual bool IsBlockClipboardEmpty() = 0;
 
     // Call-outs of EXTENSION statements; each takes the record the dialog edits.
     virtual int RecordVoiceItem(VZSoftRec* pContext) = 0;

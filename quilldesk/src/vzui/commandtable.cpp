@@ -76,8 +76,8 @@ constexpr CommandRow kRows[] = {
     {CM_DEFAULTTEXTNOTEFONT, "Set Default &Text Note Font...", {None, None}, -1, "Change the font for all new Text Notes.", "CmDefaultTextNoteFont", R::Untracked, O::Frame},
     {CM_AUTOSAVEOPTIONS, "Auto &Save Options...", {None, None}, -1, "Turn On/Off Application Auto Save.", "CmAutoSaveOptions", R::Untracked, O::Pending},
     // Define
-    {CM_VOICEITEMS, "&Voice Items...", {None, None}, -1, "Create, edit, or delete voice items.", "CmVoiceItems", R::App, O::Pending},
-    {CM_FAXITEMS, "&Fax Items...", {None, None}, -1, "Create, edit, or delete fax items.", "CmFaxItems", R::App, O::Pending},
+    {CM_VOICEITEMS, "&Voice Items...", {None, None}, -1, "Create, edit, or delete voice items.", "CmVoiceItems", R::App, O::Controller},
+    {CM_FAXITEMS, "&Fax Items...", {None, None}, -1, "Create, edit, or delete fax items.", "CmFaxItems", R::App, O::Controller},
     // Window
     {CM_WINDOWTILE, "&Tile", {None, None}, -1, "Tile windows on the desktop.", nullptr, R::Untracked, O::MdiClient},
     {CM_WINDOWCASCADE, "&Cascade", {None, None}, -1, "Cascade windows on the desktop.", nullptr, R::Untracked, O::MdiClient},

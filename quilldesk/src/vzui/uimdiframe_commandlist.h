@@ -22,8 +22,6 @@
     X(CM_FILELOCKS, CmFileLocks)                                                                                       \
     X(CM_FILEPROPERTIES, CmFileProperties)                                                                             \
     X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
-    X(CM_VOICEITEMS, CmVoiceItems)                                                                                     \
-    X(CM_FAXITEMS, CmFaxItems)                                                                                         \
     X(CM_SMARTROUTING, CmSmartRouting)                                                                                 \
     X(CM_VIEWSTATUSLINE, CmViewStatusLine)                                                                             \
     X(CM_LABELSTUBGOTOS, CmLabelStubGotos)                                                                             \
@@ -96,7 +94,9 @@
     X(CM_EDITTEXTNOTE, CmEditTextNote)                                                                                 \
     X(CM_CHANGETEXTNOTEFONT, CmChangeTextNoteFont)                                                                     \
     X(CM_DEFAULTTEXTNOTEFONT, CmDefaultTextNoteFont)                                                                   \
-    X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)
+    X(CM_VIEWVERIFICATIONBLOCKS, CmViewVerificationBlocks)                                                             \
+    X(CM_VOICEITEMS, CmVoiceItems)                                                                                     \
+    X(CM_FAXITEMS, CmFaxItems)
 
 #define UIMDIFRAME_ID_COMMANDS(X)                                                                                      \
     X(CM_DEBUGFIRST, CM_TOGGLEBREAKPOINT - 1, CmDebugAttach)                                                           \

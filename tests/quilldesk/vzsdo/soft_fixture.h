@@ -113,7 +113,7 @@ public:
     BOOL IsVoiceClipboardEmpty() override { return copied.empty(); }
     BOOL IsFaxClipboardEmpty() override { return copied.empty(); }
     BOOL IsClipboardFromActiveApp() override { return clipboardFromActiveApp; }
-    BOOL IsBlockClipboardEmpty() override { return TRUE; }
+    bool IsBlockClipboardEmpty() override { return true; }
 
     VZSoftRec* activeApp = nullptr;
     std::vector<std::string> symbols;
