@@ -54,6 +54,7 @@ VZWinApp::VZWinApp(HINSTANCE instance) : m_pCommandHandler(std::make_unique<VZCo
     VZController::Set(this);
     SetFaultHandler(this);
     VZCmdInterface::SetCommandHandler(m_pCommandHandler.get());
+    m_pPasteSource = MakePasteItemSource(*this);
     VZSoftObj::Initialize(this);
     VZItemServer::Set(this);
     VZServerRecOwner::Set(this);

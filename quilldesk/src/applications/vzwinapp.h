@@ -11,6 +11,7 @@
 #include "vzcommon/vzobarray.h"
 #include "vzsdo/softcontroller.h"
 #include "vzui/vzcontroller.h"
+#include "vzui/vzcpycon.h"
 
 #include <array>
 #include <memory>
@@ -183,18 +184,22 @@ public:
     static int CallOutRefusalOf(WORD nCode);
 
     // The item clipboard.
-    int SetBlocksOnClipboard();
+    int SetBlocksOnClipboard() override;
     void ClearClipboardState();
     void CopyVoiceItemToClipboard(VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse) override;
     void CopyFaxItemToClipboard(VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse) override;
     void CopyVoiceItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) override;
     void CopyFaxItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) override;
-    int CopyImportToClipboard(const char* pszLibraryName);
+    int CopyImportToClipboard(const char* pszLibraryName) override;
     int CopyResPermToClipboard(VZSoftRec* pUsedList, BOOL bFirst);
     void CopyResPermListToClipboard(LONG nListID, BOOL bFirst) override;
     int PasteVoiceItems(TClipInfoList& rConflicts, int nConflicts) override;
     int PasteFaxItems(TClipInfoList& rConflicts, int nConflicts) override;
     int PasteImports();
+    // The page canvas's paste: the conflict dialogs ask the active application's items
+    // through the source; then the items, imports and lists are pasted by the choices.
+    VZPasteItemSource* GetPasteItemSource() override;
+    bool PasteClipboardReferences(TClipInfoList& rResolved, int nCount) override;
     int PasteResPerms();
     BOOL IsClipboardFromActiveApp() override;
     BOOL FindClipboardItem(int nMedia, LONG nID, const char* pszName);
@@ -228,7 +233,10 @@ private:
     // softctl
     std::unique_ptr<VZServerRec> m_pServerRec;
     std::unique_ptr<VZUserApp> m_pClipUserApp;
-    int PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts);
+    // Pastes the clipboard's items of one media: 0 done (or nothing to do), 1 failed and
+    // shown, 2 the conflict resolution was cancelled, -1 no such items on the clipboard.
+    int PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts, bool bResolve);
+    std::unique_ptr<VZPasteItemSource> m_pPasteSource;
     void CopyItemToClipboard(BOOL bFax, VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse);
     int ItemOnServer(int nKind, const char* pszName, int nID, const char* pszDescription);
     int ResPermService(int nKind, LONG nListID);
@@ -240,6 +248,9 @@ private:
     std::string m_serverVersion;  // bounded, empty until start-up fetched it
     HINSTANCE m_hInstance = nullptr;
 };
+
+// What the paste conflict dialogs ask the controller about its clipboard and items.
+std::unique_ptr<VZPasteItemSource> MakePasteItemSource(VZWinApp& app);
 
 // Registers the factory with which the application object makes the controller at start-up.
 void InstallWinApp();

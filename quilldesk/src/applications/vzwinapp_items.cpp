@@ -42,21 +42,29 @@ const ItemKind& KindOf(BOOL bFax) { return bFax ? kFax : kVoice; }
 constexpr WORD kAppName = 25256, kAppID = 25255, kImports = 25253, kUsedResPerms = 25286;
 constexpr WORD kUsedListID = 25378, kUsedConnected = 25381;
 
-// The position of the item with the ID in a list of items; -1 when none has it.
-int FindItemIndex(VZSoftRec* app, const ItemKind& kind, int id)
+// The application's own list of items of the kind (not a dialog's pending view of it).
+VZObArray* ItemsOf(VZUserApp* app, const ItemKind& kind) { return kind.fax ? app->GetFaxItems() : app->GetVoiceItems(); }
+
+VZSoftRec* ItemAt(VZUserApp* app, const ItemKind& kind, int index)
 {
-    VZRecArray* items = VZFieldValue(kind.listField, app).AsRecArray();
-    for (int i = 0; i < items->GetSize(); ++i)
-        if (VZFieldValue(kind.idField, items->PeekAt(i)).AsInt16() == static_cast<SHORT>(id))
+    return static_cast<VZSoftRec*>(ItemsOf(app, kind)->GetAt(index));
+}
+
+// The position of the item with the ID in the application's list; -1 when none has it.
+int FindItemIndex(VZUserApp* app, const ItemKind& kind, int id)
+{
+    VZObArray* items = ItemsOf(app, kind);
+    for (int i = 0; items && i < items->GetSize(); ++i)
+        if (VZFieldValue(kind.idField, ItemAt(app, kind, i)).AsInt16() == static_cast<SHORT>(id))
             return i;
     return -1;
 }
 
-int FindByName(VZSoftRec* app, const ItemKind& kind, const char* name)
+int FindByName(VZUserApp* app, const ItemKind& kind, const char* name)
 {
-    VZRecArray* items = VZFieldValue(kind.listField, app).AsRecArray();
-    for (int i = 0; i < items->GetSize(); ++i)
-        if (std::strcmp(VZFieldValue(kind.nameField, items->PeekAt(i)).AsText(), name) == 0)
+    VZObArray* items = ItemsOf(app, kind);
+    for (int i = 0; items && i < items->GetSize(); ++i)
+        if (std::strcmp(VZFieldValue(kind.nameField, ItemAt(app, kind, i)).AsText(), name) == 0)
             return i;
     return -1;
 }
@@ -129,6 +137,8 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<VZPasteItemSource> MakePasteItemSource(VZWinApp& app) { return std::make_unique<PasteItemSource>(app); }
 
 // ---- item services ---------------------------------------------------------------------
 
@@ -342,9 +352,11 @@ void VZWinApp::CopyVoiceItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bRese
 {
     VZUserApp* app = GetActiveUserApp();
     VZASSERT(app != nullptr);
+    // A block may name an item its program no longer has (a damaged file): nothing to copy.
     const int at = FindItemIndex(app, kVoice, nItemID);
-    VZASSERT(at >= 0);
-    CopyItemToClipboard(FALSE, VZFieldValue(kVoice.listField, app).AsRecArray()->PeekAt(at), bFirst, bResetInUse);
+    if (at < 0)
+        return;
+    CopyItemToClipboard(FALSE, ItemAt(app, kVoice, at), bFirst, bResetInUse);
 }
 
 void VZWinApp::CopyFaxItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse)
@@ -352,14 +364,16 @@ void VZWinApp::CopyFaxItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetI
     VZUserApp* app = GetActiveUserApp();
     VZASSERT(app != nullptr);
     const int at = FindItemIndex(app, kFax, nItemID);
-    VZASSERT(at >= 0);
-    CopyItemToClipboard(TRUE, VZFieldValue(kFax.listField, app).AsRecArray()->PeekAt(at), bFirst, bResetInUse);
+    if (at < 0)
+        return;
+    CopyItemToClipboard(TRUE, ItemAt(app, kFax, at), bFirst, bResetInUse);
 }
 
 int VZWinApp::CopyImportToClipboard(const char* pszLibraryName)
 {
     VZUserApp* active = GetActiveUserApp();
-    VZASSERT(active != nullptr);
+    if (!active)
+        return -1;
     m_bClipImports = true;
     VZUserApp* clip = ClipboardAppFor(active);
     // "Name.ID": the ID after the last dot; a text without one is all ID and no name.
@@ -398,9 +412,9 @@ void VZWinApp::CopyResPermListToClipboard(LONG nListID, BOOL bFirst)
 {
     VZUserApp* active = GetActiveUserApp();
     VZASSERT(active != nullptr);
-    VZRecArray* used = VZFieldValue(kUsedResPerms, active).AsRecArray();
-    for (int i = 0; i < used->GetSize(); ++i) {
-        VZSoftRec* entry = used->PeekAt(i);
+    VZObArray* used = active->GetUsedResPerms();
+    for (int i = 0; used && i < used->GetSize(); ++i) {
+        auto* entry = static_cast<VZSoftRec*>(used->GetAt(i));
         if (VZFieldValue(kUsedListID, entry).AsInt32() == nListID) {
             CopyResPermToClipboard(entry, bFirst);
             return;
@@ -440,20 +454,40 @@ BOOL VZWinApp::FindClipboardItem(int nMedia, LONG nID, const char* pszName)
     }
 }
 
+// The item editor's Paste: the administrator resolves the engine's conflicts first (nothing
+// is pasted when a dialog is cancelled); 1 pasted (a failure on the way was shown and the
+// items before it stay), 2 cancelled, -1 no items of the media on the clipboard.
 int VZWinApp::PasteVoiceItems(TClipInfoList& rConflicts, int nConflicts)
 {
-    return PasteItems(FALSE, rConflicts, nConflicts);
+    const int answer = PasteItems(FALSE, rConflicts, nConflicts, true);
+    return answer == 0 ? 1 : answer;
 }
 
 int VZWinApp::PasteFaxItems(TClipInfoList& rConflicts, int nConflicts)
 {
-    return PasteItems(TRUE, rConflicts, nConflicts);
+    const int answer = PasteItems(TRUE, rConflicts, nConflicts, true);
+    return answer == 0 ? 1 : answer;
 }
 
-// The item editor's Paste: the administrator resolves the engine's conflicts first (nothing
-// is pasted when a dialog is cancelled), then each clipboard item is copied on the server
-// and added to (or replaces an item of) the active application.
-int VZWinApp::PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts)
+VZPasteItemSource* VZWinApp::GetPasteItemSource() { return GetActiveUserApp() ? m_pPasteSource.get() : nullptr; }
+
+bool VZWinApp::PasteClipboardReferences(TClipInfoList& rResolved, int nCount)
+{
+    if (!GetActiveUserApp())
+        return true;
+    for (BOOL bFax : {FALSE, TRUE})
+        if (PasteItems(bFax, rResolved, nCount, false) == 1)
+            return false;
+    if (m_bClipImports)
+        PasteImports();
+    if (m_bClipResPerms)
+        PasteResPerms();
+    return true;
+}
+
+// Each clipboard item is copied on the server and added to (or replaces an item of) the
+// active application, by the conflict resolution's choices.
+int VZWinApp::PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts, bool bResolve)
 {
     const ItemKind& kind = KindOf(bFax);
     VZUserApp* active = GetActiveUserApp();
@@ -462,21 +496,20 @@ int VZWinApp::PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts)
         return -1;
     VZASSERT(m_pClipUserApp != nullptr);
     if (IsClipboardFromActiveApp())
-        return 1;
+        return 0;
 
-    if (nConflicts > 0) {
-        PasteItemSource source(*this);
-        TConflictResolveObj resolver(rConflicts, &source);
+    if (bResolve && nConflicts > 0) {
+        TConflictResolveObj resolver(rConflicts, m_pPasteSource.get());
         if (resolver.GetCount() > 0 && resolver.ResolveAll() != 1)
             return 2;
     }
 
     VZUserApp* clip = m_pClipUserApp.get();
-    VZRecArray* clipItems = VZFieldValue(kind.listField, clip).AsRecArray();
+    VZObArray* clipItems = ItemsOf(clip, kind);
     const LONG clipAppID = VZFieldValue(kAppID, clip).AsInt32();
     const LONG activeID = VZFieldValue(kAppID, active).AsInt32();
     for (int i = 0; i < clipItems->GetSize(); ++i) {
-        VZSoftRec* source = clipItems->PeekAt(i);
+        auto* source = static_cast<VZSoftRec*>(clipItems->GetAt(i));
         std::unique_ptr<VZSoftRec> copy = PlainCopy(source, kind.recordID);
         VZFieldValue(kind.pasteModeField, copy.get()).SetText("Yes");
         VZFieldValue(kind.connectedField, copy.get()).SetText("No");
@@ -510,6 +543,7 @@ int VZWinApp::PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts)
         SetArrowCursor();
         if (answer != 0) {
             VZReportServerFailure(answer, kind.pasteFailed);
+            RefreshCommands();
             return 1;
         }
         if (replace) {
@@ -528,7 +562,7 @@ int VZWinApp::PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts)
         }
     }
     RefreshCommands();
-    return 1;
+    return 0;
 }
 
 int VZWinApp::PasteImports()
@@ -538,9 +572,9 @@ int VZWinApp::PasteImports()
     VZUserApp* active = GetActiveUserApp();
     VZASSERT(active != nullptr && m_pClipUserApp != nullptr);
     const LONG activeID = VZFieldValue(kAppID, active).AsInt32();
-    VZRecArray* imports = VZFieldValue(kImports, m_pClipUserApp.get()).AsRecArray();
-    for (int i = 0; i < imports->GetSize(); ++i) {
-        VZSoftRec* import = imports->PeekAt(i);
+    VZObArray* imports = m_pClipUserApp->GetImportedApps();
+    for (int i = 0; imports && i < imports->GetSize(); ++i) {
+        auto* import = static_cast<VZSoftRec*>(imports->GetAt(i));
         const LONG id = VZFieldValue(kAppID, import).AsInt32();
         if (id != activeID && active->FindImportIndex(id) < 0) {
             auto* copy = new VZUserApp();
@@ -558,9 +592,9 @@ int VZWinApp::PasteResPerms()
         return -1;
     VZUserApp* active = GetActiveUserApp();
     VZASSERT(active != nullptr && m_pClipUserApp != nullptr);
-    VZRecArray* used = VZFieldValue(kUsedResPerms, m_pClipUserApp.get()).AsRecArray();
-    for (int i = 0; i < used->GetSize(); ++i)
-        AddResPermReference(VZFieldValue(kUsedListID, used->PeekAt(i)).AsInt32());
+    VZObArray* used = m_pClipUserApp->GetUsedResPerms();
+    for (int i = 0; used && i < used->GetSize(); ++i)
+        AddResPermReference(VZFieldValue(kUsedListID, static_cast<VZSoftRec*>(used->GetAt(i))).AsInt32());
     active->Commit();
     active->SyncResPermWithServer(0);
     return 0;

@@ -19,6 +19,7 @@
 #include "vzui/uiapp.h"
 #include "vzui/uicommandlink.h"
 #include "vzui/uimdiframe.h"
+#include "vzui/vzcontroller.h"
 #include "vzui/vzcpycon.h"
 #include "vzui/vzcommand.h"
 #include "vzcommon/vzimagelist.h"
@@ -235,12 +236,14 @@ int ObjectChild::PasteAt(std::int32_t x, std::int32_t y, int how)
     if (clipboard && window->GetPage()) {
         ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
         // Name conflicts between the clipboard and the program are settled first; declining
-        // the conflict dialog pastes nothing. (The media and lists that the resolution
-        // settles are pasted by the application controller once it exists.)
+        // the conflict dialog pastes nothing. The controller then pastes the items, imports
+        // and lists the blocks need, by the choices made, before the blocks follow.
+        VZController* controller = VZController::Get();
         TClipInfoList conflicts;
         qpfGetAllNameConflicts(conflicts);
-        TConflictResolveObj resolution(conflicts, nullptr);
-        if (resolution.GetCount() > 0 && resolution.ResolveAll() != 1) {
+        TConflictResolveObj resolution(conflicts, controller ? controller->GetPasteItemSource() : nullptr);
+        if ((resolution.GetCount() > 0 && resolution.ResolveAll() != 1) ||
+            (controller && !controller->PasteClipboardReferences(conflicts, conflicts.count))) {
             ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "vzsdo/blockrecordhooks.h"
 
+#include "vzsdo/softcontroller.h"
 #include "vzsdo/softrecpbv.h"
 #include "model/uiprog.h"
 
@@ -8,6 +9,12 @@ namespace {
 // A record needs the application controller; until one is installed (a model used without
 // the designer above it) blocks keep what the engine says of them, as without these hooks.
 bool Usable(PowerBlock* block) { return block && block->handle && VZSoftObj::GetWinApp(); }
+
+// References belong to the active application; without one there is nothing to follow them.
+bool HasActiveApplication(PowerBlock* block)
+{
+    return Usable(block) && VZSoftObj::GetWinApp()->GetActiveUserApp() != nullptr;
+}
 
 // One record per operation, built over the block and deleted right after.
 VZSoftRecPBV RecordOf(PowerBlock* block)
@@ -40,4 +47,22 @@ void VZBlockRecordHooks::ReleaseBlockReferences(PowerBlock* block)
     VZSoftRecPBV record = RecordOf(block);
     record.ReleaseVoiceFaxItems();
     record.ReleaseResPerms();
+}
+
+void VZBlockRecordHooks::CopyBlockReferencesToClipboard(PowerBlock* block)
+{
+    if (!HasActiveApplication(block))
+        return ModelHooks::CopyBlockReferencesToClipboard(block);
+    VZSoftRecPBV record = RecordOf(block);
+    record.CopyVoiceFaxItemsToClipboard();
+    record.CopyResPermsToClipboard();
+}
+
+void VZBlockRecordHooks::AddPastedBlockReferences(PowerBlock* block)
+{
+    if (!HasActiveApplication(block))
+        return ModelHooks::AddPastedBlockReferences(block);
+    VZSoftRecPBV record = RecordOf(block);
+    record.AddVoiceFaxItems();
+    record.AddResPerms();
 }

@@ -14,4 +14,8 @@ public:
     int EditBlockProperties(PowerBlock* block) override;
     // The block's item and list references, before the block goes away.
     void ReleaseBlockReferences(PowerBlock* block) override;
+    // A copied block's items and lists join the application's clipboard copy; a pasted
+    // block counts as one more user of its items and lists. Both need an active application.
+    void CopyBlockReferencesToClipboard(PowerBlock* block) override;
+    void AddPastedBlockReferences(PowerBlock* block) override;
 };

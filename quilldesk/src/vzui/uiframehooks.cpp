@@ -25,6 +25,10 @@ const char* FrameModelHooks::ServerVersionText() {
     return controller ? controller->ServerVersionText() : "";
 }
 
+void FrameModelHooks::CopyImportToClipboard(const char* customType) {
+    if (VZController* controller = VZController::Get()) controller->CopyImportToClipboard(customType);
+}
+
 void FrameModelHooks::SnapPointToGrid(Page*, POINT& point) {
     if (SnapPointFunction snap = GetSnapPointFunction()) {
         std::int32_t x = point.x, y = point.y;

@@ -13,4 +13,6 @@ public:
     void SnapPointToGrid(Page* page, POINT& point) override;
     // The controller's server version (empty offline or without a controller).
     const char* ServerVersionText() override;
+    // The imported application a copied call names joins the controller's item clipboard.
+    void CopyImportToClipboard(const char* customType) override;
 };

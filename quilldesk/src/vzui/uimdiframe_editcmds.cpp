@@ -2,6 +2,7 @@
 // goto lines and text notes, and cancelling a paste placement. While a note is edited in
 // place they act on the note's text instead.
 #include "vzui/uimdiframe.h"
+#include "vzui/vzcontroller.h"
 
 #include "canvas/objectchild.h"
 #include "model/clipboardprogram.h"
@@ -197,6 +198,9 @@ bool CopyToClipboard(CopySet& set, Page* page, bool notesDespiteBlockFailure)
     ClipboardProgram* clipboard = UIMDIFrame::Clipboard();
     if (!clipboard)
         return false;
+    // The controller's item clipboard starts anew with the blocks.
+    if (VZController* controller = VZController::Get())
+        controller->SetBlocksOnClipboard();
     clipboard->Empty();
     int blockResult = 0;
     if (!set.blocks.empty()) {

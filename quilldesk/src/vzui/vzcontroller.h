@@ -6,6 +6,8 @@
 #pragma once
 
 class VZSoftRec;
+class VZPasteItemSource;
+struct TClipInfoList;
 
 // The active application as the frame and the enabling rules see it.
 class VZActiveApp {
@@ -78,6 +80,22 @@ public:
     virtual bool CarriesOut(unsigned commandId) { (void)commandId; return true; }
     // The connected server's version for the program file's header; empty offline.
     virtual const char* ServerVersionText() { return ""; }
+
+    // The item clipboard around the page canvas's copy and paste. A copy of blocks starts a
+    // new clipboard, which the voice and fax items, imported applications and lists of the
+    // copied blocks join. A paste asks the conflict resolution about the active
+    // application's items (null: no application), then pastes the clipboard's items,
+    // imports and lists by the resolution's choices before the blocks: false when that
+    // failed and the blocks must not follow (the reason was shown).
+    virtual int SetBlocksOnClipboard() { return 0; }
+    virtual int CopyImportToClipboard(const char* libraryName) { (void)libraryName; return 0; }
+    virtual VZPasteItemSource* GetPasteItemSource() { return nullptr; }
+    virtual bool PasteClipboardReferences(TClipInfoList& resolved, int count)
+    {
+        (void)resolved;
+        (void)count;
+        return true;
+    }
 
     // The File and Define menus' commands it carries out: 0 done, 1 failed and said why, -1
     // refused before any server work or cancelled. OpenApplication with null runs

@@ -1,0 +1,354 @@
+// The controller's services to the soft dialogs and the frame in the running designer (local
+// mode): the lists by list type, the item call-outs and their messages, Define Voice Items and
+// Define Fax Items, and the item clipboard between two open applications with a conflict the
+// administrator resolves.
+#include "softctl_fixture.h"
+
+#include "applications/vzserverrec.h"
+#include "model/clipboardprogram.h"
+#include "vzsdo/softrecpbv.h"
+#include "vzui/commandids.h"
+
+#include <win/commctrl.h>
+#include <win/commdlg.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CString Text(int id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// The first child window of the class (depth first).
+HWND ChildOfClass(HWND parent, const char* className)
+{
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char name[64] = "";
+        GetClassName(h, name, sizeof name);
+        if (std::strcmp(name, className) == 0)
+            return h;
+        if (HWND inner = ChildOfClass(h, className))
+            return inner;
+    }
+    return nullptr;
+}
+
+// ---- lists -------------------------------------------------------------------------------
+
+TEST_F(ControllerWindowTest, ListTypesNameTheirFieldAndRecordAndTheCreatingKindWins)
+{
+    VZUserApp* app = OpenApp("Sales");
+    enum Holder { Active, Server };
+    struct Row {
+        WORD type, field;
+        Holder holder;
+        int kind;  // the kind the server-lists record is made with when none exists
+    } rows[] = {
+        {2301, 25250, Active, 0}, {2302, 25251, Active, 0},  {2303, 25252, Active, 0},  {2305, 25350, Server, 2},
+        {2306, 25350, Server, 1}, {2307, 25350, Server, 6},  {2308, 25350, Server, 3},  {2309, 25350, Server, 4},
+        {2310, 25350, Server, 5}, {2311, 25351, Server, -1}, {2312, 25352, Server, -1}, {2313, 25353, Server, -1},
+        {2314, 25253, Active, 0}, {2315, 25286, Active, 0},  {2316, 25287, Server, -1},
+    };
+    for (const Row& r : rows) {
+        controller->ReleaseServerRec();
+        VZFieldValue value;
+        controller->GetListValue(r.type, value);
+        EXPECT_EQ(value.GetFieldID(), r.field) << r.type;
+        if (r.holder == Active) {
+            EXPECT_EQ(value.GetSoftRec(), app) << r.type;
+            continue;
+        }
+        auto* record = dynamic_cast<VZServerRec*>(value.GetSoftRec());
+        ASSERT_NE(record, nullptr) << r.type;
+        EXPECT_EQ(record, controller->GetServerRec(-1)) << r.type;
+        EXPECT_EQ(record->GetListKind(), r.kind) << r.type;
+        EXPECT_NE(value.AsRecArray(), nullptr) << r.type;
+    }
+    EXPECT_EQ(VZFieldValue(25351, controller->GetServerRec(-1)).AsRecArray()->GetSize(), 17);
+
+    // The record that exists answers, whatever kind is asked for; a refresh makes it anew.
+    controller->ReleaseServerRec();
+    VZServerRec* openList = controller->GetServerRec(1);
+    VZFieldValue imports;
+    controller->GetListValue(2309, imports);
+    EXPECT_EQ(imports.GetSoftRec(), openList);
+    controller->RefreshList(2309);
+    controller->GetListValue(2309, imports);
+    ASSERT_NE(imports.GetSoftRec(), nullptr);
+    EXPECT_EQ(static_cast<VZServerRec*>(imports.GetSoftRec())->GetListKind(), 4);
+    VZSoftRec* importList = imports.GetSoftRec();
+    controller->RefreshList(2314);
+    controller->PumpList(2314, 3);
+    controller->PumpList(2309, 0);
+    EXPECT_EQ(controller->GetServerRec(-1), importList);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // Without an active application the application's lists name no record.
+    std::unique_ptr<VZUserApp> kept = std::move(controller->apps.back());
+    controller->apps.pop_back();
+    VZFieldValue none;
+    controller->GetListValue(2302, none);
+    EXPECT_EQ(none.GetSoftRec(), nullptr);
+    controller->apps.push_back(std::move(kept));
+}
+
+// ---- call-outs -----------------------------------------------------------------------------
+
+TEST(CallOutMessages, EachServerAnswerShowsItsMessageAndGivesTheCallOutsAnswer)
+{
+    struct Row {
+        WORD code;
+        int serverAnswer, message, answer;
+    } rows[] = {
+        {32000, 62, 8063, 1}, {32000, 63, 8064, 1}, {32000, 64, 8065, 1}, {32000, 71, 8032, 1}, {32000, 9, 8032, 1},
+        {32001, 62, 8063, 1}, {32001, 71, 8110, 1}, {32001, 60, 8033, 1},
+        {32002, 64, 8065, 1}, {32002, 71, 8106, 1}, {32002, 60, 8034, 1},
+        {32003, 62, 8032, 1}, {32003, 71, 8032, 1},
+        {32004, 63, 8064, 1}, {32004, 71, 8110, 1}, {32004, 60, 8033, -1},
+        {32005, 64, 8032, 1}, {32005, 5, 8032, 1},
+        {32006, 62, 8063, 1}, {32006, 71, 8110, 1}, {32006, 13, 8033, 1},
+        {32007, 62, 0, -1},   {32007, 1, 0, -1},
+    };
+    for (const Row& r : rows) {
+        const VZWinApp::CallOutFailure f = VZWinApp::CallOutFailureOf(r.code, r.serverAnswer);
+        EXPECT_EQ(f.message, r.message) << r.code << " answer " << r.serverAnswer;
+        EXPECT_EQ(f.answer, r.answer) << r.code << " answer " << r.serverAnswer;
+    }
+    const std::pair<WORD, int> refusals[] = {{32000, 8018}, {32001, 8019}, {32002, 8020}, {32003, 8018},
+                                             {32004, 8019}, {32005, 8018}, {32006, 8019}, {32007, 8017}};
+    for (auto [code, message] : refusals)
+        EXPECT_EQ(VZWinApp::CallOutRefusalOf(code), message) << code;
+}
+
+TEST_F(ControllerWindowTest, CallOutsWithoutAnActiveApplicationAreRefusedWithTheirMessage)
+{
+    using CallOut = int (VZWinApp::*)(VZSoftRec*);
+    const std::pair<CallOut, int> calls[] = {
+        {&VZWinApp::RecordVoiceItem, 8018},  {&VZWinApp::ImportVoiceItem, 8019},     {&VZWinApp::ImportFaxItem, 8020},
+        {&VZWinApp::RecordFaxItemPrompt, 8018}, {&VZWinApp::ImportFaxItemPrompt, 8019}, {&VZWinApp::RecordSpokenName, 8018},
+        {&VZWinApp::ImportSpokenName, 8019}, {&VZWinApp::DeleteFaxItemContent, 8017},
+    };
+    for (auto [call, message] : calls) {
+        win::test::ClearMessageBoxes();
+        EXPECT_EQ((controller->*call)(nullptr), -1) << message;
+        ASSERT_EQ(Boxes().size(), 1u) << message;
+        EXPECT_EQ(Boxes()[0], std::string(Text(message))) << message;
+    }
+    EXPECT_TRUE(win::test::DialogsShown().empty());
+}
+
+// The import dialogs take a file path of any length (they once cut it at 127 characters) and
+// Cancel imports nothing.
+TEST_F(ControllerWindowTest, ImportsAskForAFileOfAnyPathLength)
+{
+    VZUserApp* app = OpenApp("Imports");
+    AddItem(app, false, "Welcome", 1);
+    AddItem(app, true, "Brochure", 1);
+    app->ClearModified();
+    fs::path deep = fs::path(dir.root()) / std::string(90, 'a') / std::string(90, 'b') / std::string(60, 'c');
+    fs::create_directories(deep);
+    const std::string wav = (deep / "greeting.wav").string(), tif = (deep / "page.tif").string();
+    std::ofstream(wav) << "RIFF";
+    std::ofstream(tif) << "II*";
+    ASSERT_GT(wav.size(), 260u);
+
+    VZSoftRec* voice = VZFieldValue(25251, app).AsRecArray()->PeekAt(0);
+    VZSoftRec* fax = VZFieldValue(25252, app).AsRecArray()->PeekAt(0);
+    struct Row {
+        int (VZWinApp::*call)(VZSoftRec*);
+        VZSoftRec* item;
+        std::string file;
+        const char* caption;
+        const char* filter;
+    } rows[] = {
+        {&VZWinApp::ImportVoiceItem, voice, wav, "Import voice item", "WAV File (*.WAV)"},
+        {&VZWinApp::ImportFaxItem, fax, tif, "Import fax item", "TIF File (*.TIF)"},
+        {&VZWinApp::ImportFaxItemPrompt, fax, wav, "Import voice item", "WAV File (*.WAV)"},
+    };
+    for (const Row& r : rows) {
+        std::string filterShown;
+        win::test::ScriptNextDialog([&](HWND d) {
+            char text[128] = "";
+            GetDlgItemText(d, IDC_FILE_TYPES, text, sizeof text);
+            filterShown = text;
+            win::test::TypeDlgItemText(d, IDC_FILE_NAME, r.file.c_str());
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        win::test::ClearDialogsShown();
+        app->ClearModified();
+        EXPECT_EQ((controller->*r.call)(r.item), 0) << r.caption;
+        ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+        EXPECT_EQ(win::test::DialogsShown()[0].caption, r.caption);
+        EXPECT_TRUE(app->IsModified()) << r.caption;
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+        win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
+        app->ClearModified();
+        EXPECT_EQ((controller->*r.call)(r.item), -1) << r.caption;
+        EXPECT_FALSE(app->IsModified()) << r.caption;
+    }
+}
+
+// ---- Define Voice Items, Define Fax Items ----------------------------------------------------
+
+TEST_F(ControllerWindowTest, DefineItemsRunsTheItemDialogsOfTheActiveApplication)
+{
+    EXPECT_TRUE(Grayed(CM_VOICEITEMS));
+    EXPECT_TRUE(Grayed(CM_FAXITEMS));
+    controller->DefineVoiceItems();
+    controller->DefineFaxItems();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(Text(8021)), std::string(Text(8022))}));
+    EXPECT_TRUE(win::test::DialogsShown().empty());
+
+    VZUserApp* app = OpenApp("Define");
+    AddItem(app, false, "Welcome", 1, "Welcome to the line");
+    AddItem(app, false, "Hours", 2, "Opening hours");
+    AddItem(app, true, "Brochure", 1, "Our leaflet");
+    EXPECT_FALSE(Grayed(CM_VOICEITEMS));
+    EXPECT_FALSE(Grayed(CM_FAXITEMS));
+    struct Row {
+        UINT command;
+        const char* picture;
+        int rows;
+    } rows[] = {{CM_VOICEITEMS, "define_voice_items.png", 2}, {CM_FAXITEMS, "define_fax_items.png", 1}};
+    for (const Row& r : rows) {
+        int listed = -1;
+        win::test::ClearDialogsShown();
+        win::test::ScriptNextDialog([&](HWND d) {
+            HWND list = ChildOfClass(d, WC_LISTVIEW);
+            listed = list ? static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+            win::test::SaveWindowPng(d, PngPath(r.picture));
+            win::test::ClickDlgButton(d, IDCANCEL);
+        });
+        Command(r.command);
+        EXPECT_EQ(win::test::DialogsShown().size(), 1u) << r.picture;
+        EXPECT_EQ(listed, r.rows) << r.picture;
+    }
+    EXPECT_EQ(ItemNames(app, false), (std::vector<std::string>{"Welcome:1", "Hours:2"}));
+}
+
+// ---- the item clipboard ----------------------------------------------------------------------
+
+// Two items copied in the item editor of one application and pasted into another, where the
+// ID of one is taken: the administrator gives it a new ID in the conflict dialog.
+TEST_F(ControllerWindowTest, ItemsCopiedInOneApplicationArePastedIntoAnotherAfterAConflict)
+{
+    VZUserApp* a = OpenApp("Alpha");
+    AddItem(a, false, "Hello", 1, "Hello there");
+    AddItem(a, false, "Bye", 2, "Good bye");
+    VZRecArray* items = VZFieldValue(25251, a).AsRecArray();
+    controller->CopyVoiceItemToClipboard(items->PeekAt(0), TRUE, TRUE);
+    controller->CopyVoiceItemToClipboard(items->PeekAt(1), FALSE, TRUE);
+    EXPECT_FALSE(controller->IsVoiceClipboardEmpty());
+    EXPECT_TRUE(controller->IsFaxClipboardEmpty());
+    EXPECT_TRUE(controller->IsClipboardFromActiveApp());
+    VZUserApp* clip = controller->GetClipboardApp();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(ItemNames(clip, false), (std::vector<std::string>{"Hello:1", "Bye:2"}));
+    for (int i = 0; i < 2; ++i) {
+        VZSoftRec* copy = VZFieldValue(25251, clip).AsRecArray()->PeekAt(i);
+        EXPECT_EQ(std::string(VZFieldValue(25304, copy).AsText()), "Yes");
+        EXPECT_EQ(std::string(VZFieldValue(25303, copy).AsText()), "No");
+    }
+    EXPECT_TRUE(controller->FindClipboardItem(0, 2, ""));
+    EXPECT_TRUE(controller->FindClipboardItem(-1, 0, "Bye"));
+    EXPECT_FALSE(controller->FindClipboardItem(3, 0, "Bye"));
+
+    // Pasting into the application the items came from does nothing.
+    TClipInfoList conflicts;
+    int count = qpfGetAllNameConflicts(conflicts);
+    EXPECT_EQ(controller->PasteVoiceItems(conflicts, count), 1);
+    EXPECT_EQ(ItemNames(a, false).size(), 2u);
+
+    VZUserApp* b = OpenApp("Beta");
+    AddItem(b, false, "Other", 1, "Something else");
+    EXPECT_FALSE(controller->IsClipboardFromActiveApp());
+    count = qpfGetAllNameConflicts(conflicts);
+    ASSERT_EQ(count, 1);  // Hello's ID is taken
+    std::string asked;
+    win::test::ScriptNextDialog([&](HWND d) {
+        asked = win::test::DescribeDialog(d).caption;
+        win::test::SaveWindowPng(d, PngPath("paste_item_conflict.png"));
+        win::test::ClickDlgButton(d, 102);  // a name and ID of the administrator's
+        win::test::TypeDlgItemText(d, 104, "Hello");
+        win::test::TypeDlgItemText(d, 109, "12");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    EXPECT_EQ(controller->PasteVoiceItems(conflicts, count), 1);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(ItemNames(b, false), (std::vector<std::string>{"Other:1", "Hello:12", "Bye:2"}));
+    EXPECT_NE(qpfFindSymbol("Hello"), nullptr);
+    EXPECT_EQ(qpfFindSymbol("Hello")->ItemID, 12);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // Cancelling the conflict dialog pastes nothing.
+    VZUserApp* c = OpenApp("Gamma");
+    AddItem(c, false, "Taken", 2);
+    count = qpfGetAllNameConflicts(conflicts);
+    win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
+    EXPECT_EQ(controller->PasteVoiceItems(conflicts, count), 2);
+    EXPECT_EQ(ItemNames(c, false), (std::vector<std::string>{"Taken:2"}));
+}
+
+// A block copied with the frame's Copy brings its voice item along; pasted into another
+// application whose item has that ID, the item gets a new ID there and the pasted block plays
+// it under the new ID.
+TEST_F(ControllerWindowTest, ABlockCopiedBetweenApplicationsTakesItsItemUnderANewId)
+{
+    VZUserApp* a = OpenApp("Source");
+    AddItem(a, false, "Hello", 1, "Hello there");
+    Page* page = a->GetProgram()->FindMainPage();
+    PowerBlock* menu = Block(page, 402, "Menu", 340, 68);
+    {
+        VZSoftRecPBV record(static_cast<WORD>(RecordTypeForBlockType(menu->type)), menu, menu->handle, menu->type);
+        VZFieldValue(28001, &record).SetInt16(1);
+        ASSERT_TRUE(record.Commit());
+    }
+    EditChild* pane = Activate(a);
+    ASSERT_NE(pane, nullptr);
+    pane->ClearSelection();
+    pane->SelectObject(menu, false, 1);
+    EXPECT_TRUE(controller->IsBlockClipboardEmpty());
+    Command(CM_EDITCOPY);
+    EXPECT_FALSE(controller->IsBlockClipboardEmpty());
+    EXPECT_FALSE(Grayed(CM_EDITPASTE));
+    ASSERT_NE(controller->GetClipboardApp(), nullptr);
+    EXPECT_EQ(ItemNames(controller->GetClipboardApp(), false), (std::vector<std::string>{"Hello:1"}));
+
+    VZUserApp* b = OpenApp("Target");
+    AddItem(b, false, "Other", 1);
+    pane = Activate(b);
+    ASSERT_NE(pane, nullptr);
+    win::test::ScriptNextDialog([&](HWND d) {
+        win::test::ClickDlgButton(d, 102);
+        win::test::TypeDlgItemText(d, 104, "Hello");
+        win::test::TypeDlgItemText(d, 109, "12");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Command(CM_EDITPASTE);
+    ASSERT_EQ(pane->PointerMode(), 4);
+    win::test::Mouse(pane->GetHandle(), WM_LBUTTONDOWN, 120, 300);
+    win::test::Mouse(pane->GetHandle(), WM_LBUTTONUP, 120, 300);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(ItemNames(b, false), (std::vector<std::string>{"Other:1", "Hello:12"}));
+    PowerBlock* pasted = b->GetProgram()->FindMainPage()->FindPowerBlock("Menu");
+    ASSERT_NE(pasted, nullptr);
+    VZSoftRecPBV record(static_cast<WORD>(RecordTypeForBlockType(pasted->type)), pasted, pasted->handle, pasted->type);
+    EXPECT_EQ(VZFieldValue(28001, &record).AsInt16(), 12);
+    // The pasted block uses the new item, not the item that had the ID before.
+    VZRecArray* items = VZFieldValue(25251, b).AsRecArray();
+    EXPECT_EQ(std::string(VZFieldValue(25303, items->PeekAt(0)).AsText()), "No");
+    EXPECT_EQ(std::string(VZFieldValue(25303, items->PeekAt(1)).AsText()), "Yes");
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("paste_block_with_item.png")));
+}
+
+} // namespace
