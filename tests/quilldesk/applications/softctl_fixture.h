@@ -92,6 +92,10 @@ protected:
         field.SetRecArray(changes);
         EXPECT_TRUE(app->Commit()) << name;
     }
+    static VZSoftRec* ItemAt(VZUserApp* app, int index, bool fax = false)
+    {
+        return static_cast<VZSoftRec*>((fax ? app->GetFaxItems() : app->GetVoiceItems())->GetAt(index));
+    }
     static std::vector<std::string> ItemNames(VZSoftRec* app, bool fax)
     {
         std::vector<std::string> names;

@@ -8,12 +8,14 @@
 #include "model/clipboardprogram.h"
 #include "vzsdo/softrecpbv.h"
 #include "vzui/commandids.h"
+#include "vzui/vzcommand.h"
 
 #include <win/commctrl.h>
 #include <win/commdlg.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -195,6 +197,55 @@ TEST_F(ControllerWindowTest, ImportsAskForAFileOfAnyPathLength)
         EXPECT_EQ((controller->*r.call)(r.item), -1) << r.caption;
         EXPECT_FALSE(app->IsModified()) << r.caption;
     }
+}
+
+// ---- command state ----------------------------------------------------------------------------
+
+class FrameStateSource : public VZFrameState {
+public:
+    bool IsPaletteShown() override { return palette; }
+    bool IsFullScreen() override { return fullScreen; }
+    bool palette = false, fullScreen = false;
+};
+
+// The controller's state as the menu bar and the tool bar show it after a refresh.
+TEST_F(ControllerWindowTest, TheMenuBarAndToolBarFollowTheControllersState)
+{
+    FrameStateSource frameState;
+    VZSetFrameState(&frameState);
+    VZUserApp* app = nullptr;
+    struct Row {
+        const char* state;
+        std::function<void()> make;
+        bool items, paste, palette, fullScreen;
+    } rows[] = {
+        {"no application", [] {}, false, false, false, false},
+        {"an application", [&] { app = OpenApp("States"); }, true, false, false, false},
+        {"blocks on the clipboard", [&] { controller->SetBlocksOnClipboard(); }, true, true, false, false},
+        {"an item copied: the clipboard holds no blocks",
+         [&] {
+             AddItem(app, false, "Hello", 1);
+             controller->CopyVoiceItemToClipboard(ItemAt(app, 0), TRUE, TRUE);
+         },
+         true, false, false, false},
+        {"the palette shown", [&] { frameState.palette = true; }, true, false, true, false},
+        {"full screen", [&] { frameState.fullScreen = true; }, true, false, true, true},
+    };
+    VZToolBar* toolBar = VZGetToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    for (const Row& r : rows) {
+        r.make();
+        VZWinApp::RefreshCommands();
+        EXPECT_EQ(!Grayed(CM_VOICEITEMS), r.items) << r.state;
+        EXPECT_EQ(!Grayed(CM_FAXITEMS), r.items) << r.state;
+        EXPECT_EQ(!Grayed(CM_EDITPASTE), r.paste) << r.state;
+        EXPECT_EQ(toolBar->IsButtonEnabled(CM_EDITPASTE) != 0, r.paste) << r.state;
+        EXPECT_EQ(controller->IsPaletteShown(), r.palette) << r.state;
+        EXPECT_EQ(controller->IsFullScreen(), r.fullScreen) << r.state;
+        EXPECT_EQ(VZCmdInterface::IsChecked(CM_VIEWPALETTE) != 0, r.palette) << r.state;
+        EXPECT_EQ(VZCmdInterface::IsChecked(CM_FULLSCREEN) != 0, r.fullScreen) << r.state;
+    }
+    VZSetFrameState(nullptr);
 }
 
 // ---- Define Voice Items, Define Fax Items ----------------------------------------------------
