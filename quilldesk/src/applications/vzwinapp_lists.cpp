@@ -4,6 +4,7 @@
 
 #include "applications/vzserverrec.h"
 #include "vzcommon/vzassert.h"
+#include "vzplt/vzmainframe.h"
 #include "vzsdo/fieldvalue.h"
 #include "vzui/uidialog.h"
 #include "vzui/vzcommand.h"
@@ -165,12 +166,12 @@ void VZWinApp::UpdateToolBar()
 
 bool VZWinApp::IsPaletteShown()
 {
-    VZFrameState* frame = VZGetFrameState();
+    VZMainFrame* frame = VZMainFrame::GetFrameWindow();
     return frame && frame->IsPaletteShown();
 }
 
 bool VZWinApp::IsFullScreen()
 {
-    VZFrameState* frame = VZGetFrameState();
+    VZMainFrame* frame = VZMainFrame::GetFrameWindow();
     return frame && frame->IsFullScreen();
 }

@@ -3,11 +3,7 @@
 namespace {
 VZController* g_controller = nullptr;
 VZController::Factory g_factory = nullptr;
-VZFrameState* g_frameState = nullptr;
 }
-
-void VZSetFrameState(VZFrameState* state) { g_frameState = state; }
-VZFrameState* VZGetFrameState() { return g_frameState; }
 
 VZController* VZController::Get() { return g_controller; }
 void VZController::Set(VZController* controller) { g_controller = controller; }

@@ -29,18 +29,6 @@ public:
     virtual VZSoftRec* GetApplicationRecord() { return nullptr; }
 };
 
-// What the main frame tells the controller about its windows: whether the block palette is
-// shown and whether the frame is in full-screen mode. The frame registers itself while it
-// exists; without one both read false.
-class VZFrameState {
-public:
-    virtual ~VZFrameState() = default;
-    virtual bool IsPaletteShown() = 0;
-    virtual bool IsFullScreen() = 0;
-};
-void VZSetFrameState(VZFrameState* state);
-VZFrameState* VZGetFrameState();
-
 class VZController {
 public:
     virtual ~VZController() = default;

@@ -201,18 +201,9 @@ TEST_F(ControllerWindowTest, ImportsAskForAFileOfAnyPathLength)
 
 // ---- command state ----------------------------------------------------------------------------
 
-class FrameStateSource : public VZFrameState {
-public:
-    bool IsPaletteShown() override { return palette; }
-    bool IsFullScreen() override { return fullScreen; }
-    bool palette = false, fullScreen = false;
-};
-
 // The controller's state as the menu bar and the tool bar show it after a refresh.
 TEST_F(ControllerWindowTest, TheMenuBarAndToolBarFollowTheControllersState)
 {
-    FrameStateSource frameState;
-    VZSetFrameState(&frameState);
     VZUserApp* app = nullptr;
     struct Row {
         const char* state;
@@ -228,8 +219,10 @@ TEST_F(ControllerWindowTest, TheMenuBarAndToolBarFollowTheControllersState)
              controller->CopyVoiceItemToClipboard(ItemAt(app, 0), TRUE, TRUE);
          },
          true, false, false, false},
-        {"the palette shown", [&] { frameState.palette = true; }, true, false, true, false},
-        {"full screen", [&] { frameState.fullScreen = true; }, true, false, true, true},
+        {"the palette shown", [&] { Command(CM_VIEWPALETTE); }, true, false, true, false},
+        {"full screen", [&] { Command(CM_FULLSCREEN); }, true, false, true, true},
+        {"the palette hidden, full screen left", [&] { Command(CM_VIEWPALETTE); Command(CM_FULLSCREEN); },
+         true, false, false, false},
     };
     VZToolBar* toolBar = VZGetToolBar();
     ASSERT_NE(toolBar, nullptr);
@@ -244,8 +237,9 @@ TEST_F(ControllerWindowTest, TheMenuBarAndToolBarFollowTheControllersState)
         EXPECT_EQ(controller->IsFullScreen(), r.fullScreen) << r.state;
         EXPECT_EQ(VZCmdInterface::IsChecked(CM_VIEWPALETTE) != 0, r.palette) << r.state;
         EXPECT_EQ(VZCmdInterface::IsChecked(CM_FULLSCREEN) != 0, r.fullScreen) << r.state;
+        EXPECT_EQ((GetMenuState(Frame()->GetMenu(), CM_VIEWPALETTE, MF_BYCOMMAND) & MF_CHECKED) != 0, r.palette)
+            << r.state;
     }
-    VZSetFrameState(nullptr);
 }
 
 // ---- Define Voice Items, Define Fax Items ----------------------------------------------------
