@@ -331,7 +331,7 @@ TEST_F(PaletteDragTest, AFloatingPaletteMovedByItsCaptionKeepsItsPlaceOrDocksOve
     EXPECT_EQ(RectInParent(MdiClient()).left, 213);
 }
 
-TEST_F(PaletteDragTest, EscapeOrLosingActivationEndsTheMoveAndTheNextIconDragWorks)
+TEST_F(PaletteDragTest, EscapeLostCaptureOrLosingActivationEndsTheMoveAndTheNextIconDragWorks)
 {
     StartWithPalette();
     EditChild* pane = Open(MakeFlowFile());
@@ -349,6 +349,7 @@ TEST_F(PaletteDragTest, EscapeOrLosingActivationEndsTheMoveAndTheNextIconDragWor
     const Case cases[] = {
         {"escape", WM_KEYDOWN, VK_ESCAPE, false},
         {"deactivation", WM_ACTIVATEAPP, FALSE, true},
+        {"capture lost", WM_CAPTURECHANGED, 0, false},
     };
     for (const Case& c : cases) {
         POINT p{strip.left + 51, strip.top + 51};

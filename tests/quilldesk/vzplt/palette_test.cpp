@@ -243,6 +243,23 @@ TEST_F(PaletteTest, ViewPaletteClosesAndReopensItAndTheMdiClientTakesTheStrip)
     EXPECT_EQ(RectInParent(MdiClient()).left, 213);
     EXPECT_EQ(TabTexts().size(), ShownGroups().size());
     ExpectListShows(ShownGroups().front());
+    // The floating palette's close box closes it; opened again it floats where it was.
+    ::SendMessage(Manager()->GetPaletteWnd()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    ASSERT_TRUE(Manager()->IsFloating());
+    RECT before;
+    ::GetWindowRect(Manager()->GetPaletteWnd()->m_hWnd, &before);
+    ::SendMessage(Manager()->GetPaletteWnd()->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(MainObject()->IsPaletteShown());
+    EXPECT_FALSE(Frame()->IsMenuCommandChecked(CM_VIEWPALETTE));
+    Frame()->SendMessage(WM_COMMAND, CM_VIEWPALETTE);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(MainObject()->IsPaletteShown());
+    RECT after;
+    ::GetWindowRect(Manager()->GetPaletteWnd()->m_hWnd, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
 }
 
 TEST_F(PaletteTest, AFrameDestroyedWithThePaletteOpenTakesItAlong)
