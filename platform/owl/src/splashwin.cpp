@@ -33,7 +33,12 @@ TSplashWindow::TSplashWindow(const TDib& dib, int width, int height, int style, 
         w = dib.Width();
         h = dib.Height() + ((style & MakeStatic) ? TextHeight : 0) + ((style & MakeGauge) ? GaugeHeight : 0);
     }
-    // Centred on the screen.
+    // The picture, text and gauge fill the client; the border goes round them. Centred on
+    // the screen.
+    RECT frame{0, 0, w, h};
+    ::AdjustWindowRectEx(&frame, Attr.Style, FALSE, Attr.ExStyle);
+    w = frame.right - frame.left;
+    h = frame.bottom - frame.top;
     Attr.W = w;
     Attr.H = h;
     Attr.X = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2;

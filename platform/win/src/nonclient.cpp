@@ -193,9 +193,16 @@ FrameParts ChildFrameParts(DWORD style, DWORD exStyle, bool drawnByControl) {
     return parts;
 }
 
+bool DrawsOwnFrame(DWORD style) { return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION; }
+
+FrameParts TopLevelFrameParts(DWORD style, DWORD exStyle) {
+    return DrawsOwnFrame(style) ? ChildFrameParts(style, exStyle) : FrameParts{};
+}
+
 FrameParts FrameOf(const Window& w) {
-    if (!dynamic_cast<NonClientFrame*>(w.outer.data())) return {};
-    return ChildFrameParts(w.style, w.exStyle, !w.ownWidget);
+    if (dynamic_cast<NonClientFrame*>(w.outer.data())) return ChildFrameParts(w.style, w.exStyle, !w.ownWidget);
+    if (!(w.style & WS_CHILD) && dynamic_cast<FrameWidget*>(w.outer.data())) return TopLevelFrameParts(w.style, w.exStyle);
+    return {};
 }
 
 QMargins MdiFrameMargins() {
@@ -242,7 +249,6 @@ LRESULT DefaultHitTest(Window& w, QPoint g) {
             return SurroundHitTest(w.outer->frameGeometry(), window, g, (w.style & WS_THICKFRAME) != 0);
         }
         if (w.menuBar && w.menuBar->isVisible() && ScreenRectOf(w.menuBar).contains(g)) return HTMENU;
-        return HTBORDER;
     }
     if (!window.contains(g)) return HTNOWHERE;
     if (qobject_cast<QMdiSubWindow*>(w.outer.data()))
@@ -277,6 +283,55 @@ void WatchDecoration(QWidget* frame) {
 
 void WatchSubWindow(QWidget* sub) {
     if (sub) sub->installEventFilter(new SubWindowWatch(sub));
+}
+
+void PaintFrame(QPainter& p, const Window& w) {
+    const FrameParts parts = FrameOf(w);
+    if (parts.empty() || !w.outer) return;
+    QRect r = w.outer->rect();
+    p.fillRect(r, Sys(COLOR_BTNFACE));
+    switch (parts.frame) {
+    case FrameParts::Border:
+        p.setPen(Sys(COLOR_WINDOWFRAME));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        break;
+    case FrameParts::DialogFrame:
+    case FrameParts::SizingFrame: DrawEdge2(p, r, true); break;
+    case FrameParts::NoFrame: break;
+    }
+    r.adjust(parts.frameX, parts.frameY, -parts.frameX, -parts.frameY);
+    if (parts.caption > 0 && r.width() > 0) {
+        const QRect band(r.left(), r.top(), r.width(), std::min(parts.caption, r.height()));
+        p.fillRect(band, Sys(COLOR_ACTIVECAPTION));
+        QRect text = band.adjusted(3, 0, -3, 0);
+        if (const QRect box = CloseBoxRect(w); !box.isEmpty()) {
+            text.setRight(box.left() - 3);
+            p.fillRect(box, Sys(COLOR_BTNFACE));
+            DrawEdge2(p, box, true);
+            p.setPen(QPen(Sys(COLOR_BTNTEXT), 1.5));
+            const QRect x = box.adjusted(box.width() / 4 + 1, box.height() / 4 + 1, -box.width() / 4 - 1, -box.height() / 4 - 1);
+            p.drawLine(x.topLeft(), x.bottomRight());
+            p.drawLine(x.topRight(), x.bottomLeft());
+        }
+        QFont bold = w.outer->font();
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(Sys(COLOR_CAPTIONTEXT));
+        const QString title = QString::fromUtf8(w.text.c_str());
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(bold).elidedText(title, Qt::ElideRight, text.width()));
+        r.setTop(r.top() + parts.caption);
+    }
+    if (parts.edge == FrameParts::ClientEdge) {
+        DrawEdge2(p, r, false);
+    } else if (parts.edge == FrameParts::StaticEdge && r.width() > 0 && r.height() > 0) {
+        p.setPen(Sys(COLOR_3DSHADOW));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(Sys(COLOR_3DHIGHLIGHT));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
 }
 
 // ---- the frame widget ---------------------------------------------------------------------
@@ -323,53 +378,9 @@ void NonClientFrame::resizeEvent(QResizeEvent* e) {
 }
 
 void NonClientFrame::paintEvent(QPaintEvent*) {
-    Window* w = FromWidget(this);
-    if (!w) return;
-    const FrameParts parts = FrameOf(*w);
-    QPainter p(this);
-    QRect r = rect();
-    p.fillRect(r, Sys(COLOR_BTNFACE));
-    switch (parts.frame) {
-    case FrameParts::Border:
-        p.setPen(Sys(COLOR_WINDOWFRAME));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        break;
-    case FrameParts::DialogFrame:
-    case FrameParts::SizingFrame: DrawEdge2(p, r, true); break;
-    case FrameParts::NoFrame: break;
-    }
-    r.adjust(parts.frameX, parts.frameY, -parts.frameX, -parts.frameY);
-    if (parts.caption > 0 && r.width() > 0) {
-        const QRect band(r.left(), r.top(), r.width(), std::min(parts.caption, r.height()));
-        p.fillRect(band, Sys(COLOR_ACTIVECAPTION));
-        QRect text = band.adjusted(3, 0, -3, 0);
-        if (const QRect box = CloseBoxRect(*w); !box.isEmpty()) {
-            text.setRight(box.left() - 3);
-            p.fillRect(box, Sys(COLOR_BTNFACE));
-            DrawEdge2(p, box, true);
-            p.setPen(QPen(Sys(COLOR_BTNTEXT), 1.5));
-            const QRect x = box.adjusted(box.width() / 4 + 1, box.height() / 4 + 1, -box.width() / 4 - 1, -box.height() / 4 - 1);
-            p.drawLine(x.topLeft(), x.bottomRight());
-            p.drawLine(x.topRight(), x.bottomLeft());
-        }
-        QFont bold = font();
-        bold.setBold(true);
-        p.setFont(bold);
-        p.setPen(Sys(COLOR_CAPTIONTEXT));
-        const QString title = QString::fromUtf8(w->text.c_str());
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(bold).elidedText(title, Qt::ElideRight, text.width()));
-        r.setTop(r.top() + parts.caption);
-    }
-    if (parts.edge == FrameParts::ClientEdge) {
-        DrawEdge2(p, r, false);
-    } else if (parts.edge == FrameParts::StaticEdge && r.width() > 0 && r.height() > 0) {
-        p.setPen(Sys(COLOR_3DSHADOW));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(Sys(COLOR_3DHIGHLIGHT));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+    if (Window* w = FromWidget(this)) {
+        QPainter p(this);
+        PaintFrame(p, *w);
     }
 }
 

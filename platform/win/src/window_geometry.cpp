@@ -464,9 +464,10 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindow
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     if (!rect) return FALSE;
-    // A top-level window's frame is the window manager's, outside its window rectangle; an
-    // MDI child's is its sub-window's; other children have the frame the layer draws.
-    QMargins frame;
+    // A top-level window's frame is the window manager's, outside its window rectangle, but
+    // an undecorated popup's the layer draws inside; an MDI child's is its sub-window's;
+    // other children have the frame the layer draws.
+    QMargins frame = TopLevelFrameParts(style, exStyle).margins();
     if (style & WS_CHILD) frame = (exStyle & WS_EX_MDICHILD) ? MdiFrameMargins() : ChildFrameParts(style, exStyle).margins();
     rect->left -= frame.left();
     rect->top -= frame.top();

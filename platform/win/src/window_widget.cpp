@@ -313,15 +313,29 @@ FrameWidget::FrameWidget(QWidget* owner, DWORD style, DWORD exStyle) : QWidget(o
 }
 
 void FrameWidget::layoutChildren() {
-    int top = 0;
-    if (Window* w = FromWidget(this); w && w->menuBar && w->menuBar->isVisibleTo(this)) {
-        top = MenuBarHeight(); // what AdjustWindowRectEx and SM_CYMENU count
-        w->menuBar->setGeometry(0, 0, width(), top);
+    Window* w = FromWidget(this);
+    // Inside the frame the layer draws for an undecorated popup (none for the others).
+    const QRect inside = w ? rect().marginsRemoved(FrameOf(*w).margins()) : rect();
+    int top = inside.top();
+    if (w && w->menuBar && w->menuBar->isVisibleTo(this)) {
+        w->menuBar->setGeometry(inside.left(), top, inside.width(), MenuBarHeight()); // what SM_CYMENU counts
+        top += MenuBarHeight();
     }
-    if (m_client) m_client->setGeometry(0, top, width(), std::max(0, height() - top));
+    if (m_client) m_client->setGeometry(inside.left(), top, std::max(0, inside.width()), std::max(0, inside.bottom() + 1 - top));
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+    if (Window* w = FromWidget(this)) {
+        QPainter p(this);
+        PaintFrame(p, *w);
+    }
 }
 
 bool FrameWidget::event(QEvent* e) {
+    if (IsMouseEvent(e->type())) {
+        // The mouse over the layer's own frame of an undecorated popup.
+        if (Window* w = FromWidget(this); w && !FrameOf(*w).empty()) return TranslateInput(*w, this, e);
+    }
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         // Keys that reach the frame itself (nothing inside has focus) go to its client.
         if (Window* w = FromWidget(this)) return TranslateInput(*w, this, e) || QWidget::event(e);

@@ -202,6 +202,44 @@ TEST_F(NonClientTest, TopLevelMenuBarAndMdiChildFramesAgreeWithAdjustWindowRectE
     DestroyWindow(mdi);
 }
 
+// A popup without a caption has no decoration from the window manager: its border or
+// frame is the layer's, inside its window rectangle; a captioned one's is the manager's.
+TEST_F(NonClientTest, UndecoratedPopupsHaveTheLayersFrame) {
+    const int bx = GetSystemMetrics(SM_CXBORDER), fx = GetSystemMetrics(SM_CXFRAME);
+    struct Row {
+        DWORD style;
+        int inset;
+    } rows[] = {{WS_POPUP | WS_BORDER, bx}, {WS_POPUP | WS_THICKFRAME, fx}, {WS_POPUP, 0}, {WS_POPUP | WS_CAPTION, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.style);
+        HWND h = CreateWindowEx(0, "NonClientRecord", "", row.style | WS_VISIBLE, 100, 100, 160, 90, top, nullptr,
+                                nullptr, nullptr);
+        ASSERT_TRUE(h);
+        RECT window = WindowRect(h), client = ClientRect(h);
+        POINT origin = ClientOrigin(h);
+        EXPECT_EQ(window.right - window.left, 160);
+        EXPECT_EQ(origin.x - window.left, row.inset);
+        EXPECT_EQ(client.bottom, 90 - 2 * row.inset);
+        RECT back{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+        AdjustWindowRectEx(&back, row.style, FALSE, 0);
+        EXPECT_EQ(back.left, window.left);
+        EXPECT_EQ(back.bottom, window.bottom);
+        if (row.style & WS_THICKFRAME) {
+            EXPECT_EQ(HitAt(h, 159, 89), HTBOTTOMRIGHT);
+            win::test::MouseInWindow(h, WM_LBUTTONDOWN, 159, 45);
+            win::test::ProcessEvents();
+            win::test::MouseInWindow(h, WM_MOUSEMOVE, 179, 45, MK_LBUTTON);
+            win::test::ProcessEvents();
+            win::test::MouseInWindow(h, WM_LBUTTONUP, 179, 45);
+            win::test::ProcessEvents();
+            window = WindowRect(h);
+            EXPECT_EQ(window.right - window.left, 180);
+        }
+        if (row.style == (WS_POPUP | WS_BORDER)) EXPECT_EQ(win::test::WindowPixel(h, 0, 40), GetSysColor(COLOR_WINDOWFRAME));
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(NonClientTest, HitTestNamesEveryPartOfTheFrame) {
     HWND h = Child(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, "NonClientRecord", 20, 30, 200, 120);
     const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);

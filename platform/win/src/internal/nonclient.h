@@ -4,8 +4,9 @@
 // manager draw (a top-level window's menu bar and its decoration).
 //
 // Who draws which frame: a top-level window's frame is the window manager's and lies outside
-// its window rectangle; an MDI child's is its Qt sub-window's; every other child window gets
-// a NonClientFrame round its client when its style asks for a frame. Controls whose class
+// its window rectangle, unless it is a popup without a caption (undecorated): then the layer
+// draws it inside; an MDI child's is its Qt sub-window's; every other child window gets a
+// NonClientFrame round its client when its style asks for a frame. Controls whose class
 // makes its own widget draw their border and edges themselves (a framed line edit, a list's
 // sunken frame), so for them only a dialog or sizing frame and a caption are non-client.
 #pragma once
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 class QMenuBar;
+class QPainter;
 
 namespace win::detail {
 
@@ -43,8 +45,15 @@ struct FrameParts {
 // The frame that a child window's styles ask for; drawnByControl leaves out the border and
 // edges a control's own widget draws.
 FrameParts ChildFrameParts(DWORD style, DWORD exStyle, bool drawnByControl = false);
-// The frame of the window: its NonClientFrame's parts, or none.
+// Whether a top-level window's frame is the layer's: a popup without a caption, which the
+// window manager shows without decoration; its border, frame and edges are then drawn by
+// the layer inside the window rectangle, as a child's are.
+bool DrawsOwnFrame(DWORD style);
+FrameParts TopLevelFrameParts(DWORD style, DWORD exStyle);
+// The frame the layer draws for the window (a framed child's or a frameless popup's), or none.
 FrameParts FrameOf(const Window& w);
+// Paints that frame on the window's outer widget.
+void PaintFrame(QPainter& painter, const Window& w);
 // What a Qt MDI sub-window takes round its child (its frame and title bar).
 QMargins MdiFrameMargins();
 // The height of a top-level window's menu bar.
