@@ -129,6 +129,9 @@ void PaletteMDI::FillPaletteTabs()
     VZInTabWnd* tabs = PaletteTabWindow();
     if (!tabs)
         return;
+    // Filling a tab window that shows tabs already (another palette window was made) would
+    // offer every group twice.
+    tabs->SendMessage(VZWM_CLEARALL);
     AddShownTabs(tabs);
     tabs->SendMessage(VZWM_SELECTTAB, 0);
     SendToFrame(GroupIconChosenMessage, 0, reinterpret_cast<LPARAM>(GroupPane->GetCurrentGroup()));

@@ -168,6 +168,27 @@ TEST_F(PaletteTest, AnImportedApplicationsGroupComesFirstAndListsCallsByTheirNam
     EXPECT_EQ(item.iImage, 11);
 }
 
+TEST_F(PaletteTest, TheEnginesGroupNoticeShowsTheProgramAgainAndOldPowerBlocksHasItsOwnWindow)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Program* program = pane->GetProgram();
+    Frame()->SendMessage(1232, 0, reinterpret_cast<LPARAM>(ShownGroups().front()));
+    qpfNotifyPaletteRecord record{program->handle, 7};
+    Frame()->SendMessage(2025, 6, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(Palette()->GetProgram(), program);
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+    ExpectListShows(ShownGroups()[static_cast<std::size_t>(SelectedTab())]);
+
+    PaletteMDI* blocks = Palette();
+    Frame()->SendMessage(WM_COMMAND, CM_OLDPOWERBLOCKS);
+    EXPECT_EQ(Frame()->GetCurrentPalette(), blocks);
+    Frame()->SendMessage(WM_COMMAND, CM_OLDPOWERBLOCKS); // a second time: the same window
+    EXPECT_EQ(Frame()->GetCurrentPalette(), blocks);
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
+}
+
 TEST(BlockImages, EveryTypeHasItsCellAndTheOthersCell24)
 {
     const std::pair<int, int> cases[] = {{393, 0}, {142, 19}, {409, 11}, {415, 23}, {289, 24}, {9999, 24}, {0, 24}};
