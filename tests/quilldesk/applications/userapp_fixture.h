@@ -82,17 +82,14 @@ protected:
     {
         progs = dir.root() + "/progs/";
         std::filesystem::create_directories(progs + "default");
-        std::ofstream(dir.root() + "/registry.conf")
-            << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\nProgDir=" << progs << "\n";
-        setenv("QUILL_CONFIG", (dir.root() + "/registry.conf").c_str(), 1);
-        static const bool offline = VZInitQuillmaker(0, 1, 0, "", "", nullptr, 0, "", 0, 0, "", "", 636, 0) == 0;
-        ASSERT_TRUE(offline);
+        WriteRegistry("");
         InstallCanvasPanes();
         controller = new RecordingController;
         controller->local = true;
         VZController::Set(controller);  // the application object deletes it at exit
         VZSoftObj::Initialize(&soft);
         soft.localMode = TRUE;
+        ASSERT_TRUE(StartLibrary());
         serverApps = std::make_unique<VZUserApp>(static_cast<const char*>(nullptr));
         soft.lists[2306] = VZFieldValue(VZUserApp::kImports, serverApps.get());
         VZUserAppServer() = VZUserAppCalls{};
@@ -114,6 +111,20 @@ protected:
         VZSoftObj::Initialize(nullptr);
         VZController::Set(nullptr);
         unsetenv("QUILL_CONFIG");
+    }
+
+    // The product's registry values: the program folder and the lines given.
+    void WriteRegistry(const std::string& lines)
+    {
+        std::ofstream(dir.root() + "/registry.conf")
+            << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\nProgDir=" << progs << "\n" << lines;
+        setenv("QUILL_CONFIG", (dir.root() + "/registry.conf").c_str(), 1);
+    }
+    // The client-server library, offline for the whole process (it cannot go back online).
+    virtual bool StartLibrary()
+    {
+        static const bool offline = VZInitQuillmaker(0, 1, 0, "", "", nullptr, 0, "", 0, 0, "", "", 636, 0) == 0;
+        return offline;
     }
 
     // A program file with a Begin block, and with an End block behind it when complete.
@@ -138,6 +149,22 @@ protected:
         delete program;
         if (Frame() && Frame()->GetCurrentProgram()) Frame()->GetCurrentProgram()->Activate();
         return path;
+    }
+
+    // An End block behind the Begin block of the open application's main page: complete.
+    void MakeComplete(VZUserApp* app)
+    {
+        Page* main = app->GetProgram()->FindMainPage();
+        PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
+        main->Activate();
+        int retry = 0;
+        auto* end = new PowerBlock(main, "End", icon->info, icon, 300, 120, retry);
+        ASSERT_NE(end->handle, nullptr);
+        main->AddPowerBlock(end);
+        PowerBlock* begin = main->FindPowerBlock("Begin");
+        ASSERT_NE(begin->AddGoto(end, "Start", 0), nullptr);
+        Hooks().UpdateFinishedState(begin);
+        ASSERT_TRUE(app->IsComplete());
     }
 
     // An application record over a program file of the folder, opened in a page window.
