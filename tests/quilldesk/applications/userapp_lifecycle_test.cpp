@@ -6,6 +6,8 @@
 
 #include "canvas/zoomunits.h"
 
+#include <win/dialog_testing.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -526,6 +528,56 @@ TEST_F(UserAppFrameTest, ImportsKeepTheEngineTheListAndTheServerEqual)
         Frame()->ActivePageWindow()->CloseWindow();
         win::test::ProcessEvents();
         again.DetachProgram();
+    }
+}
+
+// ---- diagnostics and the property sheet -----------------------------------------------------
+
+TEST_F(UserAppFrameTest, DiagnosticsReportUnreachableBlocksFromMediumOnAndTheBuildRunsAnyway)
+{
+    U* app = OpenApp("Checked", 2080, true);
+    Page* main = app->GetProgram()->FindMainPage();
+    PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
+    main->Activate();
+    int retry = 0;
+    auto* lost = new PowerBlock(main, "Lost", icon->info, icon, 500, 400, retry);
+    ASSERT_NE(lost->handle, nullptr);
+    main->AddPowerBlock(lost);
+    ASSERT_TRUE(app->IsComplete());
+    struct Case {
+        int level;
+        bool reported;
+    } cases[] = {{1, false}, {2, false}, {4, true}, {8, true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(progs + "Checked.run");
+        UIApp::Get()->SetDiagLevel(c.level);
+        win::test::ClearMessageBoxes();
+        ASSERT_EQ(app->SaveAndBuild(TRUE), 0);
+        EXPECT_TRUE(Exists("Checked.run")) << c.level;
+        ASSERT_EQ(win::test::MessageBoxes().size(), c.reported ? 1u : 0u) << c.level;
+        if (c.reported) {
+            EXPECT_EQ(win::test::MessageBoxes()[0].caption, "Quillmaker Program Diagnostics");
+            EXPECT_NE(win::test::MessageBoxes()[0].text.find("\"Lost\""), std::string::npos);
+        }
+    }
+}
+
+TEST_F(UserAppFrameTest, PropertiesRunTheSheetAndACancelSendsNothing)
+{
+    U* app = OpenApp("Sheet", 2090);
+    VZUserAppServer().FileProperties = InjectedServer::Properties;
+    for (int button : {IDCANCEL, IDOK}) {
+        InjectedServer::calls.clear();
+        win::test::ScriptNextDialog([&](HWND sheet) {
+            if (button == IDOK) {
+                std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
+                std::filesystem::create_directories(shots);
+                win::test::SaveWindowPng(sheet, shots + "/userapp-properties.png");
+            }
+            win::test::ClickDlgButton(sheet, button);
+        });
+        EXPECT_EQ(app->UpdateProperties(TRUE), button == IDOK ? 0 : -1);
+        EXPECT_EQ(InjectedServer::calls.size(), button == IDOK ? 1u : 0u);
     }
 }
 
