@@ -3,6 +3,7 @@
 #include "canvas/editchild.h"
 #include "canvas/scrollbar.h"
 #include "canvas/zoomunits.h"
+#include "vzui/divider.h"
 #include "vzui/editmdi.h"
 #include "vzui/uipane.h"
 
@@ -21,6 +22,7 @@ TWindow* MakeCanvasPane(UIMDIChild& child, const LayoutEntry& entry)
         return nullptr;
     case PaneHScrollBar: return new ScrollBar(&child, entry, true);
     case PaneVScrollBar: return new ScrollBar(&child, entry, false);
+    case PaneDivider: return new Divider(&child, entry);
     default: return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include "frame_fixture.h"
 
 #include "canvas/canvaspanes.h"
+#include "vzui/divider.h"
 
 #include <filesystem>
 
@@ -45,6 +46,32 @@ TEST_F(FrameTest, ProgramWithASuperBlockPageOpenedByPathShowsBothPages)
                 other += win::test::WindowPixel(pane->GetHandle(), x, y) != background;
         EXPECT_GT(other, 20) << static_cast<EditMDI*>(w)->GetPage()->name;
     }
+    SetPaneFactory(nullptr);
+}
+
+// The palette group's divider is a one-pixel line: a bordered child whose border is all of it,
+// although its layout entry asks for no border.
+TEST_F(FrameTest, TheDividerIsAOnePixelBorderedLine)
+{
+    InstallCanvasPanes();
+    Start();
+    const LayoutGroup* group = LayoutGroupFor(PaneLayoutTable, LayoutPaletteWindow);
+    auto* palette = new UIMDIChild(*Frame()->GetClientWindow(), *group, "Palette panes");
+    ASSERT_TRUE(palette->Create());
+    palette->ShowWindow(SW_SHOWNORMAL);
+    win::test::ProcessEvents();
+    auto* divider = dynamic_cast<Divider*>(palette->FindPane(PaneDivider));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->LayoutKind(), PaneDivider);
+    EXPECT_EQ(divider->GetLayoutEntry().flags & LayoutBorder, 0);
+    EXPECT_NE(::GetWindowLong(divider->GetHandle(), GWL_STYLE) & WS_BORDER, 0);
+    TRect window = divider->GetWindowRect(), client = divider->GetClientRect();
+    TRect parent = palette->GetClientRect();
+    EXPECT_EQ(window.Height(), 1);
+    EXPECT_EQ(window.Width(), parent.Width() - 12);
+    EXPECT_EQ(client.Height(), 0);
+    EXPECT_EQ(win::test::WindowPixel(divider->GetHandle(), window.Width() / 2, 0), GetSysColor(COLOR_WINDOWFRAME));
+    palette->CloseWindow();
     SetPaneFactory(nullptr);
 }
 
