@@ -1,0 +1,243 @@
+// The controller's item commands against the process's private slapd through the real
+// client-server library and the real engine: items defined, changed and deleted are media
+// records on the server at once; a WAV and a fax TIFF made here are imported through the
+// import call-outs and their open-file dialogs; a file the converter cannot take says so.
+#include "../model/model_fixture.h"
+#include "../vzui/config_dir.h"
+
+#include "applications/vzusrapp.h"
+#include "applications/vzwinapp.h"
+#include "vzsdo/fieldvalue.h"
+#include "vzsdo/recarray.h"
+
+#include "directory_fixture.h"
+#include "media_files.h"
+#include "vzapp.h"
+
+#include <quillserv.h>
+#include <sndfile.h>
+#include <win/commdlg.h>
+#include <win/dialog_testing.h>
+#include <win/testing.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The library's directory session, as its own tests open it.
+class ServerSession : public quillserv::test::DirectoryTest {
+public:
+    void Open()
+    {
+        SetUp();
+        quillserv::Session().userId = server_.Admin().mailbox;
+    }
+    void Close() { TearDown(); }
+    const std::string& Folder() const { return folder_; }
+    std::string StoreRoot() { return server_.StoreRoot(); }
+
+private:
+    void TestBody() override {}
+};
+
+// The controller with the application the test makes active.
+class ActiveWinApp : public VZWinApp {
+public:
+    ActiveWinApp() : VZWinApp(::GetModuleHandle(nullptr)) {}
+    VZUserApp* GetActiveUserApp() override { return active; }
+    VZUserApp* active = nullptr;
+};
+
+class ServerItemsTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        session.Open();
+        fs::path tpl = fs::path(session.StoreRoot()) / "templates" / "default.ed";
+        fs::create_directories(tpl.parent_path());
+        if (!fs::exists(tpl))
+            std::ofstream(tpl) << "empty program";
+        temp = fs::path(session.Folder()) / "tmp";
+        fs::create_directories(temp);
+        setenv("TMPDIR", temp.c_str(), 1);
+
+        // An application created on the server, edited over the engine's program.
+        ASSERT_EQ(VZGetUnusedID(&appId), 0);
+        const std::string name = "Voices" + std::to_string(appId);
+        const std::string path = session.Folder() + name + ".ed";
+        std::ofstream(path) << name;
+        struct {
+            VZFileInfo info;
+            VZFileRequest request;
+        } r{};
+        r.request.customerId = 1;
+        r.request.appId = appId;
+        std::snprintf(r.request.name, sizeof r.request.name, "%s", name.c_str());
+        r.request.volumeId = 1;
+        ASSERT_EQ(VZFileNew(&r.request, &r.info), 0);
+        program->SetFilePath(path.c_str());
+        app = std::make_unique<VZUserApp>(path.c_str());
+        app->CopyFromServerRecord(r.info);
+        app->SetProgram(program);
+        controller.active = app.get();
+        win::test::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        controller.active = nullptr;
+        app.reset();
+        if (quillserv::FindOpenApp(1, appId))
+            VZFileClose(1, appId);
+        unsetenv("TMPDIR");
+        session.Close();
+        ModelTest::TearDown();
+    }
+
+    // The file of an item's media record in the server's store; empty when there is none.
+    std::string Stored(int recordId)
+    {
+        std::string misa = quillserv::FindOpenApp(1, appId)->currentProfile.misaFilePath;  // "d:/mmfs/..."
+        std::ifstream in(fs::path(session.StoreRoot()) / misa.substr(3) / ("R" + std::to_string(recordId)),
+                         std::ios::binary);
+        char magic[4] = {};
+        return in.read(magic, 4) ? std::string(magic, 4) : std::string();
+    }
+    // Whether the application's media file has a record of the id in the directory.
+    bool RecordExists(int recordId)
+    {
+        quillserv::CLDAPFilter f("MMFSRECORD");
+        f.AddStringCondition("mmfsfileid", quillserv::FindOpenApp(1, appId)->currentProfile.misaFilePath,
+                             quillserv::kOpEqual);
+        f.AddIntCondition("mmfsrecid", recordId, quillserv::kOpEqual);
+        quillserv::CAttrList a;
+        a.Add({"mmfsrecid"});
+        EXPECT_GE(quillserv::CLDAP::Instance()->Search(f, a, 0), 0);
+        bool found = false;
+        for (std::optional<std::string> e; SUCCEEDED(quillserv::CLDAP::Instance()->GetNext(&e)) && e;)
+            found = true;
+        return found;
+    }
+    void AddItem(bool fax, const char* name, SHORT id)
+    {
+        std::unique_ptr<VZSoftRec> item(fax ? app->NewFaxItemRecord() : app->NewVoiceItemRecord());
+        VZFieldValue(fax ? 25320 : 25300, item.get()).SetText(name);
+        VZFieldValue(fax ? 25321 : 25301, item.get()).SetInt16(id);
+        VZFieldValue(fax ? 25322 : 25302, item.get()).SetText(std::string(150, 'd').c_str());
+        VZFieldValue list(fax ? 25252 : 25251, app.get());
+        VZRecArray changes(list.AsRecArray());
+        changes.Add(item.get());
+        list.SetRecArray(changes);
+        app->Commit();
+    }
+    VZSoftRec* Item(bool fax, int index)
+    {
+        return static_cast<VZSoftRec*>((fax ? app->GetFaxItems() : app->GetVoiceItems())->GetAt(index));
+    }
+    int Count(bool fax) { return (fax ? app->GetFaxItems() : app->GetVoiceItems())->GetSize(); }
+    static std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : win::test::MessageBoxes())
+            texts.push_back(b.text);
+        return texts;
+    }
+    static std::string Text(int id)
+    {
+        CString s;
+        s.LoadString(id);
+        return static_cast<const char*>(s);
+    }
+    // Runs an import call-out whose file dialog is answered with the path.
+    int Import(int (VZWinApp::*call)(VZSoftRec*), VZSoftRec* item, const fs::path& file)
+    {
+        win::test::ScriptNextDialog([&](HWND d) {
+            win::test::TypeDlgItemText(d, IDC_FILE_NAME, file.c_str());
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        return (controller.*call)(item);
+    }
+
+    ConfigDir dirs;  // settings and the window system's folders of the test's own
+    ServerSession session;
+    ActiveWinApp controller;
+    std::unique_ptr<VZUserApp> app;
+    int appId = 0;
+    fs::path temp;
+};
+
+TEST_F(ServerItemsTest, ItemsDefinedAndDeletedAreMediaRecordsOnTheServerAtOnce)
+{
+    AddItem(false, "Welcome", 1);
+    AddItem(true, "Brochure", 2);
+    ASSERT_EQ(Count(false), 1);
+    ASSERT_EQ(Count(true), 1);
+    EXPECT_TRUE(RecordExists(1));
+    EXPECT_TRUE(RecordExists(10002)) << "the fax page";
+    EXPECT_TRUE(RecordExists(20002)) << "the fax item's voice part";
+    EXPECT_NE(qpfFindSymbol("Welcome"), nullptr);
+    EXPECT_TRUE(app->IsModified());
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // Deleting the voice item removes its record and its symbol.
+    VZFieldValue list(25251, app.get());
+    VZRecArray changes(list.AsRecArray());
+    changes.RemoveAt(0);
+    list.SetRecArray(changes);
+    app->Commit();
+    EXPECT_EQ(Count(false), 0);
+    EXPECT_FALSE(RecordExists(1));
+    EXPECT_EQ(qpfFindSymbol("Welcome"), nullptr);
+
+    // With the application no longer open on the server the item is refused there and made
+    // nowhere.
+    ASSERT_EQ(VZFileClose(1, appId), 0);
+    AddItem(false, "Late", 3);
+    EXPECT_EQ(Count(false), 0);
+    EXPECT_EQ(qpfFindSymbol("Late"), nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Text(8028)});
+}
+
+TEST_F(ServerItemsTest, AWavAndAFaxTiffAreImportedAndAnUnsupportedWavIsSaid)
+{
+    AddItem(false, "Welcome", 1);
+    AddItem(true, "Brochure", 2);
+    using namespace quillconv::test;
+    ASSERT_TRUE(WriteWav((temp / "greeting.wav").string(), TestSound(8000, 1, 0.5), 8000, 1, SF_FORMAT_PCM_16));
+    std::vector<TiffPage> pages(1);
+    ASSERT_TRUE(WriteTiff((temp / "page.tif").string(), pages));
+    std::ofstream(temp / "notes.wav") << "not a wave";
+
+    EXPECT_EQ(Import(&VZWinApp::ImportVoiceItem, Item(false, 0), temp / "greeting.wav"), 0);
+    EXPECT_EQ(Stored(1), "QVBK");
+    EXPECT_EQ(Import(&VZWinApp::ImportFaxItem, Item(true, 0), temp / "page.tif"), 0);
+    EXPECT_EQ(Stored(10002), "QFBK");
+    EXPECT_EQ(Import(&VZWinApp::ImportFaxItemPrompt, Item(true, 0), temp / "greeting.wav"), 0);
+    EXPECT_EQ(Stored(20002), "QVBK");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // A file the converter does not take: 8110 for a WAV, 8106 for a TIF; the record stays.
+    EXPECT_EQ(Import(&VZWinApp::ImportVoiceItem, Item(false, 0), temp / "notes.wav"), 1);
+    EXPECT_EQ(Import(&VZWinApp::ImportFaxItem, Item(true, 0), temp / "notes.wav"), 1);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(8110), Text(8106)}));
+    EXPECT_EQ(Stored(1), "QVBK");
+
+    // The spoken name: made on first use as item 9999, then imported.
+    EXPECT_FALSE(app->HasSpokenName());
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(Import(&VZWinApp::ImportSpokenName, nullptr, temp / "greeting.wav"), 0);
+    EXPECT_TRUE(app->HasSpokenName());
+    EXPECT_EQ(Stored(9999), "QVBK");
+    EXPECT_NE(std::string(app->GetText(VZUserApp::kSpokenName)).find("\\_R9999"), std::string::npos);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+} // namespace
