@@ -401,8 +401,10 @@ int VZWinApp::CopyResPermToClipboard(VZSoftRec* pUsedList, BOOL bFirst)
     m_bClipResPerms = true;
     VZUserApp* clip = ClipboardAppFor(active);
     VZFieldValue(kAppID, clip).SetInt32(VZFieldValue(kAppID, active).AsInt32());
-    VZFieldValue(kUsedConnected, pUsedList).SetText("Yes");
+    // Only the clipboard's copy is marked connected: marking the application's own entry
+    // would keep its symbol from being deleted with it later.
     std::unique_ptr<VZSoftRec> copy = PlainCopy(pUsedList, 22807);
+    VZFieldValue(kUsedConnected, copy.get()).SetText("Yes");
     copy->Commit();
     AppendToList(clip, kUsedResPerms, copy.get());
     return 0;

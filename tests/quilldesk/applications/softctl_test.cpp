@@ -397,3 +397,42 @@ TEST_F(ControllerWindowTest, ABlockCopiedBetweenApplicationsTakesItsItemUnderANe
 }
 
 } // namespace
+
+namespace {
+
+// A restriction and permission list a copied block uses travels with it: the clipboard keeps a
+// copy marked connected (the application's own entry stays as it was), and the paste adds one
+// use of the list to the target application.
+TEST_F(ControllerWindowTest, ARestrictionListCopiedWithABlockIsUsedByTheApplicationItIsPastedInto)
+{
+    auto used = [](VZUserApp* app) {
+        std::vector<std::string> lists;
+        VZObArray* entries = app->GetUsedResPerms();
+        for (int i = 0; i < entries->GetSize(); ++i) {
+            auto* e = static_cast<VZSoftRec*>(entries->GetAt(i));
+            lists.push_back(std::to_string(VZFieldValue(25378, e).AsInt32()) + "x" +
+                            std::to_string(VZFieldValue(25379, e).AsInt32()) + " " +
+                            static_cast<const char*>(VZFieldValue(25381, e).AsText()));
+        }
+        return lists;
+    };
+    // Local mode knows the lists 6 "RPL 1" and 4 "RPL 2".
+    VZUserApp* a = OpenApp("Lists");
+    controller->AddResPermReference(6);
+    controller->AddResPermReference(6);
+    ASSERT_EQ(used(a), std::vector<std::string>{"6x2 No"});
+    controller->CopyResPermListToClipboard(99, TRUE);  // a list the application does not use
+    EXPECT_EQ(controller->GetClipboardApp(), nullptr);
+    controller->CopyResPermListToClipboard(6, TRUE);
+    ASSERT_NE(controller->GetClipboardApp(), nullptr);
+    EXPECT_EQ(used(controller->GetClipboardApp()), std::vector<std::string>{"6x2 Yes"});
+    EXPECT_EQ(used(a), std::vector<std::string>{"6x2 No"});
+
+    VZUserApp* b = OpenApp("Other");
+    EXPECT_EQ(controller->PasteResPerms(), 0);
+    EXPECT_EQ(used(b), std::vector<std::string>{"6x1 No"});
+    EXPECT_EQ(controller->PasteImports(), -1);  // no imports on the clipboard
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+} // namespace
