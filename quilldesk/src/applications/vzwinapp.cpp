@@ -63,6 +63,7 @@ VZWinApp::VZWinApp(HINSTANCE instance) : m_pCommandHandler(std::make_unique<VZCo
 VZWinApp::~VZWinApp()
 {
     m_pClipUserApp.reset();
+    m_pNoUserApp.reset();
     m_pServerRec.reset();
     if (VZItemServer::Get() == this) VZItemServer::Set(nullptr);
     if (VZServerRecOwner::Get() == this) VZServerRecOwner::Set(nullptr);

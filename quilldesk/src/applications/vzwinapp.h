@@ -233,6 +233,7 @@ private:
     // softctl
     std::unique_ptr<VZServerRec> m_pServerRec;
     std::unique_ptr<VZUserApp> m_pClipUserApp;
+    std::unique_ptr<VZUserApp> m_pNoUserApp;  // empty lists for dialogs without an application
     // Pastes the clipboard's items of one media: 0 done (or nothing to do), 1 failed and
     // shown, 2 the conflict resolution was cancelled, -1 no such items on the clipboard.
     int PasteItems(BOOL bFax, TClipInfoList& rConflicts, int nConflicts, bool bResolve);

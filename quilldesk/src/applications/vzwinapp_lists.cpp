@@ -68,9 +68,20 @@ void VZWinApp::GetListValue(WORD nListType, VZFieldValue& rValue)
     const ListTypeRow* row = FindListType(nListType);
     VZASSERT(row != nullptr);
     rValue.SetFieldID(row->fieldID);
-    // Server lists come from whichever record exists: the kind that made it counts.
-    rValue.SetSoftRec(row->record == ListRecord::ActiveApp ? static_cast<VZSoftRec*>(GetActiveUserApp())
-                                                           : static_cast<VZSoftRec*>(GetServerRec(row->listKind)));
+    if (row->record == ListRecord::ServerRec) {
+        // Server lists come from whichever record exists: the kind that made it counts.
+        rValue.SetSoftRec(GetServerRec(row->listKind));
+        return;
+    }
+    // A dialog that shows an application's list without an active application (a block of
+    // a program opened without its application record) shows it empty rather than failing.
+    VZUserApp* app = GetActiveUserApp();
+    if (!app) {
+        if (!m_pNoUserApp)
+            m_pNoUserApp = std::make_unique<VZUserApp>();
+        app = m_pNoUserApp.get();
+    }
+    rValue.SetSoftRec(app);
 }
 
 void VZWinApp::RefreshList(WORD nListType)

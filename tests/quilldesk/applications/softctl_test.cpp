@@ -93,12 +93,16 @@ TEST_F(ControllerWindowTest, ListTypesNameTheirFieldAndRecordAndTheCreatingKindW
     EXPECT_EQ(controller->GetServerRec(-1), importList);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 
-    // Without an active application the application's lists name no record.
+    // Without an active application the application's lists are empty.
     std::unique_ptr<VZUserApp> kept = std::move(controller->apps.back());
     controller->apps.pop_back();
-    VZFieldValue none;
-    controller->GetListValue(2302, none);
-    EXPECT_EQ(none.GetSoftRec(), nullptr);
+    for (WORD type : {2301, 2302, 2303, 2314, 2315}) {
+        VZFieldValue none;
+        controller->GetListValue(type, none);
+        ASSERT_NE(none.GetSoftRec(), nullptr) << type;
+        EXPECT_NE(none.GetSoftRec(), app) << type;
+        EXPECT_EQ(none.AsRecArray()->GetSize(), 0) << type;
+    }
     controller->apps.push_back(std::move(kept));
 }
 
