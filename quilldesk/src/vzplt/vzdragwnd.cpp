@@ -5,6 +5,22 @@
 
 CString VZInnerWnd::m_strClassName;
 
+void RegisterPaletteWindowClass(HINSTANCE instance, const char* name, LPCSTR cursor)
+{
+    WNDCLASS existing{};
+    if (::GetClassInfo(instance, name, &existing))
+        return;
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = VZWndProc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursor(nullptr, cursor);
+    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = name;
+    ATOM a = ::RegisterClass(&wc);
+    VZASSERT(a != 0);
+}
+
 namespace {
 constexpr int kRightGrip = 5; // the pixels at the right edge that size the frame
 } // namespace
@@ -97,18 +113,7 @@ BOOL VZInnerWnd::Create(int left, int top, int right, int bottom, VZWnd* pParent
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtr(pParent->m_hWnd, GWLP_HINSTANCE));
     if (m_strClassName.IsEmpty()) {
         m_strClassName = "VZInnerWnd Class";
-        WNDCLASS existing{};
-        if (!::GetClassInfo(instance, m_strClassName, &existing)) {
-            WNDCLASS wc{};
-            wc.style = CS_DBLCLKS;
-            wc.lpfnWndProc = VZWndProc;
-            wc.hInstance = instance;
-            wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
-            wc.lpszClassName = m_strClassName;
-            ATOM a = ::RegisterClass(&wc);
-            VZASSERT(a != 0);
-        }
+        RegisterPaletteWindowClass(instance, m_strClassName, IDC_ARROW);
     }
     return CreateEx(0, m_strClassName, "InnerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, left,
                     top, right - left, bottom - top, pParent->m_hWnd, nullptr);

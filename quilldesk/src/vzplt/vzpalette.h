@@ -13,6 +13,10 @@
 
 class VZDragWnd;
 class VZInnerWnd;
+
+// The palette's window classes (served by the VZWnd window procedure, double clicks, the
+// light-grey background), registered once per run: a class registered before is reused.
+void RegisterPaletteWindowClass(HINSTANCE instance, const char* name, LPCSTR cursor);
 class VZInTabWnd;
 class VZMainFrame;
 

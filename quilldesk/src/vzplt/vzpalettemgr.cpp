@@ -11,23 +11,6 @@ namespace {
 constexpr const char* kPaletteClass = "Palette Class";
 constexpr const char* kPaletteTitle = "Block palette";
 
-// Registered once per run; a class the run registered before is reused.
-void RegisterPaletteClass(HINSTANCE instance)
-{
-    WNDCLASS existing{};
-    if (::GetClassInfo(instance, kPaletteClass, &existing))
-        return;
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = VZWndProc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_SIZEALL);
-    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH));
-    wc.lpszClassName = kPaletteClass;
-    ATOM a = ::RegisterClass(&wc);
-    VZASSERT(a != 0);
-}
-
 RECT WindowRectOf(HWND hwnd)
 {
     RECT r{0, 0, 0, 0};
@@ -95,7 +78,8 @@ void VZPaletteManager::CreatePalette()
     VZASSERT(m_pOwner && ::IsWindow(m_pOwner->m_hWnd));
     HWND owner = m_pOwner->m_hWnd;
     if (!m_pClassName) {
-        RegisterPaletteClass(reinterpret_cast<HINSTANCE>(::GetWindowLongPtr(owner, GWLP_HINSTANCE)));
+        RegisterPaletteWindowClass(reinterpret_cast<HINSTANCE>(::GetWindowLongPtr(owner, GWLP_HINSTANCE)),
+                                   kPaletteClass, IDC_SIZEALL);
         m_pClassName = new CString(kPaletteClass);
     }
 
