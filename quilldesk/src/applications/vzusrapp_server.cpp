@@ -69,6 +69,7 @@ OpenRefusal RefusalOf(int nMode, int nResult)
 int VZUserApp::Open(int nMode)
 {
     const bool bLocal = IsLocalMode();
+    const LONG nRequestedID = GetInt(kID);
     if (nMode == kOpen || nMode == kNew) {
         OpenExchange x{};
         FillServerKey(x.request);
@@ -85,7 +86,7 @@ int VZUserApp::Open(int nMode)
     if (OnOpened() != 0) {
         // The server holds the application open and locked for nobody: let it go again.
         if (!bLocal && nMode != kRecover)
-            VZUserAppServer().FileClose(1, GetInt(kID));
+            VZUserAppServer().FileClose(1, nRequestedID);
         return 1;
     }
     UIMDIFrame* pFrame = UIApp::MainFrame();

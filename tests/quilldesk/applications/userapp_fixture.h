@@ -76,6 +76,12 @@ struct InjectedServer {
     }
 };
 
+// The frame's controller, which also starts the auto-save timer when an application opens.
+class UserAppController : public RecordingController {
+public:
+    void StartAutoSaveTimer() override { calls.push_back("StartAutoSave"); }
+};
+
 class UserAppFrameTest : public FrameTest {
 protected:
     void SetUp() override
@@ -84,7 +90,7 @@ protected:
         std::filesystem::create_directories(progs + "default");
         WriteRegistry("");
         InstallCanvasPanes();
-        controller = new RecordingController;
+        controller = new UserAppController;
         controller->local = true;
         VZController::Set(controller);  // the application object deletes it at exit
         VZSoftObj::Initialize(&soft);
@@ -204,7 +210,7 @@ protected:
     }
 
     std::string progs;
-    RecordingController* controller = nullptr;
+    UserAppController* controller = nullptr;
     TestController soft;
     std::unique_ptr<VZUserApp> serverApps;  // list type 2306: the server's applications
     std::vector<std::unique_ptr<VZUserApp>> apps;

@@ -66,6 +66,7 @@ TEST_F(UserAppFrameTest, OpenShowsTheProgramAndLocalModeKeepsItsFilesAtClose)
 {
     U* app = OpenApp("Sales", 2002);
     ASSERT_NE(app->GetProgram(), nullptr);
+    EXPECT_EQ(controller->calls.back(), "StartAutoSave");
     EXPECT_EQ(Frame()->GetCurrentProgram(), app->GetProgram());
     EXPECT_FALSE(app->IsModified());
     EXPECT_TRUE(Shown().empty());
@@ -579,6 +580,22 @@ TEST_F(UserAppFrameTest, PropertiesRunTheSheetAndACancelSendsNothing)
         EXPECT_EQ(app->UpdateProperties(TRUE), button == IDOK ? 0 : -1);
         EXPECT_EQ(InjectedServer::calls.size(), button == IDOK ? 1u : 0u);
     }
+}
+
+TEST_F(UserAppFrameTest, AProgramThatCannotBeShownLetsTheServerCloseTheApplicationAgain)
+{
+    controller->local = false;
+    VZUserAppServer().FileOpen = InjectedServer::Open;
+    VZUserAppServer().FileClose = InjectedServer::Close;
+    U app((progs + "Missing.ed").c_str());  // the download left no program file
+    app.SetInt(U::kID, 2095);
+    ASSERT_TRUE(app.Commit());
+    win::test::AnswerNextMessageBox(IDOK);
+    EXPECT_EQ(app.Open(U::kOpen), 1);
+    EXPECT_EQ(InjectedServer::calls, (std::vector<std::string>{"open 2095", "close 2095"}));
+    EXPECT_EQ(app.GetProgram(), nullptr);
+    EXPECT_TRUE(Frame()->GetPageWindows().empty());
+    controller->local = true;
 }
 
 }  // namespace
