@@ -72,6 +72,16 @@ TEST_F(PaletteTest, ChoosingATabListsItsGroupAndAZoomChangeKeepsTheTab)
     EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 55 * 40 / 100);
     auto list = reinterpret_cast<HIMAGELIST>(::SendMessage(List(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
     EXPECT_EQ(list, ZoomedBlockIconList->m_hImageList);
+
+    // The zoom commands of a page draw the icons at the page's new zoom.
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    const int tabIndex = SelectedTab();
+    Frame()->SendMessage(WM_COMMAND, CM_ZOOMOUT);
+    win::test::ProcessEvents();
+    EXPECT_LT(pane->GetZoom(), 100);
+    EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, pane->GetZoom() * 40 / 100);
+    EXPECT_EQ(SelectedTab(), tabIndex);
 }
 
 TEST_F(PaletteTest, TheTabsFollowTheOpenProgramAndTheListIsAlwaysTheSelectedTabs)
