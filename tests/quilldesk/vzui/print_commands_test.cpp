@@ -142,8 +142,8 @@ TEST_F(PrintCommands, ReportsOfTheCurrentProgram)
         UINT id;
         std::vector<const char*> texts;
     } cases[] = {
-        // The SuperBlock report's fixed large fonts wrap its title word by word on letter paper.
-        {CM_PRINTSUPERBLOCKS, {"Quilvista", "SuperBlock", "Main", "Return Vectors"}},
+        // The SuperBlock report's title fits one line at the PDF's 150 dpi.
+        {CM_PRINTSUPERBLOCKS, {"Quilvista SuperBlock Report", "Main", "Return Vectors"}},
         {CM_PRINTBLOCKDETAILS, {"Quillmaker Block Report \"Hotline (1042)\"", "Welcome", "Menu", "Goodbye"}},
         {CM_PRINTITEMS, {"Quillmaker Voice Items (Hotline/1042)", "Greeting/7", "Welcome to the hotline",
                          "No fax items"}},
