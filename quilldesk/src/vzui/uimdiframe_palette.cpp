@@ -31,8 +31,11 @@ void UIMDIFrame::LayoutPalette() {
 void UIMDIFrame::DestroyPalettes() {
     // The palette windows are children of the MDI client's object: they go first, while the
     // frame they tell is whole.
-    delete OldPalette;
-    delete CurrentPalette;
+    PaletteMDI* old = OldPalette;
+    PaletteMDI* current = CurrentPalette;
+    OldPalette = CurrentPalette = nullptr;
+    delete old;
+    delete current;
     if (!MainWindowObject) return;
     delete MainWindowObject->GetPaletteManager();
     MainWindowObject->SetPaletteManager(nullptr);
