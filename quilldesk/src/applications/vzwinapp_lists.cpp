@@ -115,9 +115,19 @@ VZServerRec* VZWinApp::GetServerRec(int nListKind)
 
 void VZWinApp::ReleaseServerRec() { m_pServerRec.reset(); }
 
-int VZWinApp::FindResPermListIndex(LONG nListID) { return GetServerRec(0)->FindResPermListIndex(nListID); }
+// Lists the server could not give say nothing of a block's choice: it is taken as present (0),
+// so the block keeps it, rather than as vanished, which would overwrite every block's choice.
+int VZWinApp::FindResPermListIndex(LONG nListID)
+{
+    VZServerRec* pLists = GetServerRec(0);
+    return pLists->HasResPermLists() ? pLists->FindResPermListIndex(nListID) : 0;
+}
 
-int VZWinApp::FindLanguageIndex(LONG nLocalLanguageID) { return GetServerRec(0)->FindLanguageIndex(nLocalLanguageID); }
+int VZWinApp::FindLanguageIndex(LONG nLocalLanguageID)
+{
+    VZServerRec* pLists = GetServerRec(0);
+    return pLists->HasLanguages() ? pLists->FindLanguageIndex(nLocalLanguageID) : 0;
+}
 
 WORD VZWinApp::GetCustomerProfileValue()
 {

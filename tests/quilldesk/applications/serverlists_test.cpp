@@ -7,6 +7,7 @@
 #include "applications/resperm_check.h"
 #include "applications/vzserverrec.h"
 #include "applications/vzusrapp.h"
+#include "applications/vzwinapp.h"
 #include "vzsdo/softrecpbv.h"
 
 #include "directory_fixture.h"
@@ -265,6 +266,41 @@ TEST_F(ServerListsTest, LanguageBlocksAreNamedOnlyForALanguageTheServerLacks)
     AddValued(main, 403, "System", 28121, -1);
     VZCheckLanguageReferences(program);
     EXPECT_TRUE(Messages().empty());
+}
+
+// The controller answers the block records' question "does the server still have it?": a
+// list or language it lacks becomes -2 in the block, but lists it could not read at all leave
+// every block's choice as it was.
+TEST_F(ServerListsTest, TheControllerMarksOnlyWhatTheServerLacksAndNothingWhenItCannotTell)
+{
+    struct Case {
+        bool running;
+        LONG list, language, listAfter, languageAfter;
+    } cases[] = {
+        {true, kLocalCalls, kEnglish, kLocalCalls, kEnglish},
+        {true, kMissingList, kMissingLanguage, -2, -2},
+        {false, kMissingList, kMissingLanguage, kMissingList, kMissingLanguage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.running ? "server running" : "server stopped");
+        PowerBlock* dial = AddThruDial(main, "Dial" + std::to_string(c.list) + (c.running ? "r" : "s"), c.list);
+        PowerBlock* lang =
+            AddValued(main, 403, "Lang" + std::to_string(c.language) + (c.running ? "r" : "s"), 28121, c.language);
+        if (!c.running)
+            directory.Server().Stop();
+        program->ClearModified();
+        {
+            VZWinApp winApp(::GetModuleHandle(nullptr));
+            VZSoftRecPBV(23003, dial, dial->handle, 405).UpdateFinishedState();
+            VZSoftRecPBV(23005, lang, lang->handle, 403).UpdateFinishedState();
+        }
+        VZSoftObj::Initialize(&controller);
+        EXPECT_EQ(VZFieldValue(28026, std::make_unique<VZSoftRecPBV>(23003, dial, dial->handle, 405).get()).AsInt32(),
+                  c.listAfter);
+        EXPECT_EQ(VZFieldValue(28121, std::make_unique<VZSoftRecPBV>(23005, lang, lang->handle, 403).get()).AsInt32(),
+                  c.languageAfter);
+        EXPECT_EQ(program->IsModified(), c.listAfter != c.list);
+    }
 }
 
 }  // namespace
