@@ -74,6 +74,16 @@ std::string CurrentLockTimeText()
 
 }  // namespace
 
+bool VZUserApp::IsPlainFileName(const char* pszText)
+{
+    if (!pszText || !*pszText || std::strstr(pszText, ".."))
+        return false;
+    for (const char* p = pszText; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':' || static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F)
+            return false;
+    return true;
+}
+
 // ---- construction
 
 VZUserApp::VZUserApp(const char* pszPath) : VZSoftRecDataLink(kRecordID)
@@ -324,7 +334,10 @@ void VZUserApp::CopyFromServerRecord(const VZFileInfo& f)
 {
     SetInt(kCustomer, 1);
     SetInt(kID, f.appId);
-    SetText(kName, TakeText(f.appName).c_str());
+    // The name becomes a file name of the program folder: one that could name another place
+    // is not taken from an answer.
+    if (IsPlainFileName(TakeText(f.appName).c_str()))
+        SetText(kName, TakeText(f.appName).c_str());
     SetText(kDescription, TakeText(f.appDescr).c_str());
     SetText(kLockingPC, TakeText(f.lockingPc).c_str());
     SetText(kLockingUser, TakeText(f.lockingUser).c_str());
@@ -408,7 +421,8 @@ void VZUserApp::CopyFromProgramHeader()
     SetInt(kVersion, h.appVerNum);
     SetInt(kMediaType, h.appMediaType);
     SetText(kDescription, TakeText(h.appDescr).c_str());
-    SetText(kName, TakeText(h.appName).c_str());
+    if (IsPlainFileName(TakeText(h.appName).c_str()))
+        SetText(kName, TakeText(h.appName).c_str());
     SetFlag(kSpokenNameRecorded, h.spokenNameRecorded != 0);
     SetText(kSpokenName, TakeText(h.appSpokenName).c_str());
     SetText(kVerfFaxNum, TakeText(h.verfFaxNum).c_str());

@@ -95,6 +95,9 @@ public:
 
     static bool IsValidApplicationId(LONG nID) { return nID >= 1000 && nID <= 49999; }
     static bool IsNonEmptyName(const char* pszText) { return pszText && *pszText; }
+    // A name that names exactly one file of the program folder: not empty, no folder
+    // separators, drive colons, control characters or "..".
+    static bool IsPlainFileName(const char* pszText);
 
     // Field access.
     LONG GetInt(WORD nFieldID);

@@ -27,6 +27,13 @@ void Show(int nMessageID, std::uint32_t cause, int severity)
     GetFaultHandler()->Report(cause, severity, VZBTN_OK, 0, VZArgList(nMessageID), nullptr, 0, __FILE__, __LINE__);
 }
 
+// A name that would put the program file outside the program folder.
+void RefuseName(const char* pszName)
+{
+    GetFaultHandler()->Report(VZCAUSE_INPUT, VZSEV_WARNING, VZBTN_OK, 0, VZArgList(8132, pszName), nullptr, 0, __FILE__,
+                              __LINE__);
+}
+
 void ShowServerFailure(int nResult, int nOtherwise, int severity) { VZReportServerFailure(nResult, nOtherwise, severity); }
 
 // The request is placed directly behind the file-information record, as the library expects.
@@ -68,6 +75,10 @@ OpenRefusal RefusalOf(int nMode, int nResult)
 
 int VZUserApp::Open(int nMode)
 {
+    if (!IsPlainFileName(GetText(kName)) && nMode != kRecover) {
+        RefuseName(GetText(kName));
+        return 1;
+    }
     const bool bLocal = IsLocalMode();
     const LONG nRequestedID = GetInt(kID);
     if (nMode == kOpen || nMode == kNew) {
@@ -261,6 +272,10 @@ int VZUserApp::SaveAs(VZUserApp* pTarget)
     const LONG nNewID = pTarget->GetInt(kID);
     const LONG nNewVolume = pTarget->GetInt(kVolumeID);
 
+    if (!IsPlainFileName(newName)) {
+        RefuseName(newName);
+        return 1;
+    }
     // Another program file of that name would be overwritten by the local save: refuse it
     // before anything is written.
     if (std::strcmp(newName, oldName) != 0) {

@@ -56,7 +56,9 @@ TEST_F(UserAppFrameTest, OpenAndNewResultsShowTheirMessages)
         EXPECT_EQ(app.Open(c.mode), c.result) << "mode " << c.mode << " code " << c.answer;
         UINT icon = 0;
         EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << "mode " << c.mode << " code " << c.answer;
-        if (c.message) EXPECT_EQ(icon, c.icon) << c.answer;
+        if (c.message) {
+            EXPECT_EQ(icon, c.icon) << c.answer;
+        }
         EXPECT_EQ(app.GetProgram(), nullptr);
         EXPECT_TRUE(Frame()->GetPageWindows().empty()) << "nothing opens after a refusal";
     }
@@ -167,7 +169,9 @@ TEST_F(UserAppFrameTest, SaveResultsShowTheirMessagesAndKeepTheProgramModified)
         EXPECT_EQ(app->Save(TRUE), c.answer ? 1 : 0) << c.answer;
         UINT icon = 0;
         EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << c.answer;
-        if (c.message) EXPECT_EQ(icon, c.icon) << c.answer;
+        if (c.message) {
+            EXPECT_EQ(icon, c.icon) << c.answer;
+        }
         EXPECT_EQ(app->IsModified(), c.answer != 0) << c.answer;
     }
     EXPECT_EQ(InjectedServer::calls.back(), "save 2010 complete 0 type 11");
@@ -243,7 +247,9 @@ TEST_F(UserAppFrameTest, SaveAsResultsPutTheOldNameIdAndVolumeBack)
         EXPECT_EQ(app->SaveAs(&target), 1) << c.answer;
         UINT icon = 0;
         EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << c.answer;
-        if (c.message) EXPECT_EQ(icon, c.icon) << c.answer;
+        if (c.message) {
+            EXPECT_EQ(icon, c.icon) << c.answer;
+        }
         EXPECT_STREQ(app->GetText(U::kName), "Origin");
         EXPECT_EQ(app->GetInt(U::kID), 2020);
         EXPECT_EQ(app->GetInt(U::kVolumeID), 2);
@@ -296,7 +302,9 @@ TEST_F(UserAppFrameTest, PropertiesResultsAndTheCompleteFlag)
         EXPECT_EQ(app->UpdateProperties(FALSE), c.result) << c.answer;
         UINT icon = 0;
         EXPECT_EQ(OnlyMessage(&icon), c.message ? Text(c.message) : "") << c.answer;
-        if (c.message) EXPECT_EQ(icon, kExclamation);
+        if (c.message) {
+            EXPECT_EQ(icon, kExclamation);
+        }
         EXPECT_STREQ(app->GetText(U::kComplete), "No") << "recomputed from the program";
     }
 }
@@ -596,6 +604,46 @@ TEST_F(UserAppFrameTest, AProgramThatCannotBeShownLetsTheServerCloseTheApplicati
     EXPECT_EQ(app.GetProgram(), nullptr);
     EXPECT_TRUE(Frame()->GetPageWindows().empty());
     controller->local = true;
+}
+
+TEST_F(UserAppFrameTest, ANameThatWouldLeaveTheProgramFolderIsRefusedBeforeAnythingHappens)
+{
+    VZUserAppServer().FileOpen = InjectedServer::Open;
+    VZUserAppServer().FileNew = InjectedServer::New;
+    VZUserAppServer().FileSaveAs = InjectedServer::SaveAs;
+    for (const char* name : {"../Escaped", "a/b", "c:d", "x..y", "tab\tname"}) {
+        for (int mode : {U::kOpen, U::kNew}) {
+            U app(static_cast<const char*>(nullptr));
+            app.SetText(U::kName, name);
+            app.SetInt(U::kID, 2097);
+            ASSERT_TRUE(app.Commit());
+            win::test::ClearMessageBoxes();
+            EXPECT_EQ(app.Open(mode), 1) << name;
+            EXPECT_NE(OnlyMessage().find("cannot be used as the name of its program file"), std::string::npos) << name;
+        }
+    }
+    EXPECT_TRUE(InjectedServer::calls.empty());
+
+    U* app = OpenApp("Plain", 2098);
+    InjectedServer::calls.clear();
+    U target(static_cast<const char*>(nullptr));
+    target.SetText(U::kName, "../Plain2");
+    target.SetInt(U::kID, 2099);
+    ASSERT_TRUE(target.Commit());
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->SaveAs(&target), 1);
+    EXPECT_NE(OnlyMessage().find("'../Plain2'"), std::string::npos);
+    EXPECT_TRUE(InjectedServer::calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.root() + "/Plain2.ed"));
+    EXPECT_STREQ(app->GetText(U::kName), "Plain");
+
+    // A server answer naming another place leaves the name as it is.
+    VZFileInfo answer{};
+    answer.appId = 2098;
+    std::strcpy(answer.appName, "../Elsewhere");
+    app->CopyFromServerRecord(answer);
+    EXPECT_STREQ(app->GetText(U::kName), "Plain");
+    EXPECT_EQ(std::string(app->GetProgram()->FilePath()), progs + "Plain.ed");
 }
 
 }  // namespace
