@@ -6,6 +6,7 @@
 #include "internal/window_widget.h"
 #include "win/gdi.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMdiArea>
@@ -266,6 +267,8 @@ LRESULT DefaultHitTest(Window& w, QPoint g) {
 }
 
 void NonClientMouseMove(HWND hwnd, QPoint global) {
+    // While a menu is open the mouse is the menu's, as in a menu loop.
+    if (QApplication::activePopupWidget()) return;
     const LRESULT hit = SendMessage(hwnd, WM_NCHITTEST, 0, PackScreenPoint(global));
     if (hit == HTCLIENT || hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT || !IsWindow(hwnd)) return;
     SendMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -373,6 +376,19 @@ TEST_F(NonClientTest, MouseOverTheMenuBarAndAnMdiTitleBarIsANonClientMove) {
     std::vector<WPARAM> codes;
     HeardOf(top, WM_NCMOUSEMOVE, &codes);
     EXPECT_EQ(codes, (std::vector<WPARAM>{HTMENU}));
+    // While a menu is open the mouse is the menu's.
+    {
+        QMenu open;
+        open.addAction("Item");
+        open.popup(QPoint(100, 100));
+        win::test::ProcessEvents();
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        g_heard.clear();
+        win::test::MouseInWindow(top, WM_MOUSEMOVE, 310, GetSystemMetrics(SM_CYMENU) / 2);
+        win::test::ProcessEvents();
+        EXPECT_TRUE(HeardOf(top, WM_NCMOUSEMOVE).empty());
+        open.close();
+    }
 
     CLIENTCREATESTRUCT ccs{nullptr, 1000};
     HWND mdi = CreateWindowEx(0, "MDICLIENT", "", WS_CHILD | WS_VISIBLE, 0, 0, 500, 350, top, nullptr, nullptr, &ccs);
