@@ -440,3 +440,32 @@ TEST_F(ControllerWindowTest, ARestrictionListCopiedWithABlockIsUsedByTheApplicat
 }
 
 } // namespace
+
+namespace {
+
+// A copied call of an imported application puts that application ("Name.ID") on the
+// clipboard once; a text without a point is all ID.
+TEST_F(ControllerWindowTest, ImportedApplicationsOfCopiedCallsJoinTheClipboardOnce)
+{
+    OpenApp("Caller");
+    auto imports = [&] {
+        std::vector<std::string> list;
+        VZObArray* apps = controller->GetClipboardApp()->GetImportedApps();
+        for (int i = 0; i < apps->GetSize(); ++i) {
+            auto* r = static_cast<VZSoftRec*>(apps->GetAt(i));
+            list.push_back(std::string(VZFieldValue(25256, r).AsText()) + "|" +
+                           std::to_string(VZFieldValue(25255, r).AsInt32()));
+        }
+        return list;
+    };
+    struct Row {
+        const char* library;
+        int answer;
+    } rows[] = {{"Billing.1234", 0}, {"Billing.1234", -1}, {"Opening.hours.2001", 0}, {"3005", 0}};
+    for (const Row& r : rows)
+        EXPECT_EQ(controller->CopyImportToClipboard(r.library), r.answer) << r.library;
+    EXPECT_EQ(imports(), (std::vector<std::string>{"Billing|1234", "Opening.hours|2001", "|3005"}));
+    EXPECT_TRUE(controller->IsClipboardFromActiveApp());
+}
+
+} // namespace
