@@ -15,6 +15,7 @@
 #include <session_handover.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,8 @@ VZController* MakeWinApp() { return new VZWinApp(::GetModuleHandle(nullptr)); }
 
 } // namespace
 
-VZWinApp::VZWinApp(HINSTANCE instance) : m_pCommandHandler(std::make_unique<VZCommandHandler>()), m_hInstance(instance)
+VZWinApp::VZWinApp(HINSTANCE instance)
+    : m_pUserAppArray(new VZObArray), m_pCommandHandler(std::make_unique<VZCommandHandler>()), m_hInstance(instance)
 {
     g_winApp = this;
     VZController::Set(this);
@@ -68,6 +70,8 @@ VZWinApp::~VZWinApp()
     if (VZItemServer::Get() == this) VZItemServer::Set(nullptr);
     if (VZServerRecOwner::Get() == this) VZServerRecOwner::Set(nullptr);
     if (VZSoftObj::GetWinApp() == this) VZSoftObj::Initialize(nullptr);
+    for (int i = 0; i < m_pUserAppArray->GetSize(); ++i) delete static_cast<VZUserApp*>(m_pUserAppArray->GetAt(i));
+    delete m_pUserAppArray;
     if (VZCmdInterface::GetCommandHandler() == m_pCommandHandler.get()) VZCmdInterface::SetCommandHandler(nullptr);
     if (GetFaultHandler() == this) SetFaultHandler(nullptr);
     if (VZController::Get() == this) VZController::Set(nullptr);
@@ -80,8 +84,11 @@ HINSTANCE VZWinApp::GetInstance() { return g_winApp ? g_winApp->m_hInstance : nu
 
 void VZWinApp::LoadCaption()
 {
-    // Open applications come with the application records; until one is active the
-    // product's caption serves.
+    if (VZUserApp* app = GetActiveUserApp()) {
+        const CString name = app->GetName();
+        SetCaption(VZArgList(IDS_APP_CAPTION, static_cast<const char*>(name)).GetText());
+        return;
+    }
     VZFaultHandlerObj::LoadCaption();
 }
 
@@ -221,39 +228,17 @@ void VZWinApp::ShowAboutDialog() { ::ShowAboutDialog(); }
 
 // ---- what the frame reads --------------------------------------------------------------
 
-// The records of open applications are made by the application commands; until they are
-// built no application is open and the frame works on local program files alone.
-VZUserApp* VZWinApp::GetActiveUserApp() { return nullptr; }
-
-
-namespace {
-// The commands the controller carries out now; the others stay grayed rather than offer
-// what cannot be done.
-constexpr unsigned kControllerCommands[] = {
-    CM_VOICEITEMS, CM_FAXITEMS,
-};
-} // namespace
-
+// The commands the controller carries out; those it cannot carry out yet stay grayed rather
+// than offer what cannot be done.
 bool VZWinApp::CarriesOut(unsigned commandId)
 {
-    return std::find(std::begin(kControllerCommands), std::end(kControllerCommands), commandId) !=
-           std::end(kControllerCommands);
+    static const unsigned kCarried[] = {
+        CM_FILENEW,    CM_FILEOPEN,       CM_FILESAVE,   CM_FILESAVEAS, CM_FILEIMPORT,     CM_FILEREMOVEIMPORT,
+        CM_FILEEXPORT, CM_FILEUNDOEXPORT, CM_FILEDELETE, CM_FILELOCKS,  CM_FILEPROPERTIES, CM_AUTOSAVEOPTIONS,
+        CM_VOICEITEMS, CM_FAXITEMS,
+    };
+    if (commandId >= CM_RECENTFILE0 && commandId <= CM_RECENTFILELAST) return true;
+    return std::find(std::begin(kCarried), std::end(kCarried), commandId) != std::end(kCarried);
 }
-
-int VZWinApp::RecoverApplications() { return 0; }
-int VZWinApp::OnAutoSaveTimer() { return -1; }
-int VZWinApp::OpenApplication(const char*) { return -1; }
-int VZWinApp::NewApplication() { return -1; }
-int VZWinApp::SaveApplicationAs() { return -1; }
-int VZWinApp::ImportApplication() { return -1; }
-int VZWinApp::RemoveImport() { return -1; }
-int VZWinApp::ExportApplication() { return -1; }
-int VZWinApp::UndoExport() { return -1; }
-int VZWinApp::DeleteApplication() { return -1; }
-int VZWinApp::ShowLocks() { return -1; }
-int VZWinApp::EditProperties() { return -1; }
-int VZWinApp::SaveApplication() { return -1; }
-int VZWinApp::CloseApplication() { return -1; }
-int VZWinApp::EditAutoSaveOptions() { return -1; }
 
 void InstallWinApp() { VZController::SetFactory(&MakeWinApp); }

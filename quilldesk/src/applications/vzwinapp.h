@@ -18,6 +18,7 @@
 #include <string>
 
 class VZCommandHandler;
+class VZObArray;
 struct VZInitArguments;
 struct VZMediaItemRef;
 
@@ -75,29 +76,116 @@ public:
     bool IsLocalMode() override { return m_bLocalMode; }
     int IsServerVersionSupported() override;
     const char* CaptionText() override { return m_szTitle.c_str(); }
-    int RecoverApplications() override;
     int Terminate() override;
-    int OnAutoSaveTimer() override;
     bool CarriesOut(unsigned commandId) override;
     const char* ServerVersionText() override { return m_serverVersion.c_str(); }
-    int OpenApplication(const char* entry) override;
+
+    // ---- applications: the open list, the File commands, the chooser, auto-save and recovery
+    // (vzwinapp_files.cpp, vzwinapp_chooser.cpp, vzwinapp_autosave.cpp). Commands answer 0
+    // when done, 1 when they failed and said why, -1 when refused before any server work or
+    // cancelled.
+
+    // The open application of the active page window, found by its program file's base name.
+    VZUserApp* GetActiveUserApp() override;
+    // The first open application with that Name (compared with case) or that ID.
+    VZUserApp* FindUserAppByName(const char* name);
+    VZUserApp* FindUserAppById(LONG id);
+    // Deletes an open application's record and takes it off the open list.
+    void RemoveUserApp(VZUserApp* app);
+    int GetUserAppCount() const;
+    VZUserApp* GetUserAppAt(int index) const;
+
     int NewApplication() override;
+    // With a recent-file entry "Name|ID|VolumeID" that one, else the ones the chooser gives.
+    int OpenApplication(const char* entry) override;
+    int CloseApplication() override;
+    int SaveApplication() override;
     int SaveApplicationAs() override;
+    int EditProperties() override;
     int ImportApplication() override;
     int RemoveImport() override;
     int ExportApplication() override;
     int UndoExport() override;
     int DeleteApplication() override;
     int ShowLocks() override;
-    int EditProperties() override;
-    int SaveApplication() override;
-    int CloseApplication() override;
-    int EditAutoSaveOptions() override;
 
-    // The open application of the active page window (the main frame's current program,
-    // found by its file's base name); null when none. One function answers the frame and
-    // the soft records alike.
-    VZUserApp* GetActiveUserApp() override;
+    // A recent-file entry read back: the ID is 1 and the Volume ID 0 when missing.
+    struct RecentEntry {
+        std::string name;
+        LONG id = 1;
+        LONG volumeId = 0;
+    };
+    static RecentEntry ParseRecentEntry(const char* entry);
+    static std::string MakeRecentEntry(const char* name, LONG id, LONG volumeId);
+    // Whether a name holds one of \ / : * ? " < > | (no file could carry it).
+    static bool HasForbiddenFileCharacter(const char* name);
+    // The message of a refused delete by the library's answer.
+    static int DeleteFailureMessage(int answer);
+
+    // The chooser of each command: its dialog definition, help id and the three flags.
+    enum ChooserKind { kChooseNew, kChooseOpen, kChooseSaveAs, kChooseImport, kChooseRemoveImport, kChooseDelete, kChooseLocks };
+    struct ChooserRow {
+        WORD dialogId, helpId;
+        BOOL newId, idCheck, nameCheck;
+    };
+    static const ChooserRow kChoosers[kChooseLocks + 1];
+    int RunChooser(ChooserKind kind, VZSoftRec* singleResult, VZObArray* resultList);
+    // The chooser: runs dialog definition dialogId until a valid choice (1) or a cancel (0).
+    // The single result receives ID, Name and Volume ID; the result list receives one plain
+    // application record per chosen application (the caller owns and deletes them).
+    int RunApplicationChooser(WORD dialogId, WORD helpId, BOOL newId, BOOL idCheck, BOOL nameCheck,
+                              VZSoftRec* singleResult, VZObArray* resultList);
+    // 1 when the candidate passes the requested checks, else says why (8004-8006) and 0.
+    int ValidateApplicationChoice(BOOL idCheck, BOOL nameCheck, VZSoftRec* candidate);
+    // One plain application record per name of the text (a quote ends a name); the count.
+    static int ParseApplicationNames(const char* text, VZObArray& list);
+    // Pre-fills the chooser record with an application ID no application uses, volume 1.
+    void AssignNewApplicationId(VZSoftRec* chooser);
+
+    // Auto-save: settings "Auto Save Enabled" / "Auto Save Interval" of [Main], timer 7 of
+    // the frame window.
+    static constexpr UINT kAutoSaveTimerId = 7;
+    struct AutoSaveSettings {
+        bool enabled = true;
+        int minutes = 10;
+    };
+    // An interval outside 1-60 in the file (hand-edited) reads as the default 10.
+    static AutoSaveSettings ReadAutoSaveSettings();
+    int EditAutoSaveOptions() override;
+    // Sets timer 7 when auto-save is enabled (after every successful open).
+    void StartAutoSaveTimer() override;
+    // Kills timer 7 once no application is open.
+    void StopAutoSaveTimer();
+    int OnAutoSaveTimer() override;
+    int RecoverApplications() override;
+
+protected:
+    // The chooser's record for one showing, and the customer's complete application list
+    // (a test replaces them to run the chooser without a server).
+    virtual VZSoftRec* MakeChooserRecord();
+    virtual VZSoftRec* FetchCompleteApplicationList(std::unique_ptr<VZSoftRec>& keep);
+    // The window that owns timer 7.
+    virtual HWND AutoSaveWindow();
+
+private:
+    // What the chooser's dialog handed back, checked against the server's list; true when the
+    // choice is valid and delivered to the results.
+    bool AcceptChoice(VZSoftRec* chooser, BOOL idCheck, BOOL nameCheck, VZSoftRec* singleResult,
+                      VZObArray* resultList);
+    // Runs the New or Save As chooser until the chosen Name can name a file (8121 otherwise);
+    // false when cancelled. New starts each showing over a fresh record.
+    bool ChooseNewName(ChooserKind kind, std::unique_ptr<VZUserApp>& target, bool freshRecord);
+    // Opens a new record with the three values; 0 opened and on the list.
+    int OpenChosen(const char* name, LONG id, LONG volumeId, bool addRecent);
+    void AddRecentEntry(VZUserApp& app);
+    // Whether an open application with that Name still has its program.
+    bool HasOpenProgram(const char* name);
+
+    VZObArray* m_pUserAppArray = nullptr;  // VZUserApp, owned, in the order they were opened
+
+public:
+    // ---- end of applications
+
 
     // ---- softctl: lists, command state, item commands and the item clipboard ----------
     // (vzwinapp_lists.cpp, vzwinapp_items.cpp, vzwinapp_callouts.cpp)

@@ -11,17 +11,6 @@
 #include "vzui/commandids.h"
 
 #define UIMDIFRAME_COMMANDS(X)                                                                                         \
-    X(CM_FILENEW, CmFileNew)                                                                                           \
-    X(CM_FILESAVE, CmFileSave)                                                                                         \
-    X(CM_FILESAVEAS, CmFileSaveAs)                                                                                     \
-    X(CM_FILEIMPORT, CmFileImport)                                                                                     \
-    X(CM_FILEREMOVEIMPORT, CmFileRemoveImport)                                                                         \
-    X(CM_FILEEXPORT, CmFileExport)                                                                                     \
-    X(CM_FILEUNDOEXPORT, CmFileUndoExport)                                                                             \
-    X(CM_FILEDELETE, CmFileDelete)                                                                                     \
-    X(CM_FILELOCKS, CmFileLocks)                                                                                       \
-    X(CM_FILEPROPERTIES, CmFileProperties)                                                                             \
-    X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
     X(CM_SMARTROUTING, CmSmartRouting)                                                                                 \
     X(CM_VIEWSTATUSLINE, CmViewStatusLine)                                                                             \
     X(CM_LABELSTUBGOTOS, CmLabelStubGotos)                                                                             \
@@ -43,6 +32,17 @@
     X(CM_COMMAND4194, CmCommand4194)
 
 #define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
+    X(CM_FILENEW, CmFileNew)                                                                                           \
+    X(CM_FILESAVE, CmFileSave)                                                                                         \
+    X(CM_FILESAVEAS, CmFileSaveAs)                                                                                     \
+    X(CM_FILEIMPORT, CmFileImport)                                                                                     \
+    X(CM_FILEREMOVEIMPORT, CmFileRemoveImport)                                                                         \
+    X(CM_FILEEXPORT, CmFileExport)                                                                                     \
+    X(CM_FILEUNDOEXPORT, CmFileUndoExport)                                                                             \
+    X(CM_FILEDELETE, CmFileDelete)                                                                                     \
+    X(CM_FILELOCKS, CmFileLocks)                                                                                       \
+    X(CM_FILEPROPERTIES, CmFileProperties)                                                                             \
+    X(CM_AUTOSAVEOPTIONS, CmAutoSaveOptions)                                                                           \
     X(CM_PRINTSETUP, CmPrintSetup)                                                                                     \
     X(CM_PRINTFLOW, CmPrintFlow)                                                                                       \
     X(CM_PRINTBLOCKDETAILS, CmPrintBlockDetails)                                                                       \

@@ -1,10 +1,12 @@
-// The frame's Close and Exit: a running note edit is kept, then the window's own close
-// check runs (the save question of a changed program).
+// The frame's File commands: the application commands go to the application controller,
+// which finds the active application and says what it refuses; Close and Exit keep a running
+// note edit, then the window's own close check runs (the save question of a changed program).
 #include "vzui/uimdiframe.h"
 
 #include "canvas/objectchild.h"
 #include "vzui/editmdi.h"
 #include "vzui/pagecommands.h"
+#include "vzui/vzcontroller.h"
 
 namespace {
 
@@ -30,3 +32,23 @@ void UIMDIFrame::CmExit()
     CommitNoteEdit(*this);
     SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
+
+// Each application command is one call of the controller; without one (a test's frame) the
+// commands are grayed and do nothing.
+#define UIMDIFRAME_CONTROLLER_COMMAND(handler, operation)                                                              \
+    void UIMDIFrame::handler()                                                                                         \
+    {                                                                                                                  \
+        if (VZController* controller = VZController::Get()) controller->operation();                                   \
+    }
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileNew, NewApplication)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileSave, SaveApplication)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileSaveAs, SaveApplicationAs)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileImport, ImportApplication)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileRemoveImport, RemoveImport)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileExport, ExportApplication)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileUndoExport, UndoExport)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileDelete, DeleteApplication)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileLocks, ShowLocks)
+UIMDIFRAME_CONTROLLER_COMMAND(CmFileProperties, EditProperties)
+UIMDIFRAME_CONTROLLER_COMMAND(CmAutoSaveOptions, EditAutoSaveOptions)
+#undef UIMDIFRAME_CONTROLLER_COMMAND

@@ -250,15 +250,15 @@ TEST_F(DesignerStart, AnEmptyLineStartsOfflineWithTheController)
     GetWindowText(Frame()->GetHandle(), title, sizeof title);
     EXPECT_STREQ(title, "Quillmaker");
 
-    // The command states as the menu bar shows them: nothing needs an application yet, and
-    // what the controller cannot carry out yet stays grayed.
+    // The command states as the menu bar shows them: what needs an application waits for one.
     HMENU bar = GetMenu(Frame()->GetHandle());
     auto grayed = [&](UINT id) { return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
     struct Row {
         UINT id;
         bool grayed;
     } rows[] = {
-        {CM_FILEOPEN, true}, {CM_FILESAVE, true}, {CM_FILECLOSE, true}, {CM_EDITPASTE, true},
+        {CM_FILENEW, false},  {CM_FILEOPEN, false},  {CM_FILEDELETE, false}, {CM_AUTOSAVEOPTIONS, false},
+        {CM_FILESAVE, true},  {CM_FILESAVEAS, true}, {CM_FILECLOSE, true},   {CM_EDITPASTE, true},
         {CM_FILEEXIT, false},
     };
     for (const Row& r : rows) EXPECT_EQ(grayed(r.id), r.grayed) << r.id;

@@ -166,12 +166,12 @@ TEST_F(CommandStateTest, CommandsThisBuildCannotRunStayGrayedWhateverTheState)
     Apply(c);
     for (UINT id : VZMainMenu::kUpdatedIds)
         EXPECT_EQ(Grayed(id), !IsCommandAvailable(id) || c.enabled.count(id) == 0) << id;
-    for (UINT id : kButtons)  // Open: the controller's; Help
+    for (UINT id : kButtons)  // New and Open: the controller's; Help
         EXPECT_EQ(toolBar.IsButtonEnabled(id) != 0,
-                  id == 4129 || id == 4160 || (IsCommandAvailable(id) && c.enabled.count(id) != 0))
+                  id == 4128 || id == 4129 || id == 4160 || (IsCommandAvailable(id) && c.enabled.count(id) != 0))
             << id;
-    EXPECT_TRUE(Grayed(4128));   // New: its handler is not built yet
-    EXPECT_FALSE(Grayed(4129));  // Open: the controller carries it out, and one exists here
+    EXPECT_FALSE(Grayed(4128));  // New and Open: the controller carries them out, and one exists here
+    EXPECT_FALSE(Grayed(4129));
     EXPECT_FALSE(Grayed(24310));
     EXPECT_FALSE(Grayed(24361));
     // An item of others, such as a page window in the Window menu, is left alone.

@@ -1,0 +1,199 @@
+// The File commands and auto-save of the designer as `make run` starts it: no server, the
+// program folder of the installation with the program new applications start from. The
+// chooser and the boxes are scripted; everything goes through the frame's commands.
+#include "applications/vzwinapp.h"
+#include "canvas/canvaspanes.h"
+#include "canvas/editchild.h"
+#include "model/uiprog.h"
+#include "vzui/commandids.h"
+#include "vzui/editmdi.h"
+#include "vzui/frame_fixture.h"
+
+#include <gtest/gtest.h>
+#include <win/dialog_testing.h>
+#include <win/testing.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LocalFiles : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        programs = std::filesystem::path(dir.root()) / "data" / "quillmaker" / "programs";
+        std::filesystem::create_directories(programs / "default");
+        std::filesystem::copy_file(QUILL_DEFAULT_PROGRAM, programs / "default" / "default.ed");
+        std::ofstream(std::filesystem::path(dir.root()) / "config" / "quillmaker" / "registry.conf")
+            << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\nProgDir=" << programs.string() << "/\n";
+        InstallCanvasPanes();
+        InstallWinApp();
+        win::test::ClearMessageBoxes();
+        win::test::ClearDialogsShown();
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        VZController::SetFactory(nullptr);
+    }
+    VZWinApp* Controller() const { return dynamic_cast<VZWinApp*>(VZController::Get()); }
+    void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        win::test::ProcessEvents();
+    }
+    static void Choose(const std::string& names)
+    {
+        win::test::ScriptNextDialog([names](HWND dialog) {
+            win::test::TypeDlgItemText(dialog, 102, names.c_str());
+            win::test::ClickDlgButton(dialog, IDOK);
+        });
+    }
+    static std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : win::test::MessageBoxes()) texts.push_back(b.text);
+        return texts;
+    }
+    std::string ActiveName() const
+    {
+        VZUserApp* app = Controller()->GetActiveUserApp();
+        return app ? static_cast<const char*>(app->GetName()) : std::string();
+    }
+    Program* Active() const { return Frame()->GetCurrentProgram(); }
+    void AddEndBlock(int x)
+    {
+        auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+        ASSERT_NE(pane, nullptr);
+        pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), x, 200);
+    }
+    int MainBlocks() const { return static_cast<int>(Active()->FindMainPage()->blocks.size()); }
+    // Whether the frame had timer 7 (killing it tells).
+    bool HadAutoSaveTimer() const { return KillTimer(Frame()->GetHandle(), VZWinApp::kAutoSaveTimerId) != 0; }
+
+    std::filesystem::path programs;
+};
+
+// Blocks dropped on a page take a generated name instead of asking for one.
+constexpr const char kAutoName[] = "[Main]\nAuto Name=TRUE\n";
+
+TEST_F(LocalFiles, NewEditSaveCloseAndReopenWithoutAServer)
+{
+    Start(kAutoName);
+    Choose("Offline One");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Offline One") << ::testing::PrintToString(Boxes());
+    const int before = MainBlocks();
+    AddEndBlock(300);
+    ASSERT_EQ(MainBlocks(), before + 1);
+    ASSERT_TRUE(Active()->IsModified());
+    Command(CM_FILESAVE);
+    EXPECT_FALSE(Active()->IsModified()) << ::testing::PrintToString(Boxes());
+    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_local_saved.png");
+
+    // Closed: without a server the program file stays where it is.
+    Command(CM_FILECLOSE);
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(programs / "Offline One.ed"));
+
+    Command(CM_RECENTFILE0);
+    ASSERT_EQ(ActiveName(), "Offline One") << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(MainBlocks(), before + 1);
+
+    // Opening it a second time is refused as the server refuses it: one record per program.
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_RECENTFILE0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The requested application is already open in the workspace."});
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+
+    // New with the name of a program file already there would replace it: refused.
+    const std::string saved = ReadText(programs / "Offline One.ed");
+    win::test::ClearMessageBoxes();
+    Choose("Offline One");
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_FILENEW);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(ReadText(programs / "Offline One.ed"), saved);
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+}
+
+TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)
+{
+    Start("[Main]\nAuto Name=TRUE\nAuto Save Enabled=True\nAuto Save Interval=0\n");
+    Choose("Ticking");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Ticking");
+    const std::string first = ReadText(programs / "Ticking.ed");
+
+    // A tick with nothing changed writes nothing.
+    Frame()->SendMessage(WM_TIMER, VZWinApp::kAutoSaveTimerId, 0);
+    EXPECT_EQ(ReadText(programs / "Ticking.ed"), first);
+
+    AddEndBlock(320);
+    Frame()->SendMessage(WM_TIMER, VZWinApp::kAutoSaveTimerId, 0);
+    EXPECT_NE(ReadText(programs / "Ticking.ed"), first);
+    EXPECT_TRUE(Active()->IsModified()) << "the server still holds the older version";
+    // The open started the timer (0 in the file counts as the default interval).
+    EXPECT_TRUE(HadAutoSaveTimer());
+
+    // The last close stops it.
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_FILECLOSE);
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
+    EXPECT_FALSE(HadAutoSaveTimer());
+}
+
+TEST_F(LocalFiles, AutoSaveOptionsWriteWhatTheDialogHolds)
+{
+    struct Case {
+        const char* settings;
+        std::function<void(HWND)> script;
+        const char* enabled; // written back
+        const char* minutes;
+    } cases[] = {
+        // cancel writes back what was read
+        {"[Main]\nAuto Save Enabled=true\nAuto Save Interval=7\n",
+         [](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); }, "TRUE", "7"},
+        // a hand-edited 0 shows and stays the default
+        {"[Main]\nAuto Save Enabled=FALSE\nAuto Save Interval=0\n",
+         [](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); }, "FALSE", "10"},
+        {"[Main]\nAuto Save Enabled=TRUE\nAuto Save Interval=10\n",
+         [](HWND d) {
+             win::test::TypeDlgItemText(d, 103, "25");
+             win::test::ClickDlgButton(d, IDOK);
+         },
+         "TRUE", "25"},
+        {"[Main]\nAuto Save Enabled=yes\nAuto Save Interval=10\n",
+         [](HWND d) {
+             win::test::ClickDlgButton(d, 101); // "yes" read as off: the click turns it on
+             win::test::ClickDlgButton(d, IDOK);
+         },
+         "TRUE", "10"},
+    };
+    for (const Case& c : cases) {
+        Start(c.settings);
+        win::test::ScriptNextDialog(c.script);
+        Command(CM_AUTOSAVEOPTIONS);
+        // Enabled with no application open: no timer until the next open.
+        EXPECT_FALSE(HadAutoSaveTimer()) << c.settings;
+        std::string text = dir.ReadSettings();
+        EXPECT_NE(text.find(std::string("Auto Save Enabled=") + c.enabled), std::string::npos) << c.settings << text;
+        EXPECT_NE(text.find(std::string("Auto Save Interval=") + c.minutes + "\n"), std::string::npos)
+            << c.settings << text;
+        Stop();
+    }
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The File commands of the running designer against the test server, through the frame's
+// commands with the chooser and the message boxes scripted: an application's life (New,
+// edit, Save, Close, reopen from the recent files), the refusals the controller sees itself,
+// Delete with confirmation, and a close the server refuses.
+#include "online_designer.h"
+
+#include "canvas/editchild.h"
+#include "model/uiprog.h"
+#include "vzui/commandids.h"
+#include "vzui/editmdi.h"
+
+#include <gtest/gtest.h>
+#include <quillserv.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr const char kForbidden[] =
+    "A filename cannot contain any of the following characters:\n  \\ / : * ? \" < > |";
+
+class FileCommands : public OnlineDesigner {
+protected:
+    // A new application through File > New, open in its page window.
+    void NewApp(const std::string& name)
+    {
+        Choose(name);
+        Command(CM_FILENEW);
+        ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
+    }
+    Program* ActiveProgram() const { return Frame()->GetCurrentProgram(); }
+    int ServerValueCount(const std::string& filter) { return static_cast<int>(server().Values(filter, "dn").size()); }
+};
+
+TEST_F(FileCommands, AnApplicationsLifeThroughTheMenus)
+{
+    WriteSettings("[Main]\nAuto Name=TRUE\n");
+    Start();
+    ASSERT_NE(Controller(), nullptr);
+    for (UINT id : {CM_FILENEW, CM_FILEOPEN, CM_FILEDELETE, CM_FILELOCKS, CM_AUTOSAVEOPTIONS})
+        EXPECT_FALSE(Grayed(id)) << id;
+    for (UINT id : {CM_FILESAVE, CM_FILESAVEAS, CM_FILEEXPORT, CM_FILEPROPERTIES}) EXPECT_TRUE(Grayed(id)) << id;
+
+    // A name no file can carry is refused and the chooser shows again, with a fresh ID.
+    Choose("a:b");
+    win::test::AnswerNextMessageBox(IDOK);
+    Choose("Life One", 0, "filecmd_online_new_chooser.png");
+    Command(CM_FILENEW);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kForbidden});
+    EXPECT_EQ(win::test::MessageBoxes()[0].caption, "Quillmaker");
+    ASSERT_EQ(win::test::DialogsShown().size(), 2u);
+    ASSERT_EQ(ActiveName(), "Life One");
+    const LONG id = Controller()->GetActiveUserApp()->GetAppID();
+    EXPECT_TRUE(VZUserApp::IsValidApplicationId(id));
+    EXPECT_TRUE(std::filesystem::exists(LocalFile("Life One")));
+    EXPECT_STREQ(Frame()->GetRecentFile(1), ("Life One|" + std::to_string(id) + "|1").c_str());
+    for (UINT id : {CM_FILESAVE, CM_FILESAVEAS, CM_FILEPROPERTIES}) EXPECT_FALSE(Grayed(id)) << id;
+
+    // An edit on the canvas, saved to the server.
+    Page* main = ActiveProgram()->FindMainPage();
+    ASSERT_NE(main, nullptr);
+    auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+    ASSERT_NE(pane, nullptr);
+    const int before = static_cast<int>(main->blocks.size());
+    pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), 300, 200);
+    EXPECT_EQ(static_cast<int>(main->blocks.size()), before + 1);
+    EXPECT_TRUE(ActiveProgram()->IsModified());
+    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_edited.png");
+    Command(CM_FILESAVE);
+    EXPECT_FALSE(ActiveProgram()->IsModified()) << ::testing::PrintToString(Boxes());
+
+    // Closed: off the server's locks, the local files gone.
+    Command(CM_FILECLOSE);
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
+    EXPECT_EQ(Frame()->GetCurrentProgram(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(LocalFile("Life One")));
+
+    // Opened again from the recent files: the edit came back from the server.
+    Command(CM_RECENTFILE0);
+    ASSERT_EQ(ActiveName(), "Life One") << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(static_cast<int>(ActiveProgram()->FindMainPage()->blocks.size()), before + 1);
+    EXPECT_FALSE(ActiveProgram()->IsModified());
+
+    // The same entry again while it is open: the workspace already has it.
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_RECENTFILE0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The requested application is already open in the workspace."});
+    // The boxes name the active application.
+    EXPECT_EQ(win::test::MessageBoxes().at(0).caption, "Life One - Quillmaker");
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_reopened.png");
+}
+
+TEST_F(FileCommands, RefusalsTheControllerSeesItself)
+{
+    Start();
+    NewApp("Refuse One");
+    const LONG firstId = Controller()->GetActiveUserApp()->GetAppID();
+    NewApp("Refuse Two");
+    ASSERT_EQ(Controller()->GetUserAppCount(), 2);
+
+    // Save As onto the ID of the other open application: 8024, OK chooses again.
+    win::test::ClearMessageBoxes();
+    Choose("Refuse Three", firstId);
+    win::test::AnswerNextMessageBox(IDOK);
+    CancelChooser();
+    Command(CM_FILESAVEAS);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "This file is open for editing and cannot be overwritten.\nPlease use a different name and id."});
+    EXPECT_EQ(ActiveName(), "Refuse Two");
+
+    // Export of an incomplete application.
+    win::test::ClearMessageBoxes();
+    ASSERT_FALSE(Controller()->GetActiveUserApp()->IsComplete());
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_FILEEXPORT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "This application is incomplete.  It must be made complete before it can be exported."});
+
+    // Undo Export of an application another one imports: the server marks it exported and
+    // imported, the designer reads that at its next open.
+    Command(CM_FILESAVE);
+    Command(CM_FILECLOSE);
+    auto dns = server().Values("(&(objectClass=APPPROFILE)(appname=Refuse Two))", "dn");
+    ASSERT_FALSE(dns.empty());
+    for (const std::string& dn : dns)
+        ASSERT_TRUE(server().Apply("dn: " + dn + "\nchangetype: modify\nreplace: importable\nimportable: 1\n"));
+    auto ids = server().Values("(&(objectClass=APPPROFILE)(appname=Refuse Two))", "appprofid");
+    ASSERT_FALSE(ids.empty());
+    ASSERT_TRUE(server().Apply("dn: appimpid=" + std::to_string(firstId) + "+customerid=1+appvernum=0," + Suffix() +
+                               "\nobjectClass: APPIMP\nappimpid: " + std::to_string(firstId) +
+                               "\ncustomerid: 1\nappvernum: 0\nimpedappid: " + ids[0] + "\nimpedcustid: 1\n"));
+    Command(CM_RECENTFILE0);
+    ASSERT_EQ(ActiveName(), "Refuse Two") << ::testing::PrintToString(Boxes());
+    ASSERT_TRUE(Controller()->GetActiveUserApp()->IsExported());
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_FILEUNDOEXPORT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You cannot UndoExport on imported applications."});
+    EXPECT_TRUE(Controller()->GetActiveUserApp()->IsExported());
+}
+
+TEST_F(FileCommands, DeleteAsksForEachAndStopsAtTheFirstNo)
+{
+    WriteSettings("[Main]\nConfirm PB Deletes=TRUE\n");
+    Start();
+    std::vector<LONG> ids;
+    for (const char* name : {"Del One", "Del Two", "Del Three"}) {
+        NewApp(name);
+        ids.push_back(Controller()->GetActiveUserApp()->GetAppID());
+        Command(CM_FILECLOSE);
+    }
+    ASSERT_EQ(Controller()->GetUserAppCount(), 0);
+    win::test::ClearMessageBoxes();
+
+    // Typed names compare without regard to case; the question names them as typed.
+    Choose("\"Del One\" \"del two\" \"Del Three\"", 0, "filecmd_online_delete_chooser.png");
+    win::test::AnswerNextMessageBox(IDYES);
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_FILEDELETE);
+    ASSERT_EQ(Boxes(), (std::vector<std::string>{"Are you sure you want to delete the application 'Del One'?",
+                                                 "Are you sure you want to delete the application 'del two'?"}));
+    auto listed = [&](LONG id) {
+        return ServerValueCount("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + ")(visible=1))");
+    };
+    EXPECT_EQ(listed(ids[0]), 0);
+    EXPECT_GT(listed(ids[1]), 0);
+    EXPECT_GT(listed(ids[2]), 0);
+}
+
+TEST_F(FileCommands, PropertiesLocksAndImportsRunThroughTheirDialogs)
+{
+    Start();
+    // Without an application: said before any dialog.
+    struct Refusal {
+        UINT id;
+        const char* text;
+    } refusals[] = {
+        {CM_FILESAVE, "Select an application window before attempting to save."},
+        {CM_FILEPROPERTIES, "Select an application window before attempting to edit properties."},
+        {CM_FILEIMPORT, "Select an application window before attempting to import."},
+        {CM_FILEREMOVEIMPORT, "Select an application window before attempting to remove an import."},
+        {CM_FILEEXPORT, "Select an application window before attempting to export."},
+        {CM_FILEUNDOEXPORT, "Select an application window before attempting to undo export."},
+    };
+    for (const Refusal& r : refusals) {
+        win::test::ClearMessageBoxes();
+        win::test::AnswerNextMessageBox(IDOK);
+        Command(r.id);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{r.text}) << r.id;
+    }
+    EXPECT_TRUE(win::test::DialogsShown().empty());
+
+    NewApp("Props One");
+    // Locks: the server's list, no check.
+    win::test::ClearDialogsShown();
+    win::test::ScriptNextDialog([](HWND dialog) { win::test::ClickDlgButton(dialog, IDOK); });
+    Command(CM_FILELOCKS);
+    ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+
+    // Properties: the application's sheet; a cancel changes nothing.
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::SaveWindowPng(dialog, "filecmd_online_properties.png");
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    Command(CM_FILEPROPERTIES);
+    EXPECT_EQ(win::test::DialogsShown().size(), 2u);
+
+    // Import of a name the server does not list as importable: 8005, and the chooser again.
+    win::test::ClearMessageBoxes();
+    Choose("Nowhere");
+    win::test::AnswerNextMessageBox(IDOK);
+    CancelChooser();
+    Command(CM_FILEIMPORT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The application with the name 'Nowhere' could not be found.\nPlease "
+                                                "enter a different name or select an application from the list."});
+    EXPECT_EQ(Controller()->GetActiveUserApp()->GetImportCount(), 0);
+
+    // Remove Import of an application that is no import of it: passed over.
+    Choose("Props One");
+    Command(CM_FILEREMOVEIMPORT);
+    EXPECT_EQ(Controller()->GetActiveUserApp()->GetImportCount(), 0);
+}
+
+TEST_F(FileCommands, AFailedCloseKeepsTheRecordWithoutItsProgramAndTheLocalCopy)
+{
+    Start();
+    NewApp("Close Fail");
+    VZUserApp* app = Controller()->GetActiveUserApp();
+    // The server no longer has it open, so its close fails.
+    ASSERT_EQ(VZFileClose(1, app->GetAppID()), 0);
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_FILECLOSE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Server could not unlock application. Local copy will be saved."});
+    ASSERT_EQ(Controller()->GetUserAppCount(), 1);
+    EXPECT_EQ(Controller()->GetUserAppAt(0)->GetProgram(), nullptr);
+    EXPECT_EQ(Frame()->GetCurrentProgram(), nullptr);
+    EXPECT_EQ(Controller()->GetActiveUserApp(), nullptr);
+    EXPECT_EQ(Controller()->OnAutoSaveTimer(), -1);
+    // The local copy waits for recovery at the next start.
+    EXPECT_TRUE(std::filesystem::exists(LocalFile("Close Fail")));
+}
+
+} // namespace
