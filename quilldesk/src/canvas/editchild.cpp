@@ -6,6 +6,7 @@
 
 #include "canvas/displayobjects.h"
 #include "canvas/panegotoview.h"
+#include "canvas/printservices.h"
 #include "model/uiprog.h"
 #include "vzcommon/msgbox.h"
 #include "vzcommon/uirsrc.h"
@@ -220,6 +221,18 @@ void EditChild::Rebuild()
     if (!ShownPage) {
         MessageBoxById(50, "Error!", MB_ICONEXCLAMATION);
         return;
+    }
+    // The printable page size is measured once for all page panes and kept by the frame.
+    if (UIMDIFrame* frame = UIApp::MainFrame(); frame && OptionSet(PrintGridOption)) {
+        int width = 0, height = 0;
+        frame->GetPageGridSize(width, height);
+        if (width == 0 || height == 0) {
+            std::int32_t w = 0, h = 0;
+            GetPrintPageSize(this, w, h, PrinterChanged);
+            width = w, height = h;
+            frame->SetPageGridSize(width, height);
+        }
+        SetPrintPageSize(width, height);
     }
     if (OptionSet(PrintGridOption) && PageWidthUnits > 0 && PageHeightUnits > 0) {
         std::int32_t w, h;

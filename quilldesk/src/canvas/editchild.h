@@ -79,9 +79,11 @@ public:
     std::int32_t TextWidth(const char* text);
     std::int32_t PageGridSpacingX() const { return GridSpacingX; }
     std::int32_t PageGridSpacingY() const { return GridSpacingY; }
-    // The printable page in units once the printer is known (page printing's); until then
-    // the page grid is not drawn.
+    // The printable page in units the page grid is drawn with; a rebuild inside the main
+    // frame takes it from the frame, measuring the printer when the frame has none yet.
     void SetPrintPageSize(std::int32_t width, std::int32_t height);
+    // The printer may have changed: the next measuring asks the printer afresh.
+    void SetPrinterChanged() { PrinterChanged = 2; }
 
 private:
     void Add(DisplayObject* d, bool invalidate, bool& ok);

@@ -140,6 +140,12 @@ public:
     void EvMenuSelect(UINT itemId, UINT flags, HMENU menu);
     void EvInitMenuPopup(HMENU popup, UINT position, bool systemMenu);
 
+    // The printable page in page-pane units the page grids are drawn with, measured once for
+    // all page panes; 0 x 0 until measured (commands that change the printer or the block
+    // font clear it).
+    void GetPageGridSize(int& width, int& height) const { width = PageGridWidth, height = PageGridHeight; }
+    void SetPageGridSize(int width, int height) { PageGridWidth = width, PageGridHeight = height; }
+
     // The file name of a path without folder and extension.
     static std::string BaseName(const char* path);
     // The clipboard program, made by the first frame's set-up and kept for the whole run.

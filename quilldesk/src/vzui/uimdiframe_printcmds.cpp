@@ -10,7 +10,6 @@
 #include "model/uiprog.h"
 #include "vzui/pagecommands.h"
 
-#include <cstdint>
 
 namespace {
 
@@ -37,6 +36,7 @@ void UIMDIFrame::CmPrintFlow()
         return;
     Program* program = pane->GetProgram();
     const bool wasModified = program && program->IsModified();
+    pane->SetPrinterChanged();
     PrintPage(pane->GetPage());
     // Printing routes the lines that wait for it; the page shows them as printed.
     pane->Rebuild();
@@ -57,9 +57,7 @@ void UIMDIFrame::CmPrintSetup()
     if (auto* pane = dynamic_cast<EditChild*>(PagePaneOf(ActivePageWindow()))) {
         Program* program = pane->GetProgram();
         const bool wasModified = program && program->IsModified();
-        std::int32_t width = 0, height = 0;
-        GetPrintPageSize(pane, width, height, 1);
-        pane->SetPrintPageSize(width, height);
+        pane->SetPrinterChanged();
         pane->Rebuild();
         if (program && !wasModified)
             program->ClearModified();

@@ -212,10 +212,14 @@ TEST_F(PagePrintTest, ScreenAndProgramStayAsTheyWere)
     EditChild* pane = Open(MakeFlowFile());
     ASSERT_NE(pane, nullptr);
     CollectSheets();
-    app->SetOption(settings::OptPrintGrid, true);
+    // The page grid was measured on the chosen paper when the page opened.
+    ASSERT_TRUE(app->IsOptionSet(settings::OptPrintGrid));
     std::int32_t w = 0, h = 0;
     GetPrintPageSize(pane, w, h, 1);
-    pane->SetPrintPageSize(w, h);
+    std::int32_t x = 0, y = 0;
+    pane->UnitsToLogical(w, h, x, y);
+    EXPECT_EQ(pane->PageGridSpacingX(), x);
+    EXPECT_EQ(pane->PageGridSpacingY(), y);
     pane->SetZoom(75, 7);
     pane->Rebuild();
     win::test::ProcessEvents();

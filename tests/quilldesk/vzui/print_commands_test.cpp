@@ -84,7 +84,7 @@ TEST_F(PrintCommands, SetupChoosesThePdfAndThePageGridFollowsThePaper)
 {
     EXPECT_TRUE(IsCommandAvailable(CM_PRINTSETUP));
     app->SetOption(settings::OptPrintGrid, true);
-    EXPECT_EQ(pane->PageGridSpacingX(), 0);  // not measured yet
+    EXPECT_GT(pane->PageGridSpacingX(), 0);  // measured when the page opened, on the default paper
 
     const std::string chosen = dir.root() + "/flow-report.pdf";
     auto choose = [&](bool landscape) {
