@@ -139,8 +139,10 @@ public:
     int ValidateApplicationChoice(BOOL idCheck, BOOL nameCheck, VZSoftRec* candidate);
     // One plain application record per name of the text (a quote ends a name); the count.
     static int ParseApplicationNames(const char* text, VZObArray& list);
-    // Pre-fills the chooser record with an application ID no application uses, volume 1.
-    void AssignNewApplicationId(VZSoftRec* chooser);
+    // Pre-fills the chooser record with an application ID no application uses, volume 1; the
+    // entry it added (the caller deletes it after the chooser record), null when the server
+    // gave no ID.
+    VZSoftRec* AssignNewApplicationId(VZSoftRec* chooser);
 
     // Auto-save: settings "Auto Save Enabled" / "Auto Save Interval" of [Main], timer 7 of
     // the frame window.

@@ -88,20 +88,21 @@ int VZWinApp::ValidateApplicationChoice(BOOL idCheck, BOOL nameCheck, VZSoftRec*
     return 1;
 }
 
-void VZWinApp::AssignNewApplicationId(VZSoftRec* chooser)
+VZSoftRec* VZWinApp::AssignNewApplicationId(VZSoftRec* chooser)
 {
     SetWaitCursor();
     int id = 0;
     const int answer = VZGetUnusedID(&id);
     SetArrowCursor();
-    if (answer != 0) return;
+    if (answer != 0) return nullptr;
     VZFieldValue list(kApplications, chooser);
     VZASSERT(list.AsRecArray()->GetSize() == 0);
-    std::unique_ptr<VZSoftRec> candidate(NewCandidate("", id, 1));
+    VZSoftRec* candidate = NewCandidate("", id, 1);
     VZRecArray changes(list.AsRecArray());
-    changes.Add(candidate.get());
+    changes.Add(candidate);
     list.SetRecArray(changes);
     chooser->Commit();
+    return candidate;
 }
 
 VZSoftRec* VZWinApp::MakeChooserRecord() { return new VZServerRec(VZServerRec::kAllLists); }
@@ -182,11 +183,15 @@ int VZWinApp::RunApplicationChooser(WORD dialogId, WORD helpId, BOOL newId, BOOL
                                     VZSoftRec* singleResult, VZObArray* resultList)
 {
     int answer = 1;
+    // The pre-filled entry outlives the chooser record: the copies the record keeps of it share
+    // its list storage.
+    std::unique_ptr<VZSoftRec> prefilled;
     std::unique_ptr<VZSoftRec> chooser;
     for (;;) {
         chooser.reset();
+        prefilled.reset();
         chooser.reset(MakeChooserRecord());
-        if (newId) AssignNewApplicationId(chooser.get());
+        if (newId) prefilled.reset(AssignNewApplicationId(chooser.get()));
         const int shown = chooser->RunDialog(dialogId, helpId);
         if (shown == IDCANCEL) {
             answer = 0;
@@ -199,5 +204,6 @@ int VZWinApp::RunApplicationChooser(WORD dialogId, WORD helpId, BOOL newId, BOOL
         SetArrowCursor();
         if (accepted) break;
     }
+    chooser.reset();
     return answer;
 }

@@ -21,7 +21,6 @@ extern char** environ;
 
 namespace {
 
-constexpr const char kName[] = "Recover Me";
 constexpr const char kSettings[] = "[Main]\nAuto Name=TRUE\nAuto Save Enabled=TRUE\nAuto Save Interval=1\n";
 
 std::string Env(const char* name)
@@ -46,8 +45,9 @@ TEST(RecoveryChild, RunsUntilKilled)
     app.InitInstance();
     win::test::ProcessEvents();
     UIMDIFrame* frame = app.GetMainFrame();
-    win::test::ScriptNextDialog([](HWND dialog) {
-        win::test::TypeDlgItemText(dialog, 102, kName);
+    const std::string name = Env("QUILL_RECOVERY_NAME");
+    win::test::ScriptNextDialog([name](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 102, name.c_str());
         win::test::ClickDlgButton(dialog, IDOK);
     });
     frame->SendMessage(WM_COMMAND, CM_FILENEW, 0);
@@ -68,20 +68,21 @@ TEST(RecoveryChild, RunsUntilKilled)
 class Recovery : public OnlineDesigner {
 protected:
     // Runs the designer process up to its auto-save and kills it.
-    void RunAndKill()
+    void RunAndKill(const std::string& name)
     {
         const std::filesystem::path marker = dir_ / "child-saved";
         setenv("QUILL_RECOVERY_CHILD", marker.c_str(), 1);
         setenv("QUILL_RECOVERY_CONTEXT", SessionWinApp::contextId.c_str(), 1);
         setenv("QUILL_RECOVERY_ENCODED", SessionWinApp::encodedPassword.c_str(), 1);
         setenv("QUILL_RECOVERY_LINE", LaunchLine().c_str(), 1);
+        setenv("QUILL_RECOVERY_NAME", name.c_str(), 1);
         std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=RecoveryChild.RunsUntilKilled";
         char* argv[] = {exe.data(), filter.data(), nullptr};
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
         for (const char* name : {"QUILL_RECOVERY_CHILD", "QUILL_RECOVERY_CONTEXT", "QUILL_RECOVERY_ENCODED",
-                                 "QUILL_RECOVERY_LINE"})
+                                 "QUILL_RECOVERY_LINE", "QUILL_RECOVERY_NAME"})
             unsetenv(name);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         int status = 0;
@@ -104,16 +105,17 @@ protected:
 
 TEST_F(Recovery, AKilledDesignersAutoSavedEditIsOfferedAndReachesTheServer)
 {
+    const std::string name = "Recover Me";
     WriteSettings(kSettings);
-    RunAndKill();
-    ASSERT_TRUE(std::filesystem::exists(LocalFile(kName)));
+    RunAndKill(name);
+    ASSERT_TRUE(std::filesystem::exists(LocalFile(name)));
 
     // Started again: Yes opens the copy with the edit, marked modified.
     win::test::AnswerNextMessageBox(IDYES);
     Start();
     ASSERT_EQ(Boxes(), std::vector<std::string>{"A recovery version of the application 'Recover Me' was found.\nDo you "
                                                 "wish to restore the application now?"});
-    ASSERT_EQ(ActiveName(), kName);
+    ASSERT_EQ(ActiveName(), name);
     Program* program = Frame()->GetCurrentProgram();
     EXPECT_TRUE(program->IsModified());
     const std::size_t blocks = program->FindMainPage()->blocks.size();
@@ -126,24 +128,25 @@ TEST_F(Recovery, AKilledDesignersAutoSavedEditIsOfferedAndReachesTheServer)
     EXPECT_FALSE(Frame()->GetCurrentProgram()->IsModified()) << ::testing::PrintToString(Boxes());
     Command(CM_FILECLOSE);
     ASSERT_EQ(Controller()->GetUserAppCount(), 0);
-    EXPECT_FALSE(std::filesystem::exists(LocalFile(kName)));
-    Choose(kName);
+    EXPECT_FALSE(std::filesystem::exists(LocalFile(name)));
+    Choose(name);
     Command(CM_FILEOPEN);
-    ASSERT_EQ(ActiveName(), kName) << ::testing::PrintToString(Boxes());
+    ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(Frame()->GetCurrentProgram()->FindMainPage()->blocks.size(), blocks);
 }
 
 TEST_F(Recovery, NoLeavesTheCopyAndOpensNothing)
 {
+    const std::string name = "Leave Me";
     WriteSettings(kSettings);
-    RunAndKill();
-    const std::string copy = ReadFile(LocalFile(kName));
+    RunAndKill(name);
+    const std::string copy = ReadFile(LocalFile(name));
     win::test::AnswerNextMessageBox(IDNO);
     Start();
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Controller()->GetUserAppCount(), 0);
     EXPECT_EQ(Frame()->GetCurrentProgram(), nullptr);
-    EXPECT_EQ(ReadFile(LocalFile(kName)), copy);
+    EXPECT_EQ(ReadFile(LocalFile(name)), copy);
 }
 
 } // namespace
