@@ -235,7 +235,7 @@ bool VZWinApp::CarriesOut(unsigned commandId)
     static const unsigned kCarried[] = {
         CM_FILENEW,    CM_FILEOPEN,       CM_FILESAVE,   CM_FILESAVEAS, CM_FILEIMPORT,     CM_FILEREMOVEIMPORT,
         CM_FILEEXPORT, CM_FILEUNDOEXPORT, CM_FILEDELETE, CM_FILELOCKS,  CM_FILEPROPERTIES, CM_AUTOSAVEOPTIONS,
-        CM_VOICEITEMS, CM_FAXITEMS,
+        CM_VOICEITEMS, CM_FAXITEMS,   CM_PRINTBLOCKDETAILS, CM_PRINTITEMS,
     };
     if (commandId >= CM_RECENTFILE0 && commandId <= CM_RECENTFILELAST) return true;
     return std::find(std::begin(kCarried), std::end(kCarried), commandId) != std::end(kCarried);
