@@ -13,6 +13,7 @@
 #include <win/commctrl.h>
 #include <win/commdlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -466,6 +467,40 @@ TEST_F(ControllerWindowTest, ImportedApplicationsOfCopiedCallsJoinTheClipboardOn
         EXPECT_EQ(controller->CopyImportToClipboard(r.library), r.answer) << r.library;
     EXPECT_EQ(imports(), (std::vector<std::string>{"Billing|1234", "Opening.hours|2001", "|3005"}));
     EXPECT_TRUE(controller->IsClipboardFromActiveApp());
+}
+
+} // namespace
+
+namespace {
+
+// A block's property sheet in the running designer lists the active application's voice
+// items in its item picker, through the controller's list types.
+TEST_F(ControllerWindowTest, ABlocksPropertySheetListsTheApplicationsItems)
+{
+    VZUserApp* app = OpenApp("Pickers");
+    AddItem(app, false, "Welcome", 1);
+    AddItem(app, false, "Hours", 2);
+    PowerBlock* menu = Block(app->GetProgram()->FindMainPage(), 402, "Menu", 340, 68);
+    EditChild* pane = Activate(app);
+    ASSERT_NE(pane, nullptr);
+    pane->ClearSelection();
+    pane->SelectObject(menu, false, 1);
+    std::vector<std::string> entries;
+    win::test::ScriptNextDialog([&](HWND sheet) {
+        HWND combo = ChildOfClass(sheet, "ComboBox");
+        ASSERT_NE(combo, nullptr);
+        const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[128] = "";
+            SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            entries.push_back(text);
+        }
+        win::test::SaveWindowPng(sheet, PngPath("menu_sheet_items.png"));
+        win::test::ClickDlgButton(sheet, IDCANCEL);
+    });
+    Command(CM_BLOCKPROPERTIES);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Welcome"), entries.end());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Hours"), entries.end());
 }
 
 } // namespace
