@@ -1,5 +1,5 @@
-// The controller's list services for the soft dialogs, the server-lists record, the open
-// application lookups, views, help and the command-state views.
+// The controller's list services for the soft dialogs, the server-lists record, the
+// customer profile, views, help and the command-state views.
 #include "applications/vzwinapp.h"
 
 #include "applications/vzserverrec.h"
@@ -11,7 +11,6 @@
 
 #include <quillserv.h>
 
-#include <cstring>
 
 namespace {
 
