@@ -8,6 +8,8 @@
 #include "vzui/frame_fixture.h"
 #include "vzui/recording_controller.h"
 
+#include "applications/vzitems.h"
+#include "applications/vzresperm.h"
 #include "applications/vzusrapp.h"
 #include "applications/vzusrapp_calls.h"
 #include "canvas/canvaspanes.h"
@@ -80,6 +82,21 @@ struct InjectedServer {
 class UserAppController : public RecordingController {
 public:
     void StartAutoSaveTimer() override { calls.push_back("StartAutoSave"); }
+};
+
+// The soft records' controller, making the application's typed records as the real one does.
+class UserAppSoftController : public TestController {
+public:
+    VZSoftRec* CreateTypedRecord(WORD id) override
+    {
+        switch (id) {
+        case VZResPermItem::kRecordID: return new VZResPermItem;
+        case VZVoiceItem::kRecordID: return new VZVoiceItem;
+        case VZFaxItem::kRecordID: return new VZFaxItem;
+        case VZUserApp::kRecordID: return new VZUserApp(static_cast<const char*>(nullptr));
+        default: return TestController::CreateTypedRecord(id);
+        }
+    }
 };
 
 class UserAppFrameTest : public FrameTest {
@@ -211,7 +228,7 @@ protected:
 
     std::string progs;
     UserAppController* controller = nullptr;
-    TestController soft;
+    UserAppSoftController soft;
     std::unique_ptr<VZUserApp> serverApps;  // list type 2306: the server's applications
     std::vector<std::unique_ptr<VZUserApp>> apps;
 };

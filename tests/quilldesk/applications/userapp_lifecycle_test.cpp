@@ -646,4 +646,34 @@ TEST_F(UserAppFrameTest, ANameThatWouldLeaveTheProgramFolderIsRefusedBeforeAnyth
     EXPECT_EQ(std::string(app->GetProgram()->FilePath()), progs + "Plain.ed");
 }
 
+// ---- the used restriction/permission lists --------------------------------------------------
+
+TEST_F(UserAppFrameTest, UsedListsAreCountedInTheRecordAndMirroredByEngineSymbols)
+{
+    U* app = OpenApp("Counted", 2100);
+    auto count = [&](LONG id) -> LONG {
+        VZObArray* items = app->GetUsedResPerms();
+        for (int i = 0; i < items->GetSize(); ++i) {
+            auto* item = static_cast<VZSoftRec*>(items->GetAt(i));
+            if (VZFieldValue(VZResPermItem::kListID, item).AsInt32() == id)
+                return VZFieldValue(VZResPermItem::kCount, item).AsInt32();
+        }
+        return 0;
+    };
+    auto symbol = [](LONG id) { return qpfFindSymbol(("RP" + std::to_string(id)).c_str()) != nullptr; };
+    EXPECT_EQ(app->AddResPermReference(7), 0);
+    EXPECT_EQ(app->AddResPermReference(7), 0);
+    EXPECT_EQ(app->AddResPermReference(0), 0) << "no list";
+    EXPECT_EQ(app->GetUsedResPerms()->GetSize(), 1);
+    EXPECT_EQ(count(7), 2);
+    EXPECT_TRUE(symbol(7));
+    EXPECT_EQ(app->RemoveResPermReference(7, FALSE), 0);
+    EXPECT_EQ(count(7), 1);
+    EXPECT_EQ(app->RemoveResPermReference(7, FALSE), 0);
+    EXPECT_EQ(app->GetUsedResPerms()->GetSize(), 0);
+    EXPECT_FALSE(symbol(7));
+    EXPECT_EQ(app->RemoveResPermReference(7, FALSE), 1) << "no such list";
+    EXPECT_TRUE(app->IsModified());
+}
+
 }  // namespace
