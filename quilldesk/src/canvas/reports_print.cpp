@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ranges>
 #include <string>
 
 ReportApplication* CurrentReportApplication();  // reports_app.cpp
@@ -142,7 +143,9 @@ void PrintSuperBlockReport(Program* program) {
     job.Text("Quilvista SuperBlock Report", Title);
     job.Text(ProgramTitle(program), Title);
     job.Skip(2);
-    for (Page* page : program->pages) {
+    // The model keeps pages and blocks newest first; the reports follow the order the
+    // program's page lists show (Main first) and the order blocks were placed.
+    for (Page* page : std::views::reverse(program->pages)) {
         job.Text(page->name, Heading);
         job.Skip(1);
         std::string description = static_cast<const char*>(page->description);
@@ -150,7 +153,7 @@ void PrintSuperBlockReport(Program* program) {
         job.Skip(1);
         job.Text("Return Vectors", Subheading);
         bool any = false;
-        for (PowerBlock* b : page->blocks) {
+        for (PowerBlock* b : std::views::reverse(page->blocks)) {
             if (b->type != VerificationEndType) continue;
             any = true;
             job.Text(b->name, Body, false);
@@ -200,9 +203,9 @@ void PrintBlockReport(Program* program) {
     if (!job.Start("Printing Blocks", false, 35)) return;
     job.Text("Quillmaker Block Report \"" + app->Name() + " (" + app->Id() + ")\"", Title);
     job.Skip(2);
-    for (Page* page : program->pages) {
+    for (Page* page : std::views::reverse(program->pages)) {
         BuildComboLists();
-        for (PowerBlock* b : page->blocks) {
+        for (PowerBlock* b : std::views::reverse(page->blocks)) {
             job.Text(b->name, Heading);
             const std::string type = TypeName(b);
             job.Text("Block Type", Body, false);

@@ -110,6 +110,8 @@ TEST_F(ReportTest, SuperBlockReportListsPagesAndReturnVectors) {
     EXPECT_TRUE(Has(all, "Returns after payment"));
     EXPECT_TRUE(Has(all, "None"));  // the main page has no return vector
     EXPECT_TRUE(Has(sheets[0], "Page 1"));
+    // The pages in the order the program's page lists show them: Main first.
+    EXPECT_LT(all.find("Main"), all.find("Billing"));
 }
 
 // The SuperBlock report's type is as large on paper at every printer resolution: the heights
@@ -170,6 +172,8 @@ TEST_F(ReportTest, BlockReportPrintsEveryBlockWithTheEnginesLines) {
     ASSERT_NE(lines[0], nullptr);
     std::string first = lines[0];
     EXPECT_TRUE(Has(all, first.substr(0, first.find(':') + 1))) << first;
+    // Blocks in the order they were placed.
+    EXPECT_LT(all.find("Hello"), all.find("MainMenu"));
 }
 
 TEST_F(ReportTest, NothingPrintsWithoutAPrinter) {
