@@ -42,6 +42,8 @@ public:
     }
     void Close() { TearDown(); }
     const std::string& Folder() const { return folder_; }
+    void StopServer() { server_.Stop(); }
+    void StartServer() { server_.Start(); }
     std::string StoreRoot() { return server_.StoreRoot(); }
 
 private:
@@ -238,6 +240,23 @@ TEST_F(ServerItemsTest, AWavAndAFaxTiffAreImportedAndAnUnsupportedWavIsSaid)
     EXPECT_EQ(Stored(9999), "QVBK");
     EXPECT_NE(std::string(app->GetText(VZUserApp::kSpokenName)).find("\\_R9999"), std::string::npos);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+} // namespace
+
+namespace {
+
+// The customer's minimum password length as the length check reads it online: the server
+// gives none here (no check); with the server gone the read fails, is said, and the length
+// asked for is one no password reaches, so a new telset password is refused.
+TEST_F(ServerItemsTest, AnUnreadableCustomerProfileIsSaidAndRefusesNewPasswords)
+{
+    EXPECT_EQ(controller.GetCustomerProfileValue(), 0);
+    EXPECT_TRUE(Boxes().empty());
+    session.StopServer();
+    EXPECT_EQ(controller.GetCustomerProfileValue(), VZWinApp::kUnknownPasswordLength);
+    session.StartServer();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Text(8153)});
 }
 
 } // namespace
