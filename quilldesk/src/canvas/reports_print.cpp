@@ -74,6 +74,13 @@ public:
         PrintReportText(r);
     }
     void Skip(int lines) { y_ += lines * CurrentReportState().lineHeight; }
+    // Keeps a heading with the lines after it: a new sheet first when fewer than that many
+    // body lines are left on this one (never on a fresh sheet). False when no sheet started.
+    bool KeepLines(int lines) {
+        const ReportState& s = CurrentReportState();
+        if (y_ <= s.top || y_ + lines * s.lineHeight <= s.pageHeight - 4 * s.lineHeight) return true;
+        return NewSheet();
+    }
     // A new sheet for a new part; false when it could not start.
     bool NewSheet() {
         DrawReportFooter(dc_);
@@ -146,6 +153,7 @@ void PrintSuperBlockReport(Program* program) {
     // The model keeps pages and blocks newest first; the reports follow the order the
     // program's page lists show (Main first) and the order blocks were placed.
     for (Page* page : std::views::reverse(program->pages)) {
+        if (!job.KeepLines(6)) return;  // name, comments, "Return Vectors" and a first line
         job.Text(page->name, Heading);
         job.Skip(1);
         std::string description = static_cast<const char*>(page->description);
@@ -180,6 +188,7 @@ void PrintVoiceFaxScript(Program* program) {
             job.Skip(2);
         }
         for (const auto& item : items) {
+            if (!job.KeepLines(confLabel ? 4 : 3)) return;  // name and descriptions
             job.Text(item.name + "/" + std::to_string(item.id), Heading);
             job.Text(descLabel, Body, false);
             job.Text(QuotedOrNone(item.description), Note, true, true);
@@ -203,9 +212,13 @@ void PrintBlockReport(Program* program) {
     if (!job.Start("Printing Blocks", false, 35)) return;
     job.Text("Quillmaker Block Report \"" + app->Name() + " (" + app->Id() + ")\"", Title);
     job.Skip(2);
+    bool sheetsGo = true;
     for (Page* page : std::views::reverse(program->pages)) {
+        if (!sheetsGo) break;
         BuildComboLists();
         for (PowerBlock* b : std::views::reverse(page->blocks)) {
+            // Name, type, completion, comments, "Block Fields" and a first field together.
+            if (!(sheetsGo = job.KeepLines(6))) break;
             job.Text(b->name, Heading);
             const std::string type = TypeName(b);
             job.Text("Block Type", Body, false);

@@ -115,6 +115,24 @@ protected:
         return all.str();
     }
     static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+    // The last line of each sheet above its page number, without blanks around it.
+    static std::vector<std::string> LastLines(const std::string& text)
+    {
+        std::vector<std::string> last;
+        std::istringstream sheets(text);
+        for (std::string sheet; std::getline(sheets, sheet, '\f');) {
+            std::istringstream lines(sheet);
+            std::string previous;
+            for (std::string line; std::getline(lines, line);) {
+                const auto b = line.find_first_not_of(' '), e = line.find_last_not_of(' ');
+                line = b == std::string::npos ? std::string() : line.substr(b, e - b + 1);
+                if (line.rfind("Page ", 0) == 0) break;
+                if (!line.empty()) previous = line;
+            }
+            if (!previous.empty()) last.push_back(previous);
+        }
+        return last;
+    }
 };
 
 TEST_F(PrintReports, BlockDetailsAndTheItemScriptPrintTheOpenApplication)
@@ -140,6 +158,9 @@ TEST_F(PrintReports, BlockDetailsAndTheItemScriptPrintTheOpenApplication)
     PowerBlock* hello = AddBlock(393, 300, 28011, 1);  // an announcement playing "Welcome"
     hello->SetDescription("Says hello");
     PowerBlock* menu = AddBlock(402, 500, 28001, 2);  // a menu prompting with "Goodbye"
+    // Lists and languages of the server (offline: "RPL 1" is list 6, "French" language 5).
+    PowerBlock* dial = AddBlock(405, 700, 28026, 6);
+    PowerBlock* language = AddBlock(403, 900, 28121, 5);
 
     Command(CM_PRINTITEMS);
     const std::string script = Printed("report-items");
@@ -153,8 +174,13 @@ TEST_F(PrintReports, BlockDetailsAndTheItemScriptPrintTheOpenApplication)
     const std::string blocks = Printed("report-blocks");
     for (const std::string& text : {"Quillmaker Block Report \"Hotline (" + std::to_string(app->GetAppID()) + ")\"",
                                     hello->name, std::string("Announcement"), std::string("Says hello"),
-                                    std::string("Prompt: Welcome"), menu->name, std::string("Menu prompt: Goodbye")})
+                                    std::string("Prompt: Welcome"), menu->name, std::string("Menu prompt: Goodbye"),
+                                    dial->name, std::string("RPL 1"), language->name, std::string("French")})
         EXPECT_TRUE(Has(blocks, text)) << text << "\n" << blocks;
+    // A block's name never ends a sheet apart from its lines.
+    for (const std::string& sheet : LastLines(blocks))
+        for (PowerBlock* b : {hello, menu, dial, language})
+            EXPECT_NE(sheet, b->name) << blocks;
     EXPECT_TRUE(win::test::MessageBeeps().empty());
     EXPECT_TRUE(win::test::MessageBoxes().empty());
 }
