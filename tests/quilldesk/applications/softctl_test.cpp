@@ -504,3 +504,55 @@ TEST_F(ControllerWindowTest, ABlocksPropertySheetListsTheApplicationsItems)
 }
 
 } // namespace
+
+namespace {
+
+// Through the real menus and the item editor: two voice items copied in one application's
+// Define Voice Items and pasted in another's, where one's ID is taken and gets a new one.
+TEST_F(ControllerWindowTest, TheItemEditorsCopyAndPasteCarryItemsBetweenApplications)
+{
+    VZUserApp* a = OpenApp("Alpha");
+    AddItem(a, false, "Hello", 1);
+    AddItem(a, false, "Bye", 2);
+    win::test::ScriptNextDialog([&](HWND d) {
+        HWND list = GetDlgItem(d, 101);
+        LVITEM state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendMessage(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        win::test::ProcessEvents();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 106)));
+        win::test::ClickDlgButton(d, 106);
+        win::test::ProcessEvents();
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 107)));  // not back into the application they came from
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Command(CM_VOICEITEMS);
+    ASSERT_NE(controller->GetClipboardApp(), nullptr);
+    EXPECT_EQ(ItemNames(controller->GetClipboardApp(), false).size(), 2u);
+
+    VZUserApp* b = OpenApp("Beta");
+    AddItem(b, false, "Other", 1);
+    int rows = -1;
+    win::test::ScriptNextDialog([&](HWND d) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 107)));
+        win::test::ScriptNextDialog([](HWND conflict) {
+            win::test::ClickDlgButton(conflict, 102);
+            win::test::TypeDlgItemText(conflict, 104, "Hello");
+            win::test::TypeDlgItemText(conflict, 109, "12");
+            win::test::ClickDlgButton(conflict, IDOK);
+        });
+        win::test::ClickDlgButton(d, 107);
+        win::test::ProcessEvents();
+        rows = static_cast<int>(SendMessage(GetDlgItem(d, 101), LVM_GETITEMCOUNT, 0, 0));
+        win::test::SaveWindowPng(d, PngPath("editor_after_paste.png"));
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Command(CM_VOICEITEMS);
+    EXPECT_EQ(rows, 3);
+    // The editor copies its rows in the order it shows them (by name).
+    EXPECT_EQ(ItemNames(b, false), (std::vector<std::string>{"Other:1", "Bye:2", "Hello:12"}));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+} // namespace
