@@ -427,6 +427,28 @@ TEST_F(DialogTest, RenderedDialogShowsItsControls) {
     }
 }
 
+TEST_F(DialogTest, DisabledCaptionStaysReadableOnTheButtonFace) {
+    EnableWindow(Item(IDC_ENABLED), FALSE);
+    win::test::ProcessEvents();
+    std::string path = (std::filesystem::temp_directory_path() / ("disabled_" + std::to_string(getpid()) + ".png")).string();
+    ASSERT_TRUE(win::test::SaveWindowPng(dialog_, path));
+    QImage shot(QString::fromStdString(path));
+    if (!std::getenv("QUILL_KEEP_PNG")) std::filesystem::remove(path);
+    ASSERT_FALSE(shot.isNull());
+    RECT window, box;
+    GetWindowRect(dialog_, &window);
+    GetWindowRect(Item(IDC_ENABLED), &box);
+    // The caption lies right of the check mark's square: some of its pixels stand out from
+    // the face by a clear contrast.
+    const COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
+    const int face = qGray(GetRValue(faceColour), GetGValue(faceColour), GetBValue(faceColour));
+    int darkest = 255;
+    for (int y = box.top - window.top; y < box.bottom - window.top; ++y)
+        for (int x = box.left - window.left + (box.bottom - box.top); x < box.right - window.left; ++x)
+            if (shot.valid(x, y)) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    EXPECT_LT(darkest, face - 40);
+}
+
 class ModalDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
