@@ -265,6 +265,9 @@ void PrintPage(Page* page)
         else if (pane->SheetsPrinted() > 0 && (!printed || pane->SheetRefused()))
             MessageBoxPrintf("Printing the flow failed: the printer or the PDF file refused a sheet.", "Quillmaker",
                              MB_ICONEXCLAMATION);
+        else if (printed && !PrintState::last_output().empty())
+            // A PDF never overwrites an older one, so its name may have a number: say where it went.
+            ShowStatusMessage(("Flow printed into " + PrintState::last_output()).c_str(), false);
     }
     delete pane;
 }

@@ -10,6 +10,7 @@
 #include "vzcommon/uirsrc.h"
 #include "vzui/commandids.h"
 #include "vzui/commandtable.h"
+#include "vzui/statusline.h"
 #include "vzui/uisettings.h"
 
 #include <print_state.h>
@@ -165,10 +166,12 @@ TEST_F(PagePrintTest, TilesPrintRowByRowUnderTheirHeaders)
     EditChild* pane = Open(MakeTiledFile({{1, 2}, {1, 4}, {3, 3}, {3, 1}}));
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(IsCommandAvailable(CM_PRINTFLOW));
+    EXPECT_FALSE(GetMenuState(GetMenu(Frame()->GetHandle()), CM_PRINTFLOW, MF_BYCOMMAND) & MF_GRAYED);
     Command(CM_PRINTFLOW);
     const std::string pdf = PrintState::last_output();
     ASSERT_EQ(pdf, dir.root() + "/flow.pdf");
     EXPECT_TRUE(win::test::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Frame()->GetStatusLine()->GetText()), "Flow printed into " + pdf);
 
     const std::vector<std::pair<const char*, const char*>> expected = {
         {"Page A-2", "Begin"}, {"Page A-4", "Block1"}, {"Page C-1", "Block3"}, {"Page C-3", "Block2"}};
