@@ -90,6 +90,19 @@ TEST_F(FileCommands, AnApplicationsLifeThroughTheMenus)
     EXPECT_EQ(win::test::MessageBoxes().at(0).caption, "Life One - Quillmaker");
     EXPECT_EQ(Controller()->GetUserAppCount(), 1);
     win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_reopened.png");
+
+    // Saved under a new name and ID: the same record carries them, the old local files go.
+    win::test::ClearMessageBoxes();
+    Choose("Life Two");
+    Command(CM_FILESAVEAS);
+    ASSERT_EQ(ActiveName(), "Life Two") << ::testing::PrintToString(Boxes());
+    const LONG second = Controller()->GetActiveUserApp()->GetAppID();
+    EXPECT_NE(second, id);
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(LocalFile("Life Two")));
+    EXPECT_FALSE(std::filesystem::exists(LocalFile("Life One")));
+    EXPECT_STREQ(Frame()->GetRecentFile(1), ("Life Two|" + std::to_string(second) + "|1").c_str());
+    EXPECT_GT(ServerValueCount("(&(objectClass=APPPROFILE)(appname=Life Two))"), 0);
 }
 
 TEST_F(FileCommands, RefusalsTheControllerSeesItself)
