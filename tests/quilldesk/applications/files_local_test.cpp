@@ -196,4 +196,46 @@ TEST_F(LocalFiles, AutoSaveOptionsWriteWhatTheDialogHolds)
     }
 }
 
+TEST_F(LocalFiles, EachCommandShowsItsChooser)
+{
+    Start(kAutoName);
+    Choose("Chooser Host");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Chooser Host");
+    struct Row {
+        UINT command;
+        const char* caption;
+        const char* button; // OK names what the choice does; Locks only shows
+        bool idShown;       // New and Save As take an ID
+    } rows[] = {
+        {CM_FILENEW, "New", "New", true},
+        {CM_FILEOPEN, "Open", "Open", false},
+        {CM_FILESAVEAS, "Save As", "Save As", true},
+        {CM_FILEIMPORT, "Import", "Import", false},
+        {CM_FILEREMOVEIMPORT, "Undo Import", "Undo Import", false},
+        {CM_FILEDELETE, "Delete", "Delete", false},
+        {CM_FILELOCKS, "Locks", "OK", false},
+    };
+    for (const Row& r : rows) {
+        std::string caption, button;
+        bool idShown = false;
+        win::test::ScriptNextDialog([&](HWND dialog) {
+            char text[64] = "";
+            GetWindowText(dialog, text, sizeof text);
+            caption = text;
+            GetDlgItemText(dialog, IDOK, text, sizeof text);
+            button = text;
+            idShown = IsWindowVisible(GetDlgItem(dialog, 104)) != 0;
+            win::test::ClickDlgButton(dialog, IDCANCEL);
+        });
+        Command(r.command);
+        EXPECT_EQ(caption, r.caption) << r.command;
+        EXPECT_EQ(button, r.button) << r.command;
+        EXPECT_EQ(idShown, r.idShown) << r.command;
+    }
+    // Every cancel left the workspace as it was.
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+    EXPECT_EQ(ActiveName(), "Chooser Host");
+}
+
 } // namespace
