@@ -556,3 +556,55 @@ TEST_F(ControllerWindowTest, TheItemEditorsCopyAndPasteCarryItemsBetweenApplicat
 }
 
 } // namespace
+
+namespace {
+
+// The controller with an application record the test makes active (no frame).
+class RecordWinApp : public VZWinApp {
+public:
+    RecordWinApp() : VZWinApp(::GetModuleHandle(nullptr)) {}
+    VZUserApp* GetActiveUserApp() override { return active; }
+    VZUserApp* active = nullptr;
+};
+
+// Whether the clipboard came from the active application: online its ID tells, in local
+// mode (where every application has ID 1) its name, with case.
+TEST(ItemClipboardSource, OnlineTheApplicationIdTellsLocallyTheName)
+{
+    // Settings, registry and the library's log in folders of the test's own.
+    ConfigDir dir;
+    std::ofstream(dir.root() + "/config/quillmaker/registry.conf")
+        << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\nProgDir=" << dir.root() << "/\n";
+    struct Row {
+        bool local;
+        const char* fromName;
+        LONG fromId;
+        const char* activeName;
+        LONG activeId;
+        bool same;
+    } rows[] = {
+        {false, "Sales", 1234, "Sales", 1234, true},  {false, "Sales", 1234, "Sales", 1235, false},
+        {false, "Sales", 1234, "Other", 1234, true},  {true, "Sales", 1, "Sales", 1, true},
+        {true, "Sales", 1, "Other", 1, false},        {true, "Sales", 1, "sales", 1, false},
+    };
+    for (const Row& r : rows) {
+        RecordWinApp controller;
+        if (r.local)
+            controller.Init("");
+        VZUserApp from, to;
+        from.SetText(VZUserApp::kName, r.fromName);
+        from.SetInt(VZUserApp::kID, r.fromId);
+        to.SetText(VZUserApp::kName, r.activeName);
+        to.SetInt(VZUserApp::kID, r.activeId);
+        controller.active = &from;
+        EXPECT_FALSE(controller.IsClipboardFromActiveApp());  // nothing on the clipboard yet
+        ASSERT_EQ(controller.CopyImportToClipboard("Billing.7"), 0);
+        EXPECT_TRUE(controller.IsClipboardFromActiveApp());
+        controller.active = &to;
+        EXPECT_EQ(controller.IsClipboardFromActiveApp() != FALSE, r.same)
+            << r.local << " " << r.fromName << " " << r.activeName << " " << r.activeId;
+        controller.active = nullptr;
+    }
+}
+
+} // namespace
