@@ -107,6 +107,27 @@ TEST_F(LocalFiles, NewEditSaveCloseAndReopenWithoutAServer)
     EXPECT_EQ(Controller()->GetUserAppCount(), 0);
     EXPECT_TRUE(std::filesystem::exists(programs / "Offline One.ed"));
 
+    // Opened again by picking it in the chooser's list of the program folder's programs.
+    win::test::ScriptNextDialog([](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 101);
+        const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = "";
+            LVITEM item{};
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessage(list, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&item));
+            if (std::string(text) != "Offline One") continue;
+            item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessage(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
+        }
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    Command(CM_FILEOPEN);
+    ASSERT_EQ(ActiveName(), "Offline One") << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(MainBlocks(), before + 1);
+    Command(CM_FILECLOSE);
+
     Command(CM_RECENTFILE0);
     ASSERT_EQ(ActiveName(), "Offline One") << ::testing::PrintToString(Boxes());
     EXPECT_EQ(MainBlocks(), before + 1);
