@@ -298,7 +298,8 @@ int VZWinApp::SaveApplicationAs()
     auto target = std::make_unique<VZUserApp>();
     for (;;) {
         if (!ChooseNewName(kChooseSaveAs, target, false)) return -1;
-        const bool open = FindUserAppById(target->GetAppID()) || FindUserAppByName(target->GetName());
+        // Without a server IDs name nothing (every new one is 1000): only the name can collide.
+        const bool open = (!IsLocalMode() && FindUserAppById(target->GetAppID())) || FindUserAppByName(target->GetName());
         if (!open) break;
         if (Report(VZCAUSE_USER, VZSEV_WARNING, VZBTN_OKCANCEL, VZANS_OK, VZArgList(8024), nullptr, 0, __FILE__,
                    __LINE__) == VZANS_CANCEL)

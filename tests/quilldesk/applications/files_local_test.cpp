@@ -139,6 +139,16 @@ TEST_F(LocalFiles, NewEditSaveCloseAndReopenWithoutAServer)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"The requested application is already open in the workspace."});
     EXPECT_EQ(Controller()->GetUserAppCount(), 1);
 
+    // Saved under another name: the program file of the new name holds it, the old one stays.
+    win::test::ClearMessageBoxes();
+    Choose("Offline Two");
+    Command(CM_FILESAVEAS);
+    ASSERT_EQ(ActiveName(), "Offline Two") << ::testing::PrintToString(Boxes());
+    EXPECT_TRUE(std::filesystem::exists(programs / "Offline Two.ed"));
+    EXPECT_TRUE(std::filesystem::exists(programs / "Offline One.ed"));
+    EXPECT_EQ(MainBlocks(), before + 1);
+    EXPECT_STREQ(Frame()->GetRecentFile(1), "Offline Two|1000|1");
+
     // New with the name of a program file already there would replace it: refused.
     const std::string saved = ReadText(programs / "Offline One.ed");
     win::test::ClearMessageBoxes();
