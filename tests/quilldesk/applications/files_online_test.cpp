@@ -165,6 +165,16 @@ TEST_F(FileCommands, DeleteAsksForEachAndStopsAtTheFirstNo)
         Command(CM_FILECLOSE);
     }
     ASSERT_EQ(Controller()->GetUserAppCount(), 0);
+
+    // Open of two names of which the second is not on the server opens neither.
+    win::test::ClearMessageBoxes();
+    Choose("\"Del One\" \"Nowhere\"");
+    win::test::AnswerNextMessageBox(IDOK);
+    CancelChooser();
+    Command(CM_FILEOPEN);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The application with the name 'Nowhere' could not be found.\nPlease "
+                                                "enter a different name or select an application from the list."});
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
     win::test::ClearMessageBoxes();
 
     // Typed names compare without regard to case; the question names them as typed.
