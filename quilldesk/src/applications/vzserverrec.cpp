@@ -44,7 +44,10 @@ CString EntryText(const char (&text)[N])
 }
 
 // A plain memory record of an element definition, filled by the caller and committed.
-std::unique_ptr<VZSoftRec> NewElement(WORD nRecordID) { return std::unique_ptr<VZSoftRec>(VZSoftRec::CreateByID(nRecordID, FALSE)); }
+std::unique_ptr<VZSoftRec> NewElement(WORD nRecordID)
+{
+    return std::unique_ptr<VZSoftRec>(VZSoftRec::CreateByID(nRecordID, FALSE));
+}
 
 // One list of the server into plain records of its element definition, in the server's
 // order; the list is released by the library. FALSE when the server could not give it.
