@@ -48,7 +48,7 @@ std::map<int, UINT> Checks(HWND dialog)
     return checks;
 }
 
-class Walk : public WalkTest {
+class DesignerWalk : public WalkTest {
 protected:
     // The application chooser of New and Open: the name typed, OK pressed.
     void Choose(const std::string& name, const std::string& shot)
@@ -144,7 +144,7 @@ struct Placed {
     std::int32_t x, y;
 };
 
-TEST_F(Walk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
+TEST_F(DesignerWalk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
 {
     // 1. The designer starts offline with its block palette docked; nothing asks anything.
     StartWithPalette("[Main]\nAuto Name=FALSE\n");
@@ -420,3 +420,4 @@ TEST_F(Walk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
 }
 
 } // namespace
+
