@@ -1,7 +1,10 @@
 // qpf calls on programs, pages, PowerBlocks and connections.
 #include "engine.h"
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace quillcore;
@@ -28,24 +31,34 @@ std::string engineNameOn(const Page& p, const std::string& plain) {
     return p.isMain() ? plain : p.name + "$" + plain;
 }
 
+// A name refused with a request for another one is explained to the user, who is asked again.
+int refuseBlockName(int code, const std::string& plain, int& retry) {
+    char text[200];
+    if (code == qpfErrBadName)
+        std::snprintf(text, sizeof text,
+                      "A block name has 1 to %d characters, no blank at either end and no '$', ',' or "
+                      "control characters.",
+                      qpfMaxNameLength);
+    else if (code == qpfErrReserved)
+        std::snprintf(text, sizeof text, "The name '%.30s' is reserved for another kind of block.", plain.c_str());
+    else
+        std::snprintf(text, sizeof text, "The name '%.30s' is already in use in this program.", plain.c_str());
+    ::MessageBox(::GetActiveWindow(), text, "Block name", MB_OK | MB_ICONEXCLAMATION);
+    retry = 1;
+    return code;
+}
+
 // Whether a block named plain may be put on (or renamed on) the page.
 int checkBlockName(Program& prog, Page& page, const std::string& plain, int type, int& retry,
                    const Block* self) {
     retry = 0;
-    if (!validName(plain)) {
-        retry = 1;
-        return qpfErrBadName;
-    }
+    if (!validName(plain)) return refuseBlockName(qpfErrBadName, plain, retry);
     int r = reservedType(plain);
-    if (r == -1 || (r > 0 && r != type && !(r == TypeEndBlock && type == TypeEndBlock))) {
-        retry = 1;
-        return qpfErrReserved;
-    }
+    if (r == -1 || (r > 0 && r != type && !(r == TypeEndBlock && type == TypeEndBlock)))
+        return refuseBlockName(qpfErrReserved, plain, retry);
     Block* clash = page.find(plain);
-    if ((clash && clash != self) || (!clash && prog.nameInUse(engineNameOn(page, plain)))) {
-        retry = 1;
-        return qpfErrNameInUse;
-    }
+    if ((clash && clash != self) || (!clash && prog.nameInUse(engineNameOn(page, plain))))
+        return refuseBlockName(qpfErrNameInUse, plain, retry);
     return qpfOK;
 }
 }  // namespace

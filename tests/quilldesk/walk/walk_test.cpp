@@ -421,3 +421,48 @@ TEST_F(DesignerWalk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
 
 } // namespace
 
+
+namespace {
+
+// A name the engine refuses for a dropped block is explained, and the name is asked again.
+TEST_F(DesignerWalk, ARefusedBlockNameIsExplainedAndAskedAgain)
+{
+    StartWithPalette("[Main]\nAuto Name=FALSE\n");
+    Choose("Names", "names-chooser");
+    ToolButton(CM_FILENEW);
+    EditChild* pane = Pane();
+    ASSERT_NE(pane, nullptr);
+    ChooseTab("Prompts");
+    struct Case {
+        const char* typed;
+        const char* said; // empty: accepted
+    } cases[] = {
+        {"Hello", ""},
+        {"Hello", "The name 'Hello' is already in use in this program."},
+        {"Begin", "The name 'Begin' is reserved for another kind of block."},
+        {"", "A block name has 1 to 30 characters, no blank at either end and no '$', ',' or control characters."},
+        {"a$b", "A block name has 1 to 30 characters, no blank at either end and no '$', ',' or control characters."},
+    };
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        win::test::ClearDialogsShown();
+        const std::size_t blocks = pane->GetPage()->blocks.size();
+        win::test::ScriptNextDialog([&](HWND dlg) {
+            win::test::TypeDlgItemText(dlg, 101, c.typed);
+            win::test::ClickDlgButton(dlg, IDOK);
+        });
+        // The name dialog that asks again is left with Esc.
+        DragIcon(ListIndexOfType(393), pane->GetHandle(), POINT{300, 300});
+        if (!*c.said) {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{}) << c.typed;
+            EXPECT_EQ(win::test::DialogsShown().size(), 1u) << c.typed;
+            EXPECT_EQ(pane->GetPage()->blocks.size(), blocks + 1) << c.typed;
+        } else {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{c.said}) << c.typed;
+            EXPECT_EQ(win::test::DialogsShown().size(), 2u) << c.typed;
+            EXPECT_EQ(pane->GetPage()->blocks.size(), blocks) << c.typed;
+        }
+    }
+}
+
+} // namespace
