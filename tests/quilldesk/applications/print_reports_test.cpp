@@ -185,4 +185,32 @@ TEST_F(PrintReports, BlockDetailsAndTheItemScriptPrintTheOpenApplication)
     EXPECT_TRUE(win::test::MessageBoxes().empty());
 }
 
+// Print Flow from the File menu prints the active application's page as the screen shows it,
+// and a saved application stays saved.
+TEST_F(PrintReports, PrintFlowPrintsTheActivePage)
+{
+    Start("[Main]\nAuto Name=TRUE\n");
+    EXPECT_FALSE(Enabled(CM_PRINTFLOW));
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 102, "Hotline");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    Command(CM_FILENEW);
+    EXPECT_TRUE(Enabled(CM_PRINTFLOW));
+    auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+    ASSERT_NE(pane, nullptr);
+    pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), 400, 200);
+    Command(CM_FILESAVE);  // an incomplete application is saved, not put into service
+    Program* program = Frame()->GetCurrentProgram();
+    ASSERT_FALSE(program->IsModified());
+
+    win::test::ClearMessageBoxes();
+    Command(CM_PRINTFLOW);
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+    EXPECT_FALSE(program->IsModified());
+    const std::string text = Printed("print-flow");
+    for (const char* t : {"Hotline.ed (Main)", "Page A-1", "Begin", "End"})
+        EXPECT_TRUE(Has(text, t)) << t << "\n" << text;
+}
+
 }  // namespace
