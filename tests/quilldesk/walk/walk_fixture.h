@@ -15,6 +15,7 @@
 
 #include <win/dialog_testing.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,13 @@ protected:
         std::filesystem::copy_file(made, programs + "default/default.ed", ec);
         shots = std::string(build ? build : ".") + "/screenshots/walk/";
         std::filesystem::create_directories(shots);
+        // Temporary files of the run go to the test's own folder, where the end of the walk
+        // looks for anything left behind.
+        const char* tmp = std::getenv("TMPDIR");
+        savedTmp = tmp ? tmp : "";
+        hadTmp = tmp != nullptr;
+        std::filesystem::create_directories(dir.root() + "/tmp");
+        setenv("TMPDIR", (dir.root() + "/tmp").c_str(), 1);
         InstallWinApp(); // the real controller, as the program's main installs it
         win::test::ClearMessageBoxes();
         win::test::ClearDialogsShown();
@@ -47,6 +55,22 @@ protected:
     {
         PaletteTest::TearDown();
         VZController::SetFactory(nullptr);
+        if (hadTmp)
+            setenv("TMPDIR", savedTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    // The files under a folder of the test, relative to it.
+    std::vector<std::string> FilesUnder(const std::string& folder) const
+    {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() || it->is_symlink() || it->is_socket() || it->is_fifo())
+                files.push_back(std::filesystem::relative(it->path(), folder).string());
+        std::sort(files.begin(), files.end());
+        return files;
     }
 
     // The main window as it looks now.
@@ -206,6 +230,8 @@ protected:
         return texts;
     }
 
+    std::string savedTmp;
+    bool hadTmp = false;
     std::string programs; // the registered program folder
     std::string shots;    // where the pictures go
 };

@@ -126,16 +126,6 @@ protected:
         win::test::ProcessEvents();
         EXPECT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(), shots + name + ".png")) << name;
     }
-    // The program folder's files, relative.
-    std::vector<std::string> ProgramFiles() const
-    {
-        std::vector<std::string> files;
-        for (const auto& e : fs::recursive_directory_iterator(programs))
-            if (e.is_regular_file())
-                files.push_back(fs::relative(e.path(), programs).string());
-        std::sort(files.begin(), files.end());
-        return files;
-    }
 };
 
 // What the user set, checked again after the program was closed and opened.
@@ -398,8 +388,6 @@ TEST_F(DesignerWalk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
                   {CM_PRINTITEMS, "items"}};
     for (const Printed& p : prints) {
         fs::remove(pdf);
-        if (p.command != CM_PRINTFLOW && !Offered(p.command))
-            continue; // the reports of the open application come with its record
 
         Menu(p.command);
         ASSERT_TRUE(fs::exists(pdf)) << p.name << ::testing::PrintToString(Boxes());
@@ -415,8 +403,11 @@ TEST_F(DesignerWalk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
     app.reset();
     const std::string settings = dir.ReadSettings();
     EXPECT_NE(settings.find("Reception"), std::string::npos) << settings;
-    EXPECT_EQ(ProgramFiles(), (std::vector<std::string>{"QuillmakerLog.txt", "Reception.BAK", "Reception.ed",
-                                                         "default/default.ed"}));
+    EXPECT_EQ(FilesUnder(programs), (std::vector<std::string>{"QuillmakerLog.txt", "Reception.BAK", "Reception.ed",
+                                                               "default/default.ed"}));
+    EXPECT_EQ(FilesUnder(dir.root() + "/runtime"), std::vector<std::string>{});
+    for (const std::string& file : FilesUnder(dir.root() + "/tmp"))
+        EXPECT_EQ(file.rfind(fs::relative(media.Path(""), dir.root() + "/tmp").string(), 0), 0u) << file;
 }
 
 } // namespace
