@@ -41,7 +41,7 @@ constexpr CommandRow kRows[] = {
     {CM_EDITCOPY, "&Copy\tCtrl+C", {Ctrl('C'), None}, 8, "Copy the selected program elements to the clipboard.", "CmEditCopy", R::BlockOrNote, O::Frame},
     {CM_EDITPASTE, "&Paste\tCtrl+V", {Ctrl('V'), None}, 9, "Paste the clipboard contents to the current program.", "CmEditPaste", R::Paste, O::Frame},
     {CM_EDITDELETE, "&Delete\tDel", {Key(VK_DELETE), None}, 10, "Delete the currently selected program elements.", "CmEditDelete", R::AnySelection, O::Frame},
-    {CM_EDITRENAME, "&Rename", {None, None}, -1, "Rename the selected block.", "CmEditRename", R::OneBlock, O::Pending},
+    {CM_EDITRENAME, "&Rename", {None, None}, -1, "Rename the selected block.", "CmEditRename", R::OneBlock, O::Frame},
     {CM_OUTPUT0, "(No block selected)", {None, None}, -1, "Show the output if checked, hide if unchecked.", "CmToggleOutput", R::Untracked, O::Frame},
     {CM_BLOCKPROPERTIES, "&Block Properties...", {None, None}, 11, "Display the property sheet of the selected block.", "CmBlockProperties", R::OneBlock, O::Frame},
     {CM_REROUTELINE, "Reroute &Line\tCtrl+R", {Ctrl('R'), None}, -1, "Return the selected line to its default routing.", "CmRerouteLine", R::Line, O::Frame},

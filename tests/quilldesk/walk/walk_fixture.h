@@ -141,6 +141,20 @@ protected:
         win::test::ProcessEvents();
     }
 
+    // A key pressed as the program's message loop reads it: the main window's accelerators
+    // come first (Del, Ctrl+C, ...), then the window with the focus.
+    void PressKey(HWND hwnd, int vk, WPARAM keys = 0)
+    {
+        win::test::Key(hwnd, vk, keys);
+        MSG msg;
+        for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (app->ProcessAppMsg(msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        win::test::ProcessEvents();
+    }
     // The active page window's page pane.
     EditChild* Pane() const
     {

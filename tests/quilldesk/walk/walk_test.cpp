@@ -8,8 +8,11 @@
 #include "../../platform/quillconv/media_files.h"
 
 #include <sndfile.h>
+#include "model/uifile.h"
+
 #include <win/commdlg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -454,6 +457,113 @@ TEST_F(DesignerWalk, ARefusedBlockNameIsExplainedAndAskedAgain)
             EXPECT_EQ(pane->GetPage()->blocks.size(), blocks) << c.typed;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The next day: the application is opened from the recent files, a block renamed, copied and
+// pasted, one deleted, an output hidden, a block's properties opened from its context menu, and
+// the designer closed with the changes unsaved: the save question keeps them.
+TEST_F(DesignerWalk, AnAdministratorChangesAnApplicationAndExitsWithTheChangesUnsaved)
+{
+    StartWithPalette("[Main]\nAuto Name=TRUE\n");
+    Choose("Hotline", "20-new-chooser");
+    ToolButton(CM_FILENEW);
+    ASSERT_NE(Pane(), nullptr);
+    ChooseTab("Prompts");
+    DragIcon(ListIndexOfType(393), Pane()->GetHandle(), POINT{300, 100});
+    DragIcon(ListIndexOfType(402), Pane()->GetHandle(), POINT{300, 300});
+    ToolButton(CM_FILESAVE);
+    win::test::ClearMessageBoxes();
+    Menu(CM_FILECLOSE);
+    ASSERT_EQ(Frame()->GetPageWindows().size(), 0u);
+
+    // File > the first recent file.
+    Menu(CM_RECENTFILE0);
+    EditChild* pane = Pane();
+    ASSERT_NE(pane, nullptr) << ::testing::PrintToString(Boxes());
+    Page* main = pane->GetPage();
+    PowerBlock* announcement = nullptr;
+    PowerBlock* menu = nullptr;
+    for (PowerBlock* b : main->blocks) {
+        if (b->type == 393)
+            announcement = b;
+        if (b->type == 402)
+            menu = b;
+    }
+    ASSERT_NE(announcement, nullptr);
+    ASSERT_NE(menu, nullptr);
+    Shot("20-recent");
+
+    // Edit > Rename.
+    Click(pane, IconOf(pane, announcement));
+    win::test::ScriptNextDialog([&](HWND d) {
+        DialogShot(d, "21-rename");
+        win::test::TypeDlgItemText(d, 101, "Hours");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Menu(CM_EDITRENAME);
+    EXPECT_EQ(announcement->name, "Hours");
+
+    // Edit > Copy, Edit > Paste and a click where the copy goes.
+    Menu(CM_EDITCOPY);
+    win::test::AnswerNextMessageBox(IDYES); // the paste confirmation, when it asks
+    Menu(CM_EDITPASTE);
+    const std::size_t before = main->blocks.size();
+    // The copy's name is taken: the conflict dialog proposes another.
+    win::test::ScriptNextDialog([&](HWND d) {
+        DialogShot(d, "22-paste-conflict");
+        win::test::ClickDlgButton(d, IDOK);
+    });
+    Click(pane, POINT{520, 120});
+    EXPECT_NE(main->FindPowerBlock("Hours1"), nullptr);
+    EXPECT_EQ(main->blocks.size(), before + 1) << ::testing::PrintToString(Boxes());
+    Shot("22-pasted");
+
+    // The menu deleted with the Delete key.
+    Click(pane, IconOf(pane, menu));
+    win::test::AnswerNextMessageBox(IDYES);
+    PressKey(pane->GetHandle(), VK_DELETE);
+    EXPECT_EQ(main->FindPowerBlock("Menu1"), nullptr) << ::testing::PrintToString(Boxes());
+    Shot("23-deleted");
+
+    // The context menu of the renamed block: Properties.
+    win::test::ClearDialogsShown();
+    win::test::ScriptNextDialog([&](HWND d) {
+        DialogShot(d, "24-context-properties");
+        win::test::ClickDlgButton(d, IDCANCEL);
+    });
+    win::test::AnswerNextPopupMenu(CM_BLOCKPROPERTIES);
+    const POINT at = IconOf(pane, announcement);
+    PaneMouse(pane, WM_RBUTTONDOWN, at, MK_RBUTTON);
+    PaneMouse(pane, WM_RBUTTONUP, at);
+    EXPECT_EQ(win::test::DialogsShown().size(), 1u);
+
+    // File > Exit with the changes unsaved: Yes saves them.
+    ASSERT_TRUE(main->GetProgram()->IsModified());
+    std::vector<std::string> names;
+    for (PowerBlock* b : main->blocks)
+        names.push_back(b->name);
+    std::sort(names.begin(), names.end());
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    win::test::AnswerNextMessageBox(IDOK);
+    Menu(CM_FILEEXIT);
+    EXPECT_FALSE(Frame() && Frame()->GetHandle()) << ::testing::PrintToString(Boxes());
+    app.reset();
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front(), "Save changes to Hotline?");
+
+    Program* saved = LoadProgramFile((programs + "Hotline.ed").c_str());
+    ASSERT_NE(saved, nullptr);
+    std::vector<std::string> kept;
+    for (PowerBlock* b : saved->FindMainPage()->blocks)
+        kept.push_back(b->name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, names);
+    delete saved;
 }
 
 } // namespace
