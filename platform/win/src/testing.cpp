@@ -51,8 +51,22 @@ int QtKey(int vk) {
     case VK_SHIFT: return Qt::Key_Shift;
     case VK_CONTROL: return Qt::Key_Control;
     case VK_MENU: return Qt::Key_Alt;
-    default: return Qt::Key_unknown;
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    case VK_DECIMAL: return Qt::Key_Period;
+    default:
+        if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+        return Qt::Key_unknown;
     }
+}
+
+// The keys of the numeric keypad come with Qt's keypad modifier, as a real keyboard gives them.
+Qt::KeyboardModifiers KeypadOf(int vk) {
+    const bool keypad = (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) || vk == VK_ADD || vk == VK_SUBTRACT ||
+                        vk == VK_MULTIPLY || vk == VK_DIVIDE || vk == VK_DECIMAL;
+    return keypad ? Qt::KeypadModifier : Qt::NoModifier;
 }
 
 } // namespace
@@ -108,11 +122,11 @@ void Key(HWND hwnd, int vk, WPARAM keys, const char* text, bool press, bool rele
     if (QWidget* f = receiver->focusWidget(); f && receiver->isAncestorOf(f)) receiver = f;
     QString t = text ? QString::fromUtf8(text) : QString();
     if (press) {
-        QKeyEvent e(QEvent::KeyPress, QtKey(vk), Modifiers(keys), t);
+        QKeyEvent e(QEvent::KeyPress, QtKey(vk), Modifiers(keys) | KeypadOf(vk), t);
         QApplication::sendEvent(receiver, &e);
     }
     if (release) {
-        QKeyEvent e(QEvent::KeyRelease, QtKey(vk), Modifiers(keys), t);
+        QKeyEvent e(QEvent::KeyRelease, QtKey(vk), Modifiers(keys) | KeypadOf(vk), t);
         QApplication::sendEvent(receiver, &e);
     }
 }

@@ -106,20 +106,26 @@ protected:
         }
         return nullptr;
     }
-    // Opens the popup that holds the command as a click on the menu bar does, and answers
-    // whether the command is offered there (present and not grayed).
+    // Opens the popup that holds the command as a click on the menu bar does (nested popups
+    // are filled when they open), and answers whether the command is offered there (present
+    // and not grayed).
     bool Offered(UINT id)
     {
         HMENU bar = Frame()->GetMenu();
-        HMENU top = nullptr;
-        int topIndex = -1;
-        HMENU popup = PopupOf(bar, id, top, topIndex);
-        if (!popup)
-            return false;
-        Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(top), topIndex);
-        if (popup != top)
-            Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
-        return !(::GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+        for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+            HMENU top = ::GetSubMenu(bar, i);
+            if (!top)
+                continue;
+            Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(top), i);
+            for (int j = 0; j < ::GetMenuItemCount(top); ++j)
+                if (HMENU nested = ::GetSubMenu(top, j))
+                    Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(nested), j);
+            HMENU ignored = nullptr;
+            int index = -1;
+            if (HMENU popup = PopupOf(top, id, ignored, index, 1))
+                return !(::GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+        }
+        return false;
     }
     // The menu command chosen as a user chooses it: only when the menu offers it.
     void Menu(UINT id)

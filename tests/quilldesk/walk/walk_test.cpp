@@ -507,6 +507,22 @@ TEST_F(DesignerWalk, AnAdministratorChangesAnApplicationAndExitsWithTheChangesUn
     Menu(CM_EDITRENAME);
     EXPECT_EQ(announcement->name, "Hours");
 
+    // Edit > Hide/Show Outputs: the announcement's second output hidden.
+    ASSERT_GE(announcement->gotoBlocks.size(), 2u);
+    ASSERT_TRUE(announcement->gotoBlocks[1]->shown);
+    Menu(CM_OUTPUT0 + 1);
+    EXPECT_FALSE(announcement->gotoBlocks[1]->shown);
+    Shot("21-output-hidden");
+
+    // The keys: Ctrl+S saves, the keypad's minus zooms out, Ctrl+PgUp back to normal.
+    PressKey(pane->GetHandle(), 'S', MK_CONTROL);
+    EXPECT_FALSE(main->GetProgram()->IsModified()) << ::testing::PrintToString(Boxes());
+    win::test::ClearMessageBoxes();
+    PressKey(pane->GetHandle(), VK_SUBTRACT);
+    EXPECT_EQ(pane->GetZoom(), 89);
+    PressKey(pane->GetHandle(), VK_PRIOR, MK_CONTROL);
+    EXPECT_EQ(pane->GetZoom(), 100);
+
     // Edit > Copy, Edit > Paste and a click where the copy goes.
     Menu(CM_EDITCOPY);
     win::test::AnswerNextMessageBox(IDYES); // the paste confirmation, when it asks
