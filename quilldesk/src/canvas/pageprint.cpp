@@ -227,13 +227,16 @@ int PrintEdit::DrawTile(const RECT& tile, std::int32_t x, std::int32_t y, int p,
     return drew ? 1 : 0;
 }
 
+std::string FlowHeaderText(const std::string& program, const std::string& page, int column, int row)
+{
+    const char letter = static_cast<char>('A' + (row - 1) % 26);
+    return program + " (" + page + ")     Page " + letter + "-" + std::to_string(column);
+}
+
 void PrintEdit::DrawHeader(const RECT& header, int column, int row)
 {
-    const char* programName = GetProgram() ? GetProgram()->name.c_str() : "";
-    const char* pageName = GetPage() ? GetPage()->name.c_str() : "";
-    const char letter = static_cast<char>('A' + (row - 1) % 26);
-    const std::string text = std::string(programName) + " (" + pageName + ")     Page " + letter + "-" +
-                             std::to_string(column);
+    const std::string text = FlowHeaderText(GetProgram() ? GetProgram()->name : std::string(),
+                                            GetPage() ? GetPage()->name : std::string(), column, row);
     HDC dc = Printer;
     UseFont font(dc, PrintFont->GetHandle());
     SIZE size{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "canvas/editchild.h"
 
@@ -19,6 +20,10 @@ struct LayoutEntry;
 // fails after it began (a sheet the printer or the file refused, or one cancelled with ESC)
 // leaves nothing behind and is reported in a message box.
 void PrintPage(Page* page);
+
+// The header of a printed tile: "program (page)     Page B-3" for the third tile of the second
+// row; rows go A to Z and start again at A, columns count on without limit.
+std::string FlowHeaderText(const std::string& program, const std::string& page, int column, int row);
 
 class PrintEdit : public EditChild {
 public:

@@ -7,6 +7,7 @@
 
 #include "canvas/pageprint.h"
 #include "canvas/printservices.h"
+#include "canvas/textnotes.h"
 #include "vzcommon/uirsrc.h"
 #include "vzui/commandids.h"
 #include "vzui/commandtable.h"
@@ -56,6 +57,31 @@ std::string RunCommand(const std::string& command)
 struct TilePlace {
     int row, column;
 };
+
+// Rows are letters from A to Z and start again at A; columns are plain numbers.
+TEST(PagePrintRules, HeaderNamesProgramPageAndTile)
+{
+    struct Case {
+        int column, row;
+        const char* text;
+    } cases[] = {
+        {1, 1, "flow.ed (Main)     Page A-1"},  {3, 2, "flow.ed (Main)     Page B-3"},
+        {1, 26, "flow.ed (Main)     Page Z-1"}, {1, 27, "flow.ed (Main)     Page A-1"},
+        {140, 28, "flow.ed (Main)     Page B-140"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FlowHeaderText("flow.ed", "Main", c.column, c.row), c.text);
+}
+
+// A note of -13 pixels on a 96-dpi screen prints at -81 on a 600-dpi printer.
+TEST(PagePrintRules, NoteFontsScaleToThePrinter)
+{
+    VZTextUI note;
+    note.hasFont = true;
+    note.font = TextNoteFont{"Arial", -13, 400, 0};
+    EXPECT_EQ(TextNoteFontHandle(note, 600, 96).Height(), -81);
+    EXPECT_EQ(TextNoteFontHandle(note, 1, 1).Height(), -13);
+}
 
 class PagePrintTest : public PageWindowTest {
 protected:
