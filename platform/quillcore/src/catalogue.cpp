@@ -1,6 +1,8 @@
 #include "catalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -120,16 +122,44 @@ int storageSize(const SymbolDef& s) {
 
 }  // namespace
 
+namespace {
+
+// Major, minor, build and whether the build was written as a letter: "1.06.04" is 1 6 4 0,
+// "1.06 b" 1 6 2 1 (a-z count 1-26, A-Z 27-52), "1.06c" 1 6 3 1.
+std::array<long, 4> versionParts(const std::string& text) {
+    std::array<long, 4> parts{0, 0, 0, 0};
+    const char* p = text.c_str();
+    auto number = [&p] {
+        long value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) value = std::min(value * 10 + (*p - '0'), 99999999L);
+        return value;
+    };
+    parts[0] = number();
+    p = std::strchr(p, '.');
+    if (!p) return parts;
+    ++p;
+    parts[1] = number();
+    while (*p == ' ') ++p;
+    if (*p == '.') {
+        ++p;
+        parts[2] = number();
+    } else if (std::isalpha(static_cast<unsigned char>(*p))) {
+        parts[2] = std::islower(static_cast<unsigned char>(*p)) ? *p - 'a' + 1 : *p - 'A' + 27;
+        parts[3] = 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
 int compareVersions(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? 1 : -1);
-    std::istringstream ia(a), ib(b);
-    std::string pa, pb;
-    while (true) {
-        bool ha = bool(std::getline(ia, pa, '.')), hb = bool(std::getline(ib, pb, '.'));
-        if (!ha && !hb) return 0;
-        long va = ha ? std::atol(pa.c_str()) : 0, vb = hb ? std::atol(pb.c_str()) : 0;
-        if (va != vb) return va < vb ? -1 : 1;
-    }
+    const std::array<long, 4> pa = versionParts(a), pb = versionParts(b);
+    return pa == pb ? 0 : (pa < pb ? -1 : 1);
+}
+
+bool sinceMet(const std::string& since, const std::string& serverVersion) {
+    return since.empty() || compareVersions(since, serverVersion) <= 0;
 }
 
 const SymbolDef* BlockType::findSymbol(const char* n) const {
@@ -315,11 +345,11 @@ int Catalogue::maxType() const {
 
 void Catalogue::setServerVersion(const std::string& version) {
     serverVersion_ = version;
-    for (auto& bt : types_) bt->available = compareVersions(bt->since, version) <= 0;
+    for (auto& bt : types_) bt->available = sinceMet(bt->since, version);
 }
 
 bool Catalogue::outputOffered(const OutputDef& out) const {
-    return compareVersions(out.since, serverVersion_) <= 0;
+    return sinceMet(out.since, serverVersion_);
 }
 
 IconInfoTable Catalogue::buildTable(int kind, bool includeHidden, bool serverSupported) {

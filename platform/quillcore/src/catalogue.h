@@ -99,7 +99,10 @@ private:
     std::deque<std::vector<IconGroupEntry*>> keptTables_;
 };
 
-// Compares dotted version texts numerically ("1.06.04" > "1.06"); an empty text is newest.
+// Compares version texts number by number ("1.06 b" < "1.06.04" < "1.06 d"); an empty text is
+// newest: without a server version every definition applies.
 int compareVersions(const std::string& a, const std::string& b);
+// Whether a definition that needs the server version `since` (empty: none) is offered.
+bool sinceMet(const std::string& since, const std::string& serverVersion);
 
 }  // namespace quillcore

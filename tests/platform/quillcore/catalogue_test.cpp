@@ -85,13 +85,27 @@ TEST(Catalogue, PaletteTablesListGroupsAndTheirTypes) {
 }
 
 TEST(Catalogue, ServerVersionHidesNewerTypes) {
-    qpfUpdatePowerblockDefinitions("1.05.10");
-    EXPECT_FALSE(Catalogue::instance().find(414)->available);
-    EXPECT_FALSE(Catalogue::instance().find(415)->available);
-    qpfUpdatePowerblockDefinitions("1.06.04");
-    EXPECT_TRUE(Catalogue::instance().find(415)->available);
+    // Menu (402) needs no version, SA Messaging (414) 1.06, Custom Commands (415) 1.06.04.
+    struct Case { const char* version; bool menu, sa, custom; } cases[] = {
+        {"1.05.10", true, false, false}, {"1.06", true, true, false},   {"1.06.03", true, true, false},
+        {"1.06 b", true, true, false},   {"1.06.04", true, true, true}, {"1.06 d", true, true, true},
+        {"2.0", true, true, true},       {"", true, true, true},
+    };
+    for (const Case& c : cases) {
+        qpfUpdatePowerblockDefinitions(c.version);
+        EXPECT_EQ(Catalogue::instance().find(402)->available, c.menu) << c.version;
+        EXPECT_EQ(Catalogue::instance().find(414)->available, c.sa) << c.version;
+        EXPECT_EQ(Catalogue::instance().find(415)->available, c.custom) << c.version;
+    }
     qpfUpdatePowerblockDefinitions("");
-    EXPECT_TRUE(Catalogue::instance().find(414)->available);
+}
+
+TEST(Catalogue, VersionTextsOrderByNumbersAndLetters) {
+    struct Case { const char* a; const char* b; int answer; } cases[] = {
+        {"1.06 b", "1.06.04", -1}, {"1.06.04", "1.06 d", -1}, {"1.06c", "1.06.03", 1},  {"1.06 D", "1.06.29", 1},
+        {"1.6.4", "1.06.04", 0},   {"1.06", "1.06.00", 0},    {"", "9.9", 1},          {"", "", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quillcore::compareVersions(c.a, c.b), c.answer) << c.a << " vs " << c.b;
 }
 
 TEST(Catalogue, DamagedDataIsRefusedWithItsLine) {
