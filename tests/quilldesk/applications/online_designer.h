@@ -48,10 +48,7 @@ protected:
         std::filesystem::copy_file(QUILL_DEFAULT_PROGRAM, tpl, std::filesystem::copy_options::overwrite_existing);
         static int users = 0;
         user_ = server().AddUser(std::to_string(3700 + ++users), "Good-pass-3700", true);
-        quillgate::test::ReloginResult session = Relogin(user_.mailbox, "Good-pass-3700");
-        ASSERT_EQ(session.rc, 0);
-        SessionWinApp::contextId = session.contextId;
-        SessionWinApp::encodedPassword = session.encodedPassword;
+        NewSession();
         InstallCanvasPanes();
         VZController::SetFactory([]() -> VZController* { return new SessionWinApp; });
         win::test::ClearMessageBoxes();
@@ -66,6 +63,14 @@ protected:
         ServerWorld::TearDown();
     }
 
+    // A fresh login: a designer that ends closes its session on the server.
+    void NewSession()
+    {
+        quillgate::test::ReloginResult session = Relogin(user_.mailbox, "Good-pass-3700");
+        ASSERT_EQ(session.rc, 0);
+        SessionWinApp::contextId = session.contextId;
+        SessionWinApp::encodedPassword = session.encodedPassword;
+    }
     void WriteSettings(const std::string& text)
     {
         std::filesystem::create_directories(dir_ / "config" / "quillmaker");
