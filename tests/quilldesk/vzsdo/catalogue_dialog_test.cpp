@@ -7,6 +7,7 @@
 #include "vzsdo/recarray.h"
 #include "vzsdo/notification.h"
 #include "vzsdo/softdlg.h"
+#include "vzsdo/softpropsheet.h"
 #include "vzsdo/softrecpbv.h"
 
 #include <win/dialog_testing.h>
@@ -380,8 +381,8 @@ TEST_F(CatalogueDialogs, VoiceItemEditor)
 }
 
 // Every block type's sheet opens over a new block of the type and closes with OK, or with
-// Cancel when its record refuses the new block's values; lists the test has no entries for
-// are empty.
+// Cancel when its record refuses the new block's values, and then with Cancel; lists the
+// test has no entries for are empty.
 TEST_F(CatalogueDialogs, EveryBlockSheetOpensAndCloses)
 {
     VZSoftRecMem empty(22803);
@@ -409,6 +410,10 @@ TEST_F(CatalogueDialogs, EveryBlockSheetOpensAndCloses)
         const int result = rec.Edit();
         EXPECT_FALSE(caption.empty());
         EXPECT_TRUE(result == 0 || result == 1);
+        // And once more, closed with Cancel.
+        Next([](HWND h) { win::test::ClickDlgButton(h, IDCANCEL); });
+        EXPECT_EQ(rec.Edit(), 0);
+        EXPECT_EQ(app.attachedView, nullptr);
     }
 }
 
@@ -545,6 +550,163 @@ TEST_F(Choosers, ColumnsSortAndMoreEntriesArrive)
         EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 4);
     });
     rec.RunDialog(14512, 11100);
+}
+
+} // namespace
+
+namespace {
+
+// The choosers' fixture with every server list the catalogue's dialogs name: the ones the
+// test fills and empty ones for the rest.
+class EveryDialog : public Choosers {
+protected:
+    void SetUp() override
+    {
+        Choosers::SetUp();
+        empty = std::make_unique<VZSoftRecMem>(22803);
+        for (WORD type = 2304; type <= 2316; ++type)
+            if (!app.lists.count(type))
+                app.lists[type] = VZFieldValue(25351, empty.get());
+    }
+    void TearDown() override
+    {
+        empty.reset();
+        Choosers::TearDown();
+    }
+    std::unique_ptr<VZSoftRecMem> empty;
+};
+
+// Every dialog and sheet of the catalogue opens over a record of its kind and closes with
+// OK and with Cancel, and releases the controller's view.
+TEST_F(EveryDialog, EveryDialogAndSheetOpensAndClosesWithOkAndCancel)
+{
+    TestListsRecord lists;
+    VZSoftRecMem voiceItem(22801), faxItem(22802), autoSave(22809), pages(24001), times(24002), numbers(24003);
+    VZFieldValue(25403, &autoSave).SetInt32(10);
+    VZFieldValue(31001, &pages).SetText("text");
+    VZFieldValue(31032, &numbers).SetInt16(5);
+    for (VZSoftRec* r : std::initializer_list<VZSoftRec*>{&autoSave, &pages, &numbers})
+        ASSERT_TRUE(r->Commit());
+    struct Case {
+        WORD id;
+        bool sheet;
+        VZSoftRec* rec;
+        int okResult;  // what OK answers over the record as the case gives it
+    };
+    const int ok = IDOK, sheetOk = 1;
+    const Case cases[] = {
+        {14501, false, appRec.get(), ok}, {14505, false, appRec.get(), ok},
+        {14502, false, &voiceItem, ok},   {14503, false, &voiceItem, ok},   {14504, false, &voiceItem, ok},
+        {14506, false, &faxItem, ok},     {14507, false, &faxItem, ok},     {14508, false, &faxItem, ok},
+        {14509, false, &lists, ok},       {14510, false, &lists, ok},       {14511, false, &lists, ok},
+        {14512, false, &lists, ok},       {14513, false, &lists, ok},       {14514, false, &lists, ok},
+        {14515, false, &lists, ok},       {14520, false, &autoSave, ok},    {16004, false, &times, ok},
+        {16005, false, &numbers, ok},
+        {18001, true, &lists, sheetOk},   {18002, true, appRec.get(), sheetOk},
+        {19001, true, &times, sheetOk},   {19002, true, &numbers, sheetOk}, {20002, true, &pages, sheetOk},
+    };
+    for (const Case& c : cases) {
+        for (bool cancel : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.id << (cancel ? " Cancel" : " OK"));
+            win::test::ClearMessageBoxes();
+            win::test::ClearDialogsShown();
+            bool opened = false, closed = false;
+            win::test::ScriptNextDialog([&](HWND h) {
+                opened = true;
+                if (c.sheet) {  // every page shown once, the last first
+                    const int n = static_cast<int>(SendMessage(GetDlgItem(h, ID_PSTABCONTROL), TCM_GETITEMCOUNT, 0, 0));
+                    for (int i = n - 1; i >= 0; --i)
+                        SendMessage(h, PSM_SETCURSEL, i, 0);
+                }
+                if (cancel && !GetDlgItem(h, IDCANCEL))
+                    SendMessage(h, WM_CLOSE, 0, 0);  // only a Close button: the close box cancels
+                else
+                    win::test::ClickDlgButton(h, cancel ? IDCANCEL : IDOK);
+                closed = !IsWindowVisible(h);
+                if (!closed)
+                    win::test::ClickDlgButton(h, IDCANCEL);
+            });
+            int result;
+            if (c.sheet) {
+                VZSoftPropSheet sheet(c.id, c.rec);
+                result = sheet.Execute();
+            } else {
+                VZSoftDlg dlg(c.id, c.rec, 1);
+                result = dlg.Execute(1);
+                EXPECT_TRUE(dlg.IsQueueEmpty());
+            }
+            EXPECT_TRUE(opened);
+            EXPECT_TRUE(closed) << ::testing::PrintToString(Reports());
+            EXPECT_EQ(result, cancel ? (c.sheet ? 0 : IDCANCEL) : c.okResult);
+            EXPECT_TRUE(win::test::MessageBoxes().empty()) << ::testing::PrintToString(Reports());
+            EXPECT_EQ(app.attachedView, nullptr);  // the view is released when it closes
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The windows whose enabling is watched, and the order in which they were enabled or disabled.
+std::map<HWND, WNDPROC> watchedProcs;
+std::vector<std::pair<int, bool>> enablings;
+
+LRESULT CALLBACK WatchEnabling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_ENABLE)
+        enablings.push_back({GetDlgCtrlID(hwnd), wParam != 0});
+    return CallWindowProc(watchedProcs[hwnd], hwnd, msg, wParam, lParam);
+}
+
+void WatchEnabling(HWND dialog, std::initializer_list<int> ids)
+{
+    for (int id : ids) {
+        HWND w = GetDlgItem(dialog, id);
+        ASSERT_NE(w, nullptr) << id;
+        watchedProcs[w] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(static_cast<WNDPROC>(WatchEnabling))));
+    }
+}
+
+// The pump over the designer's own definitions.
+TEST_F(EveryDialog, TheSecurityPageEnablesItsControlsInTheOrderOfItsReactions)
+{
+    VZFieldValue(25267, appRec.get()).SetInt32(0);
+    ASSERT_TRUE(appRec->Commit());
+    enablings.clear();
+    Next([&](HWND h) {
+        SendMessage(h, PSM_SETCURSEL, 1, 0);  // Security: dialog definition 14519
+        HWND page = Page(h);
+        SavePicture(h, "sheet_18002_page2");
+        EXPECT_EQ(SendMessage(GetDlgItem(page, 101), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        WatchEnabling(page, {102, 103, 104, 105});
+        win::test::ClickDlgButton(page, 101);
+        win::test::ClickDlgButton(page, 101);
+    });
+    VZSoftPropSheet sheet(18002, appRec.get());
+    EXPECT_EQ(sheet.Execute(), 0);
+    EXPECT_EQ(enablings, (std::vector<std::pair<int, bool>>{
+                             {102, true}, {104, true}, {103, true}, {105, true},
+                             {102, false}, {104, false}, {103, false}, {105, false}}));
+    watchedProcs.clear();
+}
+
+TEST_F(EveryDialog, SaveAsRetitlesItselfAndItsOkButtonInTheFirstPump)
+{
+    TestListsRecord rec;
+    VZSoftDlg dlg(14509, &rec, 11080);
+    Next([&](HWND h) {
+        SavePicture(h, "dialog_14509");
+        char caption[64] = "";
+        GetWindowText(h, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Save As");
+        EXPECT_EQ(Text(h, 1), "Save As");
+        EXPECT_TRUE(dlg.IsQueueEmpty());  // its own 1037 went in the same pump
+    });
+    EXPECT_EQ(dlg.Execute(1), IDCANCEL);
+    ASSERT_FALSE(win::test::DialogsShown().empty());
+    EXPECT_EQ(win::test::DialogsShown().back().caption, "Save As");
 }
 
 } // namespace

@@ -319,4 +319,104 @@ TEST_F(SoftDialog, RecordRunsItsOwnDialog)
     EXPECT_EQ(win::test::DialogsShown().back().caption, "Fixture retitled");
 }
 
+// Voice item pickers over the fixture's dialog 31004: "<default system prompt>" and the
+// new-item entry (style 0x019) above a second picker with "<none>" and the new-item entry
+// (0x015), which the check box 407 disables.
+class ItemPickers : public SoftDialogTest {
+protected:
+    enum { kDefaultOrNew = 30331, kNoneOrNew = 30332, kNoSecond = 30333 };
+    void SetUp() override
+    {
+        SoftDialogTest::SetUp();
+        const struct {
+            const char* name;
+            SHORT id;
+        } items[] = {{"Welcome", 7}, {"Closed", 3}};
+        for (const auto& i : items) {
+            auto* item = new VZSoftRecMem(30005);
+            VZFieldValue(25300, item).SetText(i.name);
+            VZFieldValue(25301, item).SetInt16(i.id);
+            ASSERT_TRUE(item->Commit());
+            Cell(holder, 30321)->Add(item);
+        }
+        app.lists[2302] = VZFieldValue(30321, &holder);
+    }
+    void TearDown() override
+    {
+        FreeRecords(holder, 30321);
+        SoftDialogTest::TearDown();
+    }
+    int Run(const std::function<void(HWND)>& script)
+    {
+        dlg = std::make_unique<VZSoftDlg>(31004, &rec, 11904);
+        win::test::ScriptNextDialog([&](HWND h) {
+            script(h);
+            if (IsWindowVisible(h))
+                win::test::ClickDlgButton(h, IDCANCEL);
+        });
+        const int result = dlg->Execute(1);
+        EXPECT_TRUE(dlg->IsQueueEmpty());
+        return result;
+    }
+    VZSoftRecMem rec{30013};
+    std::unique_ptr<VZSoftDlg> dlg;
+};
+
+TEST_F(ItemPickers, DefaultSystemPromptWithoutNoneStandsForZeroAndIsStoredAs5000)
+{
+    for (SHORT value : {0, 5000}) {
+        SCOPED_TRACE(value);
+        VZFieldValue(kDefaultOrNew, &rec).SetInt16(value);
+        VZFieldValue(kNoneOrNew, &rec).SetInt16(7);
+        ASSERT_TRUE(rec.Commit());
+        EXPECT_EQ(Run([&](HWND h) {
+                      SavePicture(h, "dialog_31004");
+                      EXPECT_EQ(Text(h, 401), "<default system prompt>");
+                      EXPECT_EQ(Text(h, 402), "");
+                      EXPECT_FALSE(Enabled(h, 403));
+                      EXPECT_EQ(Text(h, 404), "Welcome");
+                      EXPECT_EQ(Text(h, 405), "7");
+                      EXPECT_TRUE(Enabled(h, 406));
+                      dlg->GetCtrl(1010)->Transfer(VZSoftIntrfc::CtrlToField);
+                      EXPECT_EQ(VZFieldValue(kDefaultOrNew, &rec).AsInt16(), 5000);
+                      win::test::ClickDlgButton(h, IDOK);
+                  }),
+                  IDOK);
+        EXPECT_EQ(VZFieldValue(kDefaultOrNew, &rec).AsInt16(), 5000);
+        EXPECT_EQ(VZFieldValue(kNoneOrNew, &rec).AsInt16(), 7);
+    }
+}
+
+// The new-item entry is never a value: OK refuses it while the picker is enabled, and a
+// picker a reaction disabled keeps the value it had.
+TEST_F(ItemPickers, TheNewItemEntryIsRefusedOrLeavesTheFieldAsItWas)
+{
+    VZFieldValue(kDefaultOrNew, &rec).SetInt16(3);
+    VZFieldValue(kNoneOrNew, &rec).SetInt16(7);
+    VZFieldValue(kNoSecond, &rec).SetInt16(0);
+    ASSERT_TRUE(rec.Commit());
+    EXPECT_EQ(Run([&](HWND h) {
+                  EXPECT_EQ(Text(h, 401), "Closed");
+                  win::test::SelectDlgItem(h, 404, 1);  // "<new voice item>"
+                  EXPECT_EQ(Text(h, 406), "&New...");
+                  EXPECT_TRUE(Enabled(h, 406));
+                  EXPECT_EQ(Text(h, 405), "");
+                  EXPECT_EQ(VZFieldValue(kNoneOrNew, &rec).AsInt16(), 7);
+                  win::test::ClickDlgButton(h, IDOK);
+                  ASSERT_TRUE(IsWindowVisible(h));
+                  EXPECT_EQ(Reports(), std::vector<std::string>{Msg(8086)});
+                  // The check box disables the picker, its button with it; OK now closes.
+                  win::test::ClickDlgButton(h, 407);
+                  EXPECT_FALSE(Enabled(h, 404));
+                  EXPECT_FALSE(Enabled(h, 406));
+                  win::test::ClickDlgButton(h, IDOK);
+                  EXPECT_FALSE(IsWindowVisible(h));
+              }),
+              IDOK);
+    EXPECT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(VZFieldValue(kNoneOrNew, &rec).AsInt16(), 7);
+    EXPECT_EQ(VZFieldValue(kNoSecond, &rec).AsInt16(), 1);
+    EXPECT_EQ(VZFieldValue(kDefaultOrNew, &rec).AsInt16(), 3);
+}
+
 } // namespace
