@@ -4,6 +4,7 @@
 #include "../model/model_fixture.h"
 #include "soft_fixture.h"
 
+#include "vzsdo/blockrecordhooks.h"
 #include "vzsdo/recarray.h"
 #include "vzsdo/notification.h"
 #include "vzsdo/softdlg.h"
@@ -707,6 +708,110 @@ TEST_F(EveryDialog, SaveAsRetitlesItselfAndItsOkButtonInTheFirstPump)
     EXPECT_EQ(dlg.Execute(1), IDCANCEL);
     ASSERT_FALSE(win::test::DialogsShown().empty());
     EXPECT_EQ(win::test::DialogsShown().back().caption, "Save As");
+}
+
+} // namespace
+
+namespace {
+
+// A double click on one row is OK, in every chooser but Locks, which only shows the list.
+TEST_F(EveryDialog, ADoubleClickedRowIsOkExceptInTheLocksChooser)
+{
+    app.lists[2310] = VZFieldValue(25350, servers.get());
+    const struct {
+        WORD id;
+        std::vector<int> rows;
+        int result;
+    } cases[] = {{14512, {1}, IDOK}, {14511, {0}, IDOK}, {14512, {0, 1}, IDCANCEL}, {14515, {1}, IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " rows " << c.rows.size());
+        TestListsRecord rec;
+        bool closedByDoubleClick = false;
+        Next([&](HWND h) {
+            HWND list = GetDlgItem(h, 101);
+            Select(list, c.rows);
+            NMITEMACTIVATE n{};
+            n.hdr.hwndFrom = list;
+            n.hdr.idFrom = 101;
+            n.hdr.code = NM_DBLCLK;
+            n.iItem = c.rows.front();
+            SendMessage(h, WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&n));
+            win::test::ProcessEvents();
+            closedByDoubleClick = !IsWindowVisible(h);
+        });
+        EXPECT_EQ(rec.RunDialog(c.id, 1), c.result);
+        EXPECT_EQ(closedByDoubleClick, c.result == IDOK);
+        if (c.result == IDOK && c.id == 14512)
+            EXPECT_EQ(Result(rec), "Billing|-1|-1");
+        if (c.result == IDOK && c.id == 14511)
+            EXPECT_EQ(Result(rec), "Orders|12|9");
+    }
+}
+
+// Enter in the file name box right after typing: the typed name is what OK takes.
+TEST_F(EveryDialog, ANameTypedAndConfirmedWithEnterReachesTheResult)
+{
+    TestListsRecord rec;
+    Next([&](HWND h) {
+        Select(GetDlgItem(h, 101), {1});
+        EXPECT_EQ(Text(h, 102), "Billing");
+        win::test::TypeDlgItemText(h, 102, "Payroll");
+        win::test::Key(GetDlgItem(h, 102), VK_RETURN);
+        win::test::ProcessEvents();
+        EXPECT_FALSE(IsWindowVisible(h));
+    });
+    EXPECT_EQ(rec.RunDialog(14511, 11090), IDOK);
+    EXPECT_EQ(Result(rec), "Payroll|4|10");
+}
+
+} // namespace
+
+namespace {
+
+// Fax Select's first fax item picker offers only the new-item entry while the application
+// has no fax items: OK refuses it with the fax message.
+TEST_F(CatalogueDialogs, AFaxPickerLeftOnTheNewItemEntryIsRefused)
+{
+    PowerBlock* b = AddBlock(main, 413, "Faxes");
+    VZSoftRecPBV rec(RecordTypeForBlockType(b->type), b, b->handle, b->type);
+    Next([&](HWND h) {
+        HWND page = Page(h);
+        EXPECT_EQ(Text(page, 302), "<new fax item>");
+        EXPECT_EQ(Text(page, 304), "&New...");
+        win::test::ClickDlgButton(h, IDOK);
+        EXPECT_TRUE(IsWindowVisible(h));
+        EXPECT_EQ(Reports(), std::vector<std::string>{Msg(8087)});
+    });
+    EXPECT_EQ(rec.Edit(), 0);
+}
+
+// The block's references around its real sheet: released while it runs, the old ones back
+// after Cancel, the new ones after OK.
+TEST_F(CatalogueDialogs, ACancelledSheetLeavesTheReferencesAsTheyWere)
+{
+    PowerBlock* b = AddBlock(main, 394, "Transfer");
+    {
+        VZSoftRecPBV rec(RecordTypeForBlockType(b->type), b, b->handle, b->type);
+        VZFieldValue(28051, &rec).SetInt16(7);
+        VZFieldValue(28052, &rec).SetInt16(1);
+        ASSERT_TRUE(rec.Commit());
+        rec.AddVoiceFaxItems();
+    }
+    ASSERT_EQ(app.voiceRefs, (std::map<LONG, int>{{7, 1}}));
+    VZBlockRecordHooks hooksOfRecords;
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        std::map<LONG, int> whileOpen;
+        Next([&](HWND h) {
+            whileOpen = app.voiceRefs;
+            win::test::SelectDlgItem(Page(h), 301, 3);  // "Closed", item 3
+            win::test::ClickDlgButton(h, ok ? IDOK : IDCANCEL);
+        });
+        EXPECT_EQ(hooksOfRecords.EditBlockProperties(b), ok ? 1 : 0);
+        EXPECT_EQ(whileOpen[7], 0);
+        EXPECT_EQ(app.voiceRefs[7], ok ? 0 : 1);
+        EXPECT_EQ(app.voiceRefs[3], ok ? 1 : 0);
+    }
 }
 
 } // namespace
