@@ -17,10 +17,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::string Text(HWND dialog, int id)
+{
+    char text[128] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
 
 constexpr LONG kServerList = 31, kGoneList = 77;
 
@@ -89,6 +98,76 @@ TEST_F(ResPermOnline, ReopeningNamesTheBlockOnAVanishedListAndKeepsTheServersOne
     EXPECT_EQ(Boxes(), std::vector<std::string>{named});
     EXPECT_EQ(UsedLists(), std::vector<LONG>{kServerList});
     EXPECT_EQ(ServerLists(appId), std::vector<std::string>{"31"});
+}
+
+// A Thru-Dial block's property sheet opened from its page through Block Properties lists the
+// server's restriction/permission lists; the one chosen is the block's and the application's.
+TEST_F(ResPermOnline, TheThruDialSheetListsTheServersListsAndTheChoiceIsUsed)
+{
+    std::string output;
+    ASSERT_TRUE(server().Apply("dn: rplid=31," + server().config().suffix +
+                                   "\nobjectClass: RESTRICTIONPERMISSION\nrplid: 31\nrplname: Local calls\n\n" +
+                                   "dn: rplid=32," + server().config().suffix +
+                                   "\nobjectClass: RESTRICTIONPERMISSION\nrplid: 32\nrplname: Long distance\n\n",
+                               &output))
+        << output;
+    WriteSettings("[Main]\nAuto Name=TRUE\n");
+    Start();
+    Choose("Switchboard");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Switchboard") << ::testing::PrintToString(Boxes());
+    auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+    ASSERT_NE(pane, nullptr);
+    pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(405), 300, 200);
+    PowerBlock* block = Frame()->GetCurrentProgram()->FindMainPage()->blocks.front();
+    ASSERT_EQ(block->type, 405);
+    pane->ClearSelection();
+    pane->SelectObject(block, false, 1);
+
+    std::vector<std::string> entries;
+    std::string prompt;
+    win::test::ClearDialogsShown();
+    win::test::ScriptNextDialog([&](HWND sheet) {
+        SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+        HWND page = reinterpret_cast<HWND>(GetWindowLongPtr(sheet, DWLP_MSGRESULT));
+        ASSERT_NE(page, nullptr);
+        HWND lists = GetDlgItem(page, 318);
+        const int count = static_cast<int>(SendMessage(lists, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[128] = "";
+            SendMessage(lists, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            entries.push_back(text);
+        }
+        const auto at = std::find(entries.begin(), entries.end(), "Long distance");
+        ASSERT_NE(at, entries.end());
+        win::test::SelectDlgItem(page, 318, static_cast<int>(at - entries.begin()));
+        // The application has no voice items yet: the prompt picker's New makes one.
+        EXPECT_EQ(Text(page, 302), "<new voice item>");
+        win::test::ScriptNextDialog([](HWND d) {
+            win::test::TypeDlgItemText(d, 101, "DialTone");
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDOK); });  // its content
+        win::test::ClickDlgButton(page, 304);
+        EXPECT_EQ(Text(page, 302), "DialTone");
+        prompt = Text(page, 303);
+        const char* binary = std::getenv("QUILL_BINARY_DIR");
+        const std::filesystem::path shots = std::filesystem::path(binary ? binary : ".") / "screenshots" / "applications";
+        std::filesystem::create_directories(shots);
+        EXPECT_TRUE(win::test::SaveWindowPng(sheet, (shots / "thru_dial_sheet.png").string()));
+        win::test::ClickDlgButton(sheet, IDOK);
+    });
+    Command(CM_BLOCKPROPERTIES);
+    ASSERT_GE(win::test::DialogsShown().size(), 1u);
+    std::vector<std::string> sorted = entries;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Local calls", "Long distance"}));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    VZSoftRecPBV rec(23003, block, block->handle, 405);
+    EXPECT_EQ(VZFieldValue(28026, &rec).AsInt32(), 32);
+    EXPECT_EQ(std::to_string(VZFieldValue(28021, &rec).AsInt16()), prompt);
+    EXPECT_EQ(UsedLists(), std::vector<LONG>{32});
+    EXPECT_TRUE(Frame()->GetCurrentProgram()->IsModified());
 }
 
 }  // namespace
