@@ -19,6 +19,7 @@ struct VZUserAppCalls {
     int (*ResPermUsed)(int, int, const VZImportList*) = VZResPermUsed;
     int (*GetResPermDataFromQW)(int, int, const VZUsedResPerm*) = VZGetResPermDataFromQW;
     int (*IsImported)(int, int, int*) = VZIsImported;
+    int (*ManipulateItem)(int, int, int, const VZMediaItemRef*) = VZManipulateItem;
     int (*EncryptString)(const char*, char*) = VZEncryptString;
 };
 

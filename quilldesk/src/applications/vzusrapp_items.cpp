@@ -4,6 +4,7 @@
 
 #include "applications/itemloader.h"
 #include "applications/serverresult.h"
+#include "applications/vzusrapp_calls.h"
 #include "applications/vzitems.h"
 #include "vzcommon/vzarglist.h"
 #include "vzcommon/vzfault.h"
@@ -88,7 +89,7 @@ int ManipulateItem(VZUserApp& app, int nOperation, int nMedia, const char* pszNa
     ref.mediaType = static_cast<std::int16_t>(nMedia);
     CopyBounded(ref.name, sizeof ref.name, pszName);
     CopyBounded(ref.description, sizeof ref.description, pszDescription);
-    const int answer = VZManipulateItem(1, app.GetAppID(), nOperation, &ref);
+    const int answer = VZUserAppServer().ManipulateItem(1, app.GetAppID(), nOperation, &ref);
     return answer == 0 ? 0 : VZReportServerFailure(answer, nFailureMessage);
 }
 

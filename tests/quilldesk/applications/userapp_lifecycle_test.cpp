@@ -9,6 +9,7 @@
 #include <win/dialog_testing.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -644,6 +645,80 @@ TEST_F(UserAppFrameTest, ANameThatWouldLeaveTheProgramFolderIsRefusedBeforeAnyth
     app->CopyFromServerRecord(answer);
     EXPECT_STREQ(app->GetText(U::kName), "Plain");
     EXPECT_EQ(std::string(app->GetProgram()->FilePath()), progs + "Plain.ed");
+}
+
+// ---- the media records of items ---------------------------------------------------------------
+
+// What an item operation handed the server, and what the server answers.
+struct SentItem {
+    int customer, appId, operation, media, itemId;
+    std::string name, description;
+};
+std::vector<SentItem> g_sentItems;
+int g_itemAnswer = 0;
+int RecordItem(int customer, int appId, int operation, const VZMediaItemRef* ref)
+{
+    g_sentItems.push_back({customer, appId, operation, ref->mediaType, ref->itemId, ref->name, ref->description});
+    return g_itemAnswer;
+}
+
+TEST_F(UserAppFrameTest, ItemOperationsSendTheirCodesAndCutTextsAndShowTheirMessages)
+{
+    U* app = OpenApp("Media", 2110);
+    app->SetText(U::kMisaPath, "d:\\mmfs\\m2110");
+    ASSERT_TRUE(app->Commit());
+    VZUserAppServer().ManipulateItem = RecordItem;
+    const std::string name(40, 'n'), description(150, 'd');
+    VZFaxItem fax;
+    VZFieldValue(VZFaxItem::kName, &fax).SetText(name.c_str());
+    VZFieldValue(VZFaxItem::kID, &fax).SetInt16(7);
+    VZFieldValue(VZFaxItem::kDescription, &fax).SetText(description.c_str());
+    ASSERT_TRUE(fax.Commit());
+    struct Case {
+        const char* what;
+        std::function<int(U*)> call;
+        int operation, media, itemId, failure;
+    } cases[] = {
+        {"add voice", [&](U* a) { return a->AddVoiceItemOnServer(name.c_str(), 7, description.c_str()); }, 21, 14, 7, 8028},
+        {"delete voice", [&](U* a) { return a->DeleteVoiceItemOnServer(name.c_str(), 7, description.c_str()); }, 23, 14, 7, 8029},
+        {"add fax", [&](U* a) { return a->AddFaxItemOnServer(name.c_str(), 7, description.c_str()); }, 21, 15, 7, 8030},
+        {"delete fax", [&](U* a) { return a->DeleteFaxItemOnServer(name.c_str(), 7, description.c_str()); }, 23, 15, 7, 8031},
+        {"delete fax content", [&](U* a) { return a->DeleteFaxItemContent(&fax); }, 25, 15, 7, 8031},
+        {"spoken name", [](U* a) { return a->CreateSpokenNameItem(); }, 21, 14, 9999, 8028},
+    };
+    for (const Case& c : cases) {
+        for (int answer : {5, 63, 0}) {
+            SCOPED_TRACE(std::string(c.what) + " answered " + std::to_string(answer));
+            g_sentItems.clear();
+            g_itemAnswer = answer;
+            win::test::ClearMessageBoxes();
+            app->GetProgram()->ClearModified();
+            std::filesystem::remove(progs + "Media.ed");
+            EXPECT_EQ(c.call(app), answer);
+            ASSERT_EQ(g_sentItems.size(), 1u);
+            const SentItem& s = g_sentItems[0];
+            EXPECT_EQ(s.customer, 1);
+            EXPECT_EQ(s.appId, 2110);
+            EXPECT_EQ(s.operation, c.operation);
+            EXPECT_EQ(s.media, c.media);
+            EXPECT_EQ(s.itemId, c.itemId);
+            const bool spoken = c.itemId == 9999;
+            EXPECT_EQ(s.name, spoken ? "Spoken name" : std::string(30, 'n')) << "the name is cut to 30";
+            EXPECT_EQ(s.description, spoken ? "Spoken name" : std::string(100, 'd')) << "the description is cut to 100";
+            UINT icon = 0;
+            EXPECT_EQ(OnlyMessage(&icon), answer == 0 ? "" : Text(answer == 63 ? 8064 : c.failure));
+            if (answer != 0) {
+                EXPECT_EQ(icon, kExclamation);
+            }
+            // Accepted: the local program file follows and the application counts as changed.
+            EXPECT_EQ(Exists("Media.ed"), answer == 0);
+            EXPECT_EQ(app->IsModified(), answer == 0);
+            if (spoken) {
+                EXPECT_EQ(app->HasSpokenName(), answer == 0);
+            }
+        }
+    }
+    EXPECT_STREQ(app->GetText(U::kSpokenName), "d:\\mmfs\\m2110\\_R9999");
 }
 
 // ---- the used restriction/permission lists --------------------------------------------------

@@ -75,6 +75,49 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // The line from the Begin block to the End block of the main page decides whether the
+    // program is complete.
+    static void SetComplete(U* app, bool complete)
+    {
+        if (app->IsComplete() == complete) return;
+        Page* main = app->GetProgram()->FindMainPage();
+        main->Activate();
+        PowerBlock* begin = main->FindPowerBlock("Begin");
+        if (complete) {
+            ASSERT_NE(begin->AddGoto(main->FindPowerBlock("End"), "Start", 0), nullptr);
+        } else {
+            begin->DeleteGoto(begin->FindGoto("Start"));
+        }
+        Hooks().UpdateFinishedState(begin);
+        ASSERT_EQ(app->IsComplete(), complete);
+    }
+    // The directory entry that says application 999 imports the application.
+    static std::string ImportedBy999(int id)
+    {
+        return "dn: appimpid=999+customerid=1+appvernum=1+impedappid=" + std::to_string(id) +
+               "+impedcustid=1," + Server().config().suffix + "\n";
+    }
+    // The lock of every version of an application given to another PC and user, or taken away.
+    static void Lock(int id, const char* pc, const char* user)
+    {
+        for (const std::string& dn : Server().Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + "))", "dn")) {
+            std::string ldif = "dn: " + dn + "\nchangetype: modify\nreplace: lockingpc\n";
+            if (*pc) ldif += std::string("lockingpc: ") + pc + "\n";
+            ldif += "-\nreplace: lockinguser\n";
+            if (*user) ldif += std::string("lockinguser: ") + user + "\n";
+            ldif += "-\n";
+            std::string out;
+            EXPECT_TRUE(Server().Apply(ldif, &out)) << out;
+        }
+    }
+    // The application's page window closed and the program let go, as the frame does at close.
+    void CloseWindowOf(U* app)
+    {
+        app->GetProgram()->ClearModified();
+        Frame()->ActivePageWindow()->CloseWindow();
+        win::test::ProcessEvents();
+        app->DetachProgram();
+    }
     std::string templatePath;
 };
 
@@ -159,6 +202,100 @@ TEST_F(UserAppServerTest, NewSaveExportUndoCloseAndTheRefusalsOfTheServersStates
     EXPECT_FALSE(Exists("Sales.ed"));
     EXPECT_EQ(again->Close(), 0);
     again->GetProgram()->ClearModified();
+}
+
+// The refusals the server's own states give, each shown once: an exported application that
+// another application imports cannot undo its export (23: 8085; incomplete 22: 8117) nor be
+// saved incomplete (68: 8081); a "No" to making a complete application incomplete (59) adds
+// nothing to the library's question; an application another administrator holds cannot be
+// opened (27: 8060) nor saved over (20: 8082).
+TEST_F(UserAppServerTest, TheServersOwnStatesGiveTheirMessagesOnce)
+{
+    const int id = UnusedId();
+    U* app = OpenApp("Library", id, false, U::kNew);
+    MakeComplete(app);
+    UIApp::Get()->SetDiagLevel(1);
+    ASSERT_EQ(app->Save(TRUE), 0);
+    ASSERT_EQ(app->Export(), 0) << (Shown().empty() ? "" : Shown()[0]);
+    Page* main = app->GetProgram()->FindMainPage();
+
+    std::string out;
+    const std::string imported = ImportedBy999(id);
+    ASSERT_TRUE(Server().Apply(imported + "objectClass: APPIMP\nappimpid: 999\ncustomerid: 1\nappvernum: 1\nimpedappid: " +
+                               std::to_string(id) + "\nimpedcustid: 1\n", &out)) << out;
+    struct Case {
+        const char* what;
+        bool complete;
+        int (*step)(U*);
+        int message;
+    } cases[] = {
+        {"undo export", true, [](U* a) { return a->UndoExport(); }, 8085},
+        {"undo export while incomplete", false, [](U* a) { return a->UndoExport(); }, 8117},
+        {"incomplete save", false, [](U* a) { return a->Save(TRUE); }, 8081},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetComplete(app, c.complete);
+        app->GetProgram()->ClearModified();
+        win::test::ClearMessageBoxes();
+        EXPECT_EQ(c.step(app), 1);
+        EXPECT_EQ(Shown(), std::vector<std::string>{Text(c.message)});
+        EXPECT_TRUE(app->IsModified());
+        EXPECT_TRUE(app->IsExported());
+        EXPECT_NE(main->FindPowerBlock("Continue"), nullptr);
+    }
+    ASSERT_TRUE(Server().Apply(imported + "changetype: delete\n", &out)) << out;
+
+    // Complete on the server, incomplete here: the library asks, and a "No" saves nothing.
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    EXPECT_EQ(app->Save(TRUE), 1);
+    EXPECT_EQ(Shown().size(), 1u) << "the library's question only";
+    EXPECT_TRUE(app->IsModified());
+    SetComplete(app, true);
+    EXPECT_EQ(app->Close(), 0);
+    CloseWindowOf(app);
+
+    // Another administrator holds the application.
+    Lock(id, "PC-9", "4711");
+    EXPECT_EQ(Try("Library", id, U::kOpen), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(8060)});
+    const int writerId = UnusedId();
+    U* writer = OpenApp("Writer", writerId, false, U::kNew);
+    U target(static_cast<const char*>(nullptr));
+    target.SetText(U::kName, "Library");
+    target.SetInt(U::kID, id);
+    ASSERT_TRUE(target.Commit());
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);  // "... already exists. Do you wish to replace it?"
+    EXPECT_EQ(writer->SaveAs(&target), 1);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1], Text(8082));
+    EXPECT_STREQ(writer->GetText(U::kName), "Writer");
+    EXPECT_EQ(writer->GetInt(U::kID), writerId);
+    EXPECT_TRUE(writer->IsModified());
+    EXPECT_EQ(writer->Close(), 0);
+    CloseWindowOf(writer);
+
+    // Given back and restored on the server meanwhile: it opens with the restored marker, which
+    // the next save clears on the server.
+    Lock(id, "", "");
+    for (const std::string& dn : Server().Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + "))", "dn"))
+        ASSERT_TRUE(Server().Apply("dn: " + dn + "\nchangetype: modify\nreplace: appdescr\nappdescr: " +
+                                   U::kRestoredMarker + "\n-\n", &out)) << out;
+    U* again = OpenApp("Library", id, false, U::kOpen);
+    ASSERT_NE(again->GetProgram(), nullptr);
+    EXPECT_STREQ(again->GetText(U::kDescription), U::kRestoredMarker);
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(again->Save(TRUE), 0);
+    EXPECT_TRUE(Shown().empty()) << Shown()[0];
+    EXPECT_STREQ(again->GetText(U::kDescription), "");
+    EXPECT_EQ(again->Close(), 0);
+    CloseWindowOf(again);
+    U* last = OpenApp("Library", id, false, U::kOpen);
+    EXPECT_STREQ(last->GetText(U::kDescription), "") << "the server kept the cleared description";
+    EXPECT_EQ(last->Close(), 0);
+    last->GetProgram()->ClearModified();
 }
 
 TEST_F(UserAppServerTest, ALocalCopyLeftByAnEndedDesignerIsRecoveredAndSaved)
