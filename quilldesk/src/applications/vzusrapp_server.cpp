@@ -449,8 +449,12 @@ int VZUserApp::UndoExport()
 
 int VZUserApp::UpdateProperties(BOOL bRunDialog)
 {
-    SetFlag(kComplete, IsComplete());
-    Commit();
+    // Only a change of the flag is a change of the application: looking at the properties and
+    // cancelling leaves it unmodified.
+    if (GetFlag(kComplete) != IsComplete()) {
+        SetFlag(kComplete, IsComplete());
+        Commit();
+    }
     if (bRunDialog && Edit() != 1)
         return -1;
     VZFileInfo info{};

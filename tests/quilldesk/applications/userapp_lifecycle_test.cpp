@@ -578,6 +578,7 @@ TEST_F(UserAppFrameTest, PropertiesRunTheSheetAndACancelSendsNothing)
     VZUserAppServer().FileProperties = InjectedServer::Properties;
     for (int button : {IDCANCEL, IDOK}) {
         InjectedServer::calls.clear();
+        app->GetProgram()->ClearModified();
         win::test::ScriptNextDialog([&](HWND sheet) {
             if (button == IDOK) {
                 std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
@@ -588,6 +589,9 @@ TEST_F(UserAppFrameTest, PropertiesRunTheSheetAndACancelSendsNothing)
         });
         EXPECT_EQ(app->UpdateProperties(TRUE), button == IDOK ? 0 : -1);
         EXPECT_EQ(InjectedServer::calls.size(), button == IDOK ? 1u : 0u);
+        if (button == IDCANCEL) {
+            EXPECT_FALSE(app->IsModified()) << "looking at the properties changes nothing";
+        }
     }
 }
 
