@@ -8,6 +8,7 @@
 #include "model/uiprog.h"
 #include "vzui/commandids.h"
 #include "vzui/editmdi.h"
+#include "vzui/vzcommand.h"
 
 #include <gtest/gtest.h>
 #include <quillserv.h>
@@ -263,6 +264,139 @@ TEST_F(FileCommands, AFailedCloseKeepsTheRecordWithoutItsProgramAndTheLocalCopy)
     EXPECT_EQ(Controller()->OnAutoSaveTimer(), -1);
     // The local copy waits for recovery at the next start.
     EXPECT_TRUE(std::filesystem::exists(LocalFile("Close Fail")));
+}
+
+// The File and Define commands as the menu bar and the tool bar offer them, state by state,
+// through an application's export and its import into another: what needs an application
+// waits for one, Export for a complete application that is not exported, Undo Export for an
+// exported one (refused with 8085 while another application imports it), Remove Import for
+// an import.
+TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
+{
+    WriteSettings("[Main]\nAuto Name=TRUE\n");
+    Start();
+    const std::vector<UINT> menu = {CM_FILENEW,        CM_FILEOPEN,   CM_FILESAVE,         CM_FILESAVEAS,
+                                    CM_FILECLOSE,      CM_FILEPROPERTIES, CM_FILEIMPORT,   CM_FILEREMOVEIMPORT,
+                                    CM_FILEEXPORT,     CM_FILEUNDOEXPORT, CM_FILEDELETE,   CM_FILELOCKS,
+                                    CM_AUTOSAVEOPTIONS, CM_PRINTFLOW, CM_VOICEITEMS,       CM_FAXITEMS,
+                                    CM_EDITPASTE};
+    const std::vector<UINT> tools = {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW, CM_EDITPASTE};
+    // Offered whatever is open, and with an application.
+    const std::vector<UINT> always = {CM_FILENEW, CM_FILEOPEN, CM_FILEDELETE, CM_FILELOCKS, CM_AUTOSAVEOPTIONS};
+    const std::vector<UINT> app = {CM_FILESAVE,   CM_FILESAVEAS, CM_FILECLOSE,  CM_FILEPROPERTIES,
+                                   CM_FILEIMPORT, CM_PRINTFLOW,  CM_VOICEITEMS, CM_FAXITEMS};
+    auto with = [&](std::initializer_list<UINT> more, bool withApp = true) {
+        std::vector<UINT> ids = always;
+        if (withApp) ids.insert(ids.end(), app.begin(), app.end());
+        ids.insert(ids.end(), more);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto offered = [&] {
+        std::vector<UINT> on;
+        for (UINT id : menu)
+            if (!Grayed(id)) on.push_back(id);
+        std::sort(on.begin(), on.end());
+        return on;
+    };
+    auto buttons = [&] {
+        std::vector<UINT> on;
+        for (UINT id : tools)
+            if (VZGetToolBar()->IsButtonEnabled(id)) on.push_back(id);
+        return on;
+    };
+    const std::vector<UINT> appButtons = {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW};
+    auto activate = [&](const std::string& name) {
+        Program* program = nullptr;
+        for (int i = 0; i < Controller()->GetUserAppCount(); ++i)
+            if (Controller()->GetUserAppAt(i)->GetName() == name.c_str())
+                program = Controller()->GetUserAppAt(i)->GetProgram();
+        for (UIMDIChild* window : Frame()->GetPageWindows())
+            if (auto* page = dynamic_cast<EditMDI*>(window); page && page->GetProgram() == program)
+                Frame()->ActivatePageWindow(window);
+        win::test::ProcessEvents();
+        ASSERT_EQ(ActiveName(), name);
+    };
+    struct Row {
+        const char* state;
+        std::function<void()> make;
+        std::vector<UINT> menu, tools;
+    } rows[] = {
+        {"no application", [] {}, with({}, false), {CM_FILENEW, CM_FILEOPEN}},
+        {"a new application: not complete", [&] { NewApp("States Library"); }, with({}), appButtons},
+        {"made complete and saved: it may be exported",
+         [&] {
+             Page* main = ActiveProgram()->FindMainPage();
+             auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+             PowerBlock* begin = nullptr;
+             for (PowerBlock* b : main->blocks)
+                 if (b->type == 142) begin = b;
+             ASSERT_NE(begin, nullptr);
+             pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), 500, 100);
+             PowerBlock* end = main->blocks.front();
+             for (const char* output : {"Start", "Rotary"}) ASSERT_NE(begin->AddGoto(end, output, 0), nullptr) << output;
+             ASSERT_TRUE(Controller()->GetActiveUserApp()->IsComplete());
+             Command(CM_FILESAVE);
+             ASSERT_FALSE(ActiveProgram()->IsModified()) << ::testing::PrintToString(Boxes());
+         },
+         with({CM_FILEEXPORT}), appButtons},
+        {"exported",
+         [&] {
+             Command(CM_FILEEXPORT);
+             ASSERT_TRUE(Controller()->GetActiveUserApp()->IsExported()) << ::testing::PrintToString(Boxes());
+         },
+         with({CM_FILEUNDOEXPORT}), appButtons},
+        {"a second application that imports it",
+         [&] {
+             NewApp("States Caller");
+             Choose("States Library");
+             Command(CM_FILEIMPORT);
+             ASSERT_EQ(Controller()->GetActiveUserApp()->GetImportCount(), 1) << ::testing::PrintToString(Boxes());
+         },
+         with({CM_FILEREMOVEIMPORT}), appButtons},
+        {"blocks on the clipboard", [&] { Controller()->SetBlocksOnClipboard(); },
+         with({CM_FILEREMOVEIMPORT, CM_EDITPASTE}), {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW, CM_EDITPASTE}},
+        {"the imported application active: its export cannot be undone",
+         [&] {
+             activate("States Library");
+             win::test::ClearMessageBoxes();
+             win::test::AnswerNextMessageBox(IDOK);
+             Command(CM_FILEUNDOEXPORT);
+             EXPECT_EQ(Boxes(), std::vector<std::string>{"You cannot UndoExport on imported applications."});
+             EXPECT_TRUE(Controller()->GetActiveUserApp()->IsExported());
+         },
+         with({CM_FILEUNDOEXPORT, CM_EDITPASTE}), {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW, CM_EDITPASTE}},
+        {"the import removed and the export undone",
+         [&] {
+             activate("States Caller");
+             Choose("States Library");
+             Command(CM_FILEREMOVEIMPORT);
+             ASSERT_EQ(Controller()->GetActiveUserApp()->GetImportCount(), 0) << ::testing::PrintToString(Boxes());
+             win::test::AnswerNextMessageBox(IDOK);  // an incomplete application is saved, not put into service
+             Command(CM_FILESAVE);
+             activate("States Library");
+             win::test::ClearMessageBoxes();
+             Command(CM_FILEUNDOEXPORT);
+             EXPECT_FALSE(Controller()->GetActiveUserApp()->IsExported()) << ::testing::PrintToString(Boxes());
+         },
+         with({CM_FILEEXPORT, CM_EDITPASTE}), {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW, CM_EDITPASTE}},
+        {"both closed",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 win::test::AnswerNextMessageBox(IDNO);
+                 Command(CM_FILECLOSE);
+             }
+             ASSERT_EQ(Controller()->GetUserAppCount(), 0) << ::testing::PrintToString(Boxes());
+         },
+         with({}, false), {CM_FILENEW, CM_FILEOPEN}},
+    };
+    for (Row& r : rows) {
+        r.make();
+        EXPECT_EQ(offered(), r.menu) << r.state;
+        EXPECT_EQ(buttons(), r.tools) << r.state;
+        if (HasFailure()) break;
+    }
+    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_states.png");
 }
 
 } // namespace
