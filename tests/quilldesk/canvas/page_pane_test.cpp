@@ -283,3 +283,121 @@ TEST_F(PageWindowTest, ThePrintBuildLeavesTheScreenPaneAlone)
     pane->UpdateWindow();
     win::test::ProcessEvents();
 }
+
+namespace {
+
+// Whether the colour shows anywhere in a column of device pixels.
+bool ColumnShows(HWND hwnd, LONG x, LONG y0, LONG y1, COLORREF colour)
+{
+    for (LONG y = y0; y <= y1; ++y)
+        if (win::test::WindowPixel(hwnd, x, y) == colour)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Output boxes raised and pressed, the magenta checkerboard of an output that still wants
+// its line, a block's fan and a text note, checked by pixels at zoom 100 and 35.
+TEST_F(PageWindowTest, BoxesFansAndNotesAreDrawnAtZoom100And35)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Page* page = pane->GetPage();
+    // An announcement whose required "Next" leads nowhere yet.
+    PowerBlock* lonely = Block(page, 393, "Lonely", 340, 204);
+    Frame()->NotifyObjectChanged(lonely, 4, 0);
+    PowerBlock* welcome = page->FindPowerBlock("Welcome");
+    PowerBlock* menu = page->FindPowerBlock("Menu");
+    VZTextUI* note = page->textNotes.front();
+    ASSERT_TRUE(welcome && menu);
+    GotoBlock* pressed = welcome->FindGotoBlock("Next");
+    GotoBlock* raised = menu->FindGotoBlock("Next");
+    GotoBlock* wanting = lonely->FindGotoBlock("Next");
+    ASSERT_TRUE(pressed && raised && wanting);
+    ASSERT_TRUE(pane->SelectObject(pressed, true, 1));
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), face = ::GetSysColor(COLOR_BTNFACE);
+    const HWND hwnd = pane->GetHandle();
+    for (int zoom : {100, 35}) {
+        SCOPED_TRACE(zoom);
+        pane->SetZoom(zoom, true);
+        pane->UpdateWindow();
+        win::test::ProcessEvents();
+        EXPECT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(),
+                                             PngPath("boxes-" + std::to_string(zoom) + ".png")));
+        // The left quarter of a box is free of its right-aligned name: the shadow edge lies
+        // at the bottom of a raised box and at the top of a pressed one.
+        auto edges = [&](GotoBlock* box, bool& top, bool& bottom) {
+            const RECT r = pane->FindDisplayObject(box, OutputBoxDisplayClass)->rect;
+            const POINT a = Device(*pane, r.left + (r.right - r.left) / 4, r.top);
+            const POINT b = Device(*pane, r.left + (r.right - r.left) / 4, r.bottom - 1);
+            top = ColumnShows(hwnd, a.x, a.y - 1, a.y + 1, shadow);
+            bottom = ColumnShows(hwnd, b.x, b.y - 1, b.y + 1, shadow);
+        };
+        bool top = false, bottom = false;
+        edges(raised, top, bottom);
+        EXPECT_FALSE(top);
+        EXPECT_TRUE(bottom);
+        edges(pressed, top, bottom);
+        EXPECT_TRUE(top);
+        EXPECT_FALSE(bottom);
+        // Magenta dots in the box of the unconnected required output; none in a connected one.
+        const RECT want = pane->FindDisplayObject(wanting, OutputBoxDisplayClass)->rect;
+        const RECT done = pane->FindDisplayObject(raised, OutputBoxDisplayClass)->rect;
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, want.left + (want.right - want.left) / 4, (want.top + want.bottom) / 2),
+                              RGB(255, 0, 255)));
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, done.left + (done.right - done.left) / 4, (done.top + done.bottom) / 2),
+                              face));
+        EXPECT_FALSE(ShowsNear(hwnd, Device(*pane, done.left + (done.right - done.left) / 4, (done.top + done.bottom) / 2),
+                               RGB(255, 0, 255)));
+        // The fan: its trunk's shadow side halfway between the first and the last output.
+        auto* fan = static_cast<BranchObject*>(pane->FindDisplayObject(welcome, BranchDisplayClass));
+        ASSERT_NE(fan, nullptr);
+        ASSERT_EQ(fan->points.size(), 2u);
+        const LONG m = fan->rect.left + (fan->rect.right - fan->rect.left) / 2;
+        EXPECT_TRUE(ShowsNear(hwnd, Device(*pane, m + 1, (fan->points[0].y + fan->points[1].y) / 2), shadow));
+        // The note: ink where its text starts.
+        const RECT n = pane->FindDisplayObject(note, TextNoteDisplayClass)->rect;
+        const POINT first = Device(*pane, n.left, n.top);
+        bool inked = false;
+        for (LONG y = first.y; y < first.y + 12 * zoom / 100 + 2 && !inked; ++y)
+            for (LONG x = first.x; x < first.x + 12 && !inked; ++x)
+                inked = win::test::WindowPixel(hwnd, x, y) != RGB(255, 255, 255);
+        EXPECT_TRUE(inked);
+    }
+}
+
+// At every zoom level and a scrolled origin, a block's frame lands on the pixels its logical
+// place gives through the zoom: (logical − origin) × zoom / 100.
+TEST_F(PageWindowTest, ABlockAtAScrolledOriginLandsOnItsPixelsAtEveryZoom)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    pane->ScrollTo(2, true);
+    pane->ScrollTo(1, false);
+    const POINT origin = pane->GetScrollOrigin();
+    PowerBlock* welcome = pane->GetPage()->FindPowerBlock("Welcome");
+    ASSERT_NE(welcome, nullptr);
+    const HWND hwnd = pane->GetHandle();
+    for (int step = 1; step <= 11; ++step) {
+        const int zoom = ZoomOfStep(step);
+        SCOPED_TRACE(zoom);
+        pane->SetZoom(zoom, step);
+        pane->UpdateWindow();
+        win::test::ProcessEvents();
+        const RECT icon = static_cast<PowerBlockObject*>(pane->FindDisplayObject(welcome, BlockDisplayClass))->iconBox;
+        ASSERT_GT(icon.left, origin.x);
+        auto device = [&](LONG x, LONG y) {
+            return POINT{(x - origin.x) * zoom / 100, (y - origin.y) * zoom / 100};
+        };
+        const LONG midX = (icon.left + icon.right) / 2, midY = (icon.top + icon.bottom) / 2;
+        // The unfinished block's magenta frame: on its top and left edges, not 4 pixels out.
+        const POINT top = device(midX, icon.top), left = device(icon.left, midY);
+        EXPECT_TRUE(ShowsNear(hwnd, top, RGB(255, 0, 255)));
+        EXPECT_TRUE(ShowsNear(hwnd, left, RGB(255, 0, 255)));
+        EXPECT_FALSE(ShowsNear(hwnd, POINT{top.x, top.y - 4}, RGB(255, 0, 255)));
+        EXPECT_FALSE(ShowsNear(hwnd, POINT{left.x - 4, left.y}, RGB(255, 0, 255)));
+    }
+}

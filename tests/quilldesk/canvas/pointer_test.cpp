@@ -7,9 +7,14 @@
 #include "canvas/bandlist.h"
 #include "canvas/displayobjects.h"
 #include "canvas/textnotes.h"
+#include "model/clipboardprogram.h"
+#include "vzui/commandids.h"
 #include "vzui/statusline.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <functional>
 #include <string>
 
 namespace {
@@ -385,3 +390,203 @@ TEST_F(PointerTest, HoverHintsFollowThePointer)
 }
 
 } // namespace
+
+namespace {
+
+// Scripts of injected mouse events on the page's goto lines, each with what the pane and the
+// model must show afterwards.
+struct Script {
+    const char* name;
+    const char* from;                        // the block whose first goto is grabbed
+    std::function<Segment*(Goto*)> segment;  // the grabbed segment
+    bool moved;                              // the segment is moved (else refused with a beep)
+};
+
+} // namespace
+
+// An inner segment of a line dragged down moves there and makes the line hand-made; a stub's
+// only segment dragged is refused with a warning beep and stays.
+TEST_F(PointerTest, SegmentDragScripts)
+{
+    const Script scripts[] = {
+        {"an inner segment dragged", "Menu",
+         [](Goto* g) { return g->segments.at(2); }, true},
+        {"a stub's segment refused", "Goodbye",
+         [](Goto* g) { return g->segments.front(); }, false},
+    };
+    for (const Script& s : scripts) {
+        SCOPED_TRACE(s.name);
+        win::test::ClearMessageBeeps();
+        pane->ClearSelection();
+        PowerBlock* from = BlockNamed(s.from);
+        ASSERT_TRUE(from && !from->gotos.empty());
+        Goto* g = from->gotos.front();
+        Segment* grabbed = s.segment(g);
+        const std::int32_t fromY = grabbed->fromY, toY = grabbed->toY;
+        const std::size_t count = g->segments.size();
+        auto* shown = pane->FindDisplayObject(grabbed, LineSegmentDisplayClass);
+        ASSERT_NE(shown, nullptr);
+        // A point where the segment itself is on top (output boxes, joints and other lines
+        // may lie over parts of it).
+        POINT at{-1, -1};
+        const LONG y = shown->rect.top + (shown->rect.bottom - shown->rect.top) / 2;
+        for (LONG x = shown->rect.left; x <= shown->rect.right && at.x < 0; ++x)
+            if (pane->HitTest(x, y) == shown)
+                at = Middle(RECT{x, y, x, y});
+        ASSERT_GE(at.x, 0);
+        Mouse(WM_LBUTTONDOWN, at, MK_LBUTTON);
+        EXPECT_EQ(pane->PointerMode(), 1);
+        EXPECT_EQ(pane->FirstSelected(), g);
+        Mouse(WM_MOUSEMOVE, POINT{at.x, at.y + 10}, MK_LBUTTON);
+        EXPECT_EQ(pane->PointerMode(), 2);
+        EXPECT_EQ(Status(), "Manually rerouting line...");
+        // A refused target shows no outline.
+        EXPECT_EQ(TheBandList().Count(), s.moved ? 3u : 0u);
+        const POINT drop{at.x, at.y + 40};
+        Mouse(WM_MOUSEMOVE, drop, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, drop);
+        EXPECT_EQ(pane->PointerMode(), 0);
+        EXPECT_EQ(TheBandList().Count(), 0u);
+        EXPECT_EQ(pane->FirstSelected(), g);
+        if (s.moved) {
+            EXPECT_TRUE(win::test::MessageBeeps().empty());
+            std::int32_t lx, ly, ux, uy;
+            pane->DeviceToLogical(drop.x, drop.y, lx, ly);
+            pane->LogicalToUnits(lx, ly, ux, uy);
+            ASSERT_EQ(g->IndexOfSegment(grabbed), 2);
+            EXPECT_EQ(grabbed->fromY, uy);
+            EXPECT_EQ(grabbed->toY, uy);
+            EXPECT_TRUE(g->TestFlags(GotoManual));
+            // Its neighbours followed: the line is still one chain.
+            for (std::size_t i = 0; i + 1 < g->segments.size(); ++i) {
+                EXPECT_EQ(g->segments[i]->fromX, g->segments[i + 1]->toX) << i;
+                EXPECT_EQ(g->segments[i]->fromY, g->segments[i + 1]->toY) << i;
+            }
+            EXPECT_NE(pane->FindDisplayObject(grabbed, LineSegmentDisplayClass), nullptr);
+        } else {
+            ASSERT_EQ(win::test::MessageBeeps().size(), 1u);
+            EXPECT_EQ(win::test::MessageBeeps()[0].type, UINT(MB_ICONWARNING));
+            EXPECT_EQ(grabbed->fromY, fromY);
+            EXPECT_EQ(grabbed->toY, toY);
+            EXPECT_EQ(g->segments.size(), count);
+            EXPECT_FALSE(g->TestFlags(GotoManual));
+        }
+    }
+}
+
+// A verification page's End block on the clipboard: the placement press refuses it on the
+// main page and on a verification page with its message, and pastes it on a SuperBlock page.
+TEST_F(PointerTest, AnEndBlockIsPlacedOnlyOnASuperBlockPage)
+{
+    auto windowOf = [](EditChild* p) { return dynamic_cast<EditMDI*>(p->GetParentO()); };
+    Program* program = pane->GetProgram();
+    auto addPage = [&](const char* name, int type) {
+        auto* page = new Page(program, name, type, 0);
+        program->AddPage(page);
+        EXPECT_TRUE(page->AddSubPageBlocks(type));
+        EditMDI* window = Frame()->OpenPageWindow(program, page);
+        win::test::ProcessEvents();
+        return window ? dynamic_cast<EditChild*>(window->FindPane(PanePage)) : nullptr;
+    };
+    EditChild* check = addPage("Check", VerificationPageType);
+    EditChild* billing = addPage("Billing", SuperBlockPageType);
+    ASSERT_TRUE(check && billing);
+    // Copied from the verification page as the Copy command copies it.
+    Frame()->ActivatePageWindow(windowOf(check));
+    PowerBlock* success = check->GetPage()->FindPowerBlock("Success");
+    ASSERT_NE(success, nullptr);
+    ASSERT_TRUE(check->SelectObject(success, true, 1));
+    win::test::ClearMessageBoxes();
+    Frame()->SendMessage(WM_COMMAND, CM_EDITCOPY, 0);
+    win::test::ProcessEvents();
+    ASSERT_TRUE(win::test::MessageBoxes().empty()) << win::test::MessageBoxes().front().text;
+    ASSERT_EQ(UIMDIFrame::Clipboard()->holdsVerificationEnd, 1);
+
+    struct Case {
+        EditChild* target;
+        const char* message; // none: pasted
+    };
+    const Case cases[] = {
+        {pane, "The clipboard contains an End Block, which cannot be added to Main."},
+        {check, "The clipboard contains an End Block, which cannot be added to verification blocks."},
+        {billing, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target->GetPage()->name);
+        Frame()->ActivatePageWindow(windowOf(c.target));
+        win::test::ProcessEvents();
+        const std::size_t blocks = c.target->GetPage()->blocks.size();
+        win::test::ClearMessageBoxes();
+        c.target->BeginPastePlacement();
+        ASSERT_EQ(c.target->PointerMode(), 4);
+        win::test::Mouse(c.target->GetHandle(), WM_LBUTTONDOWN, 200, 260, MK_LBUTTON);
+        win::test::Mouse(c.target->GetHandle(), WM_LBUTTONUP, 200, 260);
+        win::test::ProcessEvents();
+        EXPECT_EQ(c.target->PointerMode(), 0);
+        if (c.message) {
+            ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+            EXPECT_EQ(win::test::MessageBoxes()[0].text, c.message);
+            EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+            EXPECT_EQ(c.target->GetPage()->blocks.size(), blocks);
+        } else {
+            EXPECT_TRUE(win::test::MessageBoxes().empty());
+            EXPECT_EQ(c.target->GetPage()->blocks.size(), blocks + 1);
+        }
+    }
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Every pixel of the pane is as it was after a rubber band, band-list shapes or a drag's
+// outlines were drawn and removed by drawing them again (the pictures are compared whole).
+TEST_F(PointerTest, XorShapesDrawnAndRemovedLeaveEveryPixel)
+{
+    win::test::ProcessEvents();
+    struct Case {
+        const char* name;
+        std::function<void()> draw, remove;
+    };
+    const RECT band{90, 50, 260, 210};
+    const POINT from = IconOf("Menu");
+    const Case cases[] = {
+        {"rubber band", [&] { pane->DrawRubberBand(band); }, [&] { pane->DrawRubberBand(band); }},
+        {"band list",
+         [&] {
+             TheBandList().Begin(pane, 0, 0);
+             TheBandList().AddLine(10, 10, 200, 10);
+             TheBandList().AddRect(RECT{20, 20, 120, 90});
+             TheBandList().Show(true);
+             TheBandList().MoveTo(35, 45);
+         },
+         [&] { TheBandList().Clear(); }},
+        {"outlines of two dragged blocks",
+         [&] {
+             Mouse(WM_MOUSEMOVE, POINT{from.x + 30, from.y + 60}, MK_LBUTTON);
+             ASSERT_EQ(pane->PointerMode(), 2);
+         },
+         [&] { Mouse(WM_RBUTTONDOWN, POINT{from.x + 30, from.y + 60}, MK_LBUTTON | MK_RBUTTON); }},
+    };
+    Click(IconOf("Welcome"));
+    Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | MK_SHIFT); // pressed, not yet dragging
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = PngPath("xor-before.png"), during = PngPath("xor-during.png"),
+                          after = PngPath("xor-after.png");
+        ASSERT_TRUE(win::test::SaveWindowPng(hwnd, before));
+        c.draw();
+        ASSERT_TRUE(win::test::SaveWindowPng(hwnd, during));
+        c.remove();
+        ASSERT_TRUE(win::test::SaveWindowPng(hwnd, after));
+        EXPECT_NE(FileBytes(during), FileBytes(before));
+        EXPECT_EQ(FileBytes(after), FileBytes(before));
+    }
+    EXPECT_EQ(pane->PointerMode(), 0);
+}
