@@ -57,9 +57,38 @@ void DeactivateApplication() {
     TellApplicationActive(false);
 }
 
+namespace {
+// SetActiveWindow; askWindowSystem is false when the window system made the window active
+// itself and only the layer's bookkeeping and messages are to follow.
+HWND Activate(HWND hwnd, bool askWindowSystem) {
+    Window* w = Find(hwnd);
+    HWND old = IsWindow(g_active) ? g_active : nullptr;
+    if (!w || (w->style & WS_CHILD)) return old;
+    RaiseTopLevel(hwnd);
+    if (hwnd == old) return old;
+    g_active = hwnd;
+    TellApplicationActive(true);
+    if (old) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+    }
+    if (IsWindow(hwnd)) {
+        SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+        SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+        if (Window* again = Find(hwnd);
+            askWindowSystem && again && again->outer && again->outer->isVisible() && HasDisplay())
+            again->outer->activateWindow();
+    }
+    return old;
+}
+} // namespace
+
 void OnActivationChange(Window& w, bool active) {
     if (active) {
-        if (g_active != w.handle) SetActiveWindow(w.handle);
+        // The window system made it active already. Asking it again would answer a late
+        // report of an earlier activation with a new request, and two such requests then
+        // chase each other for ever where no window manager orders them.
+        if (g_active != w.handle) Activate(w.handle, false);
     } else if (g_active == w.handle && !QApplication::activeWindow()) {
         DeactivateApplication();
     }
@@ -103,26 +132,7 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() { return IsWindow(g_focus) ? g_focus : nullptr; }
 
-HWND SetActiveWindow(HWND hwnd) {
-    Window* w = Find(hwnd);
-    HWND old = IsWindow(g_active) ? g_active : nullptr;
-    if (!w || (w->style & WS_CHILD)) return old;
-    RaiseTopLevel(hwnd);
-    if (hwnd == old) return old;
-    g_active = hwnd;
-    TellApplicationActive(true);
-    if (old) {
-        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
-    }
-    if (IsWindow(hwnd)) {
-        SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
-        SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
-        if (Window* again = Find(hwnd); again && again->outer && again->outer->isVisible() && HasDisplay())
-            again->outer->activateWindow();
-    }
-    return old;
-}
+HWND SetActiveWindow(HWND hwnd) { return Activate(hwnd, true); }
 
 HWND GetActiveWindow() { return IsWindow(g_active) ? g_active : nullptr; }
 HWND GetForegroundWindow() { return GetActiveWindow(); }

@@ -1,0 +1,223 @@
+// Activation on a real X server without a window manager: the test starts its own Xvfb and
+// runs the layer on Qt's xcb platform, where every activation the layer asks for comes back
+// later as a report from the server (the offscreen platform answers at once, so it cannot
+// show what happens when such reports arrive late).
+#include "dialog_test_ids.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A private X server for this process; it ends with the process.
+class XServer {
+public:
+    // The display name, or empty when no server could start (why goes to `error`).
+    std::string Start(std::string& error) {
+        int fds[2];
+        if (pipe(fds) != 0) return error = "no pipe", "";
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes the number of the display it took once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return error = "Xvfb did not start (tools/install-deps installs it)", "";
+        return ":" + number;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// What the dialogs of a run saw.
+struct Run {
+    int activations = 0;              // WM_ACTIVATE messages to any window of the test
+    Clock::time_point lastActivation; // when the last one came
+    bool settled = false;             // the second dialog stayed active long enough
+    std::string activeAtEnd;          // Qt's active window when the second dialog gave up or settled
+};
+Run g_run;
+
+constexpr auto kQuiet = std::chrono::milliseconds(600); // no activation for this long: settled
+constexpr auto kGiveUp = std::chrono::seconds(6);
+
+void CountActivation(UINT msg) {
+    if (msg == WM_ACTIVATE) {
+        ++g_run.activations;
+        g_run.lastActivation = Clock::now();
+    }
+}
+
+std::string Title(const QWidget* w) { return w ? w->windowTitle().toStdString() : std::string("(none)"); }
+std::string Title(const QWindow* w) { return w ? w->title().toStdString() : std::string("(none)"); }
+
+// The second dialog: ends once it has been the active window, for the layer and for the X
+// server, with no activation anywhere for a while; or gives up.
+INT_PTR CALLBACK SecondProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    static Clock::time_point shown;
+    CountActivation(msg);
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowText(dialog, "Second");
+        shown = Clock::now();
+        SetTimer(dialog, 1, 20, nullptr);
+        return TRUE;
+    case WM_TIMER: {
+        const auto now = Clock::now();
+        const bool active = GetActiveWindow() == dialog && Title(QApplication::activeWindow()) == "Second" &&
+                            Title(QGuiApplication::focusWindow()) == "Second";
+        g_run.settled = active && now - g_run.lastActivation > kQuiet;
+        if (g_run.settled || now - shown > kGiveUp) {
+            g_run.activeAtEnd = Title(QApplication::activeWindow());
+            KillTimer(dialog, 1);
+            EndDialog(dialog, IDOK);
+        }
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+// A dialog that closes as soon as it is the active window, as one closed by its OK button.
+INT_PTR CALLBACK ClosingProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    CountActivation(msg);
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowText(dialog, "Closing");
+        SetTimer(dialog, 1, 20, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (GetActiveWindow() == dialog && Title(QGuiApplication::focusWindow()) == "Closing") {
+            KillTimer(dialog, 1);
+            EndDialog(dialog, IDOK);
+        }
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+// The first modal dialog: from it, one dialog closes and the next opens at once, as a
+// dialog that adds an item and then asks for its content.
+INT_PTR CALLBACK FirstProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    CountActivation(msg);
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowText(dialog, "First");
+        PostMessage(dialog, WM_APP, 0, 0);
+        return TRUE;
+    case WM_APP:
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog, ClosingProc, 0);
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog, SecondProc, 0);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    CountActivation(m);
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class ActivationX11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static XServer server;
+        std::string error;
+        display_ = server.Start(error);
+        error_ = error;
+        if (display_.empty()) return;
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    void SetUp() override {
+        ASSERT_FALSE(display_.empty()) << error_;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = "ActivationOwner";
+        static const bool registered = RegisterClass(&wc) != 0;
+        ASSERT_TRUE(registered);
+    }
+
+    // Runs the queue until `done` holds or the time is up.
+    static bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) {
+        const auto end = Clock::now() + wait;
+        MSG msg;
+        while (!done() && Clock::now() < end) {
+            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            } else {
+                usleep(1000);
+            }
+        }
+        return done();
+    }
+
+    static inline std::string display_, error_;
+};
+
+// A modal dialog that opens the moment another one closes receives the late report of its
+// owner's activation from the server. The activation settles on the new dialog, which keeps
+// the input, and when the dialogs are gone it settles on the owner window.
+TEST_F(ActivationX11Test, ModalDialogOpenedAsAnotherClosesSettlesActive) {
+    HWND owner = CreateWindowEx(0, "ActivationOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 500, 400,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_TRUE(PumpUntil([] { return Title(QGuiApplication::focusWindow()) == "Owner"; }, std::chrono::seconds(5)))
+        << "the owner window never became active";
+
+    g_run = {};
+    g_run.lastActivation = Clock::now();
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), owner, FirstProc, 0), IDOK);
+    EXPECT_TRUE(g_run.settled) << "activation did not settle on the second dialog: " << g_run.activations
+                               << " activations, Qt's active window at the end: " << g_run.activeAtEnd;
+
+    // Back at the owner, nothing moves any more.
+    const auto settledOnOwner = [&] {
+        return GetActiveWindow() == owner && Title(QGuiApplication::focusWindow()) == "Owner" &&
+               Clock::now() - g_run.lastActivation > kQuiet;
+    };
+    EXPECT_TRUE(PumpUntil(settledOnOwner, kGiveUp))
+        << "activation did not settle on the owner: active " << Title(QApplication::activeWindow());
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
+} // namespace
