@@ -269,4 +269,49 @@ TEST_F(LocalFiles, EachCommandShowsItsChooser)
     EXPECT_EQ(ActiveName(), "Chooser Host");
 }
 
+// The open applications are found by their exact names (two that differ only in letter case
+// are two) and by ID; a record that is not open is not removed. Dialog views are attached one
+// at a time, and a detach the library accepts forgets the attached view whichever it named.
+// Help opens the help file of the help folder.
+TEST_F(LocalFiles, OpenApplicationsViewsAndHelp)
+{
+    Start(kAutoName);
+    for (const char* name : {"Sales", "sales"}) {
+        Choose(name);
+        Command(CM_FILENEW);
+        ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
+    }
+    VZWinApp* c = Controller();
+    ASSERT_EQ(c->GetUserAppCount(), 2);
+    EXPECT_EQ(c->FindUserAppByName("Sales"), c->GetUserAppAt(0));
+    EXPECT_EQ(c->FindUserAppByName("sales"), c->GetUserAppAt(1));
+    EXPECT_EQ(c->FindUserAppByName("SALES"), nullptr);
+    EXPECT_EQ(c->FindUserAppById(c->GetUserAppAt(0)->GetAppID()), c->GetUserAppAt(0));
+    EXPECT_EQ(c->FindUserAppById(49999), nullptr);
+    VZUserApp stranger("");
+    c->RemoveUserApp(&stranger);
+    EXPECT_EQ(c->GetUserAppCount(), 2);
+
+    int first = 0, second = 0;
+    EXPECT_FALSE(c->HasAttachedView());
+    c->AttachView(&first);
+    c->AttachView(&second);
+    EXPECT_TRUE(c->HasAttachedView());
+    c->DetachView(&first);
+    EXPECT_FALSE(c->HasAttachedView());
+
+    const std::filesystem::path help = std::filesystem::path(dir.root()) / "help";
+    std::filesystem::create_directories(help);
+    std::ofstream(std::filesystem::path(dir.root()) / "config" / "quillmaker" / "registry.conf", std::ios::app)
+        << "HelpDir=" << help.string() << "/\n";
+    win::test::InterceptShell(true);
+    c->ShowHelp(0);  // no help file yet
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Could not load WinHelp program."});
+    std::ofstream(help / "quilldesk.html") << "<html></html>";
+    c->ShowHelp(0);
+    c->ShowHelp(11030);
+    EXPECT_EQ(win::test::ShellOpened(), std::vector<std::string>(2, (help / "quilldesk.html").string()));
+    win::test::InterceptShell(false);
+}
+
 } // namespace

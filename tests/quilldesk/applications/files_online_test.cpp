@@ -31,6 +31,19 @@ protected:
     }
     Program* ActiveProgram() const { return Frame()->GetCurrentProgram(); }
     int ServerValueCount(const std::string& filter) { return static_cast<int>(server().Values(filter, "dn").size()); }
+    // Brings the open application's page window to the front.
+    void Activate(const std::string& name)
+    {
+        Program* program = nullptr;
+        for (int i = 0; i < Controller()->GetUserAppCount(); ++i)
+            if (Controller()->GetUserAppAt(i)->GetName() == name.c_str())
+                program = Controller()->GetUserAppAt(i)->GetProgram();
+        for (UIMDIChild* window : Frame()->GetPageWindows())
+            if (auto* page = dynamic_cast<EditMDI*>(window); page && page->GetProgram() == program)
+                Frame()->ActivatePageWindow(window);
+        win::test::ProcessEvents();
+        ASSERT_EQ(ActiveName(), name);
+    }
 };
 
 TEST_F(FileCommands, AnApplicationsLifeThroughTheMenus)
@@ -153,6 +166,36 @@ TEST_F(FileCommands, RefusalsTheControllerSeesItself)
     Command(CM_FILEUNDOEXPORT);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"You cannot UndoExport on imported applications."});
     EXPECT_TRUE(Controller()->GetActiveUserApp()->IsExported());
+
+    // Exported but not complete: Save asks nothing of the server (8023 as a question), nor
+    // Save As (8023 as a warning, before its chooser), and Export says it is incomplete (8025,
+    // not 8026). An application that is not exported has no export to undo (8027).
+    const std::string notSaved = "This application is exported.  It must be made complete before it can be saved.";
+    struct Refusal {
+        UINT command;
+        std::string text;
+        UINT icon;
+    } refusals[] = {
+        {CM_FILESAVE, notSaved, MB_ICONQUESTION},
+        {CM_FILESAVEAS, notSaved, MB_ICONEXCLAMATION},
+        {CM_FILEEXPORT, "This application is incomplete.  It must be made complete before it can be exported.",
+         MB_ICONEXCLAMATION},
+    };
+    ASSERT_FALSE(Controller()->GetActiveUserApp()->IsComplete());
+    for (const Refusal& r : refusals) {
+        win::test::ClearMessageBoxes();
+        win::test::ClearDialogsShown();
+        win::test::AnswerNextMessageBox(IDOK);
+        Command(r.command);
+        ASSERT_EQ(Boxes(), std::vector<std::string>{r.text}) << r.command;
+        EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_ICONMASK, r.icon) << r.command;
+        EXPECT_TRUE(win::test::DialogsShown().empty()) << r.command;
+    }
+    Activate("Refuse One");
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_FILEUNDOEXPORT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"The application is not exported."});
 }
 
 TEST_F(FileCommands, DeleteAsksForEachAndStopsAtTheFirstNo)
@@ -306,17 +349,6 @@ TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
         return on;
     };
     const std::vector<UINT> appButtons = {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW};
-    auto activate = [&](const std::string& name) {
-        Program* program = nullptr;
-        for (int i = 0; i < Controller()->GetUserAppCount(); ++i)
-            if (Controller()->GetUserAppAt(i)->GetName() == name.c_str())
-                program = Controller()->GetUserAppAt(i)->GetProgram();
-        for (UIMDIChild* window : Frame()->GetPageWindows())
-            if (auto* page = dynamic_cast<EditMDI*>(window); page && page->GetProgram() == program)
-                Frame()->ActivatePageWindow(window);
-        win::test::ProcessEvents();
-        ASSERT_EQ(ActiveName(), name);
-    };
     struct Row {
         const char* state;
         std::function<void()> make;
@@ -344,6 +376,11 @@ TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
          [&] {
              Command(CM_FILEEXPORT);
              ASSERT_TRUE(Controller()->GetActiveUserApp()->IsExported()) << ::testing::PrintToString(Boxes());
+             // Exported once is enough.
+             win::test::AnswerNextMessageBox(IDOK);
+             Command(CM_FILEEXPORT);
+             EXPECT_EQ(Boxes(), std::vector<std::string>{"The application is already exported."});
+             win::test::ClearMessageBoxes();
          },
          with({CM_FILEUNDOEXPORT}), appButtons},
         {"a second application that imports it",
@@ -358,7 +395,7 @@ TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
          with({CM_FILEREMOVEIMPORT, CM_EDITPASTE}), {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW, CM_EDITPASTE}},
         {"the imported application active: its export cannot be undone",
          [&] {
-             activate("States Library");
+             Activate("States Library");
              win::test::ClearMessageBoxes();
              win::test::AnswerNextMessageBox(IDOK);
              Command(CM_FILEUNDOEXPORT);
@@ -368,13 +405,13 @@ TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
          with({CM_FILEUNDOEXPORT, CM_EDITPASTE}), {CM_FILENEW, CM_FILEOPEN, CM_FILESAVE, CM_PRINTFLOW, CM_EDITPASTE}},
         {"the import removed and the export undone",
          [&] {
-             activate("States Caller");
+             Activate("States Caller");
              Choose("States Library");
              Command(CM_FILEREMOVEIMPORT);
              ASSERT_EQ(Controller()->GetActiveUserApp()->GetImportCount(), 0) << ::testing::PrintToString(Boxes());
              win::test::AnswerNextMessageBox(IDOK);  // an incomplete application is saved, not put into service
              Command(CM_FILESAVE);
-             activate("States Library");
+             Activate("States Library");
              win::test::ClearMessageBoxes();
              Command(CM_FILEUNDOEXPORT);
              EXPECT_FALSE(Controller()->GetActiveUserApp()->IsExported()) << ::testing::PrintToString(Boxes());
