@@ -5,6 +5,12 @@
 #include "page_fixture.h"
 
 #include "canvas/displayobjects.h"
+#include "canvas/panegotoview.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -399,5 +405,107 @@ TEST_F(PageWindowTest, ABlockAtAScrolledOriginLandsOnItsPixelsAtEveryZoom)
         EXPECT_TRUE(ShowsNear(hwnd, left, RGB(255, 0, 255)));
         EXPECT_FALSE(ShowsNear(hwnd, POINT{top.x, top.y - 4}, RGB(255, 0, 255)));
         EXPECT_FALSE(ShowsNear(hwnd, POINT{left.x - 4, left.y}, RGB(255, 0, 255)));
+    }
+}
+
+namespace {
+
+struct Seg {
+    std::int32_t fx, fy, tx, ty;
+    bool operator==(const Seg&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Seg& s)
+{
+    return out << "(" << s.fx << "," << s.fy << ")->(" << s.tx << "," << s.ty << ")";
+}
+
+} // namespace
+
+// Goto lines laid out by a real page pane from the anchors its own display objects give
+// (the pane font's metrics, not a test's): leads, the fixed pattern forward and backward in
+// its three heights, stubs and the labelled stub's label, one display object per segment.
+TEST_F(PageWindowTest, APagePaneLaysGotoLinesOutFromItsOwnAnchors)
+{
+    Start("[Main]\nSmart Routing=FALSE\n");
+    const std::string path = dir.root() + "/lines.ed";
+    struct Scene {
+        const char* name;
+        int x1, y1, x2, y2; // the start block and the target block (units)
+        int stub;           // goto flags
+        int run;            // backward: 1 between with the start above, 2 between with the target
+                            // above, 3 below both
+    };
+    const Scene scenes[] = {
+        {"forward", 100, 100, 600, 150, 0, 0},
+        {"stub", 100, 300, 600, 350, GotoStub, 0},
+        {"labelled stub", 100, 500, 100, 700, GotoLabelledStub, 0},
+        {"backward, start above", 1700, 100, 1200, 300, 0, 1},
+        {"backward, target above", 1700, 700, 1200, 500, 0, 2},
+        {"backward, overlapping", 1700, 900, 1200, 920, 0, 3},
+    };
+    {
+        auto* program = new Program(path.c_str(), 0);
+        auto* main = new Page(program, "Main", MainPageType, 0);
+        program->AddPage(main);
+        main->AddSubPageBlocks(MainPageType);
+        int n = 0;
+        for (const Scene& s : scenes) {
+            PowerBlock* a = Block(main, 393, ("A" + std::to_string(n)).c_str(), s.x1, s.y1);
+            PowerBlock* b = Block(main, 393, ("B" + std::to_string(n++)).c_str(), s.x2, s.y2);
+            if (Goto* g = a->AddGoto(b, "Next", 0))
+                g->SetFlags(s.stub);
+        }
+        ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+    }
+    EditChild* pane = Open(path);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(), PngPath("lines.png")));
+    PaneGotoView view(pane, pane->GetGrid(), pane->GetUnitScale(), pane->GetPageMetrics());
+    int n = 0;
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(s.name);
+        PowerBlock* a = pane->GetPage()->FindPowerBlock(("A" + std::to_string(n)).c_str());
+        PowerBlock* b = pane->GetPage()->FindPowerBlock(("B" + std::to_string(n++)).c_str());
+        ASSERT_TRUE(a && b && !a->gotos.empty());
+        Goto* g = a->gotos.front();
+        std::int32_t sx, sy, w, tx, ty, l1 = 0, l2 = 0;
+        view.GetOutputBoxAnchor(a, "Next", sx, sy, w);
+        view.GetBlockAnchor(b, tx, ty, l1, l2);
+        ASSERT_GT(w, 0);
+        std::vector<Seg> want;
+        if (s.stub) {
+            want = {{sx, sy, sx + w + 18, sy}};
+        } else {
+            std::int32_t in = std::max(l1, l2) + 8;
+            if (in <= 10 || (std::abs(ty - sy) < 32 && sx < tx && tx - sx < 96))
+                in = 10;
+            const std::int32_t out = w + 10; // two outputs shown: never the short lead-out
+            const std::int32_t x1 = sx + out, x2 = tx - in;
+            want.push_back({x2, ty, tx, ty});
+            ASSERT_EQ(x1 > x2, s.run != 0);
+            if (x1 <= x2) {
+                const std::int32_t xm = x1 + (x2 - x1) / 2;
+                want.insert(want.end(), {{xm, ty, x2, ty}, {xm, sy, xm, ty}, {x1, sy, xm, sy}});
+            } else {
+                const RECT S = view.BlockRectAt(a->x, a->y), T = view.BlockRectAt(b->x, b->y);
+                EXPECT_EQ(S.bottom + 10 <= T.top ? 1 : T.bottom + 10 < S.top ? 2 : 3, s.run);
+                const std::int32_t y = S.bottom + 10 <= T.top  ? S.bottom + (T.top - S.bottom) / 2
+                                       : T.bottom + 10 < S.top ? T.bottom + (S.top - T.bottom) / 2
+                                                               : std::max(S.bottom, T.bottom) + 10;
+                want.insert(want.end(), {{x2, y, x2, ty}, {x1, y, x2, y}, {x1, sy, x1, y}});
+            }
+            want.push_back({sx, sy, x1, sy});
+        }
+        std::vector<Seg> got;
+        for (const Segment* seg : g->segments)
+            got.push_back({seg->fromX, seg->fromY, seg->toX, seg->toY});
+        EXPECT_EQ(got, want);
+        // Each segment and its joint shown; a label for the labelled stub only.
+        for (const Segment* seg : g->segments) {
+            EXPECT_NE(pane->FindDisplayObject(seg, LineSegmentDisplayClass), nullptr);
+            EXPECT_NE(pane->FindDisplayObject(seg, LineJointDisplayClass), nullptr);
+        }
+        EXPECT_EQ(pane->FindDisplayObject(g, LineLabelDisplayClass) != nullptr, s.stub == GotoLabelledStub);
     }
 }
