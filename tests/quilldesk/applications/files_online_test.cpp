@@ -436,4 +436,46 @@ TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
     win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_states.png");
 }
 
+// An application name the server lists is outside input: one that holds a path ("../") is
+// refused by the application record before anything is opened, whether chosen in Open or
+// taken from a recent-files entry, and no program file lands outside the program folder.
+TEST_F(FileCommands, AServerNameThatIsAPathIsNotOpened)
+{
+    Start();
+    NewApp("Escaped");
+    Command(CM_FILECLOSE);
+    for (const char* cls : {"APPLICATION", "APPPROFILE"})
+        for (const std::string& dn : server().Values(std::string("(&(objectClass=") + cls + ")(appname=Escaped))", "dn"))
+            ASSERT_TRUE(server().Apply("dn: " + dn + "\nchangetype: modify\nreplace: appname\nappname: ../Escaped\n"));
+    const LONG id = std::atol(server().Values("(&(objectClass=APPLICATION)(appname=../Escaped))", "appid").at(0).c_str());
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    } cases[] = {
+        {"the chooser", [&] {
+             Choose("../Escaped");
+             Command(CM_FILEOPEN);
+         }},
+        {"a recent-files entry", [&] {
+             Frame()->AddRecentFile(("../Escaped|" + std::to_string(id) + "|1").c_str());
+             Command(CM_RECENTFILE0);
+         }},
+    };
+    for (const Case& c : cases) {
+        win::test::ClearMessageBoxes();
+        win::test::AnswerNextMessageBox(IDOK);
+        c.open();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"The application name '../Escaped' cannot be used as the name of its "
+                                                    "program file.\nNames may not hold '/', '\\', ':', '..' or "
+                                                    "control characters."})
+            << c.how;
+        EXPECT_EQ(Controller()->GetUserAppCount(), 0) << c.how;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "Escaped.ed")) << c.how;
+        // Not locked on the server either: it can still be opened once it has a usable name.
+        EXPECT_EQ(server().Values("(&(objectClass=APPLICATION)(appname=../Escaped))", "lockinguser"),
+                  std::vector<std::string>{}) << c.how;
+    }
+}
+
 } // namespace
