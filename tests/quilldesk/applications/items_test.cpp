@@ -98,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"NameInUse",
                 [](ItemTest& t, VZSoftRec&) { static_cast<VoiceItemAdd&>(t).App().symbols.push_back("Prompt"); },
                 FALSE, false, {}, "could not add the voice item"},
+        // The block made for the symbol goes again (the sanitizer build checks for leaks).
+        AddCase{"NameTheEngineRefuses",
+                [](ItemTest&, VZSoftRec& r) { VZFieldValue(VZVoiceItem::kName, &r).SetText(std::string(60, 'p').c_str()); },
+                FALSE, false, {}, "could not add the voice item"},
         AddCase{"NoControllerForTheServer", [](ItemTest&, VZSoftRec&) { VZItemServer::Set(nullptr); }, FALSE, false,
                 {}, "could not add the voice item"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -224,6 +228,15 @@ TEST_F(FaxItemTest, AFailedCheckFailsSilentlyAndAFailedServerAddLeavesNoSymbol)
     auto refused = NewItem<VZFaxItem>("Refused", 2, "a", "b");
     EXPECT_FALSE(refused->Add());
     EXPECT_EQ(qpfFindSymbol("Refused"), nullptr);
+
+    // A name the engine refuses: both blocks made for it go again.
+    server.answer = 0;
+    server.calls.clear();
+    auto unnamed = NewItem<VZFaxItem>(std::string(60, 'f').c_str(), 3, "a", "b");
+    EXPECT_FALSE(unnamed->Add());
+    EXPECT_EQ(unnamed->GetSymbol(), nullptr);
+    EXPECT_TRUE(server.calls.empty());
+    EXPECT_EQ(qpfGetTreeSize(qpfSymVoiceFaxItem), 0);
 }
 
 TEST_F(FaxItemTest, ASymbolWithoutConfirmationBlockGetsOne)
