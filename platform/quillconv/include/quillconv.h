@@ -6,8 +6,8 @@
 // QuillconvWavToVoiceblk(wav, block, coding, gainDb, options, layout)
 //   coding   1 G.711 mu-law, 2 G.711 A-law (the telephone network's coding on the server's lines)
 //   gainDb   level change in whole decibels before coding, -24..24; 0 leaves the level alone
-//   options  bit 31: other sample rates are converted to 8 kHz (else refused with 43875)
-//            bit 30: several channels are mixed down to one (else refused with 43875)
+//   options  bit 31: other sample rates are converted to 8 kHz (else refused)
+//            bit 30: several channels are mixed down to one (else refused)
 //            bits 16-23: longest accepted recording in minutes, 0 for no limit
 //            every other bit must be 0
 //   layout   1, the voice block layout below
@@ -59,7 +59,8 @@ enum : int {
     QUILLCONV_TIFF_TOO_MANY_PAGES = 43840,   // more than 500 pages
     QUILLCONV_TIFF_SAMPLE_LAYOUT = 43841,    // samples that are not unsigned integers in one plane
 
-    // WAV files.
+    // WAV files. QuillconvWavToVoiceblk answers 43875 for every WAV it refuses; the readers of
+    // quillconv/blocks.h tell the reason apart.
     QUILLCONV_WAV_UNSUPPORTED = 43875,  // not a WAV, a coding that cannot be decoded, or a rate
                                         // or channel count the options do not allow
     QUILLCONV_WAV_DAMAGED = 43876,      // its sound data is shorter than its header says

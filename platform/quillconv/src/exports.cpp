@@ -28,6 +28,14 @@ bool WriteFileAtomically(const std::string& path, std::span<const unsigned char>
 
 namespace {
 
+// The library knows one answer for a WAV that cannot become a voice item; a damaged, empty or
+// too long one is such a WAV too, and the user is told so rather than to check the connection.
+int AsTheLibraryReadsIt(int rc) {
+    return rc == QUILLCONV_WAV_DAMAGED || rc == QUILLCONV_WAV_TOO_LONG || rc == QUILLCONV_WAV_EMPTY
+               ? QUILLCONV_WAV_UNSUPPORTED
+               : rc;
+}
+
 int Finish(int rc, const char* blockFile, const Bytes& block) {
     if (rc) return rc;
     return WriteFileAtomically(blockFile, block) ? QUILLCONV_OK : QUILLCONV_OUTPUT_FAILED;
@@ -44,7 +52,7 @@ extern "C" int QuillconvWavToVoiceblk(const char* wavFile, const char* blockFile
     if (!wavFile || !*wavFile || !blockFile || !*blockFile) return QUILLCONV_BAD_ARGUMENT;
     Bytes block;
     int rc = WavFileToVoiceBlock(wavFile, VoiceOptions{coding, gainDb, options, layout}, block);
-    return Finish(rc, blockFile, block);
+    return Finish(AsTheLibraryReadsIt(rc), blockFile, block);
 }
 
 extern "C" int QuillconvTiff2Faxblk(const char* tiffFile, const char* blockFile, int coding) {

@@ -106,7 +106,8 @@ struct RefusalCase {
     const char* name;
     std::function<void(const TempFolder&)> make;  // writes in.wav
     std::uint32_t options;
-    int expected;
+    int expected;    // what the library is answered
+    int reason = 0;  // what the reader says, when it says more
 };
 
 void Truncate(const std::string& path, std::size_t keep) {
@@ -122,6 +123,11 @@ TEST_P(VoiceRefusal, GivesItsCodeAndLeavesNoBlock) {
     GetParam().make(dir);
     WriteAll(dir.Path("out.vbk"), {'o', 'l', 'd'});  // an older block survives a failure
     EXPECT_EQ(Convert(dir.Path("in.wav"), dir.Path("out.vbk"), GetParam().options), GetParam().expected);
+    if (GetParam().reason) {
+        Bytes block;
+        EXPECT_EQ(WavFileToVoiceBlock(dir.Path("in.wav"), VoiceOptions{2, 0, GetParam().options, 1}, block),
+                  GetParam().reason);
+    }
     EXPECT_EQ(ReadAll(dir.Path("out.vbk")), (Bytes{'o', 'l', 'd'}));
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
         EXPECT_TRUE(entry.path().filename() == "in.wav" || entry.path().filename() == "out.vbk") << entry.path();
@@ -133,13 +139,13 @@ const RefusalCase kRefusals[] = {
          WriteWav(d.Path("in.wav"), TestSound(8000, 1, 1), 8000, 1, SF_FORMAT_PCM_16);
          Truncate(d.Path("in.wav"), 5000);
      },
-     kLibraryOptions, QUILLCONV_WAV_DAMAGED},
+     kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_DAMAGED},
     {"CutInsideTheHeader",
      [](const TempFolder& d) {
          WriteWav(d.Path("in.wav"), TestSound(8000, 1, 1), 8000, 1, SF_FORMAT_PCM_16);
          Truncate(d.Path("in.wav"), 30);
      },
-     kLibraryOptions, QUILLCONV_WAV_DAMAGED},
+     kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_DAMAGED},
     {"NotAudio",
      [](const TempFolder& d) { WriteAll(d.Path("in.wav"), Bytes(4000, 'x')); },
      kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED},
@@ -160,10 +166,10 @@ const RefusalCase kRefusals[] = {
      0x40320000, QUILLCONV_WAV_UNSUPPORTED},
     {"NoSound",
      [](const TempFolder& d) { WriteWav(d.Path("in.wav"), {}, 8000, 1, SF_FORMAT_PCM_16); },
-     kLibraryOptions, QUILLCONV_WAV_EMPTY},
+     kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_EMPTY},
     {"LongerThanTheLimit",
      [](const TempFolder& d) { WriteWav(d.Path("in.wav"), std::vector<std::int16_t>(61 * 8000, 100), 8000, 1, SF_FORMAT_PCM_16); },
-     0xC0010000, QUILLCONV_WAV_TOO_LONG},
+     0xC0010000, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_TOO_LONG},
     {"Missing", [](const TempFolder&) {}, kLibraryOptions, QUILLCONV_INPUT_UNREADABLE},
     {"UnknownOptionBit",
      [](const TempFolder& d) { WriteWav(d.Path("in.wav"), TestSound(8000, 1, 0.2), 8000, 1, SF_FORMAT_PCM_16); },

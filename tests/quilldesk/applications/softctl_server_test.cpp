@@ -226,10 +226,14 @@ TEST_F(ServerItemsTest, AWavAndAFaxTiffAreImportedAndAnUnsupportedWavIsSaid)
     EXPECT_EQ(Stored(20002), "QVBK");
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 
-    // A file the converter does not take: 8110 for a WAV, 8106 for a TIF; the record stays.
+    // A file the converter does not take: 8110 for a WAV, a cut one too, 8106 for a TIF; the
+    // record stays.
+    fs::copy_file(temp / "greeting.wav", temp / "cut.wav");
+    fs::resize_file(temp / "cut.wav", fs::file_size(temp / "greeting.wav") / 2);
     EXPECT_EQ(Import(&VZWinApp::ImportVoiceItem, Item(false, 0), temp / "notes.wav"), 1);
+    EXPECT_EQ(Import(&VZWinApp::ImportVoiceItem, Item(false, 0), temp / "cut.wav"), 1);
     EXPECT_EQ(Import(&VZWinApp::ImportFaxItem, Item(true, 0), temp / "notes.wav"), 1);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(8110), Text(8106)}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(8110), Text(8110), Text(8106)}));
     EXPECT_EQ(Stored(1), "QVBK");
 
     // The spoken name: made on first use as item 9999, then imported.
