@@ -165,7 +165,7 @@ TEST_F(MediaTest, ImportsConvertIntoAPrivateTemporaryFileThatNeverStays) {
     EXPECT_EQ(head(StoredRecord(id, 8)), "QVBK");
     EXPECT_TRUE(TempIsEmpty());
 
-    // Files the converter refuses: a format it does not take is 71, any other failure 57.
+    // Files the converter refuses (a cut WAV among them) are 71; any other failure is 57.
     std::ofstream(dir_ / "text.wav") << "not a wave";
     std::ofstream(dir_ / "text.tif") << "not a tiff";
     std::ofstream(dir_ / "short.wav", std::ios::binary) << wav.substr(0, wav.size() - 100);
@@ -173,7 +173,8 @@ TEST_F(MediaTest, ImportsConvertIntoAPrivateTemporaryFileThatNeverStays) {
         const char* file;
         bool isWav;
         int expected;
-    } cases[] = {{"text.wav", true, 71}, {"text.tif", false, 71}, {"short.wav", true, 57}, {"missing.tif", false, 57}};
+    } cases[] = {{"text.wav", true, 71}, {"text.tif", false, 71}, {"short.wav", true, 71}, {"missing.wav", true, 57},
+                 {"missing.tif", false, 57}};
     for (const auto& c : cases) {
         fs::path file = dir_ / c.file;
         int rc = c.isWav ? VZImportVoiceItem(1, id, &voice8, file.c_str()) : VZImportFaxItem(1, id, &fax3, file.c_str());
