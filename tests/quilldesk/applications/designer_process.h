@@ -24,6 +24,13 @@
 #include <thread>
 #include <vector>
 
+// A variable of the environment, empty when unset (how a child test learns its part).
+inline std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 struct DesignerProcess {
     pid_t pid = -1;
     std::string cmdline;  // NULs read as blanks

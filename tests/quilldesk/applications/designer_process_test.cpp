@@ -5,6 +5,7 @@
 // which the test reads. Then the version gate of the designer started in this process.
 #include "designer_process.h"
 
+#include "canvas/canvaspanes.h"
 #include "model/uiprog.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,34 @@ TEST_F(DesignerProgram, AnEmptyLineStartsInLocalModeAndOffersNoRecovery)
     EXPECT_TRUE(std::filesystem::exists(PicturePath("designer_process_local.png")));
 }
 
-// The server's version decides the title, whether the designer calls the server current and
-// which blocks its palette offers (Custom Commands since 1.06.04).
+// The designer process of the gate test: started with its launch line in the environment and
+// the session in the pipe, it writes its title, whether it calls the server current, whether
+// it leaves out Custom Commands (415) and whether its palette offers 415 and Menu (402), then
+// ends as the user ends it.
+TEST(GateChild, ReportsWhatTheServerVersionMeans)
+{
+    const std::string report = Env("QUILL_GATE_REPORT");
+    if (report.empty()) GTEST_SKIP() << "started only by the gate test";
+    InstallCanvasPanes();
+    InstallWinApp();
+    const std::string line = Env("QUILL_GATE_LINE");
+    UIApp app("Quillmaker", nullptr, nullptr, line.c_str(), SW_SHOW);
+    app.InitInstance();
+    win::test::ProcessEvents();
+    auto* controller = dynamic_cast<VZWinApp*>(VZController::Get());
+    ASSERT_NE(controller, nullptr);
+    char title[256] = "";
+    GetWindowText(app.GetMainFrame()->GetHandle(), title, sizeof title);
+    std::ofstream(report) << title << "\n"
+                          << controller->IsServerVersionSupported() << controller->IsBlockTypeUnsupported(415)
+                          << (PaletteIconSet::FindIconByType(415) != nullptr)
+                          << (PaletteIconSet::FindIconByType(402) != nullptr) << "\n";
+    app.GetMainFrame()->SendMessage(WM_CLOSE);
+    win::test::ProcessEvents();
+}
+
+// The server's version decides, in the designer process, the title, whether the server is
+// current and which blocks the palette offers (Custom Commands since 1.06.04).
 TEST_F(DesignerProgram, AServerBelow1_06_04IsGated)
 {
     auto setVersion = [&](const std::string& version) {
@@ -72,22 +99,23 @@ TEST_F(DesignerProgram, AServerBelow1_06_04IsGated)
     };
     struct Case {
         const char* version;
-        bool supported;
-    } cases[] = {{"1.06.04", true}, {"1.06 d", true}, {"1.06.03", false}, {"1.06 b", false}};
+        const char* report;  // supported, 415 left out, 415 offered, 402 offered
+    } cases[] = {{"1.06.04", "1011"}, {"1.06 d", "1011"}, {"1.06.03", "0101"}, {"1.06 b", "0101"}};
+    const std::filesystem::path report = dir_ / "gate-report.txt";
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     for (const Case& c : cases) {
         ASSERT_TRUE(setVersion(c.version)) << server().failure();
-        Start();
-        ASSERT_NE(Controller(), nullptr);
-        char title[256] = "";
-        GetWindowText(Frame()->GetHandle(), title, sizeof title);
-        EXPECT_EQ(std::string(title), std::string("Quillmaker - test-system (Tessavone Server Version ") + c.version + ")");
-        EXPECT_EQ(Controller()->IsServerVersionSupported(), c.supported ? 1 : 0) << c.version;
-        EXPECT_EQ(Controller()->IsBlockTypeUnsupported(415), c.supported ? 0 : 1) << c.version;
-        EXPECT_EQ(PaletteIconSet::FindIconByType(415) != nullptr, c.supported) << c.version;
-        EXPECT_NE(PaletteIconSet::FindIconByType(402), nullptr) << c.version;
-        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
-        Stop();
-        NewSession();
+        std::filesystem::remove(report);
+        DesignerProcess p = SpawnDesigner(exe, {exe, "--gtest_filter=GateChild.*"}, Handover(),
+                                          {"QUILL_GATE_REPORT=" + report.string(), "QUILL_GATE_LINE=" + LaunchLine()},
+                                          Errors());
+        ASSERT_GT(p.pid, 0);
+        const int status = WaitForDesigner(p.pid, 120);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.version << "\n" << ReadFile(Errors());
+        EXPECT_EQ(ReadFile(report), std::string("Quillmaker - test-system (Tessavone Server Version ") + c.version +
+                                        ")\n" + c.report + "\n");
+        ExpectNothingSecret(p, Errors());
+        NewSession();  // the designer that ended closed its session
     }
     ASSERT_TRUE(setVersion("1.06.04"));
 }

@@ -20,12 +20,6 @@ namespace {
 constexpr const char kSettings[] = "[Main]\nAuto Name=TRUE\nAuto Save Enabled=TRUE\nAuto Save Interval=1\n";
 constexpr const char kNote[] = "Open from 8 to 6";
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // The texts of a page's notes.
 std::vector<std::string> Notes(Page* page)
 {
