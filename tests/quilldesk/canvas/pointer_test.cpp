@@ -590,3 +590,105 @@ TEST_F(PointerTest, XorShapesDrawnAndRemovedLeaveEveryPixel)
     }
     EXPECT_EQ(pane->PointerMode(), 0);
 }
+
+// Two blocks dragged to the left edge: the leftmost lands at 20 and the distance stays,
+// also when both lay beyond 1000 units (the true minimum, not a fixed start of 1000).
+TEST_F(PointerTest, BlocksDraggedPastTheLeftEdgeLandAtTwenty)
+{
+    PowerBlock* welcome = BlockNamed("Welcome");
+    PowerBlock* menu = BlockNamed("Menu");
+    pane->SetZoom(35, true); // room for blocks beyond 1000 units
+    for (std::int32_t left : {340, 1100}) {
+        SCOPED_TRACE(left);
+        welcome->MoveTo(left, 68);
+        menu->MoveTo(left + 340, 68);
+        pane->Rebuild();
+        win::test::ProcessEvents();
+        pane->ClearSelection();
+        Click(IconOf("Welcome"));
+        const POINT from = IconOf("Menu");
+        Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | MK_SHIFT);
+        Mouse(WM_MOUSEMOVE, POINT{from.x - 10, from.y}, MK_LBUTTON);
+        ASSERT_EQ(pane->PointerMode(), 2);
+        Mouse(WM_MOUSEMOVE, POINT{2, from.y}, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, POINT{2, from.y});
+        EXPECT_EQ(welcome->x, 20);
+        EXPECT_EQ(menu->x - welcome->x, 340);
+        EXPECT_EQ(menu->y, welcome->y);
+    }
+}
+
+// Two page windows on one page: a deleted block leaves the selection of both, and closing a
+// window in the middle of its drag ends the drag, so the other window drags as before.
+TEST_F(PointerTest, TwoPageWindowsShareDeletionsAndAClosedOneEndsItsDrag)
+{
+    auto* first = dynamic_cast<EditMDI*>(pane->GetParentO());
+    EditMDI* second = Frame()->OpenPageWindow(pane->GetProgram(), pane->GetPage());
+    win::test::ProcessEvents();
+    ASSERT_TRUE(first && second);
+    auto* other = dynamic_cast<EditChild*>(second->FindPane(PanePage));
+    ASSERT_NE(other, nullptr);
+    PowerBlock* goodbye = BlockNamed("Goodbye");
+    for (EditChild* p : {pane, other})
+        ASSERT_TRUE(p->SelectObject(goodbye, true, 1));
+    Frame()->NotifyObjectChanged(goodbye, 3, 3);
+    EXPECT_FALSE(pane->IsSelected(goodbye));
+    EXPECT_FALSE(other->IsSelected(goodbye));
+    Frame()->NotifyObjectChanged(goodbye, 4, 3);
+
+    // An outline drag of two blocks in the second window, which then closes.
+    HWND otherHwnd = other->GetHandle();
+    auto iconIn = [](EditChild* p, PowerBlock* b) {
+        const RECT r = static_cast<PowerBlockObject*>(p->FindDisplayObject(b, BlockDisplayClass))->iconBox;
+        std::int32_t x, y;
+        p->LogicalToDevice((r.left + r.right) / 2, (r.top + r.bottom) / 2, x, y);
+        return POINT{x, y};
+    };
+    const POINT a = iconIn(other, BlockNamed("Welcome")), b = iconIn(other, BlockNamed("Menu"));
+    win::test::Mouse(otherHwnd, WM_LBUTTONDOWN, a.x, a.y, MK_LBUTTON);
+    win::test::Mouse(otherHwnd, WM_LBUTTONUP, a.x, a.y);
+    win::test::Mouse(otherHwnd, WM_LBUTTONDOWN, b.x, b.y, MK_LBUTTON | MK_SHIFT);
+    win::test::Mouse(otherHwnd, WM_MOUSEMOVE, b.x + 20, b.y + 20, MK_LBUTTON);
+    win::test::ProcessEvents();
+    ASSERT_EQ(other->PointerMode(), 2);
+    ASSERT_EQ(TheBandList().Pane(), other);
+    second->CloseWindow();
+    win::test::ProcessEvents();
+    ASSERT_EQ(Frame()->GetPageWindows().size(), 1u);
+    EXPECT_EQ(TheBandList().Pane(), nullptr);
+    EXPECT_EQ(TheDragInfo.source, nullptr);
+
+    // The first window (now smaller) drags a block and the note with outlines as before.
+    Frame()->ActivatePageWindow(first);
+    win::test::ProcessEvents();
+    PowerBlock* welcome = BlockNamed("Welcome");
+    VZTextUI* note = pane->GetPage()->textNotes.front();
+    const std::int32_t y0 = welcome->y, top0 = note->top;
+    Click(NoteCentre());
+    const POINT from = IconOf("Welcome");
+    Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | MK_SHIFT);
+    Mouse(WM_MOUSEMOVE, POINT{from.x, from.y + 10}, MK_LBUTTON);
+    EXPECT_EQ(TheBandList().Pane(), pane);
+    EXPECT_EQ(TheBandList().Count(), 2u);
+    Mouse(WM_MOUSEMOVE, POINT{from.x, from.y + 60}, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, POINT{from.x, from.y + 60});
+    EXPECT_GT(welcome->y, y0);
+    EXPECT_EQ(note->top - top0, welcome->y - y0);
+}
+
+// The editor's font: the note's height times the zoom, truncated toward zero, never below
+// one pixel; a note without a height takes the default.
+TEST(NoteEditorFont, ScalesWithTheZoomAndKeepsOnePixel)
+{
+    struct Case {
+        int size, zoom;
+        LONG want;
+    };
+    const Case cases[] = {{-15, 100, -15}, {-15, 35, -5}, {15, 35, -5}, {-1, 35, -1}, {-2, 35, -1}, {0, 100, -13}};
+    for (const Case& c : cases) {
+        VZTextUI note;
+        note.hasFont = true;
+        note.font = TextNoteFont{"Arial", c.size, 400, 0};
+        EXPECT_EQ(TextNoteFontHandle(note, c.zoom).Height(), c.want) << c.size << " at " << c.zoom;
+    }
+}
