@@ -83,6 +83,22 @@ public:
     }
 };
 
+// Keys typed while the client itself has the focus (no child holds it) become the client's
+// key messages, so the program's loop sees them (its accelerators), as with any window;
+// Qt's scroll area would otherwise take the arrow and page keys to scroll itself.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, HWND client) : QObject(parent), client_(client) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* area = qobject_cast<QMdiArea*>(watched);
+        return area && area->hasFocus() && ForwardInput(client_, area, e);
+    }
+
+private:
+    HWND client_;
+};
+
 // Tiles or cascades the children that are shown and not minimised (and, with
 // MDITILE_SKIPDISABLED, enabled): a maximised child is restored first. Tiling horizontally
 // stacks them full width from top to bottom; vertically it sets them side by side, full
@@ -197,6 +213,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 QWidget* MakeArea(HWND hwnd, const CREATESTRUCT&, QWidget* parent) {
     auto* area = new QMdiArea(parent);
+    area->installEventFilter(new KeyFilter(area, hwnd));
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A click on a sub-window (or Qt's own switching) activates through the MDI messages.

@@ -182,3 +182,27 @@ TEST_F(MdiTest, TilingAndCascadingHonourTheirFlags) {
 }
 
 } // namespace
+
+namespace {
+
+// With no child (or the client itself focused), keys are the client's key messages, as the
+// program's message loop reads them; the client does not scroll itself with them.
+TEST_F(MdiTest, KeysOnTheClientItselfAreItsKeyMessages) {
+    SetFocus(client);
+    win::test::ProcessEvents();
+    ASSERT_EQ(GetFocus(), client);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    for (int vk : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME}) {
+        win::test::Key(client, vk, 0, nullptr, true, false);
+        ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << vk;
+        EXPECT_EQ(msg.hwnd, client);
+        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(vk));
+        win::test::Key(client, vk, 0, nullptr, false, true);
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
+} // namespace

@@ -137,3 +137,208 @@ TEST_F(FrameCommands, ExitClosesTheMainWindow)
 }
 
 } // namespace
+
+#include "recording_controller.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <map>
+
+namespace {
+
+// The commands that reach the frame's window, held there so that no handler runs: which
+// handler an id reaches is the frame's table's answer (EveryIdReachesTheHandlerItsRowNames).
+std::vector<UINT> g_arrived;
+WNDPROC g_frameProc = nullptr;
+LRESULT CALLBACK HoldCommands(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_COMMAND) {
+        g_arrived.push_back(LOWORD(wp));
+        return 0;
+    }
+    return CallWindowProc(g_frameProc, h, msg, wp, lp);
+}
+
+// The real designer's menu bar, keys and tool bar, used as a user uses them, in two states:
+// as it starts without an application controller, and with one whose active application
+// has one PowerBlock selected.
+class CommandRoutes : public FrameTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            controller = new RecordingController;
+            VZController::Set(controller); // the application object deletes it at exit
+        }
+        Start("[Quillmaker Past Programs Opened]\nLast Opened 1=Alpha|1|0\n");
+        ASSERT_NE(Frame(), nullptr);
+        if (controller) {
+            // As the real controller does when it is made, it keeps the command state.
+            VZCmdInterface::SetCommandHandler(&handler);
+            controller->active = true;
+            controller->app.kind = 1;
+            controller->app.count = 1;
+            VZRefreshCommands();
+        }
+        g_frameProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(Frame()->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HoldCommands)));
+        g_arrived.clear();
+    }
+    void TearDown() override
+    {
+        if (Frame() && Frame()->GetHandle())
+            SetWindowLongPtr(Frame()->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+        FrameTest::TearDown();
+        VZController::Set(nullptr);
+        if (VZCmdInterface::GetCommandHandler() == &handler) VZCmdInterface::SetCommandHandler(nullptr);
+    }
+    // What arrived since the last call.
+    std::vector<UINT> Arrived()
+    {
+        win::test::ProcessEvents();
+        std::vector<UINT> out;
+        out.swap(g_arrived);
+        return out;
+    }
+    // The frame answers an id through the entry of its own table (whose handler the row
+    // names), or passes the MDI client's commands on to the client.
+    void ExpectAnswered(UINT id)
+    {
+        const CommandRow* row = FindCommandRow(id);
+        ASSERT_NE(row, nullptr) << id;
+        TEventInfo info(TEventInfo::Command, id);
+        if (!row->handler) {
+            EXPECT_TRUE(Frame()->GetClientWindow()->Find(info)) << id;
+            return;
+        }
+        ASSERT_TRUE(Frame()->Find(info)) << id;
+        TEventInfo own(TEventInfo::Command, id);
+        ASSERT_TRUE(owl::SearchEntries(UIMDIFrame::CommandTableEntries(), own)) << id;
+        EXPECT_EQ(info.Entry, own.Entry) << id;
+    }
+    QMenuBar* QtBar() const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* bar = top->findChild<QMenuBar*>(); bar && top->isVisible()) return bar;
+        return nullptr;
+    }
+    // Opens the popup as a click on it does, then chooses each item of it in turn (nested
+    // popups opened first): an item that is offered sends its id, a grayed one nothing.
+    void ChooseEveryItem(QMenu* qmenu, HMENU menu)
+    {
+        emit qmenu->aboutToShow();
+        win::test::ProcessEvents();
+        const QList<QAction*> actions = qmenu->actions();
+        ASSERT_EQ(actions.size(), GetMenuItemCount(menu));
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions[i]->isSeparator()) continue;
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                ASSERT_NE(actions[i]->menu(), nullptr);
+                ChooseEveryItem(actions[i]->menu(), sub);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menu, i);
+            const bool grayed = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED;
+            EXPECT_EQ(actions[i]->isEnabled(), !grayed) << id;
+            // The layer's Qt menu delivers what a click delivers: nothing for a grayed item.
+            if (actions[i]->isEnabled()) actions[i]->trigger();
+            std::vector<UINT> got = Arrived();
+            if (grayed) {
+                EXPECT_TRUE(got.empty()) << id;
+                ++grayedItems;
+            } else {
+                EXPECT_EQ(got, std::vector<UINT>{id}) << id;
+                ExpectAnswered(id);
+                ++offeredItems;
+            }
+        }
+    }
+    RecordingController* controller = nullptr;
+    VZCommandHandler handler;
+    int offeredItems = 0, grayedItems = 0;
+};
+
+TEST_P(CommandRoutes, EveryItemKeyAndButtonReachesItsHandlerOrIsHeldBackWhileGrayed)
+{
+    HMENU bar = Frame()->GetMenu();
+    QMenuBar* qbar = QtBar();
+    ASSERT_NE(qbar, nullptr);
+    const QList<QAction*> popups = qbar->actions();
+    ASSERT_EQ(popups.size(), GetMenuItemCount(bar));
+    for (int i = 0; i < popups.size(); ++i) {
+        ASSERT_NE(popups[i]->menu(), nullptr);
+        ChooseEveryItem(popups[i]->menu(), GetSubMenu(bar, i));
+    }
+    EXPECT_EQ(offeredItems + grayedItems, 64); // the 63 items and the recent file
+    // Without a controller only Exit, the recent file's, Tile, Cascade, the help items and
+    // the options stay offered; with one most commands are.
+    EXPECT_FALSE(GetMenuState(bar, CM_FILEEXIT, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(!(GetMenuState(bar, CM_FILENEW, MF_BYCOMMAND) & MF_GRAYED), GetParam());
+    EXPECT_EQ(!(GetMenuState(bar, CM_RECENTFILE0, MF_BYCOMMAND) & MF_GRAYED), GetParam());
+    EXPECT_EQ(!(GetMenuState(bar, CM_EDITRENAME, MF_BYCOMMAND) & MF_GRAYED), GetParam());
+    EXPECT_TRUE(GetMenuState(bar, CM_REROUTELINE, MF_BYCOMMAND) & MF_GRAYED); // a block, not a line
+
+    // Every key of "KEYS", pressed as the program's message loop reads it: the command of a
+    // grayed item is held back, every other arrives.
+    HACCEL keys = LoadAccelerators(GetModuleHandle(nullptr), "KEYS");
+    ASSERT_NE(keys, nullptr);
+    std::vector<ACCEL> entries(static_cast<std::size_t>(CopyAcceleratorTable(keys, nullptr, 0)));
+    CopyAcceleratorTable(keys, entries.data(), static_cast<int>(entries.size()));
+    DestroyAcceleratorTable(keys);
+    ASSERT_EQ(entries.size(), 29u);
+    std::map<UINT, bool> keyArrived;
+    for (const ACCEL& a : entries) {
+        win::test::Key(Frame()->GetHandle(), a.key, (a.fVirt & FCONTROL) ? MK_CONTROL : 0);
+        MSG msg;
+        for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+            if (!app->ProcessAppMsg(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        const UINT state = GetMenuState(bar, a.cmd, MF_BYCOMMAND);
+        const bool held = state != 0xFFFFFFFF && (state & MF_GRAYED);
+        std::vector<UINT> got = Arrived();
+        if (held) {
+            EXPECT_TRUE(got.empty()) << a.cmd;
+        } else {
+            EXPECT_EQ(got, std::vector<UINT>{a.cmd}) << a.cmd << " key " << a.key;
+            ExpectAnswered(a.cmd);
+        }
+        keyArrived[a.cmd] = keyArrived[a.cmd] || !got.empty();
+    }
+    // Keys without an item (Esc, the arrows, Home) always arrive; F1 always; Ctrl+N and
+    // Ctrl+S only with a controller's application; Ctrl+R never while no line is selected.
+    for (UINT id : {4201u, 4241u, 4242u, 4243u, 4244u, 4245u, 4246u, 4160u}) EXPECT_TRUE(keyArrived[id]) << id;
+    EXPECT_EQ(keyArrived[CM_FILENEW], GetParam());
+    EXPECT_EQ(keyArrived[CM_FILESAVE], GetParam());
+    EXPECT_FALSE(keyArrived[CM_REROUTELINE]);
+
+    // Every button of the tool bar, clicked: an enabled one sends its id, a disabled one
+    // nothing; a button and the menu item of its id agree.
+    IconBoxChild* strip = Frame()->GetToolBar();
+    ASSERT_NE(strip, nullptr);
+    int buttons = 0;
+    for (TWindow* child : strip->GetChildren()) {
+        const UINT id = static_cast<UINT>(GetDlgCtrlID(child->GetHandle()));
+        const bool enabled = strip->GetToolBar()->IsButtonEnabled(id);
+        EXPECT_EQ(enabled, !(GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED)) << id;
+        win::test::Mouse(child->GetHandle(), WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+        win::test::Mouse(child->GetHandle(), WM_LBUTTONUP, 5, 5);
+        std::vector<UINT> got = Arrived();
+        if (enabled) {
+            EXPECT_EQ(got, std::vector<UINT>{id}) << id;
+            ExpectAnswered(id);
+        } else {
+            EXPECT_TRUE(got.empty()) << id;
+        }
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designer, CommandRoutes, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithAController" : "WithoutAController"; });
+
+} // namespace
