@@ -6,6 +6,7 @@
 #include "vzui/iconbox.h"
 #include "vzui/statusline.h"
 #include "vzui/uimdiclient.h"
+#include "vzplt/palettemdi.h"
 
 #include <quillcore.h>
 
@@ -784,6 +785,83 @@ TEST_F(FrameWindows, CodeOneBringsAGotoTheEngineMadeIntoEveryWindowOnce)
         EXPECT_EQ(changes[1].kind, 4);
         EXPECT_EQ(changes[1].object, begin);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Code 6: the palette empties and shows the program named again, whichever it showed;
+// code 11: every program named reloads its imported applications from the engine.
+TEST_F(FrameWindows, EngineCodesSixAndElevenActOnTheProgramNamed)
+{
+    Program* alpha = Open(MakeProgramFile("alpha.ed"));
+    Frame()->OpenPageWindow(alpha, alpha->FindPage("Sub"));
+    Program* beta = Open(MakeProgramFile("beta.ed"));
+    ASSERT_NE(alpha, beta);
+    PaletteMDI* palette = Frame()->GetCurrentPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->GetProgram(), beta);
+
+    qpfNotifyPaletteRecord groups{alpha->handle, 3};
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineGroupsChanged, &groups), 0);
+    EXPECT_EQ(palette->GetProgram(), alpha);
+    qpfNotifyPaletteRecord nobody{nullptr, 3};
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineGroupsChanged, &nobody), 0);
+    EXPECT_EQ(palette->GetProgram(), alpha);
+
+    // A library the engine builds from a third program, imported into alpha behind the
+    // designer's back: the notice brings its group in, alpha's only.
+    std::string libPath = dir.root() + "/Billing.ed";
+    {
+        Program library(libPath.c_str(), 0);
+        auto* libMain = new Page(&library, "Main", MainPageType, 0);
+        library.AddPage(libMain);
+        libMain->AddSubPageBlocks(MainPageType);
+        libMain->Activate();
+        PowerBlockIcon* icon = BlockIconSet->FindIconByType(396);
+        ASSERT_NE(icon, nullptr);
+        int retry = 0;
+        auto* end = new PowerBlock(libMain, "End", icon->info, icon, 300, 100, retry);
+        libMain->AddPowerBlock(end);
+        ASSERT_NE(libMain->FindPowerBlock("Begin")->AddGoto(end, "Start", 0), nullptr);
+        library.Activate();
+        ASSERT_EQ(qpfBuildProgram(libPath.c_str(), 7, 2001, 0, nullptr, 0, 0, 0), qpfOK);
+        ASSERT_EQ(qpfBuildLibrary(libPath.c_str()), qpfOK);
+    }
+    alpha->Activate();
+    ASSERT_STREQ(qpfImportRLL(alpha->handle, (dir.root() + "/Billing.rll").c_str(), nullptr), "Billing.2001");
+    win::test::ProcessEvents(); // the engine's own notice
+    ASSERT_EQ(alpha->importGroups.size(), 1u);
+    EXPECT_EQ(alpha->importGroups.front()->icons.size(), 1u);
+    EXPECT_TRUE(beta->importGroups.empty());
+    // Removed in the engine and told again: the group goes.
+    ASSERT_EQ(qpfRemoveRLL(alpha->handle, "Billing.2001"), qpfOK);
+    qpfNotifyProgramRecord imports{alpha->handle};
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineImportsChanged, &imports), 0);
+    EXPECT_TRUE(alpha->importGroups.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A save that fails (its folder is gone) is told and answered 0, not 1.
+TEST_F(FrameWindows, AFailedSaveIsAnsweredAsNotSaved)
+{
+    std::filesystem::create_directories(dir.root() + "/gone");
+    Program* program = Open(MakeProgramFile("gone/lost.ed"));
+    ASSERT_NE(program, nullptr);
+    std::filesystem::remove_all(dir.root() + "/gone");
+    win::test::ClearMessageBoxes();
+    for (int i = 0; i < 3; ++i) win::test::AnswerNextMessageBox(IDOK);
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.root() + "/gone/lost.ed"));
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u); // the user is told
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Error opening selected file.");
+    std::filesystem::create_directories(dir.root() + "/gone");
+    EXPECT_EQ(Frame()->SaveActiveProgram(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.root() + "/gone/lost.ed"));
 }
 
 } // namespace

@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_NE(FindFont("icon_label")->GetRequestedHeight(), -30);
                   },
                   {"[Edit]\nFont Typeface=DejaVu Sans\n"}},
+        // An empty size reads as 0, which the font raises to the smallest height.
+        StartCase{"empty_font_size", "[TextNote]\nFont Typeface=DejaVu Sans\nFont Size=\nFont Weight=700\n",
+                  [](UIApp&, UIMDIFrame&) {
+                      EXPECT_EQ(FindFont("default_textnotes")->GetRequestedHeight(), -8);
+                      EXPECT_STREQ(FindFont("default_textnotes")->GetFaceName(), "DejaVu Sans");
+                  },
+                  {"[TextNote]\nFont Typeface=DejaVu Sans\nFont Size=-8\nFont Weight=700\n"}},
         StartCase{"minimised_opens_maximised", "[Main]\nWinState=2\n",
                   [](UIApp&, UIMDIFrame& frame) { EXPECT_TRUE(frame.IsZoomed()); }, {"WinState=3"}},
         StartCase{"off_screen_placement",
@@ -105,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Quillmaker Past Programs Opened]\nNumber of Past Programs Opened=-3\nLast Opened 1=A|1|0\n",
                   [](UIApp&, UIMDIFrame& frame) { EXPECT_EQ(frame.GetRecentFiles().Shown(), 0); },
                   {"Number of Past Programs Opened=0", "Last Opened 1=A|1|0"}},
+        StartCase{"user_types_zero",
+                  "[User Defined Multimedia Sentence Types]\nNumber of User Defined Types=0\nUser Defined Name 1=Mine\n",
+                  NoCheck, {"Number of User Defined Types=0", "User Defined Media 1=Voice", "User Defined Name 1=Example",
+                            "User Defined Language Table 1=12"}},
         StartCase{"user_types_two",
                   "[User Defined Multimedia Sentence Types]\nNumber of User Defined Types=2\nUser Defined Name 1=Mine\n",
                   NoCheck, {"Number of User Defined Types=2", "User Defined Name 1=Mine"}},
