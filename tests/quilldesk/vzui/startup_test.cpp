@@ -4,6 +4,7 @@
 #include "recording_pane.h"
 
 #include "vzcommon/uirsrc.h"
+#include "vzui/commandids.h"
 #include "vzui/uisettings.h"
 
 #include <owl/applicat.h>
@@ -281,6 +282,50 @@ TEST_F(FrameTest, ExitWritesOptionsLevelsFontsThenTheRecentFiles)
         EXPECT_GT(at, last) << part;
         last = at;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The recent files as the real File menu shows them: ten items after one separator, the
+// tenth with its 0 as mnemonic; the separator goes with the last item.
+TEST_F(FrameTest, RecentFilesInTheFileMenu)
+{
+    std::string settings = "[Quillmaker Past Programs Opened]\n";
+    const char* names[10] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Salt & Ten"};
+    for (int i = 0; i < 10; ++i)
+        settings += "Last Opened " + std::to_string(i + 1) + "=" + names[i] + "|" + std::to_string(1000 + i) + "|0\n";
+    Start(settings.c_str());
+    HMENU file = Frame()->FindSubMenuOf(CM_FILEEXIT);
+    ASSERT_NE(file, nullptr);
+    auto tail = [&] {
+        std::vector<std::string> out;
+        int i = GetMenuItemCount(file) - 1;
+        for (; i >= 0 && GetMenuItemID(file, i) != CM_FILEEXIT; --i) {
+            char text[128] = "";
+            GetMenuString(file, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            const bool separator = GetMenuState(file, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR;
+            out.insert(out.begin(), separator ? "-" : std::to_string(GetMenuItemID(file, i)) + " " + text);
+        }
+        return out;
+    };
+    std::vector<std::string> items = tail();
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_EQ(items[0], "-");
+    EXPECT_EQ(items[1], "4211 &1 One");
+    EXPECT_EQ(items[10], "4220 1&0 Salt && Ten");
+
+    // Removing every entry takes the separator with the last one; adding again brings one back.
+    for (int i = 0; i < 10; ++i) {
+        std::string top = Frame()->GetRecentFile(1);
+        EXPECT_EQ(Frame()->RemoveRecentFile(top.c_str()), 1) << top;
+    }
+    EXPECT_TRUE(tail().empty());
+    Frame()->AddRecentFile("Again|2000|1");
+    EXPECT_EQ(tail(), (std::vector<std::string>{"-", "4211 &1 Again"}));
+    Stop();
+    EXPECT_NE(dir.ReadSettings().find("Last Opened 1=Again|2000|1"), std::string::npos);
 }
 
 } // namespace
