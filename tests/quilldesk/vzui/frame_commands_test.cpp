@@ -161,14 +161,16 @@ LRESULT CALLBACK HoldCommands(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return CallWindowProc(g_frameProc, h, msg, wp, lp);
 }
 
-// The real designer's menu bar, keys and tool bar, used as a user uses them, in two states:
-// as it starts without an application controller, and with one whose active application
-// has one PowerBlock selected.
-class CommandRoutes : public FrameTest, public ::testing::WithParamInterface<bool> {
+// The real designer's menu bar, keys and tool bar, used as a user uses them, in three
+// states: as it starts without an application controller, and with one whose active
+// application has one PowerBlock or one goto line selected.
+enum class RouteState { NoController, OneBlock, OneLine };
+
+class CommandRoutes : public FrameTest, public ::testing::WithParamInterface<RouteState> {
 protected:
     void SetUp() override
     {
-        if (GetParam()) {
+        if (GetParam() != RouteState::NoController) {
             controller = new RecordingController;
             VZController::Set(controller); // the application object deletes it at exit
         }
@@ -178,7 +180,7 @@ protected:
             // As the real controller does when it is made, it keeps the command state.
             VZCmdInterface::SetCommandHandler(&handler);
             controller->active = true;
-            controller->app.kind = 1;
+            controller->app.kind = GetParam() == RouteState::OneBlock ? 1 : 3;
             controller->app.count = 1;
             VZRefreshCommands();
         }
@@ -272,13 +274,16 @@ TEST_P(CommandRoutes, EveryItemKeyAndButtonReachesItsHandlerOrIsHeldBackWhileGra
         ChooseEveryItem(popups[i]->menu(), GetSubMenu(bar, i));
     }
     EXPECT_EQ(offeredItems + grayedItems, 64); // the 63 items and the recent file
-    // Without a controller only Exit, the recent file's, Tile, Cascade, the help items and
-    // the options stay offered; with one most commands are.
-    EXPECT_FALSE(GetMenuState(bar, CM_FILEEXIT, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_EQ(!(GetMenuState(bar, CM_FILENEW, MF_BYCOMMAND) & MF_GRAYED), GetParam());
-    EXPECT_EQ(!(GetMenuState(bar, CM_RECENTFILE0, MF_BYCOMMAND) & MF_GRAYED), GetParam());
-    EXPECT_EQ(!(GetMenuState(bar, CM_EDITRENAME, MF_BYCOMMAND) & MF_GRAYED), GetParam());
-    EXPECT_TRUE(GetMenuState(bar, CM_REROUTELINE, MF_BYCOMMAND) & MF_GRAYED); // a block, not a line
+    // Without a controller only Exit, Tile, Cascade, the help items and the options stay
+    // offered; with one most commands are, Rename for a block, Reroute Line for a line.
+    const bool controlled = GetParam() != RouteState::NoController;
+    const bool line = GetParam() == RouteState::OneLine;
+    auto offered = [&](UINT id) { return !(GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED); };
+    EXPECT_TRUE(offered(CM_FILEEXIT));
+    EXPECT_EQ(offered(CM_FILENEW), controlled);
+    EXPECT_EQ(offered(CM_RECENTFILE0), controlled);
+    EXPECT_EQ(offered(CM_EDITRENAME), controlled && !line);
+    EXPECT_EQ(offered(CM_REROUTELINE), line);
 
     // Every key of "KEYS", pressed as the program's message loop reads it: the command of a
     // grayed item is held back, every other arrives.
@@ -309,11 +314,11 @@ TEST_P(CommandRoutes, EveryItemKeyAndButtonReachesItsHandlerOrIsHeldBackWhileGra
         keyArrived[a.cmd] = keyArrived[a.cmd] || !got.empty();
     }
     // Keys without an item (Esc, the arrows, Home) always arrive; F1 always; Ctrl+N and
-    // Ctrl+S only with a controller's application; Ctrl+R never while no line is selected.
+    // Ctrl+S only with a controller's application; Ctrl+R only while a line is selected.
     for (UINT id : {4201u, 4241u, 4242u, 4243u, 4244u, 4245u, 4246u, 4160u}) EXPECT_TRUE(keyArrived[id]) << id;
-    EXPECT_EQ(keyArrived[CM_FILENEW], GetParam());
-    EXPECT_EQ(keyArrived[CM_FILESAVE], GetParam());
-    EXPECT_FALSE(keyArrived[CM_REROUTELINE]);
+    EXPECT_EQ(keyArrived[CM_FILENEW], controlled);
+    EXPECT_EQ(keyArrived[CM_FILESAVE], controlled);
+    EXPECT_EQ(keyArrived[CM_REROUTELINE], line);
 
     // Every button of the tool bar, clicked: an enabled one sends its id, a disabled one
     // nothing; a button and the menu item of its id agree.
@@ -338,7 +343,14 @@ TEST_P(CommandRoutes, EveryItemKeyAndButtonReachesItsHandlerOrIsHeldBackWhileGra
     EXPECT_EQ(buttons, 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Designer, CommandRoutes, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "WithAController" : "WithoutAController"; });
+std::string RouteStateName(const ::testing::TestParamInfo<RouteState>& info)
+{
+    static const char* const names[] = {"WithoutAController", "OneBlockSelected", "OneLineSelected"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Designer, CommandRoutes,
+                         ::testing::Values(RouteState::NoController, RouteState::OneBlock, RouteState::OneLine),
+                         RouteStateName);
 
 } // namespace

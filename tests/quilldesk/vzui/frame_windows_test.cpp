@@ -865,3 +865,27 @@ TEST_F(FrameWindows, AFailedSaveIsAnsweredAsNotSaved)
 }
 
 } // namespace
+
+namespace {
+
+// Records whose texts fill their fields without an end are read within the fields: the
+// names are cut, nothing is found, nothing opens.
+TEST_F(FrameWindows, UnendedRecordTextsAreReadWithinTheirFields)
+{
+    Program* program = Open(MakeProgramFile("bounds.ed"));
+    ASSERT_EQ(Windows().size(), 1u);
+    qpfNotifyPageRecord page{};
+    page.program = program->handle;
+    std::memset(page.page, 'S', sizeof page.page);
+    EXPECT_EQ(Send(EngineNotifyMessage, EngineShowPage, &page), 0);
+    EXPECT_EQ(Windows().size(), 1u);
+
+    ShowBlockRecord record{};
+    std::memset(record.name, 'x', sizeof record.name);
+    std::memcpy(record.name, "Sub$Begin", 9);
+    record.action = 4;
+    EXPECT_EQ(Send(ShowBlockMessage, 0, &record), 0);
+    EXPECT_FALSE(program->FindPage("Sub")->FindPowerBlock("Begin")->flags & BlockMarked);
+}
+
+} // namespace
