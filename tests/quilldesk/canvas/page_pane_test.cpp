@@ -112,6 +112,17 @@ TEST_F(PageWindowTest, ScrollBarsScrollOnReleaseAndScrollIntoViewCentresOutsideB
     pane->ScrollIntoView(welcome, 0);
     EXPECT_EQ(pane->GetScrollOrigin().x, before.x);
     EXPECT_EQ(pane->GetScrollOrigin().y, before.y);
+    // Below the view: centred on the block.
+    PowerBlock* goodbye = pane->GetPage()->FindPowerBlock("Goodbye");
+    const RECT block = pane->FindDisplayObject(goodbye, BlockDisplayClass)->rect;
+    RECT client;
+    ::GetClientRect(pane->GetHandle(), &client);
+    const RECT view = pane->DeviceToLogical(POINT{0, 0}, POINT{client.right, client.bottom});
+    const LONG height = view.bottom - view.top;
+    ASSERT_GT(block.bottom, height);
+    pane->ScrollIntoView(goodbye, 0);
+    EXPECT_EQ(pane->GetScrollOrigin().y, block.top - (height - (block.bottom - block.top)) / 2);
+    EXPECT_GE(pane->GetScrollOrigin().x, 0);
 }
 
 // Closing one of two page windows of a program keeps it open without a question; the last
@@ -508,4 +519,32 @@ TEST_F(PageWindowTest, APagePaneLaysGotoLinesOutFromItsOwnAnchors)
         }
         EXPECT_EQ(pane->FindDisplayObject(g, LineLabelDisplayClass) != nullptr, s.stub == GotoLabelledStub);
     }
+}
+
+// The last page window of a changed program answered Yes: the program is saved and the
+// window closes.
+TEST_F(PageWindowTest, TheLastPageWindowSavesOnYes)
+{
+    Start();
+    const std::string path = MakeFlowFile();
+    EditChild* pane = Open(path);
+    ASSERT_NE(pane, nullptr);
+    PowerBlock* menu = pane->GetPage()->FindPowerBlock("Menu");
+    ASSERT_NE(menu, nullptr);
+    menu->MoveTo(714, 119);
+    ASSERT_TRUE(pane->GetProgram()->IsModified());
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    Frame()->ActivePageWindow()->CloseWindow();
+    win::test::ProcessEvents();
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "Save changes to flow?");
+    EXPECT_TRUE(Frame()->GetPageWindows().empty());
+    Program* saved = LoadProgramFile(path.c_str());
+    ASSERT_NE(saved, nullptr);
+    PowerBlock* moved = saved->FindMainPage()->FindPowerBlock("Menu");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->x, 714);
+    EXPECT_EQ(moved->y, 119);
+    delete saved;
 }
