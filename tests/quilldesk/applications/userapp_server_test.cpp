@@ -204,13 +204,28 @@ TEST_F(UserAppServerTest, NewSaveExportUndoCloseAndTheRefusalsOfTheServersStates
     again->GetProgram()->ClearModified();
 }
 
-// The refusals the server's own states give, each shown once: an exported application that
+// The refusals the server's own states give, each shown once: the application limit reached
+// (72: 8109); an exported application that
 // another application imports cannot undo its export (23: 8085; incomplete 22: 8117) nor be
 // saved incomplete (68: 8081); a "No" to making a complete application incomplete (59) adds
 // nothing to the library's question; an application another administrator holds cannot be
 // opened (27: 8060) nor saved over (20: 8082).
 TEST_F(UserAppServerTest, TheServersOwnStatesGiveTheirMessagesOnce)
 {
+    // The installation's application limit reached (72): 8109.
+    std::string out;
+    const std::string limit = Server().Values("(cn=server)", "maxapplications").front();
+    auto setLimit = [&](const std::string& value) {
+        ASSERT_TRUE(Server().Apply("dn: cn=server," + Server().config().suffix +
+                                   "\nchangetype: modify\nreplace: maxapplications\nmaxapplications: " + value + "\n-\n",
+                                   &out)) << out;
+    };
+    setLimit("0");
+    const int refused = Try("Overflow", UnusedId(), U::kNew);
+    setLimit(limit);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{Text(8109)});
+
     const int id = UnusedId();
     U* app = OpenApp("Library", id, false, U::kNew);
     MakeComplete(app);
@@ -219,7 +234,6 @@ TEST_F(UserAppServerTest, TheServersOwnStatesGiveTheirMessagesOnce)
     ASSERT_EQ(app->Export(), 0) << (Shown().empty() ? "" : Shown()[0]);
     Page* main = app->GetProgram()->FindMainPage();
 
-    std::string out;
     const std::string imported = ImportedBy999(id);
     ASSERT_TRUE(Server().Apply(imported + "objectClass: APPIMP\nappimpid: 999\ncustomerid: 1\nappvernum: 1\nimpedappid: " +
                                std::to_string(id) + "\nimpedcustid: 1\n", &out)) << out;
