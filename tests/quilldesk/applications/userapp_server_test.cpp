@@ -209,7 +209,8 @@ TEST_F(UserAppServerTest, NewSaveExportUndoCloseAndTheRefusalsOfTheServersStates
 // another application imports cannot undo its export (23: 8085; incomplete 22: 8117) nor be
 // saved incomplete (68: 8081); a "No" to making a complete application incomplete (59) adds
 // nothing to the library's question; an application another administrator holds cannot be
-// opened (27: 8060) nor saved over (20: 8082).
+// opened (27: 8060) nor saved over (20: 8082), nor one that is imported by a complete
+// application that is not exported (67: 8080).
 TEST_F(UserAppServerTest, TheServersOwnStatesGiveTheirMessagesOnce)
 {
     // The installation's application limit reached (72): 8109.
@@ -288,12 +289,25 @@ TEST_F(UserAppServerTest, TheServersOwnStatesGiveTheirMessagesOnce)
     EXPECT_STREQ(writer->GetText(U::kName), "Writer");
     EXPECT_EQ(writer->GetInt(U::kID), writerId);
     EXPECT_TRUE(writer->IsModified());
+
+    // Given back, but imported by another application: a complete application that is not
+    // exported cannot replace it (67: 8080).
+    Lock(id, "", "");
+    ASSERT_TRUE(Server().Apply(imported + "objectClass: APPIMP\nappimpid: 999\ncustomerid: 1\nappvernum: 1\nimpedappid: " +
+                               std::to_string(id) + "\nimpedcustid: 1\n", &out)) << out;
+    MakeComplete(writer);
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    EXPECT_EQ(writer->SaveAs(&target), 1);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[1], Text(8080));
+    EXPECT_EQ(writer->GetInt(U::kID), writerId);
+    ASSERT_TRUE(Server().Apply(imported + "changetype: delete\n", &out)) << out;
     EXPECT_EQ(writer->Close(), 0);
     CloseWindowOf(writer);
 
-    // Given back and restored on the server meanwhile: it opens with the restored marker, which
-    // the next save clears on the server.
-    Lock(id, "", "");
+    // Restored on the server meanwhile: it opens with the restored marker, which the next save
+    // clears on the server.
     for (const std::string& dn : Server().Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + "))", "dn"))
         ASSERT_TRUE(Server().Apply("dn: " + dn + "\nchangetype: modify\nreplace: appdescr\nappdescr: " +
                                    U::kRestoredMarker + "\n-\n", &out)) << out;
