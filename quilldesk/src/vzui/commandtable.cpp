@@ -119,7 +119,7 @@ constexpr CommandRow kRows[] = {
     {CM_SUPERBLOCKCOMMENT, nullptr, {None, None}, -1, nullptr, "CmSuperBlockComment", R::Untracked, O::Pending},
     {CM_PROGRAMCOMMENT, nullptr, {None, None}, -1, nullptr, "CmProgramComment", R::Untracked, O::Pending},
     {CM_PRINTSUPERBLOCKS, nullptr, {None, None}, -1, nullptr, "CmPrintSuperBlocks", R::Untracked, O::Frame},
-    {CM_FINDBLOCK, nullptr, {None, None}, -1, nullptr, "CmFindBlock", R::Untracked, O::Pending},
+    {CM_FINDBLOCK, nullptr, {None, None}, -1, nullptr, "CmFindBlock", R::Untracked, O::Frame},
     {CM_BUILD, nullptr, {None, None}, -1, "Build program in current window.", "CmBuild", R::Untracked, O::Pending},
     {CM_BUILDLIBRARY, nullptr, {None, None}, -1, nullptr, "CmBuildLibrary", R::Untracked, O::Pending},
     {CM_RUNPROGRAM, nullptr, {None, None}, -1, nullptr, "CmRunProgram", R::Untracked, O::Pending},

@@ -41,7 +41,7 @@ TEST(FrameCommandTable, EveryIdReachesTheHandlerItsRowNames)
             EXPECT_EQ(row.owner, CommandOwner::Pending) << row.id;
         }
         if (row.owner == CommandOwner::Pending) {
-            EXPECT_TRUE(entry->pending || row.id == CM_FINDBLOCK) << row.id;
+            EXPECT_TRUE(entry->pending) << row.id;
         }
         EXPECT_TRUE(answered) << row.id;
         TEventInfo enable(TEventInfo::CommandEnable, row.id);
