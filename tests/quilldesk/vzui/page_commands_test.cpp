@@ -412,6 +412,65 @@ TEST_F(PageCommands, CopyAndPastePlaceACopyWhereTheUserClicks)
     ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("after-paste.png")));
 }
 
+// Paste's checks in their order: an empty clipboard, a clipboard with nothing the engine
+// can paste (only a note copied), then an End Block (copied from a verification block)
+// refused on Main and on verification blocks but placed on a SuperBlock.
+TEST_F(PageCommands, PasteChecksTheClipboardThenWhereAnEndBlockMayGo)
+{
+    Program* program = pane->GetProgram();
+    auto addPage = [&](const char* name, int type) {
+        program->Activate();
+        auto* p = new Page(program, name, type, 0);
+        program->AddPage(p);
+        EXPECT_TRUE(p->AddSubPageBlocks(type)) << name;
+        return p;
+    };
+    Page* check = addPage("Check", VerificationPageType);
+    Page* sub = addPage("Sub", SuperBlockPageType);
+    EditMDI* mainWindow = Frame()->ActivePageWindow();
+    auto show = [&](Page* p) {
+        EditMDI* window = Frame()->FindPageWindow(p);
+        if (window)
+            Frame()->ActivatePageWindow(window);
+        else
+            window = Frame()->OpenPageWindow(program, p);
+        win::test::ProcessEvents();
+        pane = dynamic_cast<EditChild*>(window->FindPane(PanePage));
+        page = p;
+        ASSERT_EQ(Frame()->ActivePageWindow(), window);
+    };
+    auto pasteSays = [&](const std::vector<std::string>& boxes, int mode) {
+        win::test::ClearMessageBoxes();
+        Command(CM_EDITPASTE);
+        EXPECT_EQ(Boxes(), boxes) << page->name;
+        EXPECT_EQ(pane->PointerMode(), mode) << page->name;
+        if (mode == 4)
+            Command(CM_ESCAPE);
+    };
+
+    UIMDIFrame::Clipboard()->Empty();
+    pasteSays({"The clipboard is empty!"}, 0);
+    Select({page->textNotes.front()});
+    Command(CM_EDITCOPY);
+    pasteSays({"The last cut/copy operation was not a powerblock!"}, 0);
+
+    show(check);
+    PowerBlock* success = Named("Success");
+    ASSERT_NE(success, nullptr);
+    ASSERT_EQ(success->type, VerificationEndType);
+    Select({success});
+    Command(CM_EDITCOPY);
+    ASSERT_TRUE(UIMDIFrame::Clipboard()->holdsVerificationEnd);
+    pasteSays({"The clipboard contains an End Block, which cannot be added to verification blocks."}, 0);
+    Frame()->ActivatePageWindow(mainWindow);
+    win::test::ProcessEvents();
+    pane = dynamic_cast<EditChild*>(mainWindow->FindPane(PanePage));
+    page = mainWindow->GetPage();
+    pasteSays({"The clipboard contains an End Block, which cannot be added to Main."}, 0);
+    show(sub);
+    pasteSays({}, 4);
+}
+
 // A copy pasted beside its original: the placement click asks for a new name (proposed
 // "Menu1"); Cancel there pastes nothing.
 TEST_F(PageCommands, ACopyPastedBesideItsOriginalIsRenamedThroughTheConflictDialog)
