@@ -85,10 +85,20 @@ HWND Activate(HWND hwnd, bool askWindowSystem) {
 
 void OnActivationChange(Window& w, bool active) {
     if (active) {
+        if (g_active == w.handle) return;
+        // A window disabled under a modal dialog takes no input: when a window manager
+        // activates it (a click on it), the window active before, the dialog, comes back.
+        Window* was = Find(g_active);
+        if ((w.style & WS_DISABLED) && was && !(was->style & WS_DISABLED) && was->outer && was->outer->isVisible() &&
+            HasDisplay()) {
+            was->outer->raise();
+            was->outer->activateWindow();
+            return;
+        }
         // The window system made it active already. Asking it again would answer a late
         // report of an earlier activation with a new request, and two such requests then
         // chase each other for ever where no window manager orders them.
-        if (g_active != w.handle) Activate(w.handle, false);
+        Activate(w.handle, false);
     } else if (g_active == w.handle && !QApplication::activeWindow()) {
         DeactivateApplication();
     }

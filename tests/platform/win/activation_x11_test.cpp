@@ -5,6 +5,7 @@
 #include "dialog_test_ids.h"
 
 #include <windows.h>
+#include <win/testing.h>
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,9 @@ private:
 struct Run {
     int activations = 0;              // WM_ACTIVATE messages to any window of the test
     Clock::time_point lastActivation; // when the last one came
-    bool settled = false;             // the second dialog stayed active long enough
-    std::string activeAtEnd;          // Qt's active window when the second dialog gave up or settled
+    bool ownerActivated = false;      // the X server made the window "Owner" active
+    bool settled = false;             // the settling dialog stayed active long enough
+    std::string activeAtEnd;          // Qt's active window when that dialog settled or gave up
 };
 Run g_run;
 
@@ -86,22 +88,44 @@ void CountActivation(UINT msg) {
 std::string Title(const QWidget* w) { return w ? w->windowTitle().toStdString() : std::string("(none)"); }
 std::string Title(const QWindow* w) { return w ? w->title().toStdString() : std::string("(none)"); }
 
-// The second dialog: ends once it has been the active window, for the layer and for the X
-// server, with no activation anywhere for a while; or gives up.
-INT_PTR CALLBACK SecondProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+QWindow* WindowTitled(const char* title) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && Title(w) == title) return w;
+    return nullptr;
+}
+
+// How the settling dialog is tried.
+enum Trial : LPARAM {
+    kLeftAlone,   // nothing happens to it
+    kOwnerClicked // once it is active, the X server makes its disabled owner active, as a
+                  // window manager does when the owner is clicked
+};
+
+// Ends once it has been the active window, for the layer and for the X server, with no
+// activation anywhere for a while (after the trial, if any); or gives up.
+INT_PTR CALLBACK SettlingProc(HWND dialog, UINT msg, WPARAM, LPARAM lParam) {
     static Clock::time_point shown;
+    static Trial trial;
     CountActivation(msg);
     switch (msg) {
     case WM_INITDIALOG:
-        SetWindowText(dialog, "Second");
+        SetWindowText(dialog, "Settling");
         shown = Clock::now();
+        trial = static_cast<Trial>(lParam);
         SetTimer(dialog, 1, 20, nullptr);
         return TRUE;
     case WM_TIMER: {
         const auto now = Clock::now();
-        const bool active = GetActiveWindow() == dialog && Title(QApplication::activeWindow()) == "Second" &&
-                            Title(QGuiApplication::focusWindow()) == "Second";
+        const bool active = GetActiveWindow() == dialog && Title(QApplication::activeWindow()) == "Settling" &&
+                            Title(QGuiApplication::focusWindow()) == "Settling";
         g_run.settled = active && now - g_run.lastActivation > kQuiet;
+        if (g_run.settled && trial == kOwnerClicked && !g_run.ownerActivated) {
+            g_run.settled = false;
+            g_run.lastActivation = now;
+            if (QWindow* owner = WindowTitled("Owner")) owner->requestActivate();
+        }
+        if (const char* dir = std::getenv("QUILL_BINARY_DIR"); g_run.settled && dir)
+            win::test::SaveWindowPng(dialog, std::string(dir) + "/tests/win_activation_x11_settled.png");
         if (g_run.settled || now - shown > kGiveUp) {
             g_run.activeAtEnd = Title(QApplication::activeWindow());
             KillTimer(dialog, 1);
@@ -142,7 +166,7 @@ INT_PTR CALLBACK FirstProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
         return TRUE;
     case WM_APP:
         DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog, ClosingProc, 0);
-        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog, SecondProc, 0);
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog, SettlingProc, kLeftAlone);
         EndDialog(dialog, IDOK);
         return TRUE;
     default: return FALSE;
@@ -172,7 +196,20 @@ protected:
         wc.lpszClassName = "ActivationOwner";
         static const bool registered = RegisterClass(&wc) != 0;
         ASSERT_TRUE(registered);
+        owner_ = CreateWindowEx(0, "ActivationOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 500, 400,
+                                nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(owner_);
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        static const auto watching = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* w) {
+            if (Title(w) == "Owner") g_run.ownerActivated = true;
+        });
+        (void)watching;
+        ASSERT_TRUE(PumpUntil([] { return Title(QGuiApplication::focusWindow()) == "Owner"; }, kGiveUp))
+            << "the owner window never became active";
+        g_run = {};
+        g_run.lastActivation = Clock::now();
     }
+    void TearDown() override { DestroyWindow(owner_); }
 
     // Runs the queue until `done` holds or the time is up.
     static bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) {
@@ -190,34 +227,34 @@ protected:
     }
 
     static inline std::string display_, error_;
+    HWND owner_ = nullptr;
 };
 
 // A modal dialog that opens the moment another one closes receives the late report of its
 // owner's activation from the server. The activation settles on the new dialog, which keeps
 // the input, and when the dialogs are gone it settles on the owner window.
 TEST_F(ActivationX11Test, ModalDialogOpenedAsAnotherClosesSettlesActive) {
-    HWND owner = CreateWindowEx(0, "ActivationOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 500, 400,
-                                nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(owner);
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    ASSERT_TRUE(PumpUntil([] { return Title(QGuiApplication::focusWindow()) == "Owner"; }, std::chrono::seconds(5)))
-        << "the owner window never became active";
-
-    g_run = {};
-    g_run.lastActivation = Clock::now();
-    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), owner, FirstProc, 0), IDOK);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), owner_, FirstProc, 0), IDOK);
     EXPECT_TRUE(g_run.settled) << "activation did not settle on the second dialog: " << g_run.activations
                                << " activations, Qt's active window at the end: " << g_run.activeAtEnd;
 
     // Back at the owner, nothing moves any more.
-    const auto settledOnOwner = [&] {
-        return GetActiveWindow() == owner && Title(QGuiApplication::focusWindow()) == "Owner" &&
+    const auto settledOnOwner = [this] {
+        return GetActiveWindow() == owner_ && Title(QGuiApplication::focusWindow()) == "Owner" &&
                Clock::now() - g_run.lastActivation > kQuiet;
     };
     EXPECT_TRUE(PumpUntil(settledOnOwner, kGiveUp))
         << "activation did not settle on the owner: active " << Title(QApplication::activeWindow());
-    EXPECT_TRUE(IsWindowEnabled(owner));
-    DestroyWindow(owner);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+// A window manager makes a window active when it is clicked, also one disabled under a modal
+// dialog; the dialog then takes the activation back and keeps the input.
+TEST_F(ActivationX11Test, DisabledOwnerMadeActiveHandsActivationBackToItsModalDialog) {
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), owner_, SettlingProc, kOwnerClicked), IDOK);
+    EXPECT_TRUE(g_run.ownerActivated) << "the X server never made the owner active";
+    EXPECT_TRUE(g_run.settled) << "the dialog did not get the activation back: Qt's active window at the end: "
+                               << g_run.activeAtEnd;
 }
 
 } // namespace
