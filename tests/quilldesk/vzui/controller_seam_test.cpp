@@ -4,6 +4,8 @@
 #include "frame_fixture.h"
 #include "recording_pane.h"
 
+#include "vzui/commandids.h"
+
 #include <algorithm>
 
 namespace {
@@ -106,6 +108,28 @@ TEST_F(WithController, CloseQuestionSavesThroughTheController)
     EXPECT_TRUE(Frame()->GetPageWindows().empty());
     EXPECT_FALSE(Called("Save"));
     EXPECT_TRUE(Called("Close"));
+}
+
+// Define Voice Items and Fax Items: without a page window a beep (and the status text) and
+// nothing opens; with one, a note being edited is ended before the controller's list opens.
+TEST_F(WithController, ItemListsWantAPageWindowAndEndANoteEdit)
+{
+    Start();
+    controller->active = true;
+    controller->calls.clear();
+    win::test::ClearMessageBeeps();
+    for (UINT id : {CM_VOICEITEMS, CM_FAXITEMS})
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+    EXPECT_TRUE(controller->calls.empty());
+    EXPECT_EQ(win::test::MessageBeeps().size(), 2u);
+
+    ASSERT_EQ(Frame()->OpenProgramFile(MakeProgramFile("items.ed").c_str()), 0);
+    RecordingPane* pane = PagePane(Frame()->ActivePageWindow());
+    const int ended = pane->EndedEdits;
+    Frame()->SendMessage(WM_COMMAND, CM_VOICEITEMS, 0);
+    Frame()->SendMessage(WM_COMMAND, CM_FAXITEMS, 0);
+    EXPECT_EQ(controller->calls, (std::vector<std::string>{"VoiceItems", "FaxItems"}));
+    EXPECT_EQ(pane->EndedEdits, ended + 2);
 }
 
 TEST_F(WithController, ApplicationLosingActivationCancelsADrag)

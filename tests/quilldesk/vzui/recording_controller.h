@@ -49,8 +49,8 @@ public:
     int EditProperties() override { return 0; }
     int SaveApplication() override { calls.push_back("Save"); return saveAnswer; }
     int CloseApplication() override { calls.push_back("Close"); return 0; }
-    void DefineVoiceItems() override {}
-    void DefineFaxItems() override {}
+    void DefineVoiceItems() override { calls.push_back("VoiceItems"); }
+    void DefineFaxItems() override { calls.push_back("FaxItems"); }
     int EditAutoSaveOptions() override { return 0; }
 
     std::vector<std::string> calls;
