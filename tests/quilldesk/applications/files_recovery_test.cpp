@@ -165,6 +165,17 @@ TEST_F(Recovery, NoLeavesTheCopyAndOpensNothing)
     EXPECT_EQ(Controller()->GetUserAppCount(), 0);
     EXPECT_EQ(Frame()->GetCurrentProgram(), nullptr);
     EXPECT_EQ(ReadFile(LocalFile(name)), copy);
+
+    // The lock the killed designer left is this user's: File > Open asks whether to take it
+    // over, and a No (the library's 29) opens nothing and says nothing more.
+    win::test::ClearMessageBoxes();
+    Choose(name);
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_FILEOPEN);
+    ASSERT_EQ(Boxes().size(), 1u) << ::testing::PrintToString(Boxes());
+    EXPECT_NE(Boxes()[0].find("Application is locked."), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
+    EXPECT_EQ(ReadFile(LocalFile(name)), copy);
 }
 
 // The designer program itself recovers the killed run: started as the login library starts
