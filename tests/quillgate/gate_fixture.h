@@ -25,8 +25,11 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qgateXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        for (const char* sub : {"config", "state", "data", "bin", "certs", "help"})
+        for (const char* sub : {"config", "state", "data", "bin", "certs", "help", "runtime"})
             std::filesystem::create_directories(dir_ / sub);
+        // A designer started here keeps its one-instance lock in the test's own folder, so tests
+        // running side by side do not refuse each other's designer.
+        setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
