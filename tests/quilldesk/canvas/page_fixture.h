@@ -52,6 +52,8 @@ protected:
             win::test::ProcessEvents();
             app.reset();
         }
+        // Answers the close did not use must not answer the next test's boxes.
+        win::test::ClearMessageBoxes();
         SetPaneFactory(nullptr);
     }
     UIMDIFrame* Frame() const { return app ? app->GetMainFrame() : nullptr; }
