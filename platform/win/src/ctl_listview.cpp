@@ -62,7 +62,8 @@ public:
 
 class ListView : public QWidget, public ControlWidget {
 public:
-    ListView(QWidget* parent, DWORD style) : QWidget(parent), mode_(style & LVS_TYPEMASK) {
+    ListView(QWidget* parent, DWORD style)
+        : QWidget(parent), mode_(style & LVS_TYPEMASK), shareImages_(style & LVS_SHAREIMAGELISTS) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         QAbstractItemView* view;
@@ -130,6 +131,16 @@ public:
         watcher_.onRelease = [this] { pressItem_ = -1; };
         view->viewport()->installEventFilter(&watcher_);
     }
+
+    // A list view owns the image lists it was given and destroys them with itself, unless its
+    // style says they are shared with other windows.
+    ~ListView() override {
+        if (shareImages_) return;
+        if (state_ && state_ != small_ && state_ != normal_) ImageList_Destroy(state_);
+        if (small_ && small_ != normal_) ImageList_Destroy(small_);
+        if (normal_) ImageList_Destroy(normal_);
+    }
+    void styleChanged(DWORD style) override { shareImages_ = (style & LVS_SHAREIMAGELISTS) != 0; }
 
     LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         handled = true;
@@ -582,6 +593,7 @@ private:
     std::vector<LvItem> items_;
     std::vector<LvColumn> columns_;
     HIMAGELIST normal_ = nullptr, small_ = nullptr, state_ = nullptr;
+    bool shareImages_;
     DWORD exStyle_ = 0;
     bool quiet_ = false;
     DragWatcher watcher_;

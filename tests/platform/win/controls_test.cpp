@@ -157,6 +157,27 @@ TEST_F(ControlsTest, ReportColumnsAnswerClicks) {
     EXPECT_EQ(click->pos, 1);
 }
 
+// A list view destroys the image lists it was given when it is destroyed, unless its style
+// shares them; replacing one hands the old list back to the caller.
+TEST_F(ControlsTest, AListViewOwnsItsImageListsUnlessShared) {
+    for (DWORD share : {DWORD(0), LVS_SHAREIMAGELISTS}) {
+        SCOPED_TRACE(share ? "shared" : "owned");
+        HWND list = Make(WC_LISTVIEW, LVS_REPORT | share, 302, 10, 10, 300, 200);
+        HIMAGELIST small = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+        HIMAGELIST state = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+        HIMAGELIST replaced = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+        SendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(replaced));
+        EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small))),
+                  replaced);
+        SendMessage(list, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(state));
+        DestroyWindow(list);
+        win::test::ProcessEvents();
+        EXPECT_TRUE(ImageList_Destroy(replaced));  // the caller's again
+        EXPECT_EQ(ImageList_Destroy(small) != FALSE, share != 0);
+        EXPECT_EQ(ImageList_Destroy(state) != FALSE, share != 0);
+    }
+}
+
 TEST_F(ControlsTest, ImageListsKeepMasksTransparent) {
     // A strip of two 4x4 cells: red, and magenta with one blue pixel.
     HDC screen = GetDC(nullptr);

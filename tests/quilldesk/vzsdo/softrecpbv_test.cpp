@@ -328,6 +328,40 @@ TEST_F(PBVTest, FinishedStateFollowsValuesAndExitsForEveryBlockType)
     EXPECT_TRUE(win::test::MessageBoxes().empty());  // deciding shows nothing
 }
 
+// Per block type, from a finished block with every output connected: each required output
+// left unconnected makes it unfinished, and connected again finished; an optional output or
+// one that does not apply may stay unconnected.
+TEST_F(PBVTest, EachRequiredOutputOfEveryBlockTypeMustBeConnected)
+{
+    app.serverResPermLists = {5};
+    app.serverLanguages = {3};
+    int required = 0;
+    for (int type : EngineTypes()) {
+        PowerBlock* b = AddAny(type, "R" + std::to_string(type));
+        {
+            auto rec = RecordOf(b);
+            FillValid(*rec);
+            ASSERT_TRUE(rec->Commit());
+        }
+        ConnectEveryOutput(b);
+        ASSERT_EQ(RecordOf(b)->UpdateFinishedState(), 1) << type;
+        for (int n = 0; const char* name = qpfSDOGetOutputDataName(b->type, n, b->handle); ++n) {
+            if (InfoOutput(b->info, n).flags & OutputGroupHeader)
+                continue;
+            const std::string output = name;
+            SCOPED_TRACE(testing::Message() << "block type " << type << " output " << output);
+            const int flags = qpfSDOIsOutputOptionalApplicable(b->type, b->handle, output.c_str());
+            const bool mustConnect = (flags & 0x1000) && !(flags & 0x0001);
+            required += mustConnect;
+            ASSERT_EQ(qpfDeleteGoto(b->handle, output.c_str()), qpfOK);
+            EXPECT_EQ(RecordOf(b)->UpdateFinishedState(), mustConnect ? 0 : 1);
+            qpfCreateGoto(b->handle, end->handle, b->EngineOutputIndex(n));
+            EXPECT_EQ(RecordOf(b)->UpdateFinishedState(), 1);
+        }
+    }
+    EXPECT_GT(required, 0);
+}
+
 TEST_F(PBVTest, OutputFlagsDecideTheFinishedState)
 {
     PowerBlock* ann = AddBlock(main, 393, "Hello");
