@@ -45,6 +45,12 @@ VZRecArray::VZRecArray(VZObArray* pObArray)
     m_pObArray = pObArray;
 }
 
+VZRecArray::~VZRecArray()
+{
+    for (VZSoftRec* pRec : m_Own)
+        delete pRec;
+}
+
 int VZRecArray::ParentCount() const
 {
     if (m_pParent)
@@ -178,8 +184,13 @@ void VZRecArray::Assign(VZRecArray& other)
                 WORD key;
                 VZObject* pOb;
                 other.m_pMap->GetNextAssoc(pos, key, pOb);
-                if (key < p)
-                    GetAt(key)->CopyFrom(*static_cast<VZSoftRec*>(pOb));
+                if (key >= p)
+                    continue;
+                const bool bHadCopy = MapLookup(ParentPosition(key)) != nullptr;
+                VZSoftRec* pCopy = GetAt(key);
+                if (!bHadCopy)
+                    m_Own.push_back(pCopy);
+                pCopy->CopyFrom(*static_cast<VZSoftRec*>(pOb));
             }
             pos = other.m_pMap->GetStartPosition();
             while (pos) {
@@ -191,6 +202,7 @@ void VZRecArray::Assign(VZRecArray& other)
                     VZSoftRec* pRec = VZSoftRec::CreateByID(pAdded->GetID(), FALSE);
                     pRec->CopyFrom(*pAdded);
                     Add(pRec);
+                    m_Own.push_back(pRec);
                 }
             }
         }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 class VZSoftRec;
 class VZRecArray;
 
@@ -26,13 +28,16 @@ protected:
     int m_nEdited = 0;
 };
 
-// The array never deletes records: neither its parent's nor the copies and added records
-// in its map. Whoever abandons copies deletes them.
+// The array deletes no record its user can hold: neither its parent's nor the copies GetAt
+// hands out and the records handed to Add. Whoever abandons those deletes them. The copies
+// it makes itself while taking a child array's changes (Assign) no user ever receives: they
+// are the array's and go with it.
 class VZRecArray : public VZObject, public VZRecArrayBase {
 public:
     VZRecArray();                               // unbound: binds to a list through Assign
     explicit VZRecArray(VZRecArray* pParent);   // over a parent record array
     explicit VZRecArray(VZObArray* pObArray);   // over a list of records
+    ~VZRecArray() override;
 
     int GetSize() const;
     // The record at a visible position, as this array's private copy.
@@ -58,6 +63,8 @@ private:
     VZSoftRec* MapLookup(int nKey) const;
     VZMapWordToOb& Map();
     void InsertRemoved(int nParentPos);
+
+    std::vector<VZSoftRec*> m_Own;  // the copies Assign made
 };
 
 // A record array with an index that orders its records by one field. The index is built
