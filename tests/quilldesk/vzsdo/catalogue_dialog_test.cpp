@@ -815,3 +815,29 @@ TEST_F(CatalogueDialogs, ACancelledSheetLeavesTheReferencesAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+// Dialog 16004: the condition of the text box's change reaction reads the record, which
+// already holds what was just typed.
+TEST_F(EveryDialog, AChangeReactionsConditionSeesTheTextJustTyped)
+{
+    VZSoftRecMem rec(24002);
+    VZFieldValue(31023, &rec).SetText("");
+    ASSERT_TRUE(rec.Commit());
+    VZSoftDlg dlg(16004, &rec, 102);
+    Next([&](HWND h) {
+        win::test::TypeDlgItemText(h, 4004, "12:30");
+        EXPECT_EQ(std::string(VZFieldValue(31023, &rec).AsText()), "12:30");
+        EXPECT_TRUE(Enabled(h, 4002));
+        EXPECT_TRUE(Enabled(h, 4003));
+        win::test::TypeDlgItemText(h, 4004, "");
+        EXPECT_FALSE(Enabled(h, 4002));
+        EXPECT_FALSE(Enabled(h, 4003));
+        EXPECT_TRUE(dlg.IsQueueEmpty());
+    });
+    EXPECT_EQ(dlg.Execute(1), IDCANCEL);
+    EXPECT_EQ(std::string(VZFieldValue(31023, &rec).AsText()), "");
+}
+
+} // namespace
