@@ -291,12 +291,20 @@ void EditChild::AddBlock(PowerBlockIcon* icon, std::int32_t x, std::int32_t y, b
     PowerBlock* block = nullptr;
     int autoAttempts = autoName ? AutoNameAttempts : 0;
     for (;;) {
+        bool ask = true;
         if (autoAttempts > 0) {
-            --autoAttempts;
             char proposed[20] = "";
             icon->MakeUniqueBlockName(proposed);
-            std::snprintf(name, sizeof name, "%s", proposed);
-        } else {
+            // The proposal the engine has just refused would only be refused again: ask.
+            if (std::strcmp(proposed, name) != 0) {
+                --autoAttempts;
+                std::snprintf(name, sizeof name, "%s", proposed);
+                ask = false;
+            } else {
+                autoAttempts = 0;
+            }
+        }
+        if (ask) {
             TNamePBDialog dialog(this, name, caption, false);
             if (dialog.Execute() != IDOK)
                 return;

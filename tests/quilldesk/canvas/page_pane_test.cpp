@@ -7,6 +7,10 @@
 #include "canvas/displayobjects.h"
 #include "canvas/panegotoview.h"
 
+#include <quillcore.h>
+#include <quillcore/records.h>
+#include <win/dialog_testing.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
@@ -547,4 +551,33 @@ TEST_F(PageWindowTest, TheLastPageWindowSavesOnYes)
     EXPECT_EQ(moved->x, 714);
     EXPECT_EQ(moved->y, 119);
     delete saved;
+}
+
+// Auto Name proposes a name the program already uses for a voice item, which the engine
+// refuses: the same proposal is not tried again, the block-name dialog asks at once.
+TEST_F(PageWindowTest, AnAutoNameTheEngineRefusesIsNotProposedAgain)
+{
+    Start("[Main]\nAuto Name=TRUE\n");
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    pane->GetProgram()->Activate();
+    Symbol* item = nullptr;
+    ASSERT_EQ(qpfAddSymbol(item, "Announcement1", qpfSymVoiceFaxItem, 1, 1, 1, 0, nullptr), 1);
+    PowerBlockIcon* icon = BlockIconSet->FindIconByType(393);
+    ASSERT_NE(icon, nullptr);
+    win::test::ClearMessageBoxes();
+    win::test::ClearDialogsShown();
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 101, "Named");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    pane->AddBlockFromIcon(icon, 300, 500);
+    win::test::ProcessEvents();
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "The name 'Announcement1' is already in use in this program.");
+    ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+    EXPECT_EQ(win::test::DialogsShown()[0].caption, "Add Announcement Block");
+    PowerBlock* named = pane->GetPage()->FindPowerBlock("Named");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(pane->FirstSelected(), named);
 }
