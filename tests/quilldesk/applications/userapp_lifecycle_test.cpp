@@ -572,6 +572,57 @@ TEST_F(UserAppFrameTest, DiagnosticsReportUnreachableBlocksFromMediumOnAndTheBui
     }
 }
 
+// The loop report comes from the level low on, with the warning icon; the unreachable blocks
+// from medium on, without an icon.
+TEST_F(UserAppFrameTest, DiagnosticsShowTheLoopReportFromLowOnWithTheWarningIcon)
+{
+    U* app = OpenApp("Looping", 2085);
+    Page* main = app->GetProgram()->FindMainPage();
+    main->Activate();
+    auto add = [&](int type, const char* name, int x, int y) {
+        PowerBlockIcon* icon = PaletteIconSet::FindIconByType(type);
+        int retry = 0;
+        auto* b = new PowerBlock(main, name, icon->info, icon, x, y, retry);
+        EXPECT_NE(b->handle, nullptr);
+        main->AddPowerBlock(b);
+        return b;
+    };
+    constexpr int kAnnouncement = 393;
+    PowerBlock* again = add(kAnnouncement, "Again", 300, 120);
+    add(EndBlockType, "Lost", 500, 400);
+    ASSERT_NE(main->FindPowerBlock("Begin")->AddGoto(again, "Start", 0), nullptr);
+    ASSERT_NE(again->AddGoto(again, "Key Pressed", 0), nullptr);
+    struct Case {
+        int level;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {1, {}},
+        {2, {"Quillmaker Program Diagnostics - Powerblock Loop Analysis"}},
+        {4, {"Quillmaker Program Diagnostics - Powerblock Loop Analysis", "Quillmaker Program Diagnostics"}},
+        {8, {"Quillmaker Program Diagnostics - Powerblock Loop Analysis", "Quillmaker Program Diagnostics"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        UIApp::Get()->SetDiagLevel(c.level);
+        win::test::ClearMessageBoxes();
+        EXPECT_EQ(app->RunDiagnostics(), 1);
+        const auto& boxes = win::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.captions.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].caption, c.captions[i]);
+            EXPECT_EQ(boxes[i].type & MB_ICONMASK, i == 0 ? static_cast<UINT>(MB_ICONWARNING) : 0u);
+        }
+        if (!boxes.empty()) {
+            EXPECT_NE(boxes[0].text.find("\nWARNING\tWARNING"), std::string::npos);
+            EXPECT_NE(boxes[0].text.find("Again"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find("select Options->Program Diagnostics->None"), std::string::npos);
+        }
+        if (boxes.size() > 1) {
+            EXPECT_NE(boxes[1].text.find("\"Lost\""), std::string::npos) << boxes[1].text;
+        }
+    }
+}
+
 TEST_F(UserAppFrameTest, PropertiesRunTheSheetAndACancelSendsNothing)
 {
     U* app = OpenApp("Sheet", 2090);
