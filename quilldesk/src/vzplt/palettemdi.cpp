@@ -71,17 +71,16 @@ void PaletteMDI::SetProgram(Program* program)
         CustomGroup = SuperBlockGroup = VerificationGroup = nullptr;
         ImportGroups = nullptr;
     }
+    // Setting the groups makes the third one current and lists it, which would forget a
+    // chosen Custom, SuperBlocks or Verification Blocks tab: that tab is chosen again, so the
+    // new program's group of its kind is listed (or nothing when it has none).
+    GroupIcon* standIn = ChosenStandIn;
     if (GroupPane)
         GroupPane->SetGroups(IconSet ? &IconSet->groups : nullptr, ImportGroups);
-    if (!BlockPane)
+    if (standIn && GroupPane && GroupPane->Choose(standIn))
         return;
-    if (ShowingCustom) {
-        ShownGroup = CustomGroup;
-        BlockPane->SetItems(CustomGroup ? &CustomGroup->icons : nullptr);
-    } else if (ShowingSpecial == 1 || ShowingSpecial == 2) {
-        ShownGroup = ShowingSpecial == 1 ? SuperBlockGroup : VerificationGroup;
-        BlockPane->SetItems(ShownGroup ? &ShownGroup->icons : nullptr);
-    }
+    if (!GroupPane && standIn)
+        ShowGroup(standIn);
 }
 
 void PaletteMDI::ShowGroup(GroupIcon* group)
@@ -104,6 +103,7 @@ void PaletteMDI::ShowGroup(GroupIcon* group)
         }
     }
     ShownGroup = shown;
+    ChosenStandIn = ShowingCustom || ShowingSpecial ? group : nullptr;
     if (BlockPane)
         BlockPane->SetItems(shown ? &shown->icons : nullptr);
 }

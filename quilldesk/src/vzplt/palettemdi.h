@@ -36,8 +36,15 @@ public:
     void SetGroups(std::list<GroupIcon*>* iconSetGroups, std::list<GroupIcon*>* importGroups);
     GroupIcon* GetCurrentGroup() const { return CurrentGroup; }
     void SetCurrentGroup(GroupIcon* group) { CurrentGroup = group; }
+    // Makes an offered group current: its blocks are listed and its tab selected. False
+    // when the list does not offer it.
+    bool Choose(GroupIcon* group);
 
 private:
+    // The group's tab among the shown groups' tabs, or -1.
+    int TabIndexOf(const GroupIcon* group) const;
+    void SelectTab(int index);
+
     PaletteMDI* Palette;
     std::list<GroupIcon*> Groups;
     GroupIcon* CurrentGroup = nullptr;
@@ -100,4 +107,7 @@ private:
     GroupPaletteChild* GroupPane = nullptr;
     GroupIcon* ShownGroup = nullptr;
     Program* ProgramShown = nullptr;
+    // The chosen tab when it stands for one of the program's own groups (Custom, SuperBlocks,
+    // Verification Blocks): it stays chosen when the program changes.
+    GroupIcon* ChosenStandIn = nullptr;
 };

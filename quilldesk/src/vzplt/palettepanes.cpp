@@ -10,6 +10,7 @@
 #include "vzplt/vzpalette.h"
 #include "vzui/uimessages.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -80,18 +81,44 @@ void GroupPaletteChild::SetGroups(std::list<GroupIcon*>* iconSetGroups, std::lis
     if (!tabs)
         return;
     tabs->SendMessage(VZWM_CLEARALL);
-    int index = 0, selected = 0;
+    for (GroupIcon* g : Groups)
+        if (g->IsShown())
+            tabs->SendMessage(VZWM_ADDTAB, reinterpret_cast<WPARAM>(g->name), reinterpret_cast<LPARAM>(g));
+    SelectTab(std::max(TabIndexOf(CurrentGroup), 0));
+    tabs->Invalidate(TRUE);
+}
+
+int GroupPaletteChild::TabIndexOf(const GroupIcon* group) const
+{
+    int index = 0;
     for (GroupIcon* g : Groups) {
         if (!g->IsShown())
             continue;
-        tabs->SendMessage(VZWM_ADDTAB, reinterpret_cast<WPARAM>(g->name), reinterpret_cast<LPARAM>(g));
-        if (g == CurrentGroup)
-            selected = index;
+        if (g == group)
+            return index;
         ++index;
     }
-    tabs->SendMessage(VZWM_SELECTTAB, static_cast<WPARAM>(selected));
+    return -1;
+}
+
+void GroupPaletteChild::SelectTab(int index)
+{
+    VZInTabWnd* tabs = PaletteTabWindow();
+    if (!tabs)
+        return;
+    tabs->SendMessage(VZWM_SELECTTAB, static_cast<WPARAM>(index));
     tabs->OnTabSelChange();
-    tabs->Invalidate(TRUE);
+}
+
+bool GroupPaletteChild::Choose(GroupIcon* group)
+{
+    const int index = TabIndexOf(group);
+    if (index < 0)
+        return false;
+    CurrentGroup = group;
+    Palette->ShowGroup(group);
+    SelectTab(index);
+    return true;
 }
 
 // ---- blocks ------------------------------------------------------------------------------

@@ -331,6 +331,24 @@ TEST_F(PaletteDragTest, AFloatingPaletteMovedByItsCaptionKeepsItsPlaceOrDocksOve
     EXPECT_EQ(RectInParent(MdiClient()).left, 213);
 }
 
+// The floating palette's caption is the window manager's, which moves it (above); a press
+// that reaches the frame itself runs its move loop, and without a move nothing changes.
+TEST_F(PaletteDragTest, APressOnTheFloatingPaletteWithoutAMoveChangesNothing)
+{
+    StartWithPalette();
+    ::SendMessage(Manager()->GetPaletteWnd()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    ASSERT_TRUE(Manager()->IsFloating());
+    const RECT before = PaletteRect();
+    const RECT mdi = MdiScreenRect();
+    MovePalette(POINT{20, 5}, {});
+    EXPECT_FALSE(Manager()->IsDragging());
+    EXPECT_TRUE(Manager()->IsFloating());
+    EXPECT_TRUE(SameRect(before, PaletteRect()));
+    EXPECT_TRUE(SameRect(mdi, MdiScreenRect()));
+    EXPECT_EQ(Manager()->GetFloatingPos().x, before.left);
+    EXPECT_EQ(Manager()->GetFloatingPos().y, before.top);
+}
+
 TEST_F(PaletteDragTest, EscapeLostCaptureOrLosingActivationEndsTheMoveAndTheNextIconDragWorks)
 {
     StartWithPalette();

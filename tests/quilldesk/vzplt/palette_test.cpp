@@ -6,7 +6,9 @@
 
 #include "vzui/commandids.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <list>
 
 namespace {
 
@@ -37,10 +39,12 @@ TEST_F(PaletteTest, StartsDockedWithATabPerShownGroupAndTheFirstGroupListed)
     ExpectListShows(shown.front());
 
     // A hidden group is offered no tab.
-    for (GroupIcon* g : Palette()->GetGroupPane()->GetItemList())
-        if (!g->IsShown())
-            for (const std::string& tab : TabTexts())
-                EXPECT_NE(tab, g->name);
+    for (GroupIcon* g : Palette()->GetGroupPane()->GetItemList()) {
+        if (g->IsShown())
+            continue;
+        for (const std::string& tab : TabTexts())
+            EXPECT_NE(tab, g->name);
+    }
 
     const std::string png = PngPath("palette-docked.png");
     ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), png));
@@ -152,6 +156,116 @@ TEST_F(PaletteTest, SpecialGroupsListTheProgramsOwnGroupOfThatKind)
         program->customBlockGroup = program->superBlockGroups[0] = program->superBlockGroups[1] = nullptr;
         Palette()->SetProgram(program);
     }
+}
+
+// Two programs in their windows and an icon set that offers the Custom, SuperBlocks and
+// Verification Blocks tabs: such a tab chosen while one program is current lists that
+// program's own group of the kind; activating the other window keeps the tab and lists the
+// other's group (nothing when it has none).
+TEST_F(PaletteTest, SpecialGroupsFollowTheProgramAcrossTwoWindows)
+{
+    StartWithPalette();
+    FakeGroup custom("Custom"), superBlocks("SuperBlocks"), verification("Verification Blocks");
+    std::list<GroupIcon*>& iconSet = Palette()->GetIconSet()->groups;
+    for (FakeGroup* g : {&custom, &superBlocks, &verification})
+        iconSet.push_back(&g->group);
+    EditChild* first = Open(MakeFlowFile("first.ed"));
+    EditChild* second = Open(MakeFlowFile("second.ed"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Program* withGroup = second->GetProgram();
+    // The program's own group holds real blocks: those of the icon set's first group.
+    IconGroupEntry ownEntry{"program's own blocks", 0, "hint", "RLL", 0, iconSet.front()->entry->infos};
+    GroupIcon own(&ownEntry);
+    ASSERT_FALSE(own.icons.empty());
+    auto activate = [&](EditChild* pane) {
+        ::SendMessage(MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(::GetParent(pane->GetHandle())), 0);
+        win::test::ProcessEvents();
+        ASSERT_EQ(Palette()->GetProgram(), pane->GetProgram());
+    };
+    auto selected = [&] { return SelectedTab() < 0 ? std::string() : TabTexts()[static_cast<std::size_t>(SelectedTab())]; };
+    struct Case {
+        const char* tab;
+        GroupIcon** slot;
+    };
+    const Case cases[] = {{"Custom", &withGroup->customBlockGroup},
+                          {"SuperBlocks", &withGroup->superBlockGroups[0]},
+                          {"Verification Blocks", &withGroup->superBlockGroups[1]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        *c.slot = &own;
+        activate(first);
+        activate(second);
+        const std::vector<std::string> tabs = TabTexts();
+        const auto at = std::find(tabs.begin(), tabs.end(), c.tab);
+        ASSERT_NE(at, tabs.end());
+        Tabs()->SendMessage(1228, static_cast<WPARAM>(at - tabs.begin()));
+        Tabs()->OnTabSelChange(); // as when the tab is clicked
+        EXPECT_EQ(Palette()->GetShownGroup(), &own);
+        ExpectListShows(&own);
+        activate(first);
+        EXPECT_EQ(selected(), c.tab);
+        EXPECT_EQ(Palette()->GetShownGroup(), nullptr);
+        EXPECT_EQ(ListCount(), 0);
+        activate(second);
+        EXPECT_EQ(selected(), c.tab);
+        EXPECT_EQ(Palette()->GetShownGroup(), &own);
+        ExpectListShows(&own);
+        *c.slot = nullptr;
+        Palette()->SetProgram(withGroup);
+        EXPECT_EQ(ListCount(), 0);
+    }
+    // Another tab chosen: a program change lists the third group again.
+    Frame()->SendMessage(1232, 0, reinterpret_cast<LPARAM>(ShownGroups().front()));
+    activate(first);
+    EXPECT_EQ(Palette()->GetShownGroup(), *std::next(Palette()->GetGroupPane()->GetItemList().begin(), 2));
+    for (int i = 0; i < 3; ++i)
+        iconSet.pop_back();
+    Palette()->SetProgram(first->GetProgram());
+}
+
+// With fewer than three groups the first shown one is listed (or none), and the selected
+// tab is always the listed group's; with three or more, the third.
+TEST_F(PaletteTest, FewerThanThreeGroupsListTheFirstShownAndSelectItsTab)
+{
+    StartWithPalette();
+    std::vector<GroupIcon*> real(BlockIconSet->groups.begin(), BlockIconSet->groups.end());
+    ASSERT_GE(real.size(), 3u);
+    FakeGroup hidden("Hidden");
+    hidden.entry.hidden = 1;
+    struct Case {
+        std::list<GroupIcon*> groups;
+        GroupIcon* listed;
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{&hidden.group}, nullptr},
+        {{real[1]}, real[1]},
+        {{&hidden.group, real[2]}, real[2]},
+        {{real[0], real[1]}, real[0]},
+        {{real[0], real[1], real[2]}, real[2]},
+        {{real[0], real[1], &hidden.group}, real[0]},
+    };
+    for (const Case& c : cases) {
+        std::list<GroupIcon*> groups = c.groups;
+        Palette()->GetGroupPane()->SetGroups(&groups, nullptr);
+        std::vector<std::string> tabs;
+        for (GroupIcon* g : c.groups)
+            if (g->IsShown())
+                tabs.emplace_back(g->name);
+        EXPECT_EQ(TabTexts(), tabs);
+        EXPECT_EQ(Palette()->GetGroupPane()->GetCurrentGroup(), c.listed);
+        EXPECT_EQ(Palette()->GetShownGroup(), c.listed);
+        if (!c.listed) {
+            EXPECT_EQ(ListCount(), 0);
+            continue;
+        }
+        ExpectListShows(c.listed);
+        ASSERT_GE(SelectedTab(), 0);
+        EXPECT_EQ(TabTexts()[static_cast<std::size_t>(SelectedTab())], c.listed->name);
+    }
+    Palette()->SetProgram(nullptr); // the icon set's groups again
+    EXPECT_EQ(TabTexts().size(), ShownGroups().size());
 }
 
 TEST_F(PaletteTest, AnImportedApplicationsGroupComesFirstAndListsCallsByTheirNames)
