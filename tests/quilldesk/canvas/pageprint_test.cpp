@@ -127,38 +127,45 @@ protected:
         });
     }
 
-    // A program whose main page holds the start block and one block in each given tile
-    // (row and column from 1), no lines between them.
-    std::string MakeTiledFile(const std::vector<TilePlace>& places, const std::string& name = "tiles.ed")
+    // The size of a sheet's tile in units: what the page grid shows.
+    void PageInUnits(std::int32_t& pageW, std::int32_t& pageH)
     {
-        std::int32_t pageW = 0, pageH = 0;
         GetPrintPageSize(FindFont("powerblock_label"), pageW, pageH, 1);
         EXPECT_GT(pageW, 0);
         EXPECT_GT(pageH, 0);
-        auto middle = [&](const TilePlace& t, int& x, int& y) {
-            x = (2 * t.column - 1) * pageW / 2 - 26;
-            y = (2 * t.row - 1) * pageH / 2 - 26;
-        };
+    }
+    // A program whose main page holds the start block at the first point (in units) and one
+    // block at each further one, no lines between them.
+    std::string MakeFileWithBlocksAt(const std::vector<POINT>& points, const std::string& name)
+    {
         std::string path = dir.root() + "/" + name;
         auto* program = new Program(path.c_str(), 0);
         auto* main = new Page(program, "Main", MainPageType, 0);
         program->AddPage(main);
         main->AddSubPageBlocks(MainPageType);
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            int x, y;
-            middle(places[i], x, y);
+        for (std::size_t i = 0; i < points.size(); ++i) {
             PowerBlock* start = nullptr;
             for (PowerBlock* b : main->blocks)
                 if (b->type == StartBlockType)
                     start = b;
             if (i == 0 && start)
-                start->MoveTo(x, y);
+                start->MoveTo(points[i].x, points[i].y);
             else
-                Block(main, 393, ("Block" + std::to_string(i)).c_str(), x, y);
+                Block(main, 393, ("Block" + std::to_string(i)).c_str(), points[i].x, points[i].y);
         }
         EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
         delete program;
         return path;
+    }
+    // The same with each block in the middle of a tile (row and column from 1).
+    std::string MakeTiledFile(const std::vector<TilePlace>& places, const std::string& name = "tiles.ed")
+    {
+        std::int32_t pageW = 0, pageH = 0;
+        PageInUnits(pageW, pageH);
+        std::vector<POINT> points;
+        for (const TilePlace& t : places)
+            points.push_back(POINT{(2 * t.column - 1) * pageW / 2 - 26, (2 * t.row - 1) * pageH / 2 - 26});
+        return MakeFileWithBlocksAt(points, name);
     }
 
     int PdfPages(const std::string& pdf)
@@ -232,6 +239,58 @@ TEST_F(PagePrintTest, FlowOnLetterPaperReadsAsText)
     for (const char* t : {"(Main)", "Page A-2", "Welcome"})
         EXPECT_NE(second.find(t), std::string::npos) << t << "\n" << second;
     EXPECT_EQ(second.find("Menu"), std::string::npos) << second;
+}
+
+// Rows of tiles run A to Z and then A again: the 27th row's first tile is "Page A-1" once
+// more, the 28th row's second "Page B-2"; the empty rows between print nothing.
+TEST_F(PagePrintTest, The27thRowIsLetteredAAgain)
+{
+    ASSERT_NE(Open(MakeTiledFile({{1, 1}, {27, 1}, {28, 2}})), nullptr);
+    Command(CM_PRINTFLOW);
+    const std::string pdf = PrintState::last_output();
+    ASSERT_EQ(PdfPages(pdf), 3);
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"Page A-1", "Begin"}, {"Page A-1", "Block1"}, {"Page B-2", "Block2"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string text = PdfPageText(pdf, static_cast<int>(i) + 1);
+        EXPECT_NE(text.find(expected[i].first), std::string::npos) << i << "\n" << text;
+        EXPECT_NE(text.find(expected[i].second), std::string::npos) << i << "\n" << text;
+    }
+}
+
+// A block standing on the border between the first two tiles prints, clipped, on both
+// sheets: the left part of its picture at the right edge of "Page A-1", the rest at the
+// left edge of "Page A-2".
+TEST_F(PagePrintTest, ABlockOnATileBorderPrintsOnBothSheets)
+{
+    std::int32_t pageW = 0, pageH = 0;
+    PageInUnits(pageW, pageH);
+    app->SetOption(settings::OptPrintFrame, false); // only the block's ink reaches the edges
+    ASSERT_NE(Open(MakeFileWithBlocksAt({POINT{pageW - 26, pageH / 2 - 26}}, "border.ed")), nullptr);
+    Command(CM_PRINTFLOW);
+    const std::string pdf = PrintState::last_output();
+    ASSERT_EQ(PdfPages(pdf), 2);
+    EXPECT_NE(PdfPageText(pdf, 1).find("Page A-1"), std::string::npos);
+    EXPECT_NE(PdfPageText(pdf, 2).find("Page A-2"), std::string::npos);
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png '" + pdf + "' '" + PngPath("pageprint-border") + "'").c_str()), 0);
+
+    // The sheets' pixels: ink within the last pixels of the first sheet's printable area and
+    // within the first pixels of the second's, nothing beyond the area on either.
+    CollectSheets();
+    Command(CM_PRINTFLOW);
+    ASSERT_EQ(sheets.size(), 2u);
+    const int right = Dpi / 2 + (PaperWidth - Dpi), left = Dpi / 2;
+    auto inkInColumns = [](const Sheet& s, int from, int to) {
+        int ink = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = Dpi / 2; y < PaperHeight - Dpi / 2; ++y)
+                ink += s.At(x, y) != RGB(255, 255, 255);
+        return ink;
+    };
+    EXPECT_GT(inkInColumns(sheets[0], right - 12, right), 0);
+    EXPECT_EQ(inkInColumns(sheets[0], right + 1, PaperWidth), 0);
+    EXPECT_GT(inkInColumns(sheets[1], left, left + 12), 0);
+    EXPECT_EQ(inkInColumns(sheets[1], 0, left - 1), 0);
 }
 
 // What a print leaves on the screen: the same zoom, page grid and display objects, and a
