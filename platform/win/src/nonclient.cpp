@@ -194,10 +194,12 @@ FrameParts ChildFrameParts(DWORD style, DWORD exStyle, bool drawnByControl) {
     return parts;
 }
 
-bool DrawsOwnFrame(DWORD style) { return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION; }
+bool DrawsOwnFrame(DWORD style, DWORD exStyle) {
+    return (style & WS_POPUP) && ((style & WS_CAPTION) != WS_CAPTION || (exStyle & WS_EX_TOOLWINDOW));
+}
 
 FrameParts TopLevelFrameParts(DWORD style, DWORD exStyle) {
-    return DrawsOwnFrame(style) ? ChildFrameParts(style, exStyle) : FrameParts{};
+    return DrawsOwnFrame(style, exStyle) ? ChildFrameParts(style, exStyle) : FrameParts{};
 }
 
 FrameParts FrameOf(const Window& w) {

@@ -306,7 +306,7 @@ void ClientWidget::focusOutEvent(QFocusEvent*) {
 FrameWidget::FrameWidget(QWidget* owner, DWORD style, DWORD exStyle) : QWidget(owner, Qt::Window) {
     Qt::WindowFlags flags = Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
-    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+    if (DrawsOwnFrame(style, exStyle)) flags |= Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     setFocusPolicy(Qt::NoFocus);

@@ -243,6 +243,43 @@ TEST_F(NonClientTest, UndecoratedPopupsHaveTheLayersFrame) {
     }
 }
 
+// A captioned tool window (a floating palette) has the layer's frame and caption inside its
+// window rectangle, not the window manager's, so its hit test decides what the caption does.
+TEST_F(NonClientTest, ACaptionedToolWindowHasTheLayersFrameAndCaption) {
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE;
+    HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, "NonClientRecord", "Tools", style, 100, 100, 200, 120, top, nullptr,
+                            nullptr, nullptr);
+    ASSERT_TRUE(h);
+    const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    const int cap = GetSystemMetrics(SM_CYCAPTION);
+    RECT window = WindowRect(h);
+    EXPECT_EQ(window.right - window.left, 200);
+    EXPECT_EQ(window.bottom - window.top, 120);
+    const POINT origin = ClientOrigin(h);
+    EXPECT_EQ(origin.x - window.left, fx);
+    EXPECT_EQ(origin.y - window.top, fy + cap);
+    RECT back{origin.x, origin.y, origin.x + ClientRect(h).right, origin.y + ClientRect(h).bottom};
+    AdjustWindowRectEx(&back, style, FALSE, WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(EqualRect(&back, &window));
+    EXPECT_EQ(HitAt(h, 100, fy + cap / 2), HTCAPTION);
+    EXPECT_EQ(HitAt(h, 199 - fx - 2 - (cap - 4) / 2, fy + cap / 2), HTCLOSE);
+    EXPECT_EQ(HitAt(h, 199, 60), HTRIGHT);
+    EXPECT_EQ(HitAt(h, 100, 60), HTCLIENT);
+    EXPECT_EQ(win::test::WindowPixel(h, 120, fy + cap / 2), GetSysColor(COLOR_ACTIVECAPTION));
+
+    // Left to the default procedure, a drag by the caption moves it.
+    win::test::MouseInWindow(h, WM_LBUTTONDOWN, 60, fy + 3);
+    win::test::ProcessEvents();
+    win::test::MouseInWindow(h, WM_MOUSEMOVE, 85, fy + 18, MK_LBUTTON);
+    win::test::ProcessEvents();
+    const RECT moved = WindowRect(h);
+    win::test::MouseInWindow(h, WM_LBUTTONUP, 60, fy + 3);
+    win::test::ProcessEvents();
+    EXPECT_EQ(moved.left - window.left, 25);
+    EXPECT_EQ(moved.top - window.top, 15);
+    DestroyWindow(h);
+}
+
 TEST_F(NonClientTest, HitTestNamesEveryPartOfTheFrame) {
     HWND h = Child(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, "NonClientRecord", 20, 30, 200, 120);
     const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);

@@ -331,22 +331,50 @@ TEST_F(PaletteDragTest, AFloatingPaletteMovedByItsCaptionKeepsItsPlaceOrDocksOve
     EXPECT_EQ(RectInParent(MdiClient()).left, 213);
 }
 
-// The floating palette's caption is the window manager's, which moves it (above); a press
-// that reaches the frame itself runs its move loop, and without a move nothing changes.
-TEST_F(PaletteDragTest, APressOnTheFloatingPaletteWithoutAMoveChangesNothing)
+// The floating palette's caption counts as its client area: a press there runs the
+// palette's own move loop, so a click without a move leaves it where it is, a drag by the
+// caption moves it, and a double click there docks it.
+TEST_F(PaletteDragTest, TheFloatingPalettesCaptionMovesItAndADoubleClickThereDocksIt)
 {
     StartWithPalette();
     ::SendMessage(Manager()->GetPaletteWnd()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
     ASSERT_TRUE(Manager()->IsFloating());
+    HWND frame = Manager()->GetPaletteWnd()->m_hWnd;
     const RECT before = PaletteRect();
     const RECT mdi = MdiScreenRect();
-    MovePalette(POINT{20, 5}, {});
+    POINT origin{0, 0};
+    ::ClientToScreen(frame, &origin);
+    const int captionHeight = ::GetSystemMetrics(SM_CYCAPTION);
+    ASSERT_GE(origin.y - before.top, captionHeight); // the caption lies above the client
+    // A point of the caption, from the window's top left and in client coordinates.
+    const POINT caption{(before.right - before.left) / 2, origin.y - before.top - captionHeight / 2};
+    const POINT captionInClient{caption.x - (origin.x - before.left), caption.y - (origin.y - before.top)};
+    EXPECT_EQ(::SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(before.left + caption.x, before.top + caption.y)),
+              HTCLIENT);
+    ASSERT_TRUE(win::test::SaveWindowPng(frame, PngPath("palette-floating-caption.png")));
+
+    // Pressed and released there without a move (the release queued behind the press, for
+    // the palette's move loop to read).
+    win::test::MouseInWindow(frame, WM_LBUTTONDOWN, caption.x, caption.y, MK_LBUTTON);
+    ::PostMessage(frame, WM_LBUTTONUP, 0, MAKELPARAM(captionInClient.x, captionInClient.y));
+    win::test::ProcessEvents();
     EXPECT_FALSE(Manager()->IsDragging());
     EXPECT_TRUE(Manager()->IsFloating());
     EXPECT_TRUE(SameRect(before, PaletteRect()));
     EXPECT_TRUE(SameRect(mdi, MdiScreenRect()));
-    EXPECT_EQ(Manager()->GetFloatingPos().x, before.left);
-    EXPECT_EQ(Manager()->GetFloatingPos().y, before.top);
+
+    // Dragged by the caption 40 to the right and 25 down.
+    const POINT grab{before.left + caption.x, before.top + caption.y};
+    MovePalette(captionInClient, {POINT{grab.x + 1, grab.y}, POINT{grab.x + 40, grab.y + 25}});
+    EXPECT_TRUE(Manager()->IsFloating());
+    EXPECT_EQ(PaletteRect().left, before.left + 39);
+    EXPECT_EQ(PaletteRect().top, before.top + 25);
+
+    // A double click on the caption docks it.
+    win::test::MouseInWindow(frame, WM_LBUTTONDBLCLK, caption.x, caption.y, MK_LBUTTON);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(Manager()->IsFloating());
+    EXPECT_EQ(RectInParent(MdiClient()).left, 213);
 }
 
 TEST_F(PaletteDragTest, EscapeLostCaptureOrLosingActivationEndsTheMoveAndTheNextIconDragWorks)

@@ -46,9 +46,11 @@ struct FrameParts {
 // edges a control's own widget draws.
 FrameParts ChildFrameParts(DWORD style, DWORD exStyle, bool drawnByControl = false);
 // Whether a top-level window's frame is the layer's: a popup without a caption, which the
-// window manager shows without decoration; its border, frame and edges are then drawn by
-// the layer inside the window rectangle, as a child's are.
-bool DrawsOwnFrame(DWORD style);
+// window manager shows without decoration, or a captioned tool window, whose caption must
+// answer the window's own hit test (a palette moves and docks itself by it); its border,
+// frame, caption and edges are then drawn by the layer inside the window rectangle, as a
+// child's are.
+bool DrawsOwnFrame(DWORD style, DWORD exStyle);
 FrameParts TopLevelFrameParts(DWORD style, DWORD exStyle);
 // The frame the layer draws for the window (a framed child's or a frameless popup's), or none.
 FrameParts FrameOf(const Window& w);
