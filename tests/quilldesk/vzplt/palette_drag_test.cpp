@@ -307,12 +307,13 @@ TEST_F(PaletteDragTest, ThePaletteDocksAndFloatsWhereItIsDropped)
     EXPECT_EQ(TabTexts().size(), ShownGroups().size());
 }
 
-TEST_F(PaletteDragTest, AFloatingPaletteMovedByItsCaptionKeepsItsPlaceOrDocksOverTheEdge)
+TEST_F(PaletteDragTest, AFloatingPaletteMovedFromOutsideKeepsItsPlaceOrDocksOverTheEdge)
 {
     StartWithPalette();
     ::SendMessage(Manager()->GetPaletteWnd()->m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
     ASSERT_TRUE(Manager()->IsFloating());
-    // The window manager moves it by its caption: the place holds across closing and opening.
+    // Moved from outside its move loop (as a window manager may move any window): the place
+    // holds across closing and opening.
     HWND palette = Manager()->GetPaletteWnd()->m_hWnd;
     const RECT mdi = MdiScreenRect();
     ::MoveWindow(palette, mdi.left + 150, mdi.top + 90, 526, 244, TRUE);
