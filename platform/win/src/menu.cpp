@@ -436,6 +436,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
         chosen = g_popupAnswers.front();
         g_popupAnswers.pop_front();
+        // As for a user: an item the popup does not offer (grayed or missing) is not chosen.
+        const UINT state = GetMenuState(menu, chosen, MF_BYCOMMAND);
+        if (state == 0xFFFFFFFF || (state & (MF_GRAYED | MF_DISABLED | MF_POPUP))) chosen = 0;
     } else if (HasDisplay()) {
         Window& w = Get(owner);
         std::unique_ptr<QMenu> qm(PopupFor(w.outer, menu, owner, 0, false, true, &chosen));

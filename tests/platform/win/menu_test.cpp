@@ -157,6 +157,18 @@ TEST_F(MenuTest, PopupMenuAnswersScriptedCommand) {
     win::test::ProcessEvents();
     EXPECT_EQ(g_seen.back().msg, WM_COMMAND);
     EXPECT_EQ(LOWORD(g_seen.back().wp), 200);
+
+    // A grayed item or an id the popup lacks cannot be chosen, as with the mouse: nothing is sent.
+    EnableMenuItem(view, 200, MF_BYCOMMAND | MF_GRAYED);
+    for (UINT id : {200u, 999u}) {
+        win::test::AnswerNextPopupMenu(id);
+        g_seen.clear();
+        EXPECT_FALSE(TrackPopupMenu(view, 0, 10, 10, 0, hwnd, nullptr)) << id;
+        win::test::ProcessEvents();
+        for (const auto& m : g_seen)
+            EXPECT_NE(m.msg, static_cast<UINT>(WM_COMMAND)) << id;
+    }
+    EnableMenuItem(view, 200, MF_BYCOMMAND | MF_ENABLED);
 }
 
 TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {

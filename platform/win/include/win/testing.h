@@ -50,7 +50,8 @@ struct MessageBeepRecord {
 const std::vector<MessageBeepRecord>& MessageBeeps();
 void ClearMessageBeeps();
 
-// Popup menus shown by TrackPopupMenu: answer with this command id (0: dismissed).
+// Popup menus shown by TrackPopupMenu: answer with this command id (0: dismissed); an id the
+// popup does not offer (grayed or missing) is not chosen, as with the mouse.
 void AnswerNextPopupMenu(UINT command);
 
 // Drags the sizing border of a child window made with WS_THICKFRAME by its bottom-right
