@@ -105,4 +105,25 @@ protected:
         ::ScreenToClient(to, &p);
         return p;
     }
+    // Presses on the list entry, moves far enough to start its drag, then moves to the client
+    // point of the target window and releases there, as a hand would; the drag has ended.
+    void DragIcon(int index, HWND target, POINT at)
+    {
+        ASSERT_GE(index, 0);
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        ASSERT_TRUE(::SendMessage(List(), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+        const POINT p{(r.left + r.right) / 2, r.top + 10};
+        win::test::Mouse(List(), WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+        win::test::Mouse(List(), WM_MOUSEMOVE, p.x + 12, p.y + 12, MK_LBUTTON);
+        win::test::ProcessEvents();
+        ASSERT_TRUE(Tabs()->IsDragging());
+        const POINT t = MapPoint(target, Tabs()->m_hWnd, at);
+        win::test::Mouse(Tabs()->m_hWnd, WM_MOUSEMOVE, t.x, t.y, MK_LBUTTON);
+        win::test::ProcessEvents();
+        win::test::Mouse(Tabs()->m_hWnd, WM_LBUTTONUP, t.x, t.y);
+        win::test::ProcessEvents();
+        EXPECT_FALSE(Tabs()->IsDragging());
+        EXPECT_FALSE(MainObject()->IsDragging());
+    }
 };
