@@ -288,9 +288,10 @@ void VZUserApp::FillServerKey(VZFileRequest& rRequest)
     rRequest.volumeId = GetInt(kVolumeID);
 }
 
-void VZUserApp::FillServerRecord(VZFileInfo& f)
+// The fields the server record and the program header hold alike; the customer number and
+// the password bytes are set by each caller.
+void VZUserApp::PutCommonFields(VZFileInfo& f)
 {
-    f.customerId = 1;
     f.appId = GetInt(kID);
     PutText(f.appName, GetText(kName));
     PutText(f.appDescr, GetText(kDescription));
@@ -304,16 +305,7 @@ void VZUserApp::FillServerRecord(VZFileInfo& f)
     f.verfFaxNumModifiable = GetFlag(kVerfFaxNumModifiable) ? 1 : 0;
     PutText(f.verfContactId, GetText(kVerfContact));
     f.updatePsswdNeeded = GetFlag(kPasswordNeeded) ? 1 : 0;
-    // A password typed since the last load goes out encoded; the placeholder keeps the
-    // stored one. The record itself never keeps the new encoded bytes.
     std::memcpy(f.updatePsswd, m_TelsetMaintPsswd, sizeof f.updatePsswd);
-    const CString typed = GetText(kPassword);
-    if (f.updatePsswdNeeded && std::strcmp(typed, kPasswordPlaceholder) != 0) {
-        char encoded[sizeof f.updatePsswd];
-        std::memcpy(encoded, m_TelsetMaintPsswd, sizeof encoded);
-        if (VZUserAppServer().EncryptString(typed, encoded) == 0)
-            std::memcpy(f.updatePsswd, encoded, sizeof f.updatePsswd);
-    }
     f.mntadnThruDial = GetFlag(kMonitorThruDial) ? 1 : 0;
     PutText(f.designerText, GetText(kExpansionDigits));
     f.designerValue = GetFlag(kEnforceDial) ? 1 : 0;
@@ -330,39 +322,28 @@ void VZUserApp::FillServerRecord(VZFileInfo& f)
     PutText(f.newEDPath, GetText(kEdPath));
 }
 
-void VZUserApp::CopyFromServerRecord(const VZFileInfo& f)
+// The fields read alike from the server record and the program header; each caller reads
+// the rest its own way.
+void VZUserApp::TakeCommonFields(const VZFileInfo& f)
 {
-    SetInt(kCustomer, 1);
     SetInt(kID, f.appId);
     // The name becomes a file name of the program folder: one that could name another place
-    // is not taken from an answer.
+    // is not taken.
     if (IsPlainFileName(TakeText(f.appName).c_str()))
         SetText(kName, TakeText(f.appName).c_str());
     SetText(kDescription, TakeText(f.appDescr).c_str());
     SetText(kLockingPC, TakeText(f.lockingPc).c_str());
     SetText(kLockingUser, TakeText(f.lockingUser).c_str());
-    SetText(kLockingTime, CurrentLockTimeText().c_str());
     SetInt(kModNum, f.modNum);
     SetInt(kMediaType, f.appMediaType);
-    SetFlag(kSpokenNameRecorded, f.spokenNameRecorded == 1);
     SetText(kSpokenName, TakeText(f.appSpokenName).c_str());
     SetText(kVerfFaxNum, TakeText(f.verfFaxNum).c_str());
     SetFlag(kVerfFaxNumModifiable, f.verfFaxNumModifiable != 0);
     SetText(kVerfContact, TakeText(f.verfContactId).c_str());
     SetFlag(kPasswordNeeded, f.updatePsswdNeeded != 0);
-    SetText(kPassword, kPasswordPlaceholder);
-    SetText(kPasswordConfirm, kPasswordPlaceholder);
     std::memcpy(m_TelsetMaintPsswd, f.updatePsswd, sizeof m_TelsetMaintPsswd);
-    // The server keeps Monitor Thru-Dial: it is read back, not reset.
+    // Monitor Thru-Dial is kept by the server and the program file alike: read back, not reset.
     SetFlag(kMonitorThruDial, f.mntadnThruDial != 0);
-    // A directory read gives no expansion digits and no enforce-dial flag: the values held
-    // stay then (the program file keeps them between sessions).
-    if (f.designerText[0])
-        SetText(kExpansionDigits, TakeText(f.designerText).c_str());
-    if (f.designerValue)
-        SetFlag(kEnforceDial, true);
-    SetFlag(kExported, f.importable == 1);
-    SetFlag(kComplete, f.compiledOk == 1);
     SetFlag(kFaxConfModifiable, f.comfPrmtModifiable != 0);
     SetFlag(kVisible, f.visible != 0);
     SetInt(kVersion, f.appVerNum);
@@ -372,6 +353,39 @@ void VZUserApp::CopyFromServerRecord(const VZFileInfo& f)
     SetText(kRllPath, TakeText(f.rllFilePath).c_str());
     SetText(kMisaPath, TakeText(f.misaFilePath).c_str());
     SetText(kEdPath, TakeText(f.newEDPath).c_str());
+}
+
+void VZUserApp::FillServerRecord(VZFileInfo& f)
+{
+    PutCommonFields(f);
+    f.customerId = 1;
+    // A password typed since the last load goes out encoded; the placeholder keeps the
+    // stored one. The record itself never keeps the new encoded bytes.
+    const CString typed = GetText(kPassword);
+    if (f.updatePsswdNeeded && std::strcmp(typed, kPasswordPlaceholder) != 0) {
+        char encoded[sizeof f.updatePsswd];
+        std::memcpy(encoded, m_TelsetMaintPsswd, sizeof encoded);
+        if (VZUserAppServer().EncryptString(typed, encoded) == 0)
+            std::memcpy(f.updatePsswd, encoded, sizeof f.updatePsswd);
+    }
+}
+
+void VZUserApp::CopyFromServerRecord(const VZFileInfo& f)
+{
+    TakeCommonFields(f);
+    SetInt(kCustomer, 1);
+    SetText(kLockingTime, CurrentLockTimeText().c_str());
+    SetFlag(kSpokenNameRecorded, f.spokenNameRecorded == 1);
+    SetText(kPassword, kPasswordPlaceholder);
+    SetText(kPasswordConfirm, kPasswordPlaceholder);
+    // A directory read gives no expansion digits and no enforce-dial flag: the values held
+    // stay then (the program file keeps them between sessions).
+    if (f.designerText[0])
+        SetText(kExpansionDigits, TakeText(f.designerText).c_str());
+    if (f.designerValue)
+        SetFlag(kEnforceDial, true);
+    SetFlag(kExported, f.importable == 1);
+    SetFlag(kComplete, f.compiledOk == 1);
     Commit();
 }
 
@@ -379,36 +393,8 @@ void VZUserApp::CopyToProgramHeader()
 {
     if (!m_pProgram)
         return;
-    VZFileInfo& h = m_pProgram->properties;
-    h.customerId = GetInt(kCustomer);
-    h.appId = GetInt(kID);
-    h.appVerNum = GetInt(kVersion);
-    h.appMediaType = GetInt(kMediaType);
-    PutText(h.appDescr, GetText(kDescription));
-    PutText(h.appName, GetText(kName));
-    h.spokenNameRecorded = GetFlag(kSpokenNameRecorded) ? 1 : 0;
-    PutText(h.appSpokenName, GetText(kSpokenName));
-    PutText(h.verfFaxNum, GetText(kVerfFaxNum));
-    h.verfFaxNumModifiable = GetFlag(kVerfFaxNumModifiable) ? 1 : 0;
-    PutText(h.verfContactId, GetText(kVerfContact));
-    h.updatePsswdNeeded = GetFlag(kPasswordNeeded) ? 1 : 0;
-    std::memcpy(h.updatePsswd, m_TelsetMaintPsswd, sizeof h.updatePsswd);
-    h.mntadnThruDial = GetFlag(kMonitorThruDial) ? 1 : 0;
-    PutText(h.designerText, GetText(kExpansionDigits));
-    h.designerValue = GetFlag(kEnforceDial) ? 1 : 0;
-    h.importable = GetFlag(kExported) ? 1 : 0;
-    h.compiledOk = GetFlag(kComplete) ? 1 : 0;
-    h.comfPrmtModifiable = GetFlag(kFaxConfModifiable) ? 1 : 0;
-    PutText(h.lockingPc, GetText(kLockingPC));
-    PutText(h.lockingUser, GetText(kLockingUser));
-    h.modNum = GetInt(kModNum);
-    h.visible = GetFlag(kVisible) ? 1 : 0;
-    h.appPreviousVerNum = GetInt(kPrevVersion);
-    h.volumeId = GetInt(kVolumeID);
-    PutText(h.runFilePath, GetText(kRunPath));
-    PutText(h.rllFilePath, GetText(kRllPath));
-    PutText(h.misaFilePath, GetText(kMisaPath));
-    PutText(h.newEDPath, GetText(kEdPath));
+    PutCommonFields(m_pProgram->properties);
+    m_pProgram->properties.customerId = GetInt(kCustomer);
 }
 
 void VZUserApp::CopyFromProgramHeader()
@@ -416,37 +402,13 @@ void VZUserApp::CopyFromProgramHeader()
     if (!m_pProgram)
         return;
     const VZFileInfo& h = m_pProgram->properties;
+    TakeCommonFields(h);
     SetInt(kCustomer, h.customerId);
-    SetInt(kID, h.appId);
-    SetInt(kVersion, h.appVerNum);
-    SetInt(kMediaType, h.appMediaType);
-    SetText(kDescription, TakeText(h.appDescr).c_str());
-    if (IsPlainFileName(TakeText(h.appName).c_str()))
-        SetText(kName, TakeText(h.appName).c_str());
     SetFlag(kSpokenNameRecorded, h.spokenNameRecorded != 0);
-    SetText(kSpokenName, TakeText(h.appSpokenName).c_str());
-    SetText(kVerfFaxNum, TakeText(h.verfFaxNum).c_str());
-    SetFlag(kVerfFaxNumModifiable, h.verfFaxNumModifiable != 0);
-    SetText(kVerfContact, TakeText(h.verfContactId).c_str());
-    SetFlag(kPasswordNeeded, h.updatePsswdNeeded != 0);
-    std::memcpy(m_TelsetMaintPsswd, h.updatePsswd, sizeof m_TelsetMaintPsswd);
-    // The program file keeps Monitor Thru-Dial like every other property.
-    SetFlag(kMonitorThruDial, h.mntadnThruDial != 0);
     SetText(kExpansionDigits, TakeText(h.designerText).c_str());
     SetFlag(kEnforceDial, h.designerValue != 0);
     SetFlag(kExported, h.importable != 0);
     SetFlag(kComplete, h.compiledOk != 0);
-    SetFlag(kFaxConfModifiable, h.comfPrmtModifiable != 0);
-    SetText(kLockingPC, TakeText(h.lockingPc).c_str());
-    SetText(kLockingUser, TakeText(h.lockingUser).c_str());
-    SetInt(kModNum, h.modNum);
-    SetFlag(kVisible, h.visible != 0);
-    SetInt(kPrevVersion, h.appPreviousVerNum);
-    SetInt(kVolumeID, h.volumeId);
-    SetText(kRunPath, TakeText(h.runFilePath).c_str());
-    SetText(kRllPath, TakeText(h.rllFilePath).c_str());
-    SetText(kMisaPath, TakeText(h.misaFilePath).c_str());
-    SetText(kEdPath, TakeText(h.newEDPath).c_str());
 }
 
 VZUserAppCalls& VZUserAppServer()

@@ -244,6 +244,9 @@ protected:
 private:
     void SetDefaults();
     void DeleteLists();
+    // What the server record and the program header share, written and read alike.
+    void PutCommonFields(VZFileInfo& rInfo);
+    void TakeCommonFields(const VZFileInfo& rInfo);
 
     Program* m_pProgram = nullptr;
     VZObArray* m_pVoiceItems = nullptr;
