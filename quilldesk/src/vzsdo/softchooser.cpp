@@ -222,17 +222,7 @@ int VZSoftGroupApplFileCombo::IsChangeCode(WORD nCtrlID, UINT nCode, NMHDR* pHea
 
 std::vector<VZSoftRec*> VZSoftGroupApplFileCombo::Selected() const
 {
-    std::vector<VZSoftRec*> rows;
-    HWND hList = List();
-    for (int i = static_cast<int>(::SendMessage(hList, LVM_GETNEXTITEM, -1, LVNI_SELECTED)); i >= 0;
-         i = static_cast<int>(::SendMessage(hList, LVM_GETNEXTITEM, i, LVNI_SELECTED))) {
-        LVITEM item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = i;
-        ::SendMessage(hList, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
-        rows.push_back(reinterpret_cast<VZSoftRec*>(item.lParam));
-    }
-    return rows;
+    return SelectedRecords(List());
 }
 
 void VZSoftGroupApplFileCombo::OnNotify(VZNotification* n)

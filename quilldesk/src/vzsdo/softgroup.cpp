@@ -125,3 +125,17 @@ void VZSoftGroupEditUpDown::Transfer(int nDirection)
     HWND hBuddy = reinterpret_cast<HWND>(::SendMessage(hUpDown, UDM_GETBUDDY, 0, 0));
     Field().SetInt32(LeadingNumber(VZSoftPlainCtrl::GetText(hBuddy)));
 }
+
+std::vector<VZSoftRec*> VZSoftGroupCtrl::SelectedRecords(HWND hList)
+{
+    std::vector<VZSoftRec*> rows;
+    for (int i = static_cast<int>(::SendMessage(hList, LVM_GETNEXTITEM, -1, LVNI_SELECTED)); i >= 0;
+         i = static_cast<int>(::SendMessage(hList, LVM_GETNEXTITEM, i, LVNI_SELECTED))) {
+        LVITEM item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        ::SendMessage(hList, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        rows.push_back(reinterpret_cast<VZSoftRec*>(item.lParam));
+    }
+    return rows;
+}

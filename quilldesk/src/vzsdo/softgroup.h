@@ -5,6 +5,8 @@
 
 #include "vzsdo/softctrl.h"
 
+#include <vector>
+
 class VZSoftGroupCtrl : public VZSoftCtrl {
 public:
     using VZSoftCtrl::VZSoftCtrl;
@@ -17,6 +19,10 @@ public:
 
     int GetSubCtrlCount() const;
     WORD GetSubCtrlID(int nPos) const;
+
+protected:
+    // The records of the selected rows of a report list of records, in list order.
+    static std::vector<VZSoftRec*> SelectedRecords(HWND hList);
 };
 
 // Position i of the SUBCTRL lines stands for the value i.
