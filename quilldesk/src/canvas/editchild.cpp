@@ -249,22 +249,9 @@ void EditChild::Rebuild()
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
         MessageBoxById(49, "Error!", MB_ICONEXCLAMATION);
     };
-    for (VZTextUI* note : ShownPage->textNotes)
-        if (!AddTextNoteObject(note, false))
-            return fail();
-    for (PowerBlock* block : ShownPage->blocks)
-        if (!AddBlockObjects(block, false))
-            return fail();
     std::vector<Goto*> aside;
-    for (PowerBlock* block : ShownPage->blocks) {
-        ShownPage->RerouteGotosOf(block);
-        for (Goto* g : block->gotos) {
-            if (g->NeedsRouting())
-                aside.push_back(g);
-            else if (!AddGotoObjects(g, false))
-                return fail();
-        }
-    }
+    if (!AddPageObjects(false, aside))
+        return fail();
     ConfigureScrollBar(VBar, ScrollLineUnit, ScrollCount);
     ConfigureScrollBar(HBar, ScrollLineUnit, ScrollCount);
     PageExtentHeight = (VLineUnit + 7) * ScrollCount;
@@ -280,6 +267,30 @@ void EditChild::Rebuild()
             return fail();
 }
 
+bool EditChild::AddPageObjects(bool skipBlankNotes, std::vector<Goto*>& aside)
+{
+    for (VZTextUI* note : ShownPage->textNotes) {
+        const char* text = note->text;
+        if (skipBlankNotes && (!text || text[std::strspn(text, " ")] == '\0'))
+            continue;
+        if (!AddTextNoteObject(note, false))
+            return false;
+    }
+    for (PowerBlock* block : ShownPage->blocks)
+        if (!AddBlockObjects(block, false))
+            return false;
+    for (PowerBlock* block : ShownPage->blocks) {
+        ShownPage->RerouteGotosOf(block);
+        for (Goto* g : block->gotos) {
+            if (g->NeedsRouting())
+                aside.push_back(g);
+            else if (!AddGotoObjects(g, false))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool EditChild::BuildPrintObjects()
 {
     if (!ShownPage) {
@@ -291,26 +302,9 @@ bool EditChild::BuildPrintObjects()
         MessageBoxById(49, "Error!", MB_ICONEXCLAMATION);
         return false;
     };
-    for (VZTextUI* note : ShownPage->textNotes) {
-        const char* text = note->text;
-        if (!text || text[std::strspn(text, " ")] == '\0')
-            continue;
-        if (!AddTextNoteObject(note, false))
-            return fail();
-    }
-    for (PowerBlock* block : ShownPage->blocks)
-        if (!AddBlockObjects(block, false))
-            return fail();
     std::vector<Goto*> aside;
-    for (PowerBlock* block : ShownPage->blocks) {
-        ShownPage->RerouteGotosOf(block);
-        for (Goto* g : block->gotos) {
-            if (g->NeedsRouting())
-                aside.push_back(g);
-            else if (!AddGotoObjects(g, false))
-                return fail();
-        }
-    }
+    if (!AddPageObjects(true, aside))
+        return fail();
     for (Goto* g : aside)
         if (!AddGotoObjects(g, false))
             return fail();

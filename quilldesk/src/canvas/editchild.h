@@ -87,6 +87,10 @@ public:
 
 private:
     void Add(DisplayObject* d, bool invalidate, bool& ok);
+    // The display objects of the page's notes (blank ones left out on request), blocks and the
+    // lines that need no routing, made without repainting; the lines that do are put in aside.
+    // False when one could not be made.
+    bool AddPageObjects(bool skipBlankNotes, std::vector<Goto*>& aside);
     // Creates a block of the icon's type at the logical point; with askName the name
     // dialog is always used.
     void AddBlock(PowerBlockIcon* icon, std::int32_t x, std::int32_t y, bool autoName);
