@@ -4,6 +4,7 @@
 // was (program file, profile, imports, lists, service entry), the lock held and the flags as
 // before; the same save then succeeds. The injected codes are also what the exports map.
 #include "directory_fixture.h"
+#include "new_app.h"
 #include "wrapped_objects.h"
 #include "vzapp.h"
 #include "vzresults.h"
@@ -52,9 +53,7 @@ protected:
         }
         g_faults.Arm(0);
         Session().userId = server_.Admin().mailbox;
-        std::filesystem::path tpl = std::filesystem::path(server_.StoreRoot()) / "templates" / "default.ed";
-        std::filesystem::create_directories(tpl.parent_path());
-        if (!std::filesystem::exists(tpl)) std::ofstream(tpl) << "empty program";
+        PutProgramTemplate(server_.StoreRoot());
     }
     void TearDown() override {
         g_faults.Arm(0);
@@ -67,16 +66,9 @@ protected:
         int id = 0;
         EXPECT_EQ(VZGetUnusedID(&id), 0);
         Write(name, "first");
-        struct {
-            VZFileInfo info;
-            VZFileRequest request;
-        } r{};
-        r.request.customerId = 1;
-        r.request.appId = id;
-        std::snprintf(r.request.name, sizeof r.request.name, "%s", name.c_str());
-        r.request.volumeId = 1;
+        VZFileInfo info{};
         opened_.push_back(id);
-        EXPECT_EQ(VZFileNew(&r.request, &r.info), 0) << Log();
+        EXPECT_EQ(CreateApp(id, name, &info), 0) << Log();
         return id;
     }
     void Write(const std::string& name, const std::string& text) {

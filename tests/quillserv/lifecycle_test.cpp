@@ -2,6 +2,7 @@
 // store: new, open with its lock questions, saves, export and its undo, save as, delete
 // refusals, close; and the state table as one table of cells.
 #include "directory_fixture.h"
+#include "new_app.h"
 #include "vzapp.h"
 #include "vzresults.h"
 #include "vzstatebehaviour.h"
@@ -29,11 +30,7 @@ protected:
         Session().customerId = 1;
         win::test::ClearMessageBoxes();
         // The program a new application starts from, as the installation puts it in the store.
-        std::filesystem::path tpl = std::filesystem::path(server_.Config().storeRoot) / "templates" / "default.ed";
-        if (!std::filesystem::exists(tpl)) {
-            std::filesystem::create_directories(tpl.parent_path());
-            std::ofstream(tpl) << "empty program";
-        }
+        test::PutProgramTemplate(server_.Config().storeRoot);
     }
     void TearDown() override {
         // Whatever a test left open is closed, so the next one starts from a clean server.
@@ -45,23 +42,11 @@ protected:
     int NewApp(const std::string& name, int* id, VZFileInfo* info) {
         EXPECT_EQ(VZGetUnusedID(id), 0);
         WriteLocal(name, "program of " + name);
-        struct {
-            VZFileInfo info;
-            VZFileRequest request;
-        } r{};
-        r.request.customerId = 1;
-        r.request.appId = *id;
-        std::snprintf(r.request.name, sizeof r.request.name, "%s", name.c_str());
-        r.request.volumeId = 1;
         opened_.push_back(*id);
-        return VZFileNew(&r.request, info);
+        return test::CreateApp(*id, name, info);
     }
     int Open(int id, const std::string& name, VZFileInfo* info) {
-        VZFileRequest request{};
-        request.customerId = 1;
-        request.appId = id;
-        std::snprintf(request.name, sizeof request.name, "%s", name.c_str());
-        request.volumeId = 1;
+        const VZFileRequest request = test::AppRequest(id, name);
         opened_.push_back(id);
         return VZFileOpen(&request, info);
     }

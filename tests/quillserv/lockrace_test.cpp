@@ -1,6 +1,7 @@
 // Two designers in two processes, logged in as two administrators, open the same application
 // at the same moment, round after round: the directory gives the lock to exactly one.
 #include "directory_fixture.h"
+#include "new_app.h"
 #include "vzapp.h"
 #include "vzresults.h"
 
@@ -80,22 +81,13 @@ private:
 class LockRaceTest : public test::DirectoryTest {};
 
 TEST_F(LockRaceTest, ExactlyOneOfTwoAdministratorsGetsTheLockInEveryRound) {
-    std::filesystem::path tpl = std::filesystem::path(server_.StoreRoot()) / "templates" / "default.ed";
-    std::filesystem::create_directories(tpl.parent_path());
-    if (!std::filesystem::exists(tpl)) std::ofstream(tpl) << "empty program";
+    test::PutProgramTemplate(server_.StoreRoot());
     Session().userId = server_.Admin().mailbox;
     int id = 0;
     ASSERT_EQ(VZGetUnusedID(&id), 0);
-    struct {
-        VZFileInfo info;
-        VZFileRequest request;
-    } r{};
-    r.request.customerId = 1;
-    r.request.appId = id;
-    std::snprintf(r.request.name, sizeof r.request.name, "Race");
-    r.request.volumeId = 1;
     std::ofstream(folder_ + "Race.ed") << "race";
-    ASSERT_EQ(VZFileNew(&r.request, &r.info), 0) << Log();
+    VZFileInfo info{};
+    ASSERT_EQ(test::CreateApp(id, "Race", &info), 0) << Log();
     ASSERT_EQ(VZFileClose(1, id), 0) << Log();
 
     static int serial = 0;

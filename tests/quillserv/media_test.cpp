@@ -1,6 +1,7 @@
 // Voice and fax items as MMFS records on the real server: adding, deleting and renewing them,
 // copying them between applications, importing WAV and TIFF files, and the password encoding.
 #include "directory_fixture.h"
+#include "new_app.h"
 #include "vzapp.h"
 #include "vzappmmfs.h"
 #include "vzresults.h"
@@ -23,9 +24,7 @@ protected:
     void SetUp() override {
         test::DirectoryTest::SetUp();
         Session().userId = server_.Admin().mailbox;
-        fs::path tpl = fs::path(server_.StoreRoot()) / "templates" / "default.ed";
-        fs::create_directories(tpl.parent_path());
-        if (!fs::exists(tpl)) std::ofstream(tpl) << "empty program";
+        test::PutProgramTemplate(server_.StoreRoot());
         temp_ = dir_ / "tmp";
         fs::create_directories(temp_);
         setenv("TMPDIR", temp_.c_str(), 1);
@@ -40,16 +39,9 @@ protected:
         int id = 0;
         EXPECT_EQ(VZGetUnusedID(&id), 0);
         std::ofstream(folder_ + name + ".ed") << name;
-        struct {
-            VZFileInfo info;
-            VZFileRequest request;
-        } r{};
-        r.request.customerId = 1;
-        r.request.appId = id;
-        std::snprintf(r.request.name, sizeof r.request.name, "%s", name.c_str());
-        r.request.volumeId = 1;
+        VZFileInfo info{};
         opened_.push_back(id);
-        EXPECT_EQ(VZFileNew(&r.request, &r.info), 0) << Log();
+        EXPECT_EQ(test::CreateApp(id, name, &info), 0) << Log();
         return id;
     }
     static VZMediaItemRef Item(int id, int type) {

@@ -2,6 +2,7 @@
 // the same number of raw directory searches and program-file transfers that it makes, in the
 // same run. The counter "ratio" of the second benchmark is the exports' time over the raw calls'.
 #include "ldapinterface.h"
+#include "new_app.h"
 #include "progfolder.h"
 #include "vzapp.h"
 #include "wrapped_objects.h"
@@ -69,9 +70,7 @@ struct World {
                                              << "\nFileTransferPassword=" << server.config().fileTransferPassword
                                              << "\n";
         setenv("QUILL_CONFIG", (dir / "registry.conf").c_str(), 1);
-        fs::path tpl = fs::path(server.config().storeRoot) / "templates" / "default.ed";
-        fs::create_directories(tpl.parent_path());
-        if (!fs::exists(tpl)) std::ofstream(tpl) << "empty program";
+        test::PutProgramTemplate(server.config().storeRoot);
         test::InstallWrappers();
         quill::testing::BeanClient bean;
         bean.Login(server.admin().mailbox, server.admin().location, server.admin().password);
@@ -84,25 +83,14 @@ struct World {
         VZGetUnusedID(&appId);
         WriteProgram((dir / "Bench.ed").string());
         for (const char* ext : {".run", ".rll"}) fs::copy_file(dir / "Bench.ed", dir / ("Bench" + std::string(ext)));
-        struct {
-            VZFileInfo info;
-            VZFileRequest request;
-        } r{};
-        r.request.customerId = 1;
-        r.request.appId = appId;
-        std::snprintf(r.request.name, sizeof r.request.name, "Bench");
-        r.request.volumeId = 1;
-        VZFileNew(&r.request, &r.info);
-        VZFileSave(1, appId, 1, 11, &r.info);
+        VZFileInfo info{};
+        test::CreateApp(appId, "Bench", &info);
+        VZFileSave(1, appId, 1, 11, &info);
         VZFileClose(1, appId);
     }
     // One open, a complete save of a changed profile, and the close, as the designer makes them.
     int OpenSaveClose() {
-        VZFileRequest request{};
-        request.customerId = 1;
-        request.appId = appId;
-        std::snprintf(request.name, sizeof request.name, "Bench");
-        request.volumeId = 1;
+        const VZFileRequest request = test::AppRequest(appId, "Bench");
         VZFileInfo info{};
         int rc = VZFileOpen(&request, &info);
         if (rc == 0) {

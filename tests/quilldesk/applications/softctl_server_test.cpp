@@ -11,6 +11,7 @@
 #include "vzsdo/recarray.h"
 
 #include "directory_fixture.h"
+#include "new_app.h"
 #include "media_files.h"
 #include "vzapp.h"
 
@@ -64,10 +65,7 @@ protected:
     {
         ModelTest::SetUp();
         session.Open();
-        fs::path tpl = fs::path(session.StoreRoot()) / "templates" / "default.ed";
-        fs::create_directories(tpl.parent_path());
-        if (!fs::exists(tpl))
-            std::ofstream(tpl) << "empty program";
+        quillserv::test::PutProgramTemplate(session.StoreRoot());
         temp = fs::path(session.Folder()) / "tmp";
         fs::create_directories(temp);
         setenv("TMPDIR", temp.c_str(), 1);
@@ -77,18 +75,11 @@ protected:
         const std::string name = "Voices" + std::to_string(appId);
         const std::string path = session.Folder() + name + ".ed";
         std::ofstream(path) << name;
-        struct {
-            VZFileInfo info;
-            VZFileRequest request;
-        } r{};
-        r.request.customerId = 1;
-        r.request.appId = appId;
-        std::snprintf(r.request.name, sizeof r.request.name, "%s", name.c_str());
-        r.request.volumeId = 1;
-        ASSERT_EQ(VZFileNew(&r.request, &r.info), 0);
+        VZFileInfo info{};
+        ASSERT_EQ(quillserv::test::CreateApp(appId, name, &info), 0);
         program->SetFilePath(path.c_str());
         app = std::make_unique<VZUserApp>(path.c_str());
-        app->CopyFromServerRecord(r.info);
+        app->CopyFromServerRecord(info);
         app->SetProgram(program);
         controller.active = app.get();
         win::test::ClearMessageBoxes();
