@@ -157,36 +157,40 @@ protected:
         auto* main = new Page(program, "Main", MainPageType, 0);
         program->AddPage(main);
         main->AddSubPageBlocks(MainPageType);
-        if (complete) {
-            PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
-            main->Activate();
-            int retry = 0;
-            auto* end = new PowerBlock(main, "End", icon->info, icon, 300, 120, retry);
-            EXPECT_NE(end->handle, nullptr);
-            main->AddPowerBlock(end);
-            PowerBlock* begin = main->FindPowerBlock("Begin");
-            EXPECT_NE(begin->AddGoto(end, "Start", 0), nullptr);
-            Hooks().UpdateFinishedState(begin);  // as the canvas does after a new line
-        }
+        if (complete)
+            AddEndBehindBegin(main);
         EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
         delete program;
         if (Frame() && Frame()->GetCurrentProgram()) Frame()->GetCurrentProgram()->Activate();
         return path;
     }
 
+    // A new End block on the page at the point; null, and nothing added, when the engine
+    // refused it.
+    static PowerBlock* AddEndBlock(Page* page, const char* name, int x, int y)
+    {
+        PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
+        page->Activate();
+        int retry = 0;
+        auto* end = new PowerBlock(page, name, icon->info, icon, x, y, retry);
+        if (!end->handle)
+            return nullptr;
+        page->AddPowerBlock(end);
+        return end;
+    }
+    // An End block behind the Begin block of the main page: the program is complete.
+    static void AddEndBehindBegin(Page* main)
+    {
+        PowerBlock* end = AddEndBlock(main, "End", 300, 120);
+        ASSERT_NE(end, nullptr);
+        PowerBlock* begin = main->FindPowerBlock("Begin");
+        ASSERT_NE(begin->AddGoto(end, "Start", 0), nullptr);
+        Hooks().UpdateFinishedState(begin);  // as the canvas does after a new line
+    }
     // An End block behind the Begin block of the open application's main page: complete.
     void MakeComplete(VZUserApp* app)
     {
-        Page* main = app->GetProgram()->FindMainPage();
-        PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
-        main->Activate();
-        int retry = 0;
-        auto* end = new PowerBlock(main, "End", icon->info, icon, 300, 120, retry);
-        ASSERT_NE(end->handle, nullptr);
-        main->AddPowerBlock(end);
-        PowerBlock* begin = main->FindPowerBlock("Begin");
-        ASSERT_NE(begin->AddGoto(end, "Start", 0), nullptr);
-        Hooks().UpdateFinishedState(begin);
+        AddEndBehindBegin(app->GetProgram()->FindMainPage());
         ASSERT_TRUE(app->IsComplete());
     }
 

@@ -546,13 +546,7 @@ TEST_F(UserAppFrameTest, ImportsKeepTheEngineTheListAndTheServerEqual)
 TEST_F(UserAppFrameTest, DiagnosticsReportUnreachableBlocksFromMediumOnAndTheBuildRunsAnyway)
 {
     U* app = OpenApp("Checked", 2080, true);
-    Page* main = app->GetProgram()->FindMainPage();
-    PowerBlockIcon* icon = PaletteIconSet::FindIconByType(EndBlockType);
-    main->Activate();
-    int retry = 0;
-    auto* lost = new PowerBlock(main, "Lost", icon->info, icon, 500, 400, retry);
-    ASSERT_NE(lost->handle, nullptr);
-    main->AddPowerBlock(lost);
+    ASSERT_NE(AddEndBlock(app->GetProgram()->FindMainPage(), "Lost", 500, 400), nullptr);
     ASSERT_TRUE(app->IsComplete());
     struct Case {
         int level;
