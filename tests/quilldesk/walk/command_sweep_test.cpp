@@ -1,5 +1,6 @@
 // Every command of the menu bar and the tool bar in the real designer (offline, the real
-// application controller): grayed exactly when the command state's rule says so, for no
+// application controller), and the page's and a block's context menus: grayed exactly when
+// the command state's rule says so, for no
 // application, an application with nothing selected, one and two blocks, a goto line, a
 // text note selected and a text note being edited; and every command offered with an
 // application open does something a user sees (a dialog, a message, a page, a mark, a file).
@@ -179,6 +180,14 @@ protected:
         PressKey(Pane()->GetHandle(), vk, keys);
         EXPECT_NE(Seen(), before) << what << " did nothing";
     }
+    // A right click on the page, the context menu's command answered as the user picks it
+    // (a command the menu grays is not picked).
+    void ContextChoice(EditChild* pane, POINT at, UINT id)
+    {
+        win::test::AnswerNextPopupMenu(id);
+        PaneMouse(pane, WM_RBUTTONDOWN, at, MK_RBUTTON);
+        PaneMouse(pane, WM_RBUTTONUP, at);
+    }
     POINT IconOf(EditChild* pane, PowerBlock* b) const
     {
         auto* d = static_cast<PowerBlockObject*>(pane->FindDisplayObject(b, BlockDisplayClass));
@@ -204,6 +213,10 @@ TEST_F(CommandSweep, EveryCommandIsOfferedExactlyWhenItsRuleHoldsAndThenDoesSome
     PowerBlock* begin = main->FindPowerBlock("Begin");
     ASSERT_NE(begin, nullptr);
     CheckState({"an application", true});
+    // The page's context menu: Paste grayed while nothing was copied.
+    ContextChoice(pane, POINT{60, 560}, CM_EDITPASTE);
+    EXPECT_EQ(pane->PointerMode(), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
 
     // A Call Transfer behind Begin makes the application complete: Export is offered, then
     // only Undo Export.
@@ -254,6 +267,10 @@ TEST_F(CommandSweep, EveryCommandIsOfferedExactlyWhenItsRuleHoldsAndThenDoesSome
 
     Click(pane, IconOf(pane, first));
     CheckState({"one block", true, 1, 1});
+    // The block's context menu offers Rename for it.
+    win::test::ClearDialogsShown();
+    ContextChoice(pane, IconOf(pane, first), CM_EDITRENAME);
+    EXPECT_EQ(win::test::DialogsShown().size(), 1u);
     Click(pane, IconOf(pane, second), MK_SHIFT);
     CheckState({"two blocks", true, 1, 2});
     Click(pane, Middle(pane, pane->FindDisplayObject(begin->gotos.front(), LineSegmentDisplayClass)->rect));
@@ -280,6 +297,10 @@ TEST_F(CommandSweep, EveryCommandIsOfferedExactlyWhenItsRuleHoldsAndThenDoesSome
     Menu(CM_EDITCOPY);
     Click(pane, POINT{60, 560});
     CheckState({"copied blocks", true, 0, 0, true});
+    ContextChoice(pane, POINT{60, 560}, CM_EDITPASTE);
+    EXPECT_EQ(pane->PointerMode(), 4);
+    PressKey(pane->GetHandle(), VK_ESCAPE);
+    EXPECT_EQ(pane->PointerMode(), 0);
 
     // Offered commands at work, nothing selected; dialogs nobody answers are cancelled.
     // (Close, Exit, the recent files and the three print commands are walked in walk_test.)
