@@ -60,6 +60,19 @@ void MarkWidget(QWidget* widget, HWND hwnd) {
     if (widget) widget->setProperty("win.hwnd", QVariant::fromValue<qulonglong>(reinterpret_cast<std::uintptr_t>(hwnd)));
 }
 
+// A top-level window's new owner: the top-level window of the one given, or none. The
+// window manager learns it with the frame's new Qt parent. An owner that is the window
+// itself or one it owns would make a loop and is refused.
+void SetOwner(Window& w, HWND owner) {
+    HWND root = owner && owner != GetDesktopWindow() ? GetAncestor(owner, GA_ROOT) : nullptr;
+    for (HWND h = root; h; h = GetWindow(h, GW_OWNER))
+        if (h == w.handle) return;
+    w.owner = root;
+    Window* ownerW = Find(root);
+    if (auto* frame = dynamic_cast<FrameWidget*>(w.outer.data()))
+        frame->setOwner(ownerW ? ownerW->outer.data() : nullptr, w.style, w.exStyle);
+}
+
 } // namespace
 
 Window* Find(HWND hwnd) {
@@ -461,7 +474,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
     case GWLP_HWNDPARENT:
         if (w->style & WS_CHILD) SetParent(hwnd, reinterpret_cast<HWND>(value));
-        else w->owner = reinterpret_cast<HWND>(value);
+        else SetOwner(*w, reinterpret_cast<HWND>(value));
         return old;
     case GWLP_ID: w->id = static_cast<UINT_PTR>(value); return old;
     case GWL_STYLE: {

@@ -303,13 +303,39 @@ void ClientWidget::focusOutEvent(QFocusEvent*) {
 
 // ---- frame widget -----------------------------------------------------------------------
 
-FrameWidget::FrameWidget(QWidget* owner, DWORD style, DWORD exStyle) : QWidget(owner, Qt::Window) {
-    Qt::WindowFlags flags = Qt::Window;
+namespace {
+// What the window manager is told of a top-level window. An owned window is its owner's
+// dialog: the window manager keeps it above the owner (WM_TRANSIENT_FOR names the owner's
+// window, the Qt parent) and lists it under the owner, not on its own. Minimize and
+// maximize buttons, which dialogs lack, come only where the style asks for them.
+Qt::WindowFlags FrameFlags(bool owned, DWORD style, DWORD exStyle) {
+    Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
-    if (DrawsOwnFrame(style, exStyle)) flags |= Qt::FramelessWindowHint;
+    if (DrawsOwnFrame(style, exStyle)) {
+        flags |= Qt::FramelessWindowHint;
+    } else if (owned && (style & WS_SYSMENU) && (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    }
     if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-    setWindowFlags(flags);
+    return flags;
+}
+} // namespace
+
+FrameWidget::FrameWidget(QWidget* owner, DWORD style, DWORD exStyle)
+    : QWidget(owner, FrameFlags(owner != nullptr, style, exStyle)) {
     setFocusPolicy(Qt::NoFocus);
+}
+
+void FrameWidget::setOwner(QWidget* owner, DWORD style, DWORD exStyle) {
+    if (owner == parentWidget()) return;
+    const QRect place = geometry();
+    const bool shown = isVisible();
+    setParent(owner, FrameFlags(owner != nullptr, style, exStyle)); // hides the window
+    setEnabled(!(style & WS_DISABLED)); // its own state, not the new owner's
+    setGeometry(place);
+    if (shown) show();
 }
 
 void FrameWidget::layoutChildren() {

@@ -1,7 +1,8 @@
 // Activation on a real X server without a window manager: the test starts its own Xvfb and
 // runs the layer on Qt's xcb platform, where every activation the layer asks for comes back
 // later as a report from the server (the offscreen platform answers at once, so it cannot
-// show what happens when such reports arrive late).
+// show what happens when such reports arrive late). Also what a window manager is told of
+// owned windows, as the X server keeps it.
 #include "dialog_test_ids.h"
 
 #include <windows.h>
@@ -13,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -178,6 +182,32 @@ LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, m, wp, lp);
 }
 
+// The X window of a layer's top-level window (0 while it has none).
+xcb_window_t XWindowOf(HWND hwnd) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("win.hwnd").toULongLong() == reinterpret_cast<std::uintptr_t>(hwnd) && w->windowHandle())
+            return static_cast<xcb_window_t>(w->windowHandle()->winId());
+    return 0;
+}
+
+// The window that WM_TRANSIENT_FOR of a layer's top-level window names (0: none), as the
+// X server keeps it.
+xcb_window_t TransientFor(HWND hwnd) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const xcb_window_t window = XWindowOf(hwnd);
+    if (!x11 || !window) return 0;
+    xcb_connection_t* c = x11->connection();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t named = 0;
+    if (reply && xcb_get_property_value_length(reply) == sizeof named)
+        named = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return named;
+}
+
+INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
 class ActivationX11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -255,6 +285,62 @@ TEST_F(ActivationX11Test, DisabledOwnerMadeActiveHandsActivationBackToItsModalDi
     EXPECT_TRUE(g_run.ownerActivated) << "the X server never made the owner active";
     EXPECT_TRUE(g_run.settled) << "the dialog did not get the activation back: Qt's active window at the end: "
                                << g_run.activeAtEnd;
+}
+
+// Every owned top-level window is marked for the window manager as belonging to its owner's
+// top-level window (WM_TRANSIENT_FOR), so one keeps it above the owner: a modal dialog does
+// not end up behind the frame it belongs to. An owner given later counts as well.
+TEST_F(ActivationX11Test, OwnedWindowsAreTransientForTheirOwnersTopLevelWindow) {
+    HWND child = CreateWindowEx(0, "ActivationOwner", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owner_, nullptr,
+                                nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "ActivationOwner", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 40, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        HWND window;
+        HWND owner; // whose X window WM_TRANSIENT_FOR names; null: none
+    };
+    const Case cases[] = {
+        {"dialog", CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), owner_, QuietProc, 0), owner_},
+        {"popup made from a child of the owner",
+         CreateWindowEx(0, "ActivationOwner", "Popup", WS_POPUP | WS_CAPTION | WS_SYSMENU, 80, 80, 200, 120, child,
+                        nullptr, nullptr, nullptr),
+         owner_},
+        {"tool window", CreateWindowEx(WS_EX_TOOLWINDOW, "ActivationOwner", "Tool", WS_POPUP | WS_CAPTION, 90, 90, 150,
+                                       100, owner_, nullptr, nullptr, nullptr),
+         owner_},
+        {"window with no owner", other, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.window);
+        ShowWindow(c.window, SW_SHOWNA);
+        const xcb_window_t expected = c.owner ? XWindowOf(c.owner) : 0;
+        EXPECT_TRUE(PumpUntil([&] { return TransientFor(c.window) == expected && XWindowOf(c.window); }, kGiveUp))
+            << "WM_TRANSIENT_FOR names " << TransientFor(c.window) << ", the owner is " << expected;
+    }
+
+    // The dialog handed to another owner, then to none, follows; it stays where it was.
+    HWND dialog = cases[0].window;
+    RECT before, after;
+    GetWindowRect(dialog, &before);
+    SetWindowLongPtr(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other));
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), other);
+    EXPECT_TRUE(PumpUntil([&] { return TransientFor(dialog) == XWindowOf(other); }, kGiveUp))
+        << "after the new owner, WM_TRANSIENT_FOR names " << TransientFor(dialog);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    GetWindowRect(dialog, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    SetWindowLongPtr(dialog, GWLP_HWNDPARENT, 0);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return TransientFor(dialog) == 0 && XWindowOf(dialog); }, kGiveUp))
+        << "with no owner, WM_TRANSIENT_FOR names " << TransientFor(dialog);
+    // An owner of its own: refused.
+    SetWindowLongPtr(other, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other));
+    EXPECT_EQ(GetWindow(other, GW_OWNER), nullptr);
+
+    for (const Case& c : cases) DestroyWindow(c.window);
 }
 
 } // namespace

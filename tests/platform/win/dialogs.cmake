@@ -13,10 +13,11 @@ quill_test(NAME win_dialog_test
   LIBS quill_win win_dialog_test_resources Qt6::Widgets
   LABELS unit)
 target_include_directories(win_dialog_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/win/src)
-# Runs on Qt's xcb platform over an Xvfb of its own, started by the test.
+# Runs on Qt's xcb platform over an Xvfb of its own, started by the test; reads window
+# properties with xcb.
 quill_test(NAME win_activation_x11_test
   SOURCES activation_x11_test.cpp
-  LIBS quill_win win_dialog_test_resources Qt6::Widgets
+  LIBS quill_win win_dialog_test_resources Qt6::Widgets xcb
   LABELS unit)
 quill_test(NAME win_propsheet_test
   SOURCES propsheet_test.cpp

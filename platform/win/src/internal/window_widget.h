@@ -26,7 +26,10 @@ protected:
 
 class FrameWidget : public QWidget {
 public:
+    // owner: the frame of the owner's top-level window, or null.
     FrameWidget(QWidget* owner, DWORD style, DWORD exStyle);
+    // Another owner (or none), keeping the window's place and visibility.
+    void setOwner(QWidget* owner, DWORD style, DWORD exStyle);
     void setClient(QWidget* client) { m_client = client; }
     void layoutChildren();
 
