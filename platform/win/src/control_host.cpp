@@ -5,10 +5,13 @@
 
 #include "windows.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
 #include <cstring>
+#include <strings.h>
 
 namespace win::detail {
 
@@ -57,6 +60,56 @@ QString WithoutMnemonics(const QString& text) {
 
 namespace {
 
+// What each standard control wants of the dialog's keys. Lists, combo boxes, list views and
+// tabs take arrows and characters (they choose by the typed letter).
+LRESULT DialogCode(HWND hwnd) {
+    char cls[32] = {0};
+    GetClassName(hwnd, cls, sizeof cls);
+    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    const auto is = [&](const char* name) { return strcasecmp(cls, name) == 0; };
+    if (is(WC_BUTTON)) {
+        switch (style & BS_TYPEMASK) {
+        case BS_GROUPBOX: return DLGC_STATIC;
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        default: return DLGC_BUTTON;
+        }
+    }
+    if (is(WC_STATIC)) return DLGC_STATIC;
+    if (is(WC_EDIT))
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | ((style & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
+    if (is(WC_SCROLLBAR) || is(UPDOWN_CLASS)) return DLGC_WANTARROWS;
+    if (is(TOOLTIPS_CLASS)) return 0;
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+// Alt and a character belongs to the dialog (its mnemonics) or the menu bar, never to the
+// control with the focus: the control's widget would type it (an edit) or choose by it (a
+// list). It goes where a key the control leaves alone goes, to the window the control is
+// in, as WM_SYSKEYDOWN and WM_SYSCHAR.
+class AltCharacters : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+        if (key->text().isEmpty() || !key->text()[0].isPrint()) return false;
+        HWND control = HandleOf(watched);
+        HWND parent = control && FindControl(control) ? GetParent(control) : nullptr;
+        return parent && ForwardInput(parent, static_cast<QWidget*>(watched), e);
+    }
+};
+
+// Once the program has its application object, which the first control needs anyway.
+void FilterAltCharacters() {
+    static const bool installed = (qApp->installEventFilter(new AltCharacters(qApp)), true);
+    (void)installed;
+}
+
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ControlWidget* c = FindControl(hwnd);
     if (c) {
@@ -68,7 +121,7 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             c->setControlText(FromUtf8(reinterpret_cast<LPCSTR>(lParam)));
             return r;
         }
-        if (msg == WM_GETDLGCODE) return 0;
+        if (msg == WM_GETDLGCODE) return DialogCode(hwnd);
         if (msg == WM_SETFONT) {
             // The font as the control's widget draws it; the handle stays the caller's.
             auto* w = dynamic_cast<QWidget*>(c);
@@ -99,6 +152,7 @@ void Register(const char* name, ControlFactory make, bool focusable) {
     wc.lpszClassName = name;
     bool button = std::strcmp(name, WC_BUTTON) == 0;
     RegisterWidgetClass(wc, [make, focusable, button](HWND h, const CREATESTRUCT& cs, QWidget* parent) {
+        FilterAltCharacters();
         ControlWidget* control = nullptr;
         QWidget* w = make(h, cs, parent, control);
         AttachControl(h, control);

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace win::detail {
@@ -75,6 +76,54 @@ void Controls(HWND dialog, std::vector<HWND>& out) {
         if (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) Controls(h, out);
         else out.push_back(h);
     }
+}
+
+bool IsStatic(HWND h) {
+    char cls[16] = {0};
+    GetClassName(h, cls, sizeof cls);
+    return strcasecmp(cls, WC_STATIC) == 0;
+}
+
+// Whether the control's text marks ch as its mnemonic ("&x"; "&&" is a plain '&').
+bool HasMnemonic(HWND h, WPARAM ch) {
+    if (IsStatic(h) && (GetWindowLong(h, GWL_STYLE) & SS_NOPREFIX)) return false;
+    char text[256] = {0};
+    GetWindowText(h, text, sizeof text);
+    const QString t = QString::fromUtf8(text);
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '&') continue;
+        if (t[i + 1] != '&') return t[i + 1].toUpper() == QChar(static_cast<char16_t>(ch)).toUpper();
+        ++i;
+    }
+    return false;
+}
+
+// A character as a mnemonic of the dialog's controls, looked for from the control after the
+// focus on, so controls that share one take turns. A button is pressed as a click does; a
+// label or group box gives the focus to the first control after it that takes Tab, an edit
+// with its text selected. Hidden and disabled controls are passed over.
+bool PressMnemonic(HWND dialog, WPARAM ch) {
+    if (ch <= ' ') return false;
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    auto after = std::find(all.begin(), all.end(), GetFocus());
+    std::rotate(all.begin(), after == all.end() ? all.begin() : after + 1, all.end());
+    for (HWND h : all) {
+        if (!IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+        const LRESULT code = SendMessage(h, WM_GETDLGCODE, 0, 0);
+        if (!(code & (DLGC_BUTTON | DLGC_STATIC)) || !HasMnemonic(h, ch)) continue;
+        if (code & DLGC_STATIC) {
+            HWND next = GetNextDlgTabItem(dialog, h, FALSE);
+            if (!next || next == h) return true;
+            SetFocus(next);
+            if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(next, EM_SETSEL, 0, -1);
+        } else {
+            SetFocus(h);
+            SendMessage(h, BM_CLICK, 0, 0);
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -220,7 +269,9 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SendMessage(h, BM_SETSTYLE, GetDlgCtrlID(h) == static_cast<int>(wParam) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
         return TRUE;
     }
-    case WM_KEYDOWN: {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR: {
         // Keys the controls leave alone reach the dialog itself, also when no modal loop
         // of ours runs: they act as in IsDialogMessage.
         MSG m{dialog, msg, wParam, lParam, 0, {0, 0}, 0};
@@ -264,6 +315,16 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    if (msg->message == WM_SYSCHAR) return PressMnemonic(dialog, msg->wParam);
+    if (msg->message == WM_CHAR) {
+        // A character the dialog itself got was passed on by the control with the focus.
+        HWND target = msg->hwnd == dialog ? GetFocus() : msg->hwnd;
+        if (target && IsChild(dialog, target) &&
+            (SendMessage(target, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) &
+             (DLGC_WANTCHARS | DLGC_WANTMESSAGE)))
+            return FALSE;
+        return PressMnemonic(dialog, msg->wParam);
+    }
     if (msg->message != WM_KEYDOWN) return FALSE;
     HWND focus = GetFocus();
     switch (static_cast<int>(msg->wParam)) {

@@ -393,6 +393,63 @@ TEST_F(DialogTest, TabOrderAndGroups) {
     EXPECT_EQ(GetNextDlgGroupItem(dialog_, Item(IDC_ONE), TRUE), Item(IDC_THREE));
 }
 
+// Mnemonics: Alt and a letter, or the letter alone where the focus takes no characters, act
+// on the control whose text has "&letter", looked for from the control after the focus on.
+TEST_F(DialogTest, MnemonicsPressButtonsAndPassTheFocusOnFromLabels) {
+    struct Case {
+        const char* what;
+        int focus;      // the control with the focus before the key
+        int disabled;   // a control disabled first, or 0
+        int vk;         // the key, with Alt or alone
+        bool alt;
+        int clicked;    // the control that reports BN_CLICKED, or 0 for none at all
+        int focusAfter; // the control with the focus afterwards
+        const char* name; // the text of the name edit afterwards
+    };
+    const Case cases[] = {
+        {"Alt+letter in an edit checks the check box", IDC_NAME, 0, 'E', true, IDC_ENABLED, IDC_ENABLED, "Old"},
+        {"Alt+letter picks the radio button", IDC_NAME, 0, 'T', true, IDC_TWO, IDC_TWO, "Old"},
+        {"the letter alone on a check box", IDC_ENABLED, 0, 'T', false, IDC_TWO, IDC_TWO, "Old"},
+        {"a letter two controls share: the one after the focus, a push button", IDC_THREE, 0, 'H', true, IDHELP,
+         IDHELP, "Old"},
+        {"a label passes the focus to the edit after it", IDOK, 0, 'N', true, 0, IDC_NAME, "Old"},
+        {"no control has the letter", IDC_NAME, 0, 'Z', true, 0, IDC_NAME, "Old"},
+        {"a disabled control is passed over", IDC_NAME, IDC_ENABLED, 'E', true, 0, IDC_NAME, "Old"},
+        {"the letter alone in an edit is typed there", IDC_NAME, 0, 'E', false, 0, IDC_NAME, "Olde"},
+        {"the letter alone in a list chooses in the list", IDC_LIST, 0, 'T', false, 0, IDC_LIST, "Old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        SetDlgItemText(dialog_, IDC_NAME, "Old");
+        if (c.disabled) EnableWindow(Item(c.disabled), FALSE);
+        SetFocus(Item(c.focus));
+        SendMessage(Item(IDC_NAME), EM_SETSEL, 3, 3);
+        win::test::ProcessEvents();
+        g_commands.clear();
+        const char text[2] = {static_cast<char>(c.vk - 'A' + 'a'), 0};
+        win::test::Key(nullptr, c.vk, c.alt ? win::test::MK_ALT : 0, text);
+        win::test::ProcessEvents();
+
+        const bool clicked = std::any_of(g_commands.begin(), g_commands.end(),
+                                         [](const Command& m) { return m.code == BN_CLICKED; });
+        EXPECT_EQ(clicked, c.clicked != 0);
+        if (c.clicked) EXPECT_TRUE(Saw(c.clicked, BN_CLICKED));
+        if (c.clicked == IDC_ENABLED) EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_ENABLED), BST_CHECKED);
+        if (c.clicked == IDC_TWO) EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_TWO), BST_CHECKED);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusAfter);
+        EXPECT_EQ(TextOf(Item(IDC_NAME)), c.name);
+        if (c.focus != IDC_NAME && c.focusAfter == IDC_NAME) {
+            // Reached from its label, the edit's text is selected for typing over.
+            DWORD from = 9, to = 9;
+            SendMessage(Item(IDC_NAME), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            EXPECT_EQ(from, 0u);
+            EXPECT_EQ(to, 3u);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(DialogTest, CentredOverItsOwner) {
     HWND centred = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_CENTERED), dialog_, RecordingDlgProc, 0);
     ASSERT_NE(centred, nullptr);
@@ -484,6 +541,20 @@ TEST_F(ModalDialogTest, KeysReachDefaultAndCancelButtons) {
         win::test::ProcessEvents();
     });
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDCANCEL);
+}
+
+// In a modal run too, Alt and a letter presses the control it marks.
+TEST_F(ModalDialogTest, MnemonicActsInAModalRun) {
+    win::test::ScriptNextDialog([](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, IDC_NAME));
+        win::test::Key(nullptr, 'T', win::test::MK_ALT, "t");
+        win::test::ProcessEvents();
+        win::test::Key(nullptr, VK_RETURN);
+        win::test::ProcessEvents();
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDOK);
+    EXPECT_TRUE(Saw(IDC_TWO, BN_CLICKED));
+    EXPECT_EQ(g_nameOnOk, "");
 }
 
 // The owner is disabled while the dialog runs; the dialog itself takes clicks and keys.

@@ -29,6 +29,18 @@ constexpr int IDHELP = 9;
 constexpr UINT DM_GETDEFID = 0x0400;
 constexpr UINT DM_SETDEFID = 0x0401;
 constexpr WORD DC_HASDEFID = 0x534B;
+// What a control wants of the dialog's keys, its answer to WM_GETDLGCODE.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
 constexpr int DWLP_MSGRESULT = 0;
 constexpr int DWLP_DLGPROC = sizeof(LRESULT);
 constexpr int DWLP_USER = DWLP_DLGPROC + sizeof(DLGPROC);
@@ -56,8 +68,10 @@ inline INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DL
 }
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
-// Handles the dialog keys (Tab, Enter, Esc, arrows in a group) of a message meant for the
-// dialog or one of its controls; true when it did.
+// Handles the dialog keys of a message meant for the dialog or one of its controls: Tab,
+// Enter, Esc, and mnemonics (Alt and a letter, or the letter alone where the focus takes no
+// characters: the button whose text has "&letter" is pressed, a label passes the focus on
+// to the control after it). True when it did.
 BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 
 // Dialog units of the dialog's font to pixels.
