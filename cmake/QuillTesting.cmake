@@ -1,14 +1,21 @@
-# quill_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [ENV <VAR=value...>])
+# quill_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [ENV <VAR=value...>]
+#            [LEAK_CHECK])
 #
 # One GoogleTest executable, its cases registered with CTest one by one. Every test
 # runs under Qt's offscreen platform so no display is needed. Label "unit" marks the
 # tests the sanitizer build runs; "slapd" marks tests that start a directory server.
+# LEAK_CHECK: in the sanitizer build the cases also fail on a leak. What the window layer
+# keeps for the life of the process is left out (tests/lsan_window_layer.supp).
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(quill_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "LEAK_CHECK" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(T_LEAK_CHECK AND QUILL_SANITIZE)
+    list(APPEND T_ENV "ASAN_OPTIONS=detect_leaks=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_window_layer.supp")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

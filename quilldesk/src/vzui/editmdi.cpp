@@ -20,15 +20,17 @@ EditMDI::EditMDI(TMDIClient& client, const LayoutGroup& group, Program* program,
 }
 
 EditMDI::~EditMDI() {
+    // The last window of a program deletes it, also when the frame is being destroyed with the
+    // application around it (the designer ends) and can no longer be found.
     UIMDIFrame* frame = UIApp::MainFrame();
-    if (frame && ShownProgram) {
+    if (ShownProgram) {
         bool last = ShownProgram->openPageWindows-- == 1;
         if (last) {
-            if (frame->GetCurrentProgram() == ShownProgram) frame->SetCurrentProgram(nullptr);
+            if (frame && frame->GetCurrentProgram() == ShownProgram) frame->SetCurrentProgram(nullptr);
             // The panes' display objects point into the program: they go first.
             for (TWindow* child : std::vector<TWindow*>(GetChildren()))
                 if (dynamic_cast<UIPane*>(child)) delete child;
-            if (frame->GetCurrentPage() && frame->GetCurrentPage()->GetProgram() == ShownProgram)
+            if (frame && frame->GetCurrentPage() && frame->GetCurrentPage()->GetProgram() == ShownProgram)
                 frame->ForgetCurrentPage();
             delete ShownProgram;
             ShownProgram = nullptr;

@@ -185,6 +185,8 @@ UIApp::~UIApp() {
 
     delete BlockIconSet;
     BlockIconSet = nullptr;
+    delete OldBlockIconSet;
+    OldBlockIconSet = nullptr;
     SetFonts(nullptr);
     g_fonts.reset();
 
