@@ -67,6 +67,9 @@ UIMDIFrame::UIMDIFrame(TMDIClient& client, const LayoutTable& layout, TModule* m
 
 UIMDIFrame::~UIMDIFrame() {
     Closing = 1;
+    // The page windows and their programs go after the frame, when a block can no longer
+    // tell it that it is gone: the current block is forgotten now.
+    EvShowBlock(WPARAM(-1), 0);
     DestroyPalettes();
     VZSetMainWindow(nullptr); // message boxes from now on have no owner
     Recent.Save();

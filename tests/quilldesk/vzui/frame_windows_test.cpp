@@ -256,6 +256,16 @@ TEST_F(FrameWindows, ShowBlockSplitsTheNameAndActs)
     EXPECT_EQ(UIMDIFrame::CurrentBlock(), nullptr);
 }
 
+// The designer ends with a program open: its blocks go with it, and none stays current.
+TEST_F(FrameWindows, TheCurrentBlockIsForgottenWhenTheDesignerEnds)
+{
+    Open(MakeProgramFile("current.ed"));
+    ShowBlock("Begin", 16);
+    ASSERT_NE(UIMDIFrame::CurrentBlock(), nullptr);
+    Stop();
+    EXPECT_EQ(UIMDIFrame::CurrentBlock(), nullptr);
+}
+
 TEST_F(FrameWindows, ArrangeChildren)
 {
     Program* program = Open(MakeProgramFile("arrange.ed"));
