@@ -2,6 +2,7 @@
 // the same number of raw directory searches and program-file transfers that it makes, in the
 // same run. The counter "ratio" of the second benchmark is the exports' time over the raw calls'.
 #include "ldapinterface.h"
+#include "menu_tree_program.h"
 #include "new_app.h"
 #include "progfolder.h"
 #include "vzapp.h"
@@ -26,28 +27,7 @@ namespace {
 
 // Begin, End, 1,498 menus of three keys and 500 announcements.
 void WriteProgram(const std::string& path) {
-    auto* program = qpfAddProgram(nullptr, 0);
-    qpfCreatePage("Main", 1, 0);
-    int retry = 0;
-    auto* begin = qpfCreatePowerBlock(142, "Begin", retry, nullptr);
-    auto* end = qpfCreatePowerBlock(396, "End", retry, nullptr);
-    std::vector<qpfHandleType*> menus, notes;
-    char name[32];
-    for (int i = 0; i < 1498; ++i) {
-        std::snprintf(name, sizeof name, "Menu%04d", i);
-        menus.push_back(qpfCreatePowerBlock(402, name, retry, nullptr));
-    }
-    for (int i = 0; i < 500; ++i) {
-        std::snprintf(name, sizeof name, "Note%04d", i);
-        notes.push_back(qpfCreatePowerBlock(393, name, retry, nullptr));
-    }
-    qpfCreateGoto(begin, menus[0], 0);
-    for (std::size_t i = 0; i < menus.size(); ++i)
-        for (int k = 0; k < 3; ++k) {
-            std::size_t t = i * 3 + std::size_t(k) + 1;
-            qpfCreateGoto(menus[i], t < menus.size() ? menus[t] : notes[t % notes.size()], k);
-        }
-    for (auto* a : notes) qpfCreateGoto(a, end, 0);
+    qpfHandleType* program = MakeMenuTreeProgram(1498, 500, false).program;
     MemoryLineStream out;
     qpfWriteProgram(nullptr, &out, 0);
     qpfRemoveProgram(program);

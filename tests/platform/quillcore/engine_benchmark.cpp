@@ -4,6 +4,7 @@
 #include <quillcore.h>
 
 #include "memory_stream.h"
+#include "menu_tree_program.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,42 +14,12 @@
 
 namespace {
 
-void setShort(qpfHandleType* b, int type, const char* sym, short v) {
-    auto off = qpfSDOGetSymbolOffset(type, sym);
-    *static_cast<short*>(qpfSDOGetSymbolPtr(type, sym, b, off)) = v;
-}
-
 // Begin, End, 1,500 menus (three keys each) and 498 announcements: 2,000 blocks, 5,000
 // connections, every block finished.
 qpfHandleType* bigProgram() {
-    auto* program = qpfAddProgram(nullptr, 0);
-    qpfCreatePage("Main", 1, 0);
-    int retry = 0;
-    auto* begin = qpfCreatePowerBlock(142, "Begin", retry, nullptr);
-    auto* end = qpfCreatePowerBlock(396, "End", retry, nullptr);
-    std::vector<qpfHandleType*> menus, notes;
-    char name[32];
-    for (int i = 0; i < 1500; ++i) {
-        std::snprintf(name, sizeof name, "Menu%04d", i);
-        auto* m = qpfCreatePowerBlock(402, name, retry, nullptr);
-        setShort(m, 402, "Prompt", 1);
-        menus.push_back(m);
-    }
-    for (int i = 0; i < 498; ++i) {
-        std::snprintf(name, sizeof name, "Note%04d", i);
-        auto* a = qpfCreatePowerBlock(393, name, retry, nullptr);
-        setShort(a, 393, "Prompt", 2);
-        notes.push_back(a);
-    }
-    qpfCreateGoto(begin, menus[0], 0);
-    for (size_t i = 0; i < menus.size(); ++i)
-        for (int k = 0; k < 3; ++k) {
-            size_t t = i * 3 + size_t(k) + 1;
-            qpfCreateGoto(menus[i], t < menus.size() ? menus[t] : notes[t % notes.size()], k);
-        }
-    for (auto* a : notes) qpfCreateGoto(a, end, 0);
-    qpfCreateGoto(menus[0], menus[0], 13);  // Invalid back to itself
-    return program;
+    MenuTreeProgram t = MakeMenuTreeProgram(1500, 498, true);
+    qpfCreateGoto(t.menus[0], t.menus[0], 13);  // Invalid back to itself
+    return t.program;
 }
 
 void BM_WriteEnginePart(benchmark::State& state) {
