@@ -66,9 +66,7 @@ protected:
 
     // The texts of the message boxes shown since the last clear.
     static std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : win::test::MessageBoxes()) texts.push_back(b.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
 
     std::filesystem::path dir_;

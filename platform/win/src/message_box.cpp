@@ -44,6 +44,11 @@ int DefaultAnswer(UINT type) {
 namespace win::test {
 void AnswerNextMessageBox(int answer) { g_answers.push_back(answer); }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return g_records; }
+std::vector<std::string> MessageBoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& r : g_records) texts.push_back(r.text);
+    return texts;
+}
 void ClearMessageBoxes() {
     g_records.clear();
     g_answers.clear();

@@ -53,9 +53,7 @@ protected:
 
     static std::vector<std::string> Messages()
     {
-        std::vector<std::string> texts;
-        for (const auto& box : win::test::MessageBoxes()) texts.push_back(box.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
     static bool Shown(const char* part)
     {

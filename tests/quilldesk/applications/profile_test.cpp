@@ -25,10 +25,7 @@ std::string Text(int id)
 
 std::vector<std::string> Boxes()
 {
-    std::vector<std::string> texts;
-    for (const auto& b : win::test::MessageBoxes())
-        texts.push_back(b.text);
-    return texts;
+    return win::test::MessageBoxTexts();
 }
 
 // A record whose telset password is to be set, typed twice alike.

@@ -109,10 +109,7 @@ protected:
     }
     static std::vector<std::string> Boxes()
     {
-        std::vector<std::string> texts;
-        for (const auto& b : win::test::MessageBoxes())
-            texts.push_back(b.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
     void Command(UINT id)
     {

@@ -138,10 +138,7 @@ protected:
     int Count(bool fax) { return (fax ? app->GetFaxItems() : app->GetVoiceItems())->GetSize(); }
     static std::vector<std::string> Boxes()
     {
-        std::vector<std::string> texts;
-        for (const auto& b : win::test::MessageBoxes())
-            texts.push_back(b.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
     static std::string Text(int id)
     {

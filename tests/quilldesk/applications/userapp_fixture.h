@@ -216,9 +216,7 @@ protected:
     }
     static std::vector<std::string> Shown()
     {
-        std::vector<std::string> texts;
-        for (const auto& box : win::test::MessageBoxes()) texts.push_back(box.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
     // The one message a step showed (empty when none), and its icon.
     static std::string OnlyMessage(UINT* icon = nullptr)

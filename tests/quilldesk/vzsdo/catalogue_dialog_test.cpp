@@ -79,10 +79,7 @@ protected:
     }
     static std::vector<std::string> Reports()
     {
-        std::vector<std::string> texts;
-        for (const auto& box : win::test::MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
     // The record over a new Call Transfer block of the main page.
     std::unique_ptr<VZSoftRecPBV> CallTransfer()

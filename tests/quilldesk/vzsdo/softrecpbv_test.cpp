@@ -111,10 +111,7 @@ protected:
     }
     static std::vector<std::string> Reports()
     {
-        std::vector<std::string> texts;
-        for (const auto& box : win::test::MessageBoxes())
-            texts.push_back(box.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
 
     TestController app;

@@ -67,10 +67,7 @@ protected:
     static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
     std::vector<std::string> BoxTexts() const
     {
-        std::vector<std::string> t;
-        for (const auto& b : win::test::MessageBoxes())
-            t.push_back(b.text);
-        return t;
+        return win::test::MessageBoxTexts();
     }
 
     TempDir dir;

@@ -68,10 +68,7 @@ protected:
     }
     std::vector<std::string> Boxes()
     {
-        std::vector<std::string> t;
-        for (const auto& b : win::test::MessageBoxes())
-            t.push_back(b.text);
-        return t;
+        return win::test::MessageBoxTexts();
     }
     std::string helpDir;
 };

@@ -55,10 +55,7 @@ protected:
     }
     static std::vector<std::string> Boxes()
     {
-        std::vector<std::string> t;
-        for (const auto& b : win::test::MessageBoxes())
-            t.push_back(b.text);
-        return t;
+        return win::test::MessageBoxTexts();
     }
     void SetOption(unsigned bit, bool on) { app->SetOption(bit, on); }
     bool Grayed(UINT id) { return GetMenuState(Frame()->GetMenu(), id, MF_BYCOMMAND) & MF_GRAYED; }

@@ -53,10 +53,7 @@ void Picture(HWND dialog, const char* name)
 
 std::vector<std::string> BoxTexts()
 {
-    std::vector<std::string> t;
-    for (const auto& b : win::test::MessageBoxes())
-        t.push_back(b.text);
-    return t;
+    return win::test::MessageBoxTexts();
 }
 
 class PageDialogs : public FrameTest {

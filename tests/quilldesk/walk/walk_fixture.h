@@ -224,10 +224,7 @@ protected:
 
     static std::vector<std::string> Boxes()
     {
-        std::vector<std::string> texts;
-        for (const auto& b : win::test::MessageBoxes())
-            texts.push_back(b.text);
-        return texts;
+        return win::test::MessageBoxTexts();
     }
 
     std::string savedTmp;

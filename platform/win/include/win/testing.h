@@ -40,6 +40,8 @@ struct MessageBoxRecord {
 };
 void AnswerNextMessageBox(int answer);
 const std::vector<MessageBoxRecord>& MessageBoxes();
+// The texts of the recorded boxes, in order.
+std::vector<std::string> MessageBoxTexts();
 void ClearMessageBoxes();
 
 // Sounds of MessageBeep, in order (they stay silent under the offscreen platform).
