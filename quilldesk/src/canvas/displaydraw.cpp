@@ -15,23 +15,6 @@
 
 namespace {
 
-// Selects a pen for a scope and the one before it back at its end.
-class UsePen {
-public:
-    UsePen(HDC dc, HPEN pen) : dc_(dc), was_(pen ? ::SelectObject(dc, pen) : nullptr) {}
-    ~UsePen()
-    {
-        if (was_)
-            ::SelectObject(dc_, was_);
-    }
-    UsePen(const UsePen&) = delete;
-    UsePen& operator=(const UsePen&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ was_;
-};
-
 HPEN NamedPen(const char* name)
 {
     PenObject* pen = FindPen(name);

@@ -32,21 +32,24 @@ void DisableMainWindow(bool disable);
 // the program underneath it.
 bool PumpMessagesUntilEscape();
 
-// Selects a font for a scope and the one before it back at its end (none: nothing).
-class UseFont {
+// Selects a font, pen or brush for a scope and the one before it back at its end (none:
+// nothing).
+class UseGdiObject {
 public:
-    UseFont(HDC dc, HFONT font) : dc_(dc), was_(font ? ::SelectObject(dc, font) : nullptr) {}
-    ~UseFont()
+    UseGdiObject(HDC dc, HGDIOBJ object) : dc_(dc), was_(object ? ::SelectObject(dc, object) : nullptr) {}
+    ~UseGdiObject()
     {
         if (was_)
             ::SelectObject(dc_, was_);
     }
-    UseFont(const UseFont&) = delete;
-    UseFont& operator=(const UseFont&) = delete;
+    UseGdiObject(const UseGdiObject&) = delete;
+    UseGdiObject& operator=(const UseGdiObject&) = delete;
 
 private:
     HDC dc_;
     HGDIOBJ was_;
 };
+using UseFont = UseGdiObject;
+using UsePen = UseGdiObject;
 
 // SetCursorShape, the cursor hook of these utilities, is the main frame's (vzui/uimessages.h).
