@@ -98,6 +98,14 @@ bool HasMnemonic(HWND h, WPARAM ch) {
     return false;
 }
 
+// Gives a control the focus as Tab or a label's mnemonic does: a single-line edit gets its
+// whole text selected, so that typing replaces it. A multi-line edit keeps its caret.
+void FocusFromKeyboard(HWND h) {
+    SetFocus(h);
+    if ((SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) && !(GetWindowLong(h, GWL_STYLE) & ES_MULTILINE))
+        SendMessage(h, EM_SETSEL, 0, -1);
+}
+
 // A character as a mnemonic of the dialog's controls, looked for from the control after the
 // focus on, so controls that share one take turns. A button is pressed as a click does; a
 // label or group box gives the focus to the first control after it that takes Tab, an edit
@@ -115,8 +123,7 @@ bool PressMnemonic(HWND dialog, WPARAM ch) {
         if (code & DLGC_STATIC) {
             HWND next = GetNextDlgTabItem(dialog, h, FALSE);
             if (!next || next == h) return true;
-            SetFocus(next);
-            if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(next, EM_SETSEL, 0, -1);
+            FocusFromKeyboard(next);
         } else {
             SetFocus(h);
             SendMessage(h, BM_CLICK, 0, 0);
@@ -353,7 +360,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
     }
     case VK_TAB: {
         bool back = GetKeyState(VK_SHIFT) < 0;
-        if (HWND next = GetNextDlgTabItem(dialog, focus, back)) SetFocus(next);
+        if (HWND next = GetNextDlgTabItem(dialog, focus, back)) FocusFromKeyboard(next);
         return TRUE;
     }
     default: return FALSE;

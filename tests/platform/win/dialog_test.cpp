@@ -393,6 +393,60 @@ TEST_F(DialogTest, TabOrderAndGroups) {
     EXPECT_EQ(GetNextDlgGroupItem(dialog_, Item(IDC_ONE), TRUE), Item(IDC_THREE));
 }
 
+// Reached by Tab or Shift+Tab, a single-line edit has its whole text selected for typing
+// over; a multi-line edit keeps its caret, and so does an edit the user clicks into. Tab
+// moves the focus either in the control's own widget or, where the dialog gets the key
+// (the dialog itself has the focus, or a key sent to it), in the dialog manager.
+TEST_F(DialogTest, TabSelectsTheTextOfASingleLineEdit) {
+    enum How { TabKey, TabToDialog, Click };
+    struct Case {
+        const char* what;
+        int edit;
+        How how;    // Tab from the control next to the edit in tab order, or a click
+        bool shift;
+        bool selected; // whether the edit's whole text is selected afterwards
+    };
+    const Case cases[] = {
+        {"Tab into a single-line edit, round from the last control", IDC_NAME, TabKey, false, true},
+        {"Shift+Tab into a single-line edit", IDC_NAME, TabKey, true, true},
+        {"Tab into a multi-line edit", IDC_NOTES, TabKey, false, false},
+        {"the dialog's Tab into a single-line edit", IDC_NAME, TabToDialog, false, true},
+        {"the dialog's Shift+Tab into a single-line edit", IDC_NAME, TabToDialog, true, true},
+        {"the dialog's Tab into a multi-line edit", IDC_NOTES, TabToDialog, false, false},
+        {"the dialog's Shift+Tab into a multi-line edit", IDC_NOTES, TabToDialog, true, false},
+        {"a click into a single-line edit", IDC_NAME, Click, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HWND edit = Item(c.edit);
+        SetDlgItemText(dialog_, c.edit, "Old");
+        SendMessage(edit, EM_SETSEL, 1, 1);
+        SetFocus(c.how == Click ? Item(IDC_ENABLED) : GetNextDlgTabItem(dialog_, edit, c.shift ? FALSE : TRUE));
+        win::test::ProcessEvents();
+        ASSERT_NE(GetFocus(), edit);
+        switch (c.how) {
+        case TabKey: win::test::Key(nullptr, VK_TAB, c.shift ? MK_SHIFT : 0); break;
+        case TabToDialog:
+            win::test::Mouse(dialog_, WM_MOUSEMOVE, 1, 1, c.shift ? MK_SHIFT : 0); // Shift held or not
+            SendMessage(dialog_, WM_KEYDOWN, VK_TAB, 0);
+            break;
+        case Click:
+            win::detail::WidgetOf(edit)->setFocus(Qt::MouseFocusReason); // as Qt does on a real press
+            win::test::Mouse(edit, WM_LBUTTONDOWN, 2, 2);
+            win::test::Mouse(edit, WM_LBUTTONUP, 2, 2);
+            break;
+        }
+        win::test::ProcessEvents();
+        EXPECT_EQ(GetFocus(), edit);
+        DWORD from = 9, to = 9;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(from == 0 && to == 3, c.selected) << from << ".." << to;
+        EXPECT_EQ(TextOf(edit), "Old");
+        TearDown();
+    }
+}
+
 // Mnemonics: Alt and a letter, or the letter alone where the focus takes no characters, act
 // on the control whose text has "&letter", looked for from the control after the focus on.
 TEST_F(DialogTest, MnemonicsPressButtonsAndPassTheFocusOnFromLabels) {
