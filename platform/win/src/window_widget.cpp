@@ -306,17 +306,22 @@ void ClientWidget::focusOutEvent(QFocusEvent*) {
 namespace {
 // What the window manager is told of a top-level window. An owned window is its owner's
 // dialog: the window manager keeps it above the owner (WM_TRANSIENT_FOR names the owner's
-// window, the Qt parent) and lists it under the owner, not on its own. Minimize and
-// maximize buttons, which dialogs lack, come only where the style asks for them.
+// window, the Qt parent) and lists it under the owner, not on its own. The buttons of a
+// frame the window manager draws come from the style, not from Qt's defaults for the window
+// type: the system menu and close button with WS_SYSMENU, minimize and maximize only where
+// the style asks for them (so a dialog has neither).
 Qt::WindowFlags FrameFlags(bool owned, DWORD style, DWORD exStyle) {
     Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
     if (DrawsOwnFrame(style, exStyle)) {
         flags |= Qt::FramelessWindowHint;
-    } else if (owned && (style & WS_SYSMENU) && (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
-        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-        if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (style & WS_SYSMENU) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+            if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+        }
     }
     if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     return flags;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QWidget>
 
 #include <cstdlib>
 #include <string>
@@ -239,6 +240,48 @@ TEST_F(NonClientTest, UndecoratedPopupsHaveTheLayersFrame) {
             EXPECT_EQ(window.right - window.left, 180);
         }
         if (row.style == (WS_POPUP | WS_BORDER)) EXPECT_EQ(win::test::WindowPixel(h, 0, 40), GetSysColor(COLOR_WINDOWFRAME));
+        DestroyWindow(h);
+    }
+}
+
+// The window manager draws the frame of other top-level windows; the buttons it is asked for
+// come from the style, so a dialog has no minimize or maximize button. Frames the layer draws
+// itself stay undecorated for the window manager.
+TEST_F(NonClientTest, TheWindowManagersButtonsFollowTheStyle) {
+    constexpr Qt::WindowFlags kDialog = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowCloseButtonHint;
+    constexpr Qt::WindowFlags kButtons = kDialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    constexpr Qt::WindowFlags kLooked = kButtons | Qt::FramelessWindowHint;
+    struct Row {
+        const char* what;
+        DWORD style, exStyle;
+        bool owned;
+        Qt::WindowType type;
+        Qt::WindowFlags hints; // of kLooked
+    } rows[] = {
+        {"an owned dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, true, Qt::Dialog, kDialog},
+        {"an unowned dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, false, Qt::Window, kDialog},
+        {"an overlapped window", WS_OVERLAPPEDWINDOW, 0, false, Qt::Window, kButtons},
+        {"an owned window with a minimize box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, true,
+         Qt::Dialog, kDialog | Qt::WindowMinimizeButtonHint},
+        {"a caption without a system menu", WS_POPUP | WS_CAPTION | WS_MAXIMIZEBOX, 0, true, Qt::Dialog,
+         Qt::CustomizeWindowHint | Qt::WindowTitleHint},
+        {"a captioned tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, true, Qt::Tool,
+         Qt::FramelessWindowHint},
+        {"an undecorated popup", WS_POPUP | WS_BORDER, 0, true, Qt::Dialog, Qt::FramelessWindowHint},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND h = CreateWindowEx(row.exStyle, "NonClientRecord", row.what, row.style | WS_VISIBLE, 100, 100, 160, 90,
+                                row.owned ? top : nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(h);
+        win::test::ProcessEvents();
+        QWidget* frame = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QString::fromUtf8(row.what)) frame = w;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->windowType(), row.type);
+        EXPECT_EQ(frame->windowFlags() & kLooked, row.hints);
         DestroyWindow(h);
     }
 }
