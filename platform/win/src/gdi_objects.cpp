@@ -11,9 +11,11 @@
 namespace win::detail {
 namespace {
 
+// Never destroyed: bitmaps kept to the end of the run (the splash picture, the named
+// bitmaps) are deleted by static destructors that may run after this table's would have.
 std::unordered_set<GdiObject*>& Live() {
-    static std::unordered_set<GdiObject*> live;
-    return live;
+    static auto* live = new std::unordered_set<GdiObject*>;
+    return *live;
 }
 
 HGDIOBJ MakeStock(GdiObject* o) {
