@@ -51,6 +51,11 @@ protected:
             }
             win::test::ProcessEvents();
             app.reset();
+            // The closed frame posted WM_QUIT, which the program's own loop would have taken;
+            // left queued, it would end the next test's message pumps (a print job "cancelled").
+            MSG quit;
+            while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+            }
         }
         // Answers the close did not use must not answer the next test's boxes.
         win::test::ClearMessageBoxes();
