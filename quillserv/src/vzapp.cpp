@@ -56,6 +56,13 @@ VZSession& Session() {
 bool AskYesNo(const char* text) { return AfxMessageBox(text, MB_YESNO) == IDYES; }
 void Tell(const char* text) { AfxMessageBox(text, MB_OK); }
 
+// Undoes a new application that could not be opened: unlocked and deleted again, unless its
+// lock was taken over meanwhile (then it is somebody's work now).
+static void DropNewApplication(int customerId, int appId, int workingVersion) {
+    if (VZApplication::Close(nullptr, customerId, appId, Session().userId.c_str(), workingVersion) != kRcLockLost)
+        VZApplication::Delete(customerId, appId);
+}
+
 VZQuillmakerApp* FindOpenApp(int customerId, int appId) {
     for (VZQuillmakerApp* app : OpenApps())
         if (app->IsFor(customerId, appId)) return app;
@@ -236,18 +243,15 @@ int VZQuillmakerApp::fileNew(int customerId, int appId, const char* name, int vo
         LdapErrorRecord added{};
         bool wasAdded = CLDAP::Instance()->FindError(kLdapSuccessWithData, &added) || !app->newEDPath.empty();
         delete app;
-        if (wasAdded) {
-            VZApplication::Close(nullptr, customerId, appId);
-            VZApplication::Delete(customerId, appId);
-        }
+        if (wasAdded) DropNewApplication(customerId, appId, -1);
         return rc;
     }
     app->workingProfile.CopyFrom(app->currentProfile);
     rc = postFileOpen(app, appId, name, 1);
     if (rc != 0) {
+        const int working = app->currentProfile.appVerNum;
         delete app;
-        VZApplication::Close(nullptr, customerId, appId);
-        VZApplication::Delete(customerId, appId);
+        DropNewApplication(customerId, appId, working);
         return rc;
     }
     return 0;
@@ -269,12 +273,12 @@ int VZQuillmakerApp::fileOpen(int customerId, int appId, const char* name, int v
             if (!AskYesNo("This application has been locked by the previous version of Quillmaker. If opened, it "
                           "can no longer be recovered from another copy. Do you want to open this application?"))
                 return kRcOpenLockedByOther;
-            VZApplication::Close(nullptr, customerId, appId);
+            VZApplication::Close(nullptr, customerId, appId, nullptr, -1);
         } else if (lockState.lockOwner == kLockedByMe) {
             if (!AskYesNo("Application is locked. If opened, it can no longer be recovered from another copy. Do "
                           "you want to open this application?"))
                 return kRcOpenDeclinedOwnLock;
-            VZApplication::Close(nullptr, customerId, appId);
+            VZApplication::Close(nullptr, customerId, appId, nullptr, -1);
         }
     }
     auto* app = new VZQuillmakerApp();
@@ -305,7 +309,7 @@ int VZQuillmakerApp::fileOpen(int customerId, int appId, const char* name, int v
     }
     rc = postFileOpen(app, appId, name, 0);
     if (rc != 0) {
-        VZApplication::Close(&app->currentProfile, customerId, appId);
+        VZApplication::Close(&app->currentProfile, customerId, appId, s.userId.c_str(), app->currentProfile.appVerNum);
         delete app;
         return rc;
     }
@@ -367,9 +371,12 @@ int VZQuillmakerApp::Close(VZQuillmakerApp* app) {
                                        app->savedResPerms);
         if (rc == 0) app->workingResPerms = app->savedResPerms;
     }
-    if (rc == 0) rc = VZApplication::Close(&app->currentProfile, app->customerId_, app->appId_);
-    // The object goes in every case: the designer counts the application as closed, and a lock
-    // left on the server is offered for takeover at the next open.
+    if (rc == 0)
+        rc = VZApplication::Close(&app->currentProfile, app->customerId_, app->appId_, Session().userId.c_str(),
+                                  app->currentProfile.appVerNum);
+    // The object goes in every case: the designer counts the application as closed, a lock left
+    // on the server is offered for takeover at the next open, and a lock taken over (kRcLockLost)
+    // is somebody else's now.
     delete app;
     return rc;
 }

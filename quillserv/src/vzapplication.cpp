@@ -107,7 +107,7 @@ int VZApplication::Open(VZAppProfile* profile, int customerId, int appId, int, c
         LogMessage(kLogError,
                    "VZApplication::Open - Failed to get latest appprofile for working version:%d, rc = %d.\n", working,
                    rc);
-        Close(nullptr, customerId, appId);
+        Close(nullptr, customerId, appId, lockingUser, working);
     }
     return rc;
 }
@@ -149,13 +149,24 @@ int VZApplication::ReadCommitted(VZAppProfile* profile, int customerId, int appI
     return VZAppProfileInterface::SearchByFilter(profile, filter);
 }
 
-int VZApplication::Close(const VZAppProfile* profile, int customerId, int appId) {
+int VZApplication::Close(const VZAppProfile* profile, int customerId, int appId, const char* lockingUser,
+                         int workingVersion) {
     LogMessage(kLogTrace, "VZApplication::Close, AppID = %d, CustID = %d\n", appId, customerId);
     CLDAP* ldap = CLDAP::Instance();
     CLDAPFilter unlock("APPLICATION");
     unlock.AddIntCondition("apppreviousvernum", profile ? profile->appPreviousVerNum : kNoVersion, kOpEqual);
+    // The lock released is named, as the commit names it: a lock taken over since is left alone.
+    if (lockingUser && *lockingUser) unlock.AddStringCondition("lockinguser", lockingUser, kOpEqual);
+    if (workingVersion >= 0) unlock.AddIntCondition("appvernum", workingVersion, kOpEqual);
+    if (!unlock.IsValid()) return kRcFailed;
     if (FAILED(ldap->Unlock(customerId, appId, unlock.Text()))) {
         ldap->LogLastError("VZApplication::Close");
+        LdapErrorRecord record{};
+        if ((lockingUser || workingVersion >= 0) && ldap->FindError(kLdapLockTaken, &record)) {
+            LogMessage(kLogTrace, "VZApplication::Close - the lock was taken over, AppID = %d, CustID = %d\n", appId,
+                       customerId);
+            return kRcLockLost;
+        }
         return kRcFailed;
     }
     LogMessage(kLogTrace, "VZApplication::Close - Successfully unlocked, AppID = %d, CustID = %d\n", appId, customerId);

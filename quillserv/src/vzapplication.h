@@ -29,7 +29,10 @@ public:
                       const char* lockingUser);
     // The profile of the working version that the commit of committedVersion opened.
     static int ReadCommitted(VZAppProfile* profile, int customerId, int appId, int committedVersion);
-    static int Close(const VZAppProfile* profile, int customerId, int appId);  // 0 or 60
+    // Unlocks the lock of lockingUser on workingVersion (either may be left out: null, -1).
+    // 0, 60, or kRcLockLost when that lock is no longer held (taken over since).
+    static int Close(const VZAppProfile* profile, int customerId, int appId, const char* lockingUser,
+                     int workingVersion);
     static int Delete(int customerId, int appId);                              // 0 or 60
 };
 

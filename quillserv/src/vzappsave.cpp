@@ -334,6 +334,7 @@ int VZQuillmakerApp::copy(int isNew, int newCustomerId, int newAppId, int versio
                    : VZApplication::Open(&target, newCustomerId, newAppId, version, name, newVolumeId,
                                          &targetCurrent, &targetNew, s.lockingPc.c_str(), s.userId.c_str());
     bool locked = rc == 0 || !targetNew.empty();
+    const int targetWorking = rc == 0 ? target.appVerNum : -1;
     VZServiceChange service;
     VZAppProfile sourceWorking;
     sourceWorking.CopyFrom(workingProfile);
@@ -341,9 +342,10 @@ int VZQuillmakerApp::copy(int isNew, int newCustomerId, int newAppId, int versio
         service.Undo();
         workingProfile.CopyFrom(sourceWorking);
         if (locked) {
-            VZApplication::Close(&target, newCustomerId, newAppId);
-            // A target made by this copy goes again rather than stay an empty application.
-            if (isNew) VZApplication::Delete(newCustomerId, newAppId);
+            // A target made by this copy goes again rather than stay an empty application,
+            // unless its lock was taken over meanwhile.
+            int closed = VZApplication::Close(&target, newCustomerId, newAppId, s.userId.c_str(), targetWorking);
+            if (isNew && closed != kRcLockLost) VZApplication::Delete(newCustomerId, newAppId);
         }
         return SaveFailed(code);
     };
@@ -418,7 +420,7 @@ int VZQuillmakerApp::copy(int isNew, int newCustomerId, int newAppId, int versio
         return fail(rc);
     }
     // Done: the source is let go and this object is the target from now on.
-    VZApplication::Close(&currentProfile, customerId_, appId_);
+    VZApplication::Close(&currentProfile, customerId_, appId_, s.userId.c_str(), currentProfile.appVerNum);
     SetCustomer(newCustomerId, 0);
     SetAppId(newAppId, 0);
     SetName(name, 0);

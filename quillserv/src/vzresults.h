@@ -8,6 +8,7 @@ inline constexpr int kRcSaveAsLockedByMeIncomplete = 5;  // target locked by me,
 inline constexpr int kRcSaveAsLockedByMeComplete = 7;
 inline constexpr int kRcDeleteNoSuchApp = 16;
 inline constexpr int kRcLockedByOther = 20;
+inline constexpr int kRcLockLost = 21;  // close or unlock: the lock was taken over since
 inline constexpr int kRcUnexportImportedOrAssigned = 22;
 inline constexpr int kRcUnexportImported = 23;
 inline constexpr int kRcDeleteLocked = 25;

@@ -48,6 +48,10 @@ public:
         return server_.AddUser(mailbox, password, administrator);
     }
     std::string StoreRoot() const { return server_.config().storeRoot; }
+    // The values of `attribute` in the entries that `filter` finds, as the manager sees them.
+    std::vector<std::string> Values(const std::string& filter, const std::string& attribute) {
+        return server_.Values(filter, attribute);
+    }
 
     // Ends a session on the server, as its expiry would, by removing its entry.
     void EndSession(const std::string& contextId) {

@@ -1,5 +1,7 @@
-// Two designers in two processes, logged in as two administrators, open the same application
-// at the same moment, round after round: the directory gives the lock to exactly one.
+// Designers in processes of their own and the lock of one application: two administrators
+// opening it at the same moment, round after round, of whom the directory gives the lock to
+// exactly one; and a lock taken over, after which the designer that lost it closes.
+#include "designer_child.h"
 #include "directory_fixture.h"
 #include "new_app.h"
 #include "vzapp.h"
@@ -9,93 +11,63 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-extern char** environ;
 
 using namespace quillserv;
 
 namespace {
 
-// One child designer with a program folder and registry file of its own.
-class Child {
-public:
-    Child(const std::string& context, const quill::testing::TestUser& user, const std::filesystem::path& dir,
-          const std::string& account, const std::string& password) {
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "registry.conf") << "[HKEY_LOCAL_MACHINE\\" << kProductKey << "]\nProgDir=" << dir.string()
-                                             << "/\nFileTransferAccount=" << account
-                                             << "\nFileTransferPassword=" << password << "\n";
-        int toChild[2], fromChild[2];
-        EXPECT_EQ(pipe(toChild), 0);
-        EXPECT_EQ(pipe(fromChild), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            setenv("QUILLSERV_CHILD_CONTEXT", context.c_str(), 1);
-            setenv("QUILLSERV_CHILD_MAILBOX", user.mailbox.c_str(), 1);
-            setenv("QUILLSERV_CHILD_LOCATION", user.location.c_str(), 1);
-            setenv("QUILL_CONFIG", (dir / "registry.conf").c_str(), 1);
-            std::string program = std::string(std::getenv("QUILL_BINARY_DIR")) + "/tests/quillserv_session_child";
-            execl(program.c_str(), program.c_str(), nullptr);
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
-    }
-    ~Child() {
-        if (in_) std::fclose(in_);
-        if (out_) std::fclose(out_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    void Send(const std::string& line) {
-        std::fprintf(in_, "%s\n", line.c_str());
-        std::fflush(in_);
-    }
-    int Answer() {
-        int rc = -100;
-        if (std::fscanf(out_, "%d", &rc) != 1) return -100;
-        return rc;
-    }
+using test::Child;
 
-private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
+class LockRaceTest : public test::DirectoryTest {
+protected:
+    // A designer of `user` in a process of its own, in a fresh session.
+    std::unique_ptr<Child> Designer(const quill::testing::TestUser& user, const std::string& folder) {
+        const auto& config = server_.Config();
+        return std::make_unique<Child>(server_.Login(user), user, dir_ / folder, config.fileTransferAccount,
+                                       config.fileTransferPassword);
+    }
+    quill::testing::TestUser SecondAdministrator() {
+        static int serial = 0;
+        return server_.AddUser("77" + std::to_string(::getpid() % 1000) + std::to_string(++serial), "Secret-Pass-91",
+                               true);
+    }
+    // A new application, made and closed here.
+    int Application(const std::string& name) {
+        test::PutProgramTemplate(server_.StoreRoot());
+        Session().userId = server_.Admin().mailbox;
+        int id = 0;
+        EXPECT_EQ(VZGetUnusedID(&id), 0);
+        std::ofstream(folder_ + name + ".ed") << name;
+        VZFileInfo info{};
+        EXPECT_EQ(test::CreateApp(id, name, &info), 0) << Log();
+        EXPECT_EQ(VZFileClose(1, id), 0) << Log();
+        return id;
+    }
+    // The lock as the application's entry holds it: "holder@working version".
+    std::string Lock(int id) {
+        const std::string entry = "(&(objectClass=APPLICATION)(appid=" + std::to_string(id) + "))";
+        auto holder = server_.Values(entry, "lockinguser");
+        auto working = server_.Values(entry, "workingvernum");
+        return (holder.empty() ? "" : holder[0]) + "@" + (working.empty() ? "" : working[0]);
+    }
+    std::vector<std::string> Discarded(int id) {
+        return server_.Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + ")(appdeleted=1))",
+                              "appvernum");
+    }
 };
 
-class LockRaceTest : public test::DirectoryTest {};
-
 TEST_F(LockRaceTest, ExactlyOneOfTwoAdministratorsGetsTheLockInEveryRound) {
-    test::PutProgramTemplate(server_.StoreRoot());
-    Session().userId = server_.Admin().mailbox;
-    int id = 0;
-    ASSERT_EQ(VZGetUnusedID(&id), 0);
-    std::ofstream(folder_ + "Race.ed") << "race";
-    VZFileInfo info{};
-    ASSERT_EQ(test::CreateApp(id, "Race", &info), 0) << Log();
-    ASSERT_EQ(VZFileClose(1, id), 0) << Log();
-
-    static int serial = 0;
-    auto second = server_.AddUser("77" + std::to_string(::getpid() % 1000) + std::to_string(++serial), "Secret-Pass-91",
-                                  true);
-    const auto& config = server_.Config();
-    Child a(server_.Login(), server_.Admin(), dir_ / "a", config.fileTransferAccount, config.fileTransferPassword);
-    Child b(server_.Login(second), second, dir_ / "b", config.fileTransferAccount, config.fileTransferPassword);
+    const int id = Application("Race");
+    auto second = SecondAdministrator();
+    auto designerA = Designer(server_.Admin(), "a");
+    auto designerB = Designer(second, "b");
+    Child& a = *designerA;
+    Child& b = *designerB;
     for (int round = 0; round < 30; ++round) {
         a.Send("open " + std::to_string(id) + " Race");
         b.Send("open " + std::to_string(id) + " Race");
@@ -109,6 +81,51 @@ TEST_F(LockRaceTest, ExactlyOneOfTwoAdministratorsGetsTheLockInEveryRound) {
     }
     a.Send("quit");
     b.Send("quit");
+}
+
+// Designer A holds the lock; designer B, the same user in another session, takes it over.
+// A's close then leaves B's lock and working version alone and says the lock was lost. B
+// closes; another administrator locks; A's second stale close leaves that lock alone too, and
+// its holder saves.
+TEST_F(LockRaceTest, AStaleCloseLeavesTheLockThatWasTakenOverAlone) {
+    const int id = Application("Taken");
+    const std::string open = "open " + std::to_string(id) + " Taken", close = "close " + std::to_string(id);
+    const std::string admin = server_.Admin().mailbox;
+    auto a = Designer(server_.Admin(), "a");
+    auto b = Designer(server_.Admin(), "b");
+    ASSERT_EQ(a->Do(open), 0);
+    const std::string heldByA = Lock(id);
+    ASSERT_EQ(b->Do("no"), 0);
+    ASSERT_EQ(b->Do(open), kRcOpenDeclinedOwnLock) << "B is asked first, and No leaves A's lock";
+    ASSERT_EQ(Lock(id), heldByA);
+    ASSERT_EQ(b->Do("yes"), 0);
+    ASSERT_EQ(b->Do(open), 0);
+    const std::string heldByB = Lock(id);
+    ASSERT_NE(heldByB, heldByA);
+    ASSERT_EQ(heldByB.substr(0, heldByB.find('@')), admin);
+
+    EXPECT_EQ(a->Do(close), kRcLockLost);
+    EXPECT_EQ(Lock(id), heldByB);
+    const std::string bWorking = heldByB.substr(heldByB.find('@') + 1);
+    EXPECT_EQ(std::count(Discarded(id).begin(), Discarded(id).end(), bWorking), 0) << "B's working version stays";
+    EXPECT_EQ(b->Do("save " + std::to_string(id)), 0);
+
+    // The two-user round: A opens again, B takes over and closes, another administrator locks.
+    ASSERT_EQ(b->Do(close), 0);
+    ASSERT_EQ(a->Do(open), 0);
+    ASSERT_EQ(b->Do("yes"), 0);
+    ASSERT_EQ(b->Do(open), 0);
+    ASSERT_EQ(b->Do(close), 0);
+    auto second = SecondAdministrator();
+    auto c = Designer(second, "c");
+    ASSERT_EQ(c->Do(open), 0);
+    const std::string heldByC = Lock(id);
+    ASSERT_EQ(heldByC.substr(0, heldByC.find('@')), second.mailbox);
+    EXPECT_EQ(a->Do(close), kRcLockLost);
+    EXPECT_EQ(Lock(id), heldByC);
+    EXPECT_EQ(c->Do("save " + std::to_string(id)), 0) << "the holder's save finds its version";
+    EXPECT_EQ(c->Do(close), 0);
+    for (auto* child : {a.get(), b.get(), c.get()}) child->Send("quit");
 }
 
 }  // namespace

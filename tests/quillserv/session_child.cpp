@@ -1,5 +1,6 @@
 // A designer's library in a process of its own, driven line by line on its standard input:
-// "open <id> <name>", "close <id>", "quit". Each command answers one line with its result code.
+// "open <id> <name>", "new <id> <name>", "save <id>" (incomplete), "close <id>", "yes" and "no"
+// (the answer to the next question), "quit". Each command answers one line with its result code.
 // The session comes from the environment: QUILLSERV_CHILD_CONTEXT, _MAILBOX and _LOCATION, and
 // the registry file named by QUILL_CONFIG; the server is the parent's (QUILL_SERVER_CONFIG).
 #include "ldapinterface.h"
@@ -8,6 +9,8 @@
 
 #include <com/bstr.h>
 #include <quillserv.h>
+#include <win/testing.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,16 +37,23 @@ int main() {
         int id = 0;
         in >> command >> id >> name;
         int rc = -1;
+        VZFileRequest request{};
+        request.customerId = 1;
+        request.appId = id;
+        std::snprintf(request.name, sizeof request.name, "%s", name.c_str());
+        request.volumeId = 1;
+        VZFileInfo info{};
         if (command == "open") {
-            VZFileRequest request{};
-            request.customerId = 1;
-            request.appId = id;
-            std::snprintf(request.name, sizeof request.name, "%s", name.c_str());
-            request.volumeId = 1;
-            VZFileInfo info{};
             rc = VZFileOpen(&request, &info);
+        } else if (command == "new") {
+            rc = VZFileNew(&request, &info);
+        } else if (command == "save") {
+            rc = VZFileSave(1, id, 0, 11, &info);
         } else if (command == "close") {
             rc = VZFileClose(1, id);
+        } else if (command == "yes" || command == "no") {
+            win::test::AnswerNextMessageBox(command == "yes" ? IDYES : IDNO);
+            rc = 0;
         } else {
             break;
         }

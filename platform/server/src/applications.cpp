@@ -392,20 +392,42 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
 
 bool ApplicationStore::Unlock(const AppKey& app, const std::string& filterText)
 {
-    if (!ParseConditions(filterText)) return FailWith(kBadArgument, "The unlock text is not a valid filter.");
+    auto conditions = ParseConditions(filterText);
+    if (!conditions) return FailWith(kBadArgument, "The unlock text is not a valid filter.");
     LdapEntry e;
     if (!ReadApplication(app, e)) return false;
     long current = ToLong(e.First("currentvernum"));
     long working = ToLong(e.First("workingvernum"));
+    // A designer names the lock it releases, its holder and working version, as a commit does:
+    // a lock taken over since (by another session of the same user) or released and taken by
+    // somebody else is not his to release, nor is its working version his to drop.
+    std::string assertion = working >= 0 ? "(workingvernum=" + Str(working) + ")" : "";
+    const auto holder = conditions->find("lockinguser");
+    const auto named = conditions->find("appvernum");
+    if (holder != conditions->end()) {
+        const std::string held = e.First("lockinguser");
+        if (held.empty() || strcasecmp(held.c_str(), holder->second.c_str()) != 0)
+            return FailWith(kAssertionFailed, "The lock of " + holder->second + " has been taken over.");
+        assertion = "(&" + assertion + "(lockinguser=" + EscapeFilterValue(holder->second) + "))";
+    }
+    if (named != conditions->end() && ToLong(named->second) != working)
+        return FailWith(kAssertionFailed, "The version " + named->second + " is no longer the working version.");
     bool discard = current >= 0 && working >= 0 && working != current;
     std::vector<LdapMod> mods = {Replace("lockingpc", ""), Replace("lockinguser", ""), Replace("lockingdatetime", "")};
     if (discard) {
         mods.push_back(Replace("workingvernum", Str(current)));
         mods.push_back(Replace("newedfilepath", ""));
     }
-    LdapResult r = s_.Modify(AppDn(app), mods, working >= 0 ? "(workingvernum=" + Str(working) + ")" : "");
-    if (!r.ok()) return Fail(r, "The application cannot be unlocked.");
-    if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", ""), Replace("lockinguser", "")});
+    LdapResult r = s_.Modify(AppDn(app), mods, assertion);
+    if (!r.ok()) {
+        if (r.code == kAssertionFailed) return FailWith(kAssertionFailed, "The lock has just been taken over.");
+        return Fail(r, "The application cannot be unlocked.");
+    }
+    // The saved version shows the lock for the lists; a lock taken since is left showing.
+    const std::string released = e.First("lockinguser");
+    if (current >= 0 && !released.empty())
+        s_.Modify(ProfileDn(app, current), {Replace("lockingpc", ""), Replace("lockinguser", "")},
+                  "(lockinguser=" + EscapeFilterValue(released) + ")");
     // The uncommitted working version is dropped; the clean-up removes it for good.
     if (discard) s_.Modify(ProfileDn(app, working), {Replace("appdeleted", "1"), Replace("visible", "0")});
     return true;

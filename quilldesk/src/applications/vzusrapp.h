@@ -160,8 +160,10 @@ public:
     int UpdateProperties(BOOL bRunDialog);
     // The auto-save copy: local file only.
     int SaveLocalCopy();
-    // 1 when the server could not close it (nothing shown).
+    // 1 when the server could not close it (nothing shown); kCloseLockLost when it was closed
+    // here but its lock had been taken over on the server (nothing shown either).
     int Close();
+    static constexpr int kCloseLockLost = 2;
     // Every file of the program folder with the name and any extension; empty: "Name".
     void DeleteLocalFiles(const char* pszName = nullptr);
     // VZIsImported's code; the flag out.

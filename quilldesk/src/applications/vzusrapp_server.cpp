@@ -478,12 +478,15 @@ int VZUserApp::SaveLocalCopy()
 
 int VZUserApp::Close()
 {
-    // The server closes first: when it cannot, the local files stay for the recovery.
-    if (VZUserAppServer().FileClose(1, GetInt(kID)) != 0)
+    // The server closes first: when it cannot, the local files stay for the recovery. A lock
+    // taken over elsewhere (21) leaves nothing to unlock or recover here: the application is
+    // closed all the same.
+    const int rc = VZUserAppServer().FileClose(1, GetInt(kID));
+    if (rc != 0 && rc != 21)
         return 1;
     if (!IsLocalMode())
         DeleteLocalFiles();
-    return 0;
+    return rc == 21 ? kCloseLockLost : 0;
 }
 
 void VZUserApp::DeleteLocalFiles(const char* pszName)

@@ -260,7 +260,13 @@ int VZWinApp::CloseApplication()
     VZUserApp* app = GetActiveUserApp();
     if (!app) return -1;
     SetWaitCursor();
-    if (app->Close() != 0) {
+    const int closed = app->Close();
+    if (closed == VZUserApp::kCloseLockLost) {
+        // Nothing of it is left here; the designer that took the lock over keeps it and its work.
+        const CString name = app->GetName();
+        Report(VZCAUSE_SERVER, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(8133, static_cast<const char*>(name)),
+               nullptr, 0, __FILE__, __LINE__);
+    } else if (closed != 0) {
         Report(VZCAUSE_SERVER, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(8071), nullptr, 0, __FILE__, __LINE__);
         // The local copy stays in the program folder and is offered for recovery at the next
         // start. The record stays on the list, but the program goes with its last page window:

@@ -48,6 +48,14 @@ protected:
     {
         return bean.Lock(context, 1, id, "(&(objectclass=APPLICATION)(apppreviousvernum=" + std::to_string(previous) + "))", 1);
     }
+    // The unlock a designer sends for its own lock: the holder and the working version named.
+    HRESULT UnlockAs(long id, const std::string& user, const std::string& working)
+    {
+        return bean.Lock(context, 1, id,
+                         "(&(objectclass=APPLICATION)(apppreviousvernum=65535)(lockinguser=" + user + ")(appvernum=" +
+                             working + "))",
+                         1);
+    }
     std::vector<std::string> AppValues(long id, const std::string& attribute)
     {
         return server().Values("(&(objectClass=APPLICATION)(appid=" + std::to_string(id) + "))", attribute);
@@ -212,6 +220,44 @@ TEST_F(Applications, ExactlyOneOfTwoRacingDesignersWinsTheLock)
         ASSERT_EQ(owner, (std::vector<std::string>{won1 ? "alice" : "bob"}));
         ASSERT_EQ(bean.Lock(context, 1, 1200, "(&(objectclass=APPLICATION)(apppreviousvernum=65535))", 1), S_OK);
     }
+}
+
+// An unlock names the lock it releases: one that was taken over since (by another session of
+// the same user, or released and taken by another user) is refused with 122 and left alone,
+// with its working version.
+TEST_F(Applications, AnUnlockOfALockTakenOverLeavesThatLockAlone)
+{
+    ASSERT_LT(New(1210, "Taken over"), 0);
+    ASSERT_LT(Commit(1210), 0);
+    ASSERT_EQ(UnlockAs(1210, "1000", "2"), S_OK) << bean.Errors().front().text1;
+    auto lockAs = [&](const std::string& user) {
+        EXPECT_LT(bean.Lock(context, 1, 1210, LockText(user), 0), 0);
+        EXPECT_TRUE(bean.HasError(codes::kSuccessWithData));
+        return bean.Value("appvernum");
+    };
+    const std::string first = lockAs("1000");
+    // The same user takes the lock over in another designer: it releases the lock it was asked about.
+    ASSERT_EQ(UnlockAs(1210, "1000", first), S_OK);
+    const std::string second = lockAs("1000");
+    auto lockIs = [&](const std::string& user, const std::string& working) {
+        EXPECT_EQ(AppValues(1210, "lockinguser"), std::vector<std::string>{user});
+        EXPECT_EQ(AppValues(1210, "workingvernum"), std::vector<std::string>{working});
+        EXPECT_EQ(ProfileVersions(1210, "(appvernum=" + working + ")(!(appdeleted=1))"), std::vector<std::string>{working});
+    };
+    // The first designer's close comes late.
+    EXPECT_LT(UnlockAs(1210, "1000", first), 0);
+    EXPECT_TRUE(bean.HasError(122));
+    lockIs("1000", second);
+    // The second releases; another user locks; the late close of the second is refused as well.
+    ASSERT_EQ(UnlockAs(1210, "1000", second), S_OK);
+    const std::string third = lockAs("1001");
+    EXPECT_LT(UnlockAs(1210, "1000", second), 0);
+    EXPECT_TRUE(bean.HasError(122));
+    lockIs("1001", third);
+    ASSERT_LT(bean.Modify(context, AppDn(1210), "appvernum~{value}~" + third +
+                                                   "~{attrib}~lockinguser~{value}~1001~{attrib}~lockingpc~{value}~1.1.1.1"),
+              0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << "the holder commits";
 }
 
 TEST_F(Applications, LimitUnusedIdsAndHostileLockTexts)

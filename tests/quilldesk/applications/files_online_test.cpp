@@ -1,7 +1,7 @@
 // The File commands of the running designer against the test server, through the frame's
 // commands with the chooser and the message boxes scripted: an application's life (New,
 // edit, Save, Close, reopen from the recent files), the refusals the controller sees itself,
-// Delete with confirmation, and a close the server refuses.
+// Delete with confirmation, a close the server refuses and one whose lock was taken over.
 #include "online_designer.h"
 
 #include "canvas/editchild.h"
@@ -307,6 +307,43 @@ TEST_F(FileCommands, AFailedCloseKeepsTheRecordWithoutItsProgramAndTheLocalCopy)
     EXPECT_EQ(Controller()->OnAutoSaveTimer(), -1);
     // The local copy waits for recovery at the next start.
     EXPECT_TRUE(std::filesystem::exists(LocalFile("Close Fail")));
+}
+
+// The same administrator takes the lock over in another designer; the close here then says the
+// lock was lost, closes the application here and leaves that lock and its working version.
+TEST_F(FileCommands, ACloseAfterTheLockWasTakenOverSaysSoAndLeavesThatLock)
+{
+    Start();
+    NewApp("Taken Over");
+    const std::string id = std::to_string(Controller()->GetActiveUserApp()->GetAppID());
+    const std::string entry = "(&(objectClass=APPLICATION)(appid=" + id + "))";
+    const std::string working = server().Values(entry, "workingvernum").at(0);
+    quill::testing::BeanClient other;
+    ASSERT_EQ(other.Login(user_.mailbox, user_.location, "Good-pass-3700"), S_OK);
+    const std::string ctx = other.Context();
+    ASSERT_EQ(other.Lock(ctx, 1, std::stol(id),
+                         "(&(objectclass=APPLICATION)(apppreviousvernum=65535)(lockinguser=" + user_.mailbox +
+                             ")(appvernum=" + working + "))",
+                         1),
+              S_OK);
+    EXPECT_LT(other.Lock(ctx, 1, std::stol(id),
+                         "(&(objectclass=APPLICATION)(volumeid=1)(lockingpc=1.1.1.1)(lockinguser=" + user_.mailbox + "))",
+                         0),
+              0);
+    const std::string taken = server().Values(entry, "workingvernum").at(0);
+    ASSERT_NE(taken, working);
+
+    win::test::AnswerNextMessageBox(IDOK);
+    Command(CM_FILECLOSE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "The lock of the application 'Taken Over' had been taken over by another designer.\nThe "
+                           "application was closed here and the lock left to the other designer; changes made here "
+                           "since the last save were not saved on the server."});
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
+    EXPECT_EQ(Frame()->GetCurrentProgram(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(LocalFile("Taken Over")));
+    EXPECT_EQ(server().Values(entry, "lockinguser"), std::vector<std::string>{user_.mailbox});
+    EXPECT_EQ(server().Values(entry, "workingvernum"), std::vector<std::string>{taken});
 }
 
 // The File and Define commands as the menu bar and the tool bar offer them, state by state,
