@@ -299,7 +299,8 @@ bool CServerConnection::Login() {
             SetError("SSL connection could not be established.", false);
             return false;
         }
-        certFolder_ = CLoginApp::CertificateDatabaseFolder();
+        // The bean trusts exactly the certificate accepted for this system, kept in its folder.
+        if (!GenerateCertificatePath(system_.name, certFolder_)) return false;
         if (!CreateLDAPBean()) return false;
         SetSSL(true);
     }

@@ -55,15 +55,12 @@ int VZLaunchQuillmaker(const char* location, const char* systemName, const char*
                        int sslPort) {
     return Guarded("VZLaunchQuillmaker", [&] {
         CLoginApp::Log("VZLaunchQuillmaker");
-        // The server address names the certificate's folder and nickname of this login.
-        if (!IsValidSystemName(Text(serverAddress))) {
-            CLoginApp::Log("VZLaunchQuillmaker: the server address cannot name a system.");
-            AfxMessageBox(("The server address \"" + Text(serverAddress) + "\" is not valid.").c_str(), MB_OK | MB_ICONERROR);
-            return kFailed;
-        }
+        // The system's name (its address when none is given) names the certificate's folder
+        // and nickname: the designer started below, and its relogins, trust the certificate
+        // kept under the name it is given.
+        const std::string name = Text(systemName).empty() ? Text(serverAddress) : Text(systemName);
         char context[64] = {}, encoded[64] = {};
-        // The certificate of this login is kept under the server address.
-        int rc = VZQuillmakerRelogin(userId, customerId, serverAddress, serverAddress, locationId, sslLevel, sslPort,
+        int rc = VZQuillmakerRelogin(userId, customerId, name.c_str(), serverAddress, locationId, sslLevel, sslPort,
                                      context, encoded);
         if (rc != 0) return rc;
         CLoginApp::LaunchFields f;

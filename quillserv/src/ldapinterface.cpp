@@ -20,6 +20,11 @@ int g_sslLevel = 0;
 int g_sslPort = 636;
 CLDAP::ReloginHandler g_relogin;
 
+std::string& SystemName() {
+    static std::string name;
+    return name;
+}
+
 
 
 Bstr Wide(const std::string& text) { return Bstr(std::string_view(text)); }
@@ -48,9 +53,10 @@ void CLDAP::DestroyInstance() {
     g_instance = nullptr;
 }
 
-void CLDAP::SetSslSettings(int level, int port) {
+void CLDAP::SetSslSettings(int level, int port, const std::string& systemName) {
     g_sslLevel = level;
     g_sslPort = port;
+    SystemName() = systemName;
 }
 
 void CLDAP::SetReloginHandler(ReloginHandler handler) { g_relogin = std::move(handler); }
@@ -93,9 +99,9 @@ HRESULT CLDAP::Init(LPCOLESTR contextId, LPCOLESTR serverAddress, LPCOLESTR user
         Keep(clientAddress_, clientAddress);
         LogMessage(kLogDetail, "CLDAP::Init, ContextID: %s\n", LogMask(contextId_.get() ? "held" : nullptr));
 
-        char certDb[260] = {};
+        std::string certDb;
         if (g_sslLevel > 0) {
-            GetCertDBPath(certDb);
+            certDb = GetCertDBPath();
             bean_->SetSSL(1);
         }
         std::string suffix;
@@ -110,9 +116,9 @@ HRESULT CLDAP::Init(LPCOLESTR contextId, LPCOLESTR serverAddress, LPCOLESTR user
             LogMessage(kLogError, "CLDAP::Init No Context ID specified!\n");
         } else {
             LogMessage(kLogError, "CLDAP::Init Login Info: SSL Port: %d, SSL Level: %d, CertDBPath: %s\n", g_sslPort,
-                       g_sslLevel, certDb);
+                       g_sslLevel, certDb.c_str());
             // The context ID identifies the administrator; a blank stands where a password would go.
-            hr = bean_->Login(1, serverAddress_, 389, g_sslPort, Bstr(certDb), ldapSuffix_, userId_, locationId_,
+            hr = bean_->Login(1, serverAddress_, 389, g_sslPort, Wide(certDb), ldapSuffix_, userId_, locationId_,
                               Bstr(" "), contextId_, 1, clientVersion_, clientAddress_);
             if (FAILED(hr)) {
                 LogMessage(kLogError, "CLDAP::Init failed, hr=%x\n", static_cast<unsigned>(hr));
@@ -373,10 +379,14 @@ int CLDAP::FindErrorByName(const char* attribute, LdapErrorRecord* record) const
     return 0;
 }
 
-void CLDAP::GetCertDBPath(char* buffer) {
-    std::string path;
-    if (ReadMachineValue("Software\\Corvan\\Tessavone\\Quillmaker", "BinDir", &path, 260))
-        std::snprintf(buffer, 260, "%s", path.c_str());
+std::string CLDAP::GetCertDBPath() {
+    const std::string& name = SystemName();
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) return {};
+    std::string data;
+    if (!ReadMachineValue("Software\\Corvan\\Tessavone\\Quillmaker", "datadir", &data, 260) || data.empty()) return {};
+    for (char& c : data)
+        if (c == '\\') c = '/';
+    return data + name;
 }
 
 int CLDAP::FreeList(void* list) {

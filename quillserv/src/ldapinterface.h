@@ -54,8 +54,9 @@ public:
 
     static CLDAP* Instance();
     static void DestroyInstance();
-    // Process-wide SSL settings read by Init: level 0 none, 1 whole session, 2+ login only.
-    static void SetSslSettings(int level, int port);
+    // Process-wide SSL settings read by Init: level 0 none, 1 whole session, 2+ login only;
+    // the system's SSL port and its name, which names its certificate folder.
+    static void SetSslSettings(int level, int port, const std::string& systemName = {});
     static void SetReloginHandler(ReloginHandler handler);
 
     virtual ~CLDAP();
@@ -90,7 +91,10 @@ public:
     bool HasContext() const { return contextId_.get() != nullptr; }
     // The session's context ID as held now; it changes with every login. Never log it.
     std::u16string GetContextId() const { return std::u16string(contextId_.view()); }
-    static void GetCertDBPath(char* buffer);  // 260 bytes; untouched when the value is missing
+    // The certificate folder of the session's system, where the login keeps the certificate
+    // accepted for it: "datadir" followed by the system's name. Empty when either is missing
+    // or the name cannot name a folder of its own.
+    static std::string GetCertDBPath();
     static int FreeList(void* list);
 
     // List queries.

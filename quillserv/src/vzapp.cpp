@@ -96,7 +96,9 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
                    "VZQuillmakerApp::initQuillmaker, Failed to get Quillmaker version or client IP address");
         return kRcFailed;
     }
-    CLDAP::SetSslSettings(sslLevel, sslPort);
+    // The login keeps a system's certificate under its name (a system launched without a
+    // name: under its address).
+    CLDAP::SetSslSettings(sslLevel, sslPort, s.systemName.empty() ? s.serverAddress : s.systemName);
     CLDAP* ldap = CLDAP::Instance();
     std::u16string context = quill::com::Widen(Text(contextId)), server = quill::com::Widen(s.serverAddress),
                    user = quill::com::Widen(s.userId), location = quill::com::Widen(s.locationId),

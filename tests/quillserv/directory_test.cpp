@@ -11,6 +11,7 @@
 #include <com/bstr.h>
 #include <com/classes.h>
 #include <server/admin_objects.h>
+#include <testserver/certificates.h>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +379,66 @@ TEST_F(DirectoryTest, SessionOverTlsForEverySslLevel) {
         EXPECT_EQ(SearchAll("LOCALLANGUAGE", {"locallangname"}, "vpromptlangid", 3),
                   std::vector<std::string>{"English"})
             << level;
+    }
+    CLDAP::SetSslSettings(0, 636);
+}
+
+TEST_F(DirectoryTest, TheDesignerTrustsExactlyTheCertificateAcceptedForItsSystem) {
+    // The login kept the server's certificate for "Prod" and another one for "Lab" in their
+    // folders under the data folder; the server's configuration names no trust anchor.
+    const std::string data = dir_.string() + "/certs/";
+    SetMachineValue("datadir", data.c_str());
+    auto keep = [&](const std::string& system, const std::string& certificate) {
+        fs::create_directories(data + system);
+        fs::permissions(data + system, fs::perms::owner_all);
+        fs::copy_file(certificate, data + system + "/Tessavone.cer");
+    };
+    keep("Prod", server_.Config().caFile);
+    ASSERT_TRUE(quill::testing::MakeCertificate({}, dir_.string() + "/lab.crt", dir_.string() + "/lab.key"));
+    keep("Lab", dir_.string() + "/lab.crt");
+    // A session opened over TLS, as the login leaves it for the designer.
+    auto tlsSession = [&] {
+        quill::testing::BeanClient login;
+        login->SetSSL(1);
+        const auto& a = server_.Admin();
+        using quill::com::Bstr;
+        EXPECT_EQ(login->Login(1, Bstr("127.0.0.1"), 389, server_.Config().ldapsPort, Bstr(data + "Prod"), Bstr(""),
+                               Bstr(a.mailbox), Bstr(a.location), Bstr(a.password), Bstr(""), 1, Bstr("5.1"),
+                               Bstr("127.0.0.1")),
+                  S_OK);
+        return quill::com::Widen(login.Context());
+    };
+
+    std::string conf = ReadFile(server_.Config().path);
+    conf.replace(conf.find("\nca_file=") + 1, conf.find('\n', conf.find("\nca_file=") + 1) - conf.find("\nca_file=") - 1,
+                 "ca_file=");
+    std::ofstream(dir_ / "no-anchor.conf") << conf;
+    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    setenv("QUILL_SERVER_CONFIG", (dir_ / "no-anchor.conf").c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("QUILL_SERVER_CONFIG", value.c_str(), 1); }
+    } restore{saved};
+
+    for (int level : {1, 2}) {
+        CLDAP::DestroyInstance();
+        CWXV::DestroyInstance();
+        const std::u16string context = tlsSession();
+        CLDAP::SetSslSettings(level, server_.Config().ldapsPort, "Prod");
+        ASSERT_GE(CLDAP::Instance()->Init(context.c_str(), u"127.0.0.1", u"1000", u"2", u"5.1", u"127.0.0.1"), 0)
+            << level << Log();
+        EXPECT_EQ(SearchAll("LOCALLANGUAGE", {"locallangname"}, "vpromptlangid", 3), std::vector<std::string>{"English"});
+        // The configuration and file-transfer objects resume the session with the same trust.
+        ASSERT_EQ(CWXV::Instance()->Init(CLDAP::Instance()->GetContextId().c_str(), u"127.0.0.1", u"admin-uuid"), 0);
+        short switchType = 0;
+        EXPECT_EQ(CWXV::Instance()->GetSwitchType(&switchType), 0) << level << Log();
+    }
+    // Another system's certificate, or none, is no trust for this server.
+    const std::u16string context = tlsSession();
+    for (const char* system : {"Lab", "Missing"}) {
+        CLDAP::DestroyInstance();
+        CLDAP::SetSslSettings(1, server_.Config().ldapsPort, system);
+        EXPECT_LT(CLDAP::Instance()->Init(context.c_str(), u"127.0.0.1", u"1000", u"2", u"5.1", u"127.0.0.1"), 0) << system;
     }
     CLDAP::SetSslSettings(0, 636);
 }

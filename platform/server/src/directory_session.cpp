@@ -98,11 +98,33 @@ void DirectorySession::SetServerAddress(const std::string& address)
     address_ = address;
 }
 
+void DirectorySession::SetTrust(std::optional<TlsTrust> trust, int tlsPort)
+{
+    if (trust != trust_ || tlsPort != tlsPort_) conn_.Close();
+    trust_ = std::move(trust);
+    tlsPort_ = tlsPort;
+}
+
+TlsTrust DirectorySession::Trust() const
+{
+    if (trust_) return *trust_;
+    if (auto login = LoginTrustFor(address_.empty() ? config_.host : address_)) return login->trust;
+    return {config_.caFile, {}, {}};
+}
+
+int DirectorySession::TlsPort() const
+{
+    if (trust_) return tlsPort_ > 0 ? tlsPort_ : config_.ldapsPort;
+    if (auto login = LoginTrustFor(address_.empty() ? config_.host : address_); login && login->tlsPort > 0)
+        return login->tlsPort;
+    return config_.ldapsPort;
+}
+
 LdapResult DirectorySession::Open()
 {
     bool tls = tlsWanted_ || tlsSticky_;
     const std::string& host = address_.empty() ? config_.host : address_;
-    LdapResult r = conn_.Open(host, tls ? config_.ldapsPort : config_.ldapPort, tls, trust_.empty() ? config_.caFile : trust_);
+    LdapResult r = conn_.Open(host, tls ? TlsPort() : config_.ldapPort, tls, Trust());
     if (!r.ok()) return r;
     if (tls) tlsSticky_ = true;
     // An anonymous bind makes the connection real, so an unreachable server shows now;
@@ -326,7 +348,7 @@ LdapResult DirectorySession::ChangePassword(const std::string& dn, const std::st
     bool tls = tlsWanted_ || tlsSticky_;
     const std::string& host = address_.empty() ? config_.host : address_;
     LdapConnection own;
-    LdapResult r = own.Open(host, tls ? config_.ldapsPort : config_.ldapPort, tls, trust_.empty() ? config_.caFile : trust_);
+    LdapResult r = own.Open(host, tls ? TlsPort() : config_.ldapPort, tls, Trust());
     if (r.ok()) r = own.Bind(dn, oldPassword, true);
     if (!r.ok()) return r;
     LdapControls c;

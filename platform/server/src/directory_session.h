@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,13 @@ public:
     void SetServerAddress(const std::string& address);
     // Asks for TLS on every connection from now on; an open TLS connection stays TLS.
     void SetTls(bool on) { tlsWanted_ = on; }
-    // The certificates that TLS connections trust from now on (a PEM file); empty: the
-    // configured ones.
-    void SetTrust(const std::string& pemFile)
-    {
-        if (pemFile != trust_) conn_.Close();
-        trust_ = pemFile;
-    }
+    // What TLS connections trust from now on and the port they use (0: the configured one).
+    // Without a trust of its own the session takes what the last login of this process to
+    // its server left, else the configured anchors.
+    void SetTrust(std::optional<TlsTrust> trust, int tlsPort);
+    // The trust and TLS port this session's connections use.
+    TlsTrust Trust() const;
+    int TlsPort() const;
     bool tlsWanted() const { return tlsWanted_; }
     bool connectionIsTls() const { return conn_.IsTls(); }
 
@@ -85,7 +86,8 @@ private:
 
     ServerConfig config_;
     std::string address_;
-    std::string trust_;
+    std::optional<TlsTrust> trust_;
+    int tlsPort_ = 0;
     bool tlsWanted_ = false;
     bool tlsSticky_ = false;
     LdapConnection conn_;

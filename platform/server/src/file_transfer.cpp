@@ -46,7 +46,7 @@ public:
         const std::string& host = Narrow(BstrView(serverAddress)).empty() ? c.host : Narrow(BstrView(serverAddress));
         // The account's password goes over TLS whenever the server's certificate is known.
         bool tls = session_->tlsWanted() || session_->connectionIsTls() || !c.caFile.empty();
-        LdapResult r = check.Open(host, tls ? c.ldapsPort : c.ldapPort, tls, c.caFile);
+        LdapResult r = check.Open(host, tls ? c.ldapsPort : c.ldapPort, tls, TlsTrust{c.caFile, {}, {}});
         if (r.ok()) r = check.Bind("uid=" + EscapeDnValue(account) + ",ou=accounts," + c.suffix, Narrow(BstrView(password)), false);
         if (!r.ok()) return Error(r.code == 49 ? kInvalidCredentials : ReportedCode(r.code), "The file-transfer account was refused: " + r.message);
         connected_ = true;

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "applications.h"
-#include "cert_db.h"
 #include "com/bstr.h"
 #include "com/errorinfo.h"
 #include "directory_strings.h"
@@ -21,6 +20,7 @@
 #include "server/ldap_bean.h"
 #include "server/server_config.h"
 #include "server_backend.h"
+#include "system_trust.h"
 
 namespace quill::server {
 
@@ -272,15 +272,25 @@ public:
         return S_OK;
     }
 
-    HRESULT Login(LONG, BSTR serverAddress, LONG, LONG, BSTR certFolder, BSTR, BSTR userId, BSTR locationId,
+    HRESULT Login(LONG, BSTR serverAddress, LONG, LONG sslPort, BSTR certFolder, BSTR, BSTR userId, BSTR locationId,
                   BSTR password, BSTR contextId, LONG, BSTR productVersion, BSTR) override
     {
         errors_.clear();
         if (!Configured()) return Fail(kNotConnected, "No server is configured on this machine.");
-        session_->SetServerAddress(Narrow(BstrView(serverAddress)));
-        // A certificate database given for the login is what TLS trusts.
-        auto trust = certDb_.Load(Narrow(BstrView(certFolder)));
-        session_->SetTrust(trust.value_or(""));
+        const std::string address = Narrow(BstrView(serverAddress));
+        session_->SetServerAddress(address);
+        // TLS goes to the system's own port and, when the login names the system's
+        // certificate folder, trusts exactly the certificate accepted for that system.
+        const int port = sslPort > 0 && sslPort <= 65535 ? int(sslPort) : 0;
+        const std::string folder = Narrow(BstrView(certFolder));
+        if (folder.empty()) {
+            session_->SetTrust(TlsTrust{session_->config().caFile, {}, {}}, port);
+            RememberLoginTrust(address, std::nullopt);
+        } else {
+            RememberedTrust system{LoadSystemTrust(folder), port};
+            session_->SetTrust(system.trust, port);
+            RememberLoginTrust(address, system);
+        }
         std::string context = Narrow(BstrView(contextId));
         std::string user = Narrow(BstrView(userId));
         if (!context.empty()) {
@@ -406,14 +416,14 @@ private:
         if (r.code == 80 && (r.message.find("store failed") != std::string::npos ||
                              r.message.find("commit failed") != std::string::npos))
             code = kDatabaseFull;
-        errors_.push_back({code, 1, "", what + " failed: " + r.message, ""});
+        // A refused certificate's reason is what the administrator reads, as it stands.
+        errors_.push_back({code, 1, "", code == kCertificateRefused ? r.message : what + " failed: " + r.message, ""});
         com::ReportError(E_FAIL, code, r.message, "LDAPBean");
         return E_FAIL;
     }
 
     std::optional<DirectorySession> session_;
     std::optional<FileStore> store_;
-    CertDbTrust certDb_;
     ErrorRecords errors_;
     std::vector<std::string> results_;
     std::size_t next_ = 0;

@@ -1,9 +1,13 @@
 #include "ldap_connection.h"
 
 #include <ldap.h>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <memory>
+
+#include "server/codes.h"
 
 namespace quill::server {
 
@@ -135,11 +139,11 @@ void LdapConnection::Close()
     tls_ = false;
 }
 
-LdapResult LdapConnection::Open(const std::string& host, int port, bool tls, const std::string& caFile)
+LdapResult LdapConnection::Open(const std::string& host, int port, bool tls, const TlsTrust& trust)
 {
     Close();
-    LdapResult r;
     if (!IsOneHost(host)) return {LDAP_PARAM_ERROR, "The server address is not one host name."};
+    if (tls && !trust.refusal.empty()) return {kCertificateRefused, trust.refusal};
     std::string uri = std::string(tls ? "ldaps://" : "ldap://") + host + ":" + std::to_string(port);
     int rc = ldap_initialize(&ld_, uri.c_str());
     if (rc != LDAP_SUCCESS) {
@@ -152,16 +156,50 @@ LdapResult LdapConnection::Open(const std::string& host, int port, bool tls, con
     timeval timeout{kTimeoutSeconds, 0};
     ldap_set_option(ld_, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
     ldap_set_option(ld_, LDAP_OPT_TIMEOUT, &timeout);
-    if (tls) {
-        // Verify the server against our trust anchor; never fall back to plain text.
+    if (!tls) return {};
+    tls_ = true;
+    if (trust.PerSystem()) {
+        // The certificate itself is compared below; the library's own checks (issuer, host
+        // name) would only refuse what the administrator accepted for this system.
+        int never = LDAP_OPT_X_TLS_NEVER;
+        ldap_set_option(ld_, LDAP_OPT_X_TLS_REQUIRE_CERT, &never);
+    } else {
+        // Verify the server against the anchors and its name; never fall back to plain text.
         int require = LDAP_OPT_X_TLS_HARD;
         ldap_set_option(ld_, LDAP_OPT_X_TLS_REQUIRE_CERT, &require);
-        if (!caFile.empty()) ldap_set_option(ld_, LDAP_OPT_X_TLS_CACERTFILE, caFile.c_str());
-        int fresh = 0;
-        ldap_set_option(ld_, LDAP_OPT_X_TLS_NEWCTX, &fresh);
+        if (!trust.caFile.empty()) ldap_set_option(ld_, LDAP_OPT_X_TLS_CACERTFILE, trust.caFile.c_str());
     }
-    tls_ = tls;
-    return r;
+    int fresh = 0;
+    ldap_set_option(ld_, LDAP_OPT_X_TLS_NEWCTX, &fresh);
+    rc = ldap_connect(ld_);
+    if (rc != LDAP_SUCCESS) {
+        char* diagnostic = nullptr;
+        ldap_get_option(ld_, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic);
+        std::string why = diagnostic ? diagnostic : "";
+        if (diagnostic) ldap_memfree(diagnostic);
+        Close();
+        // A server that answered, but with a certificate the anchors do not vouch for.
+        if (!why.empty()) return {kCertificateRefused, "The server's certificate could not be verified: " + why};
+        return {rc, ldap_err2string(rc)};
+    }
+    if (trust.PerSystem()) {
+        berval presented{0, nullptr};
+        ldap_get_option(ld_, LDAP_OPT_X_TLS_PEERCERT, &presented);
+        std::string der = presented.bv_val ? std::string(presented.bv_val, presented.bv_len) : std::string();
+        if (presented.bv_val) ber_memfree(presented.bv_val);
+        std::string why = CheckPresented(trust, der);
+        if (!why.empty()) {
+            // Not a word more to this server, not even the farewell: the connection's socket
+            // becomes /dev/null before the library says goodbye.
+            int fd = -1, nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+            if (ldap_get_option(ld_, LDAP_OPT_DESC, &fd) == LDAP_OPT_SUCCESS && fd >= 0 && nothing >= 0)
+                dup3(nothing, fd, O_CLOEXEC);
+            if (nothing >= 0) close(nothing);
+            Close();
+            return {kCertificateRefused, why};
+        }
+    }
+    return {};
 }
 
 LdapResult LdapConnection::Finish(int msgid, int rc, bool passwordPolicy)

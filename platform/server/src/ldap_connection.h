@@ -1,5 +1,5 @@
 // One connection to the directory over libldap: plain or TLS (verified against the
-// configured trust anchor), bound with or without password-policy controls, and the
+// system's accepted certificate or the configured trust anchor), bound with or without password-policy controls, and the
 // operations with the controls the objects need (proxy authorisation, assertion, sort).
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "system_trust.h"
 
 struct ldap;
 struct ldapcontrol;
@@ -52,7 +54,9 @@ public:
     LdapConnection& operator=(const LdapConnection&) = delete;
     ~LdapConnection();
 
-    LdapResult Open(const std::string& host, int port, bool tls, const std::string& caFile);
+    // A TLS connection makes its handshake here, so the server's certificate is checked
+    // against `trust` before anything else is sent.
+    LdapResult Open(const std::string& host, int port, bool tls, const TlsTrust& trust);
     void Close();
     bool IsOpen() const { return ld_ != nullptr; }
     bool IsTls() const { return tls_; }

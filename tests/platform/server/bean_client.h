@@ -6,6 +6,7 @@
 
 #include "objbase.h"
 #include "server/admin_objects.h"
+#include "server/server_config.h"
 
 namespace quill::testing {
 
@@ -28,7 +29,9 @@ public:
                   const std::string& context = {}, const std::string& version = "5.1")
     {
         using com::Bstr;
-        return bean_->Login(1, Bstr("127.0.0.1"), 389, 636, Bstr(""), Bstr(""), Bstr(user), Bstr(location),
+        // The server's TLS port, as a system's SSL port would name it.
+        auto config = server::LoadServerConfig();
+        return bean_->Login(1, Bstr("127.0.0.1"), 389, config ? config->ldapsPort : 636, Bstr(""), Bstr(""), Bstr(user), Bstr(location),
                             Bstr(password), Bstr(context), 1, Bstr(version), Bstr("127.0.0.1"));
     }
     std::string Context()

@@ -4,7 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "bean_client.h"
+#include "server/codes.h"
+#include "testserver/certificates.h"
 #include "testserver/test_server.h"
 
 using quill::testing::BeanClient;
@@ -290,29 +295,88 @@ TEST_F(Bean, AServerAddressIsOneHostNeverAListThatEndsInPlainText)
     }
 }
 
-TEST_F(Bean, TlsTrustsTheCertificateDatabaseItIsGiven)
+TEST_F(Bean, TlsTrustsExactlyTheCertificateKeptForItsSystem)
 {
-    // The login installs the server's certificate in a database and names its folder.
-    std::string db = server().dir() + "/certdb";
-    std::string out;
-    ASSERT_EQ(quill::testing::RunCommand({"mkdir", "-p", db}, {}, out), 0);
-    ASSERT_EQ(quill::testing::RunCommand({"certutil", "-N", "--empty-password", "-d", db}, {}, out), 0) << out;
-    auto login = [&](BeanClient& b) {
-        using quill::com::Bstr;
-        b->SetSSL(1);
-        const auto& a = server().admin();
-        return b->Login(1, Bstr("127.0.0.1"), 389, 636, Bstr(db), Bstr(""), Bstr(a.mailbox), Bstr(a.location),
-                        Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+    // Two servers presenting certificates of one subject, on ports of their own, and the
+    // folders where the login keeps each system's accepted certificate.
+    using quill::com::Bstr;
+    namespace fs = std::filesystem;
+    const std::string dir = server().dir() + "/system-trust";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto serve = [&](const std::string& name) {
+        std::string cert = dir + "/" + name + ".crt", key = dir + "/" + name + ".key";
+        EXPECT_TRUE(quill::testing::MakeCertificate({}, cert, key));
+        return std::make_unique<quill::testing::Relay>(server().config().ldapPort, cert, key);
     };
-    BeanClient untrusted;
-    EXPECT_LT(login(untrusted), 0);  // an empty database trusts nobody
-    ASSERT_EQ(quill::testing::RunCommand({"certutil", "-A", "-n", "My server", "-t", "P,,", "-d", db, "-i",
-                                          server().dir() + "/store/corvan/ssl/Tessavone.cer"},
-                                         {}, out),
-              0)
-        << out;
-    BeanClient trusted;
-    EXPECT_EQ(login(trusted), S_OK) << trusted.Errors().front().text1;
+    auto keep = [&](const std::string& system, const std::string& certificate, fs::perms mode = fs::perms::owner_all) {
+        fs::create_directories(dir + "/" + system);
+        fs::permissions(dir + "/" + system, mode);
+        fs::copy_file(certificate, dir + "/" + system + "/Tessavone.cer");
+        return dir + "/" + system;
+    };
+    auto lab = serve("lab"), production = serve("production");
+    // The lab's certificate once more, where only refusals happen.
+    quill::testing::Relay impostor(server().config().ldapPort, dir + "/lab.crt", dir + "/lab.key");
+    const std::string labFolder = keep("lab", dir + "/lab.crt"), productionFolder = keep("production", dir + "/production.crt");
+    // The configured anchor (the server's own certificate) does not count where a system is named.
+    const std::string slapdFolder = keep("slapd", server().config().caFile);
+    const std::string openFolder = keep("open", dir + "/lab.crt", fs::perms::owner_all | fs::perms::others_write);
+
+    const auto& a = server().admin();
+    auto login = [&](const std::string& folder, int port) {
+        auto b = std::make_unique<BeanClient>();
+        (*b)->SetSSL(1);
+        HRESULT hr = (*b)->Login(1, Bstr("127.0.0.1"), 389, port, Bstr(folder), Bstr(""), Bstr(a.mailbox),
+                                 Bstr(a.location), Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+        return std::make_pair(hr, std::move(b));
+    };
+    struct Case {
+        const char* name;
+        std::string folder;
+        int port;
+        const char* refusal;  // null: the login succeeds
+    } cases[] = {
+        {"its own", labFolder, lab->port(), nullptr},
+        {"the other's own", productionFolder, production->port(), nullptr},
+        {"another system's", productionFolder, impostor.port(), "other than the one accepted for this system"},
+        {"the anchor's", productionFolder, server().config().ldapsPort, "other than the one accepted for this system"},
+        {"the anchor's own", slapdFolder, server().config().ldapsPort, nullptr},
+        {"an open folder", openFolder, impostor.port(), "is not safe"},
+        {"no folder", dir + "/missing", impostor.port(), "No certificate has been accepted"},
+    };
+    for (const auto& c : cases) {
+        auto [hr, b] = login(c.folder, c.port);
+        if (!c.refusal) {
+            EXPECT_EQ(hr, S_OK) << c.name << ": " << b->Errors().front().text1;
+            continue;
+        }
+        ASSERT_LT(hr, 0) << c.name;
+        ASSERT_FALSE(b->Errors().empty()) << c.name;
+        EXPECT_EQ(b->Errors().front().code, quill::server::kCertificateRefused) << c.name;
+        EXPECT_NE(b->Errors().front().text1.find(c.refusal), std::string::npos) << c.name << ": " << b->Errors().front().text1;
+    }
+    // Nothing at all reached a server that was refused.
+    EXPECT_EQ(impostor.Heard(), "");
+
+    // The other objects resume that login's session with its trust and port: the
+    // configuration wizard's session is the system's.
+    auto [hr, b] = login(labFolder, lab->port());
+    ASSERT_EQ(hr, S_OK);
+    const int before = lab->Connections();
+    quill::com::ComPtr<IWXVConfigWizard> wizard;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);
+    EXPECT_EQ(wizard->Connect(Bstr(b->Context()), Bstr("32"), Bstr("127.0.0.1")), S_OK);
+    EXPECT_GT(lab->Connections(), before);
+    // A login without a folder leaves no trust behind for them.
+    BeanClient plain;
+    ASSERT_EQ(plain.Login(a.mailbox, a.location, a.password), S_OK);
+    quill::com::ComPtr<IWXVConfigWizard> later;
+    ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, later.put()), S_OK);
+    const int after = lab->Connections();
+    EXPECT_EQ(later->Connect(Bstr(b->Context()), Bstr("32"), Bstr("127.0.0.1")), S_OK);
+    EXPECT_EQ(lab->Connections(), after);
+    fs::remove_all(dir);
 }
 
 TEST_F(Bean, PasswordPolicyCodes)

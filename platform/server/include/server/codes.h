@@ -31,6 +31,7 @@ enum Code : long {
     kBadArgument = 60800,         // a malformed string, path or id
     kNotConnected = 60801,
     kFileError = 60802,
+    kCertificateRefused = 60803,  // TLS refused the server's certificate; the text says why
 };
 
 }  // namespace quill::server
