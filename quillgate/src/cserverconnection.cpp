@@ -29,6 +29,7 @@ constexpr long kPasswordTooShort = 54740;
 constexpr long kPasswordTrivial = 54736;
 constexpr long kPasswordRepeats = 54737;
 constexpr long kPasswordSequence = 54738;
+constexpr long kCertificateRefused = 60803;
 
 void CopyCut(char* target, std::size_t size, const std::string& text) {
     std::size_t n = std::min(text.size(), size - 1);
@@ -53,6 +54,11 @@ CServerConnection::~CServerConnection() {
     WipeSecret(encodedPassword_);
     for (char16_t& c : contextId_) c = 0;
     if (comInitialised_) CoUninitialize();
+}
+
+std::string CServerConnection::SslFailure() const {
+    const char* failed = "SSL connection could not be established.";
+    return certificateProblem_.empty() ? failed : std::string(failed) + "\n\n" + certificateProblem_;
 }
 
 void CServerConnection::SetError(const std::string& text, bool log) {
@@ -296,7 +302,7 @@ bool CServerConnection::Login() {
     if (system_.sslLevel > 0) {
         CLoginApp::Log("Checking for SSL Certificate.");
         if (!CheckSSLCertificate(system_.name, false)) {
-            SetError("SSL connection could not be established.", false);
+            SetError(SslFailure(), false);
             return false;
         }
         // The bean trusts exactly the certificate accepted for this system, kept in its folder.
@@ -341,6 +347,18 @@ bool CServerConnection::Login() {
                 if (!CreateLDAPBean()) return false;
                 SetSSL(true);
                 continue;
+            }
+            if (!certificateProblem_.empty()) {
+                SetError(SslFailure(), false);
+                return false;
+            }
+        }
+        // TLS refused the server's certificate: the reason is the message.
+        for (const auto& [index, record] : errors_) {
+            if (record.code == kCertificateRefused) {
+                certificateProblem_ = record.text1;
+                SetError(SslFailure(), true);
+                return false;
             }
         }
         SetError("Login Failed.  Please check log file and try again.", false);

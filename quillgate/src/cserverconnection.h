@@ -68,12 +68,16 @@ private:
     bool SetSSL(bool on);
     // The user login answered: true when the session stands (the bind itself succeeded).
     bool LoginSucceededWithWarning();
-    // Asks the administrator to trust `candidate` (first use, or a changed certificate).
-    bool ConfirmCertificate(const std::string& systemName, const std::string& candidate, const std::string& current);
-    // True when the user's certificate database holds a certificate of that nickname.
-    bool CertificateInstalled(const std::string& systemName);
-    // Connects a file-transfer object as the certificate steps do.
-    bool ConnectFileTransfer(quill::com::ComPtr<IWXVFileTransfer>& transfer, const char* step);
+    // Judges the certificate the server presented: refused when expired or not valid for the
+    // system's name, else the administrator is asked to trust it (first use, or a certificate
+    // other than the one kept at `keptPath`).
+    bool ConfirmCertificate(const std::string& systemName, const std::string& keptPath);
+    // The name the certificate must be valid for.
+    std::string CertificateName() const;
+    // Why the certificate steps failed, for the administrator (and the log).
+    void CertificateProblem(const std::string& text);
+    // "SSL connection could not be established." with the reason, when one is known.
+    std::string SslFailure() const;
 
     std::unique_ptr<CRAS> ras_;
     quill::com::ComPtr<ILDAPBean> bean_;
@@ -93,6 +97,8 @@ private:
     std::string locationId_;
     std::string encodedPassword_;
     std::string certFolder_;
+    std::string presented_;           // the certificate of the server's handshake (DER)
+    std::string certificateProblem_;  // why the last certificate check failed
     std::map<int, LDAPErrorRecord> errors_;
 };
 

@@ -9,6 +9,7 @@
 #define IDD_LOGIN 102
 #define IDD_PWDCHANGE 134
 #define IDD_RELOGIN 135
+#define IDD_CERTIFICATE 136
 
 // Login dialog.
 #define IDC_SYSTEM 1000
@@ -33,6 +34,10 @@
 #define IDC_CURRENT_PASSWORD 1003
 #define IDC_NEW_PASSWORD 1004
 #define IDC_REENTER_PASSWORD 1005
+
+// Certificate question: OK trusts, Cancel does not.
+#define IDC_CERT_INTRO 1010
+#define IDC_CERT_DETAILS 1011
 
 #define IDS_DIALUP_ERROR 21210
 #define IDS_NOT_CONNECTED 21211

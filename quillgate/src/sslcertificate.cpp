@@ -1,29 +1,28 @@
-// The server's SSL certificate: a copy per system under the data folder, fetched through the
-// file-transfer object when missing or newer, trusted only after the administrator compared its
-// fingerprint, and entered into the user's certificate database with the database's own tool.
+// The server's SSL certificate. The certificate is taken from the server's TLS handshake
+// (nothing else is sent, no account's password), read once into memory, and only those bytes
+// are judged, shown to the administrator and, once trusted, kept in the system's own folder
+// under the data folder and entered into the user's certificate database. The folder must be
+// the user's own and closed to others: the copy there is what every later TLS connection to
+// this system, the designer's included, trusts.
+#include "certificatedlg.h"
 #include "cloginapp.h"
-#include "formatted.h"
 #include "cserverconnection.h"
+#include "formatted.h"
 
-#include <com/bstr.h>
 #include <quillinfo/system_info.h>
 #include <quillkit/certificate.h>
 #include <quillkit/spawn.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-
-using quill::com::Bstr;
-using quill::com::ComPtr;
+#include <fstream>
+#include <iterator>
 
 namespace {
-
-// The file-transfer account of the installation (shared with the client-server library).
-constexpr char kTransferAccountValue[] = "FileTransferAccount";
-constexpr char kTransferPasswordValue[] = "FileTransferPassword";
 
 std::string Slashes(std::string path) {
     for (char& c : path)
@@ -34,10 +33,6 @@ std::string Slashes(std::string path) {
 bool Exists(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0;
-}
-
-std::string TimeStampPath(const std::string& certificatePath) {
-    return certificatePath.substr(0, certificatePath.size() - 4) + ".ts";
 }
 
 bool MakeFolders(const std::string& path, int* error) {
@@ -55,13 +50,57 @@ bool MakeFolders(const std::string& path, int* error) {
     return true;
 }
 
+// A folder only this user can have filled: this user's own, no symbolic link, closed to
+// writes by others.
+bool PrivateFolder(const std::string& folder) {
+    struct stat st{};
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Replaces `path` by `bytes` in one step, through a file of this process's own in the same
+// (private) folder.
+bool WriteAtomically(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+// The fingerprint's 32 bytes in two lines of 16, as people compare it.
+std::string TwoLines(const std::string& fingerprint) {
+    return fingerprint.size() > 48 ? fingerprint.substr(0, 48) + "\r\n\t" + fingerprint.substr(48) : fingerprint;
+}
+
+std::string JoinedNames(const quillkit::CertificateDetails& details) {
+    std::string names;
+    for (const auto& name : details.names) names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? "its subject " + details.subject + " only" : names;
+}
+
 }  // namespace
+
+void CServerConnection::CertificateProblem(const std::string& text) {
+    certificateProblem_ = text;
+    SetError(text, true);
+}
+
+std::string CServerConnection::CertificateName() const { return system_.serverAddress; }
 
 bool CServerConnection::GenerateCertificatePath(const std::string& systemName, std::string& folder) {
     SetError(Formatted("CServerConnection::GenerateCertificatePath -> creating cert path for %s", systemName.c_str()), true);
     // The name becomes a folder: one that could leave the data folder is refused.
     if (!IsValidSystemName(systemName)) {
-        SetError(Formatted("The system name \"%s\" cannot name a certificate folder.", systemName.c_str()), true);
+        CertificateProblem(Formatted("The system name \"%s\" cannot name a certificate folder.", systemName.c_str()));
         return false;
     }
     if (CLoginApp::ProgramKeyPath().empty()) return false;
@@ -74,6 +113,12 @@ bool CServerConnection::GenerateCertificatePath(const std::string& systemName, s
     int error = 0;
     if (!MakeFolders(folder, &error)) {
         SetError(Formatted("CServerConnection::GenerateCertificatePath -> Could not create directory: %s, rc = %d", folder.c_str(), error), true);
+        return false;
+    }
+    if (!PrivateFolder(folder)) {
+        CertificateProblem(Formatted("The certificate folder %s is not safe: it belongs to another user or others may "
+                                     "change it.",
+                                     folder.c_str()));
         return false;
     }
     return true;
@@ -89,114 +134,97 @@ bool CServerConnection::GetCertificatePath(const std::string& systemName, std::s
 
 bool CServerConnection::CheckSSLCertificate(const std::string& systemName, bool forced) {
     CLoginApp::Log("Checking for SSL certificate");
+    certificateProblem_.clear();
+    presented_.clear();
     std::string path;
     if (!GetCertificatePath(systemName, path)) return false;
     if (!Exists(path)) {
         SetError(Formatted("Certificate does not exist at %s.", path.c_str()), true);
     } else {
         SetError(Formatted("Certificate exists at %s.", path.c_str()), true);
-        // A database that lost the certificate gets it again; the same certificate as the kept
-        // copy needs no new question.
-        bool installed = CertificateInstalled(systemName);
-        if (installed && (!forced || !IsNewerCertificate(systemName))) return true;
+        if (!forced || !IsNewerCertificate(systemName)) return true;
     }
-    if (!RetrieveSSLCertificate(systemName)) return false;
+    if (presented_.empty() && !RetrieveSSLCertificate(systemName)) return false;
     return UpdateSSLDatabase(systemName);
-}
-
-bool CServerConnection::CertificateInstalled(const std::string& systemName) {
-    std::string certutil = quillkit::FindProgram("certutil");
-    std::string output;
-    return !certutil.empty() &&
-           quillkit::RunAndWait({certutil, "-L", "-n", systemName, "-d", "sql:" + CLoginApp::CertificateDatabaseFolder()},
-                                &output) == 0;
-}
-
-bool CServerConnection::ConnectFileTransfer(ComPtr<IWXVFileTransfer>& transfer, const char* step) {
-    CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(kFileTransferProgId, &clsid);
-    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IWXVFileTransfer::iid, transfer.put_void());
-    if (FAILED(hr) || !transfer) {
-        SetError(Formatted("%s, Failed to created file transfer object hr = 0x%x\n", step, static_cast<unsigned>(hr)), true);
-        return false;
-    }
-    std::string account, password;
-    CLoginApp::ReadProgramValue(kTransferAccountValue, account);
-    CLoginApp::ReadProgramValue(kTransferPasswordValue, password);
-    hr = transfer->Connect(Bstr(""), Bstr(""), Bstr(account), Bstr(password), Bstr(system_.serverAddress));
-    WipeSecret(password);
-    if (FAILED(hr)) {
-        CollectWXVError(step);
-        SetError(Formatted("%s - file transfer client failed to connect to %s, hr=%x\n", step, system_.serverAddress.c_str(),
-                        static_cast<unsigned>(hr)),
-                 true);
-        return false;
-    }
-    return true;
 }
 
 bool CServerConnection::IsNewerCertificate(const std::string& systemName) {
     std::string path;
     if (!GetCertificatePath(systemName, path)) return false;
-    ComPtr<IWXVFileTransfer> transfer;
-    if (!ConnectFileTransfer(transfer, "IsNewerCertificate")) return true;
-    LONG same = 0;
-    if (FAILED(transfer->CompareTimeStamp(Bstr(""), Bstr(""), Bstr(TimeStampPath(path)), Bstr(kServerCertificateFile), &same))) {
-        CollectWXVError("CServerConnection::IsNewerCertificate");
-        return true;
-    }
-    SetError(Formatted("IsNewerCertificate, bSameTimeStamp = %d", same ? 1 : 0), true);
-    return same == 0;
+    // A server that cannot be asked counts as newer; the fetch then fails on its own.
+    if (!RetrieveSSLCertificate(systemName)) return true;
+    bool same = quillkit::CertificateDer(ReadFile(path)) == presented_;
+    SetError(Formatted("IsNewerCertificate, same certificate = %d", same ? 1 : 0), true);
+    return !same;
 }
 
 bool CServerConnection::RetrieveSSLCertificate(const std::string& systemName) {
     CLoginApp::Log("Retrieving SSL certificate.");
+    presented_.clear();
     std::string path;
     if (!GetCertificatePath(systemName, path)) return false;
-    ComPtr<IWXVFileTransfer> transfer;
-    if (!ConnectFileTransfer(transfer, "RetrieveSSLCertificate")) return false;
-    // The certificate arrives beside the trusted copy, which stays until the new one is accepted.
-    std::string candidate = path + ".new", stamp = TimeStampPath(path) + ".new";
-    CLoginApp::Log("Deleting any existing certificates for this server");
-    unlink(candidate.c_str());
-    unlink(stamp.c_str());
-    if (FAILED(transfer->ReceiveFile(Bstr(""), Bstr(""), Bstr(kServerCertificateFile), Bstr(candidate)))) {
-        CollectWXVError("CServerConnection::RetrieveSSLCertificate");
+    if (system_.sslPort <= 0 || system_.sslPort > 65535) {
+        CertificateProblem(Formatted("The SSL port %d of the server system \"%s\" is not valid.", system_.sslPort,
+                                     systemName.c_str()));
         return false;
     }
-    SetError(Formatted("RetrieveSSLCertificate, \n\t>> Sent: %s \n\t>> To: %s", kServerCertificateFile, candidate.c_str()), true);
-    if (FAILED(transfer->GetTimeStampFile(Bstr(""), Bstr(""), Bstr(stamp), Bstr(kServerCertificateFile)))) {
-        CollectWXVError("CServerConnection::RetrieveSSLCertificate");
-        unlink(candidate.c_str());
+    std::string error;
+    if (!quillkit::FetchPresentedCertificate(system_.serverAddress, system_.sslPort, CertificateName(), presented_, error)) {
+        CertificateProblem(Formatted("The server system \"%s\" presented no certificate at %s, SSL port %d: %s.",
+                                     systemName.c_str(), system_.serverAddress.c_str(), system_.sslPort, error.c_str()));
         return false;
     }
-    SetError(Formatted("Retrieved Time Stamp File, \n\t>> Sent time stamp for: %s \n\t>> To: %s", kServerCertificateFile, stamp.c_str()), true);
+    SetError(Formatted("RetrieveSSLCertificate, \n\t>> Received the certificate presented at %s:%d", system_.serverAddress.c_str(),
+                       system_.sslPort),
+             true);
     return true;
 }
 
-bool CServerConnection::ConfirmCertificate(const std::string& systemName, const std::string& candidate,
-                                           const std::string& current) {
-    quillkit::CertificateSummary fresh, trusted;
-    if (!quillkit::ReadCertificateSummary(candidate, fresh)) {
-        SetError("The certificate received from the server cannot be read.", true);
+bool CServerConnection::ConfirmCertificate(const std::string& systemName, const std::string& keptPath) {
+    quillkit::CertificateDetails fresh, trusted;
+    if (!quillkit::ReadCertificate(presented_, fresh)) {
+        CertificateProblem("The certificate presented by the server cannot be read.");
         return false;
     }
     CLoginApp::LogF("Certificate of %s offered: SHA-256 %s", systemName.c_str(), fresh.fingerprint.c_str());
-    bool changed = !current.empty() && quillkit::ReadCertificateSummary(current, trusted);
-    if (changed && trusted.fingerprint == fresh.fingerprint) return true;
-    std::string text;
-    if (changed) {
-        text = "The certificate of the server system \"" + systemName + "\" has changed.\n\nTrusted until now:\n" +
-               trusted.fingerprint + "\n\nNow presented (" + fresh.subject + "):\n" + fresh.fingerprint +
-               "\n\nTrust the new certificate only if your server administrator confirms this fingerprint. Trust it?";
-    } else {
-        text = "The server system \"" + systemName + "\" presents this certificate:\n\n" + fresh.subject +
-               "\nSHA-256 fingerprint:\n" + fresh.fingerprint +
-               "\n\nTrust it only if your server administrator confirms this fingerprint. Trust this certificate?";
+    // What no answer could make right is refused without a question.
+    const std::string name = CertificateName();
+    if (fresh.expired) {
+        CertificateProblem(Formatted("The certificate of the server system \"%s\" expired on %s: it cannot be trusted.",
+                                     systemName.c_str(), fresh.notAfter.c_str()));
+        return false;
     }
-    if (MessageBox(GetActiveWindow(), text.c_str(), "Server Certificate", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+    if (fresh.notYetValid) {
+        CertificateProblem(Formatted("The certificate of the server system \"%s\" is not valid before %s: it cannot be "
+                                     "trusted.",
+                                     systemName.c_str(), fresh.notBefore.c_str()));
+        return false;
+    }
+    if (!quillkit::CertificateCovers(presented_, name)) {
+        CertificateProblem(Formatted("The certificate of the server system \"%s\" is valid for %s, not for \"%s\": it "
+                                     "cannot be trusted.",
+                                     systemName.c_str(), JoinedNames(fresh).c_str(), name.c_str()));
+        return false;
+    }
+    bool changed = !keptPath.empty() && quillkit::ReadCertificate(ReadFile(keptPath), trusted);
+    if (changed && trusted.fingerprint == fresh.fingerprint) return true;
+
+    std::string intro = changed ? "The certificate of the server system \"" + systemName +
+                                      "\" has changed. Trust the new certificate only if your server administrator "
+                                      "confirms its SHA-256 fingerprint."
+                                : "The server system \"" + systemName +
+                                      "\" presents the certificate below. Trust it only if your server administrator "
+                                      "confirms its SHA-256 fingerprint.";
+    std::string details = "Subject:\t" + fresh.subject + "\r\nIssuer:\t" + fresh.issuer + "\r\nValid for:\t" +
+                          JoinedNames(fresh) + "\r\nValid from:\t" + fresh.notBefore + "\r\nValid until:\t" +
+                          fresh.notAfter + "\r\nSHA-256:\t" + TwoLines(fresh.fingerprint);
+    if (changed) details += "\r\n\r\nTrusted until now:\r\nSHA-256:\t" + TwoLines(trusted.fingerprint);
+    // Without an owner, as the password change: the dialog that asked for the login keeps
+    // itself disabled meanwhile.
+    CCertificateDlg question(intro, details, nullptr);
+    if (question.DoModal() != IDOK) {
         CLoginApp::LogF("Certificate of %s not accepted by the administrator.", systemName.c_str());
-        SetError("The server's certificate was not accepted.", false);
+        CertificateProblem(Formatted("The certificate of the server system \"%s\" was not accepted.", systemName.c_str()));
         return false;
     }
     CLoginApp::LogF("Certificate of %s accepted: SHA-256 %s", systemName.c_str(), fresh.fingerprint.c_str());
@@ -215,43 +243,34 @@ bool CServerConnection::UpdateSSLDatabase(const std::string& systemName) {
     }
     std::string path;
     if (!GetCertificatePath(systemName, path)) return false;
-    std::string candidate = path + ".new", stamp = TimeStampPath(path) + ".new";
-    auto discard = [&] {
-        unlink(candidate.c_str());
-        unlink(stamp.c_str());
-    };
-    if (!ConfirmCertificate(systemName, candidate, Exists(path) ? path : std::string())) {
-        discard();
-        return false;
-    }
-    // The tool runs with its arguments one by one, absolute paths and no change of directory;
-    // the database (the user's own) has an empty password, so no password file exists.
+    if (!ConfirmCertificate(systemName, Exists(path) ? path : std::string())) return false;
+    // The tool runs with its arguments one by one and reads the certificate's bytes from its
+    // standard input, so it installs exactly what was shown; the database (the user's own)
+    // has an empty password, so no password file exists.
     std::string certutil = quillkit::FindProgram("certutil");
     std::string db = CLoginApp::CertificateDatabaseFolder();
     int error = 0;
     if (certutil.empty() || !MakeFolders(db, &error)) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase Failed to install SSL certificate to certificate DB.");
-        discard();
         return false;
     }
     std::string output;
     if (!Exists(db + "/cert9.db") && !Exists(db + "/cert8.db") &&
         quillkit::RunAndWait({certutil, "-N", "-d", "sql:" + db, "--empty-password"}, &output) != 0) {
         CLoginApp::LogF("CServerConnection::UpdateSSLDatabase could not create the certificate DB: %s", output.c_str());
-        discard();
         return false;
     }
     SetError(Formatted("Deleting server: %s from certificate DB (DB=%s, Cert = %s).", systemName.c_str(), db.c_str(), path.c_str()), true);
     quillkit::RunAndWait({certutil, "-D", "-n", systemName, "-d", "sql:" + db}, &output);
     SetError(Formatted("Adding server: %s to certificate DB (DB=%s, Cert = %s).", systemName.c_str(), db.c_str(), path.c_str()), true);
-    if (quillkit::RunAndWait({certutil, "-A", "-n", systemName, "-t", "P,,", "-d", "sql:" + db, "-i", candidate}, &output) != 0) {
+    if (quillkit::RunAndWait({certutil, "-A", "-n", systemName, "-t", "P,,", "-d", "sql:" + db}, &output, &presented_) != 0) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase Failed to install SSL certificate to certificate DB.");
-        discard();
         return false;
     }
-    if (rename(candidate.c_str(), path.c_str()) != 0 || rename(stamp.c_str(), TimeStampPath(path).c_str()) != 0) {
+    // The system's own copy is the trust of its logins, even where the database files this
+    // certificate under another system's nickname.
+    if (!WriteAtomically(path, quillkit::CertificatePem(presented_))) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase could not keep the certificate's copy.");
-        discard();
         return false;
     }
     return true;

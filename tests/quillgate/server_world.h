@@ -41,16 +41,20 @@ protected:
         return "pwdPolicySubentry: cn=" + name + ",ou=policies," + Suffix() + "\n";
     }
 
-    // VZQuillmakerRelogin with the password typed into its dialog.
+    // VZQuillmakerRelogin with the password typed into its dialog; `thenScripts` queues the
+    // scripts of the dialogs the login shows (a certificate question, a password change).
+    // The system's SSL port is the server's TLS port unless given.
     ReloginResult Relogin(const std::string& user, const std::string& password, int sslLevel = 0,
-                          const std::string& system = "test-system", const std::string& location = "2") {
+                          const std::string& system = "test-system", const std::string& location = "2",
+                          int sslPort = 0, const std::function<void()>& thenScripts = {}) {
         ScriptRelogin(password);
+        if (thenScripts) thenScripts();
         ReloginResult r;
         char context[64], encoded[64];
         std::memset(context, 'c', sizeof context);
         std::memset(encoded, 'e', sizeof encoded);
         r.rc = VZQuillmakerRelogin(user.c_str(), "1", system.c_str(), "127.0.0.1", location.c_str(), sslLevel,
-                                   server().config().ldapsPort, context, encoded);
+                                   sslPort ? sslPort : server().config().ldapsPort, context, encoded);
         if (r.rc == 0) {
             r.contextId.assign(context, strnlen(context, sizeof context));
             r.encodedPassword.assign(encoded, strnlen(encoded, sizeof encoded));

@@ -1,7 +1,9 @@
 #include "quillkit/spawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,13 +111,20 @@ int SpawnDetached(const std::string& path, const std::vector<std::string>& args,
     return pid;
 }
 
-int RunAndWait(const std::vector<std::string>& args, std::string* output) {
+int RunAndWait(const std::vector<std::string>& args, std::string* output, const std::string* input) {
     if (args.empty()) return -1;
-    int out[2] = {-1, -1};
+    int out[2] = {-1, -1}, in[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0) return -1;
+    // A socket for the input, so a program that stops reading early costs no SIGPIPE.
+    if (input && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     std::vector<char*> argv = Argv(args);
@@ -125,19 +134,46 @@ int RunAndWait(const std::vector<std::string>& args, std::string* output) {
                  : posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    if (input) close(in[0]);
     if (rc != 0) {
         close(out[0]);
+        if (input) close(in[1]);
         return -1;
     }
+    // The input goes in while the output comes out, so neither pipe can fill and stall both.
     std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
-        if (n < 0) {
+    std::size_t written = 0;
+    int to = input ? in[1] : -1;
+    if (to >= 0 && input->empty()) {
+        close(to);
+        to = -1;
+    }
+    for (bool reading = true; reading;) {
+        pollfd p[2] = {{out[0], POLLIN, 0}, {to, POLLOUT, 0}};
+        if (poll(p, to >= 0 ? 2 : 1, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        text.append(buf, static_cast<std::size_t>(n));
+        if (to >= 0 && p[1].revents) {
+            bool done = !(p[1].revents & POLLOUT);
+            if (!done) {
+                ssize_t n = send(to, input->data() + written, input->size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) written += static_cast<std::size_t>(n);
+                done = n > 0 ? written == input->size() : errno != EINTR && errno != EAGAIN;
+            }
+            if (done) {
+                close(to);
+                to = -1;
+            }
+        }
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[4096];
+            ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR) reading = false;
+        }
     }
+    if (to >= 0) close(to);
     close(out[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

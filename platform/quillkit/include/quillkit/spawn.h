@@ -17,9 +17,10 @@ int SpawnDetached(const std::string& path, const std::vector<std::string>& args,
                   const char* handoverVariable, int* error, const std::vector<std::string>& environment = {});
 
 // Runs `args` (args[0] an absolute path or a name looked up on PATH) with standard input from
-// /dev/null, waits for it and gives its exit code (-1 when it could not run or was killed).
-// Its standard output and error are collected into *output when given.
-int RunAndWait(const std::vector<std::string>& args, std::string* output = nullptr);
+// *input (from /dev/null when none is given), waits for it and gives its exit code (-1 when
+// it could not run or was killed). Its standard output and error are collected into *output
+// when given.
+int RunAndWait(const std::vector<std::string>& args, std::string* output = nullptr, const std::string* input = nullptr);
 
 // The absolute path of a program found on PATH, or empty.
 std::string FindProgram(const std::string& name);
