@@ -316,6 +316,31 @@ TEST_F(Ssl, TheCertificateShownIsTheOneInstalled)
     EXPECT_EQ(questions_.size(), 1u);
 }
 
+TEST_F(Ssl, NoPasswordCrossesThePlainPort)
+{
+    auto user = server().AddUser("3110", "Tls-pass-3110", true);
+    // The plain port is a relay that records what is sent, and nothing is configured to
+    // verify the server with: the login's own certificate steps must do.
+    quill::testing::Relay plain(server().config().ldapPort);
+    ASSERT_TRUE(plain.listening());
+    std::string conf = ReadFile(server().config().path);
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"ca_file", ""}, {"ldap_port", std::to_string(plain.port())}}) {
+        std::size_t at = conf.find("\n" + key + "=") + 1;
+        conf.replace(at, conf.find('\n', at) - at, key + "=" + value);
+    }
+    std::ofstream(dir_ / "plain.conf") << conf;
+    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    setenv("QUILL_SERVER_CONFIG", (dir_ / "plain.conf").c_str(), 1);
+    ReloginResult first = Login(user, "watched", server().config().ldapsPort, {true}, 2);
+    ReloginResult again = Login(user, "watched", server().config().ldapsPort, {}, 1);
+    setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
+    EXPECT_EQ(first.rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(again.rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_GT(plain.Connections(), 0);  // the anonymous steps went there
+    for (const std::string& secret : {user.password, server().config().fileTransferPassword})
+        EXPECT_EQ(plain.Heard().find(secret), std::string::npos);
+}
+
 TEST_F(Ssl, AnExpiredPasswordIsChangedOverSsl)
 {
     AddPolicy("expire-tls", "pwdMaxAge: 1\npwdGraceAuthNLimit: 5\npwdMinLength: 8\npwdAllowUserChange: TRUE\n");

@@ -361,6 +361,36 @@ TEST_F(DirectoryTest, MediaRecordsAreSent) {
 }
 
 
+TEST_F(DirectoryTest, APlainSessionsTransfersNeverSendTheAccountPasswordInTheClear) {
+    // A system without SSL and a server whose certificate nothing here can verify; the plain
+    // port is a relay that records what is sent.
+    quill::testing::Relay plain(server_.Config().ldapPort);
+    ASSERT_TRUE(plain.listening());
+    std::string conf = ReadFile(server_.Config().path);
+    auto set = [&](const std::string& key, const std::string& value) {
+        std::size_t at = conf.find("\n" + key + "=") + 1;
+        conf.replace(at, conf.find('\n', at) - at, key + "=" + value);
+    };
+    set("ca_file", "");
+    set("ldap_port", std::to_string(plain.port()));
+    std::ofstream(dir_ / "plain.conf") << conf;
+    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    setenv("QUILL_SERVER_CONFIG", (dir_ / "plain.conf").c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("QUILL_SERVER_CONFIG", value.c_str(), 1); }
+    } restore{saved};
+
+    CWXV* wxv = CWXV::Instance();
+    std::ofstream(folder_ + "Plain.ED") << "program";
+    EXPECT_EQ(wxv->SendFileToServer(kProductKey, "Plain", "d:\\apps\\1\\Plain.ed", ".ED"), 0) << Log();
+    fs::remove(folder_ + "Plain.ED");
+    EXPECT_EQ(wxv->SendFileToClient(kProductKey, "Plain", "d:\\apps\\1\\Plain.ed", ".ED"), 0) << Log();
+    EXPECT_EQ(ReadFile(folder_ + "Plain.ED"), "program");
+    EXPECT_GT(plain.Connections(), 0);
+    EXPECT_EQ(plain.Heard().find(server_.Config().fileTransferPassword), std::string::npos);
+}
+
 TEST_F(DirectoryTest, InitWithoutAContextIdLogsInNowhere) {
     CLDAP::DestroyInstance();
     EXPECT_EQ(CLDAP::Instance()->Init(nullptr, u"127.0.0.1", u"1000", u"2", u"5.1", u"127.0.0.1"), E_FAIL);

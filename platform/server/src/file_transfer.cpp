@@ -1,6 +1,6 @@
 // "Tessavone.WXVClient_FileTransfer": files between local paths and the file store. The
-// account is checked by the directory itself (a bind as the account); writes also need a
-// user session.
+// account is checked by the directory itself (a bind as the account, over verified TLS only);
+// writes also need a user session.
 #include <fstream>
 #include <sstream>
 
@@ -34,21 +34,30 @@ public:
         // An empty password would make an unauthenticated bind, which the directory refuses
         // with another code: it is a wrong password.
         if (BstrView(password).empty()) return Error(kInvalidCredentials, "The file-transfer account was refused.");
-        // The session first: one opened over TLS keeps the account's password on TLS too.
+        // The session first: the trust of its login verifies the account's connection too.
         std::string context = Narrow(BstrView(contextId));
         if (!context.empty()) {
             LdapResult r = session_->Resume(context);
             if (!r.ok()) return Error(ReportedCode(r.code), r.message);
         }
-        // The account's own bind, on a connection of its own: the directory checks it.
+        // The account's own bind, on a connection of its own: the directory checks it. Its
+        // password goes only over TLS that verified the server (the certificate its system's
+        // login trusts, else ca_file or the system's store), never in plain text.
         LdapConnection check;
         const ServerConfig& c = session_->config();
-        const std::string& host = Narrow(BstrView(serverAddress)).empty() ? c.host : Narrow(BstrView(serverAddress));
-        // The account's password goes over TLS whenever the server's certificate is known.
-        bool tls = session_->tlsWanted() || session_->connectionIsTls() || !c.caFile.empty();
-        LdapResult r = check.Open(host, tls ? c.ldapsPort : c.ldapPort, tls, TlsTrust{c.caFile, {}, {}});
-        if (r.ok()) r = check.Bind("uid=" + EscapeDnValue(account) + ",ou=accounts," + c.suffix, Narrow(BstrView(password)), false);
-        if (!r.ok()) return Error(r.code == 49 ? kInvalidCredentials : ReportedCode(r.code), "The file-transfer account was refused: " + r.message);
+        const std::string host = Narrow(BstrView(serverAddress)).empty() ? c.host : Narrow(BstrView(serverAddress));
+        LdapResult r = check.Open(host, session_->TlsPort(), true, session_->Trust());
+        if (r.ok()) {
+            r = check.Bind("uid=" + EscapeDnValue(account) + ",ou=accounts," + c.suffix, Narrow(BstrView(password)), false);
+            if (!r.ok())
+                return Error(r.code == 49 ? kInvalidCredentials : ReportedCode(r.code),
+                             "The file-transfer account was refused: " + r.message);
+        } else if (context.empty() || !session_->MayChangeApplications()) {
+            // No server verified: the password stays here, and only the session of a user who
+            // administers applications (the directory's own check) may use the store.
+            return Error(ReportedCode(r.code),
+                         "The file-transfer account is checked over a verified TLS connection only: " + r.message);
+        }
         connected_ = true;
         return S_OK;
     }

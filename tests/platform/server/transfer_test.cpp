@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bean_client.h"
+#include "testserver/certificates.h"
 #include "testserver/test_server.h"
 
 using quill::com::Bstr;
@@ -243,54 +244,76 @@ TEST_F(Objects, AFullStoreReportsTheDiskFullCodes)
     EXPECT_EQ(full->ReceiveFile(Bstr(context), Bstr(""), Bstr("d:\\corvan\\ssl\\Tessavone.cer"), Bstr((local / "c").string())), S_OK);
 }
 
-TEST_F(Objects, TheAccountPasswordNeverGoesPlainForATlsSession)
+TEST_F(Objects, TheAccountPasswordGoesOverVerifiedTlsOnly)
 {
-    // A listener in place of the plain port records what arrives there.
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 8), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    std::string heard;
-    std::thread recorder([&] {
-        pollfd p{listener, POLLIN, 0};
-        while (poll(&p, 1, 3000) > 0) {
-            int c = accept(listener, nullptr, nullptr);
-            if (c < 0) break;
-            pollfd q{c, POLLIN, 0};
-            char buf[4096];
-            if (poll(&q, 1, 1000) > 0)
-                if (ssize_t n = read(c, buf, sizeof buf); n > 0) heard.append(buf, std::size_t(n));
-            close(c);
-        }
-    });
-
-    // The session is opened over TLS; the file transfer's configuration names no trust
-    // anchor (the system's store) and the plain port is the listener.
+    // The plain port is a relay that records what the clients send; the configuration names
+    // a trust anchor (slapd's certificate) or none (the system's store, which knows it not).
+    quill::testing::Relay plain(server().config().ldapPort);
+    ASSERT_TRUE(plain.listening());
+    const std::string conf = Slurp(server().config().path);
+    auto configured = [&](bool anchor) {
+        std::string text = conf;
+        auto set = [&](const std::string& key, const std::string& value) {
+            std::size_t at = text.find("\n" + key + "=") + 1;
+            text.replace(at, text.find('\n', at) - at, key + "=" + value);
+        };
+        set("ldap_port", std::to_string(plain.port()));
+        if (!anchor) set("ca_file", "");
+        std::string path = server().dir() + (anchor ? "/anchor.conf" : "/no-anchor.conf");
+        Write(path, text);
+        return path;
+    };
+    const std::string anchor = configured(true), noAnchor = configured(false);
     BeanClient tls;
     ASSERT_EQ(tls->SetSSL(1), S_OK);
     const auto& a = server().admin();
     ASSERT_EQ(tls.Login(a.mailbox, a.location, a.password), S_OK);
-    std::string conf = Slurp(server().dir() + "/server.conf");
-    auto set = [&](const std::string& key, const std::string& value) {
-        std::size_t at = conf.find("\n" + key + "=") + 1;
-        conf.replace(at, conf.find('\n', at) - at, key + "=" + value);
+    auto user = server().AddUser("2202", "Plain-user-pw7", false);
+    BeanClient ordinary;
+    ASSERT_EQ(ordinary.Login(user.mailbox, "2", user.password), S_OK);
+
+    struct Case {
+        const char* name;
+        const std::string& config;
+        std::string session;
+        std::string password;
+        bool connects;
+        long code;  // when refused
+    } cases[] = {
+        {"no session, a verified server", anchor, "", server().config().fileTransferPassword, true, 0},
+        {"no session, a wrong password", anchor, "", "not-the-password", false, codes::kInvalidCredentials},
+        {"no session, no verified server", noAnchor, "", server().config().fileTransferPassword, false,
+         codes::kCertificateRefused},
+        {"an administrator's plain session", noAnchor, context, server().config().fileTransferPassword, true, 0},
+        {"an ordinary user's plain session", noAnchor, ordinary.Context(), server().config().fileTransferPassword, false,
+         codes::kCertificateRefused},
+        {"a TLS session that cannot be verified", noAnchor, tls.Context(), server().config().fileTransferPassword, false,
+         codes::kCertificateRefused},
     };
-    set("ca_file", "");
-    set("ldap_port", std::to_string(ntohs(addr.sin_port)));
-    Write(server().dir() + "/system-trust.conf", conf);
-    std::string saved = std::getenv("QUILL_SERVER_CONFIG");
-    setenv("QUILL_SERVER_CONFIG", (server().dir() + "/system-trust.conf").c_str(), 1);
-    ComPtr<IWXVFileTransfer> other;
-    ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, other.put()), S_OK);
-    other->Connect(Bstr(tls.Context()), Bstr("32"), Bstr(server().config().fileTransferAccount),
-                   Bstr(server().config().fileTransferPassword), Bstr(""));
+    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    for (const auto& c : cases) {
+        setenv("QUILL_SERVER_CONFIG", c.config.c_str(), 1);
+        ComPtr<IWXVFileTransfer> t;
+        ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, t.put()), S_OK);
+        HRESULT hr = t->Connect(Bstr(c.session), Bstr("32"), Bstr(server().config().fileTransferAccount), Bstr(c.password),
+                                Bstr("127.0.0.1"));
+        if (c.connects) {
+            EXPECT_EQ(hr, S_OK) << c.name << ": " << ErrorText();
+            EXPECT_EQ(t->ReceiveFile(Bstr(c.session), Bstr(""), Bstr("d:\\corvan\\ssl\\Tessavone.cer"),
+                                     Bstr((local / "c").string())),
+                      S_OK)
+                << c.name;
+        } else {
+            EXPECT_LT(hr, 0) << c.name;
+            EXPECT_EQ(ErrorCode(), c.code) << c.name << ": " << ErrorText();
+            EXPECT_LT(t->ReceiveFile(Bstr(c.session), Bstr(""), Bstr("d:\\corvan\\ssl\\Tessavone.cer"),
+                                     Bstr((local / "c").string())),
+                      0)
+                << c.name;
+        }
+    }
     setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
-    recorder.join();
-    close(listener);
-    EXPECT_EQ(heard.find(server().config().fileTransferPassword), std::string::npos);
+    EXPECT_GT(plain.Connections(), 0);
+    EXPECT_EQ(plain.Heard().find(server().config().fileTransferPassword), std::string::npos);
+    EXPECT_EQ(plain.Heard().find("not-the-password"), std::string::npos);
 }
