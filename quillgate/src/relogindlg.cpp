@@ -5,6 +5,7 @@
 #include "resource.h"
 
 #include <quillinfo/login_data.h>
+#include <quillinfo/systems_repository.h>
 
 namespace {
 constexpr WPARAM kIconSmall = 0;
@@ -19,6 +20,10 @@ CReloginDlg::CReloginDlg(const std::string& userId, const std::string& customerI
     system_.serverAddress = serverAddress;
     system_.sslLevel = sslLevel;
     system_.sslPort = sslPort;
+    // A known system entered by name keeps the name its certificate is checked against.
+    CSystemInfo known;
+    if (CSystemsRepository(1).GetByName(systemName, known) && known.serverAddress == serverAddress)
+        system_.hostName = known.hostName;
 }
 
 CReloginDlg::~CReloginDlg() {

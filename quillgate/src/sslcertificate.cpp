@@ -94,7 +94,9 @@ void CServerConnection::CertificateProblem(const std::string& text) {
     SetError(text, true);
 }
 
-std::string CServerConnection::CertificateName() const { return system_.serverAddress; }
+std::string CServerConnection::CertificateName() const {
+    return system_.hostName.empty() ? system_.serverAddress : system_.hostName;
+}
 
 bool CServerConnection::GenerateCertificatePath(const std::string& systemName, std::string& folder) {
     SetError(Formatted("CServerConnection::GenerateCertificatePath -> creating cert path for %s", systemName.c_str()), true);

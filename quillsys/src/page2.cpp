@@ -10,7 +10,8 @@
 CPage2::CPage2() : CPropertyPage(IDD_PAGE2) {}
 
 void CPage2::Load(const CSystemInfo& record) {
-    address_ = record.serverAddress;
+    // A system entered by name shows the name, so saving it again keeps it.
+    address_ = record.hostName.empty() ? record.serverAddress : record.hostName;
     contact_ = record.contact;
     site_ = record.location;
 }
@@ -87,10 +88,14 @@ bool CPage2::Save(CSystemInfo& record) {
     if (IsLan()) {
         if (GetDlgItemText(IDC_VERIFY_RESULT).empty() && !address.empty()) VerifyAddress();
         std::string result = GetDlgItemText(IDC_VERIFY_RESULT);
-        // A name is stored as the address it resolved to; a dotted address as typed.
-        record.serverAddress = quillkit::IsDottedAddress(address) ? address : !result.empty() ? result : address;
+        // A name is stored as the address it resolved to, and beside it as typed: the name
+        // the server's certificate is checked against. A dotted address is stored as typed.
+        bool dotted = quillkit::IsDottedAddress(address);
+        record.serverAddress = dotted ? address : !result.empty() ? result : address;
+        record.hostName = dotted ? std::string() : address;
     } else {
         record.serverAddress = address;
+        record.hostName.clear();
     }
     record.contact = GetDlgItemText(IDC_CONTACT);
     record.location = GetDlgItemText(IDC_SITE);

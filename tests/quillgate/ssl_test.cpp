@@ -4,6 +4,7 @@
 // reason. Servers with certificates made for a case stand behind TLS relays to the private slapd.
 #include "server_world.h"
 
+#include <quillinfo/systems_repository.h>
 #include <testserver/certificates.h>
 
 #include <sys/stat.h>
@@ -271,6 +272,36 @@ TEST_F(Ssl, ACertificateThatRanOutAfterItWasTrustedIsRefusedWithItsReason)
         << Boxes()[0];
     EXPECT_NE(LoginLog().find("The server's certificate expired on "), std::string::npos);
     EXPECT_TRUE(questions_.empty());
+}
+
+TEST_F(Ssl, ASystemEnteredByNameIsCheckedAgainstItsName)
+{
+    auto user = server().AddUser("3111", "Tls-pass-3111", true);
+    // A certificate for the host's name only; the system is reached at the address the name
+    // resolved to, and knows the name as the administrator typed it.
+    Served s = Serve({"localhost", {"DNS:localhost"}, -1, 30}, "dns-only");
+    CSystemInfo byName;
+    byName.name = "by-name";
+    byName.serverAddress = "127.0.0.1";
+    byName.hostName = "localhost";
+    byName.sslLevel = 1;
+    byName.sslPort = s.port;
+    CSystemsRepository systems(1);
+    ASSERT_TRUE(systems.Set(byName));
+    ASSERT_TRUE(systems.Write()) << systems.GetLastErrorText();
+
+    ReloginResult r = Login(user, "by-name", s.port, {true});
+    ASSERT_EQ(r.rc, 0) << ::testing::PrintToString(Boxes());
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_NE(questions_[0].find("Valid for:\tDNS:localhost\r\n"), std::string::npos) << questions_[0];
+    EXPECT_TRUE(Works(r.contextId));
+
+    // Entered by its address, the same server's certificate does not name it.
+    EXPECT_EQ(Login(user, "by-address", s.port).rc, 60);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"SSL connection could not be established.\n\nThe certificate of the "
+                                                "server system \"by-address\" is valid for DNS:localhost, not for "
+                                                "\"127.0.0.1\": it cannot be trusted."});
+    EXPECT_EQ(questions_.size(), 1u);
 }
 
 TEST_F(Ssl, TheCertificateShownIsTheOneInstalled)

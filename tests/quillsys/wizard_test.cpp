@@ -138,6 +138,7 @@ TEST_F(Wizard, ANewSystemGoesThroughThePagesAsAWizard)
     ASSERT_EQ(rc, 1) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(record.name, "Lab");
     EXPECT_EQ(record.serverAddress, "127.0.0.1");  // the name is stored as the address it resolved to
+    EXPECT_EQ(record.hostName, "localhost");       // and beside it, for the certificate's check
     EXPECT_EQ(record.connectionType, CSystemInfo::kLan);
     EXPECT_EQ(record.contact, "Bob");
     EXPECT_EQ(record.location, "Lab floor");
@@ -169,6 +170,37 @@ TEST_F(Wizard, AnExistingSystemIsTabbedAndUnvisitedPagesKeepTheRecord)
     CSystemInfo expected = Existing();
     expected.sslLevel = 0;
     EXPECT_TRUE(record == expected);
+}
+
+TEST_F(Wizard, ANameIsKeptBesideTheAddressItResolvedTo)
+{
+    struct Case {
+        const char* typed;
+        const char* hostBefore;  // the record's name before, with its address 127.0.0.1
+        const char* address;
+        const char* hostName;
+    } cases[] = {
+        {"localhost", "", "127.0.0.1", "localhost"},
+        {"127.0.0.1", "localhost", "127.0.0.1", ""},
+        {nullptr, "localhost", "127.0.0.1", "localhost"},  // shown and saved again untouched
+    };
+    for (const auto& c : cases) {
+        CSystemInfo record = Existing();
+        record.serverAddress = "127.0.0.1";
+        record.hostName = c.hostBefore;
+        std::string shown;
+        int rc = Run(record, [&](HWND sheet) {
+            SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+            HWND page = Page(sheet);
+            shown = Text(page, kAddress);
+            if (c.typed) win::test::TypeDlgItemText(page, kAddress, c.typed);
+            Click(sheet, IDOK);
+        });
+        ASSERT_EQ(rc, 1) << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(shown, *c.hostBefore ? c.hostBefore : "127.0.0.1") << c.hostBefore;
+        EXPECT_EQ(record.serverAddress, c.address) << (c.typed ? c.typed : "untouched");
+        EXPECT_EQ(record.hostName, c.hostName) << (c.typed ? c.typed : "untouched");
+    }
 }
 
 TEST_F(Wizard, CancelLeavesTheRecord)

@@ -6,7 +6,7 @@ void InitVZInfoStructs() {}
 
 bool CSystemInfo::operator==(const CSystemInfo& o) const {
     auto fields = [](const CSystemInfo& s) {
-        return std::tie(s.name, s.serverAddress, s.reserved, s.connectionType, s.contact, s.location, s.comments,
+        return std::tie(s.name, s.serverAddress, s.hostName, s.reserved, s.connectionType, s.contact, s.location, s.comments,
                         s.dialUpEntry, s.dialUpPassword, s.dialUpUserName, s.sslLevel, s.sslPort);
     };
     return fields(*this) == fields(o);

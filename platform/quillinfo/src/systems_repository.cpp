@@ -83,6 +83,7 @@ void CSystemsRepository::Load() {
         CSystemInfo& s = *current;
         if (key == "name") s.name = value;
         else if (key == "address") s.serverAddress = value;
+        else if (key == "host_name") s.hostName = value;
         else if (key == "reserved") s.reserved = value;
         else if (key == "connection") s.connectionType = ToInt(value, CSystemInfo::kLan);
         else if (key == "contact") s.contact = value;
@@ -141,7 +142,8 @@ bool CSystemsRepository::Write() {
     out << "# Known server systems (kind " << kind_ << "). Holds dial-up passwords: keep it private.\n";
     for (const auto& s : systems_) {
         out << "[system]\n"
-            << "name=" << Escape(s.name) << "\naddress=" << Escape(s.serverAddress) << "\nreserved=" << Escape(s.reserved)
+            << "name=" << Escape(s.name) << "\naddress=" << Escape(s.serverAddress)
+            << "\nhost_name=" << Escape(s.hostName) << "\nreserved=" << Escape(s.reserved)
             << "\nconnection=" << s.connectionType << "\ncontact=" << Escape(s.contact)
             << "\nlocation=" << Escape(s.location) << "\ncomments=" << Escape(s.comments)
             << "\ndialup_entry=" << Escape(s.dialUpEntry) << "\ndialup_password=" << Escape(s.dialUpPassword)

@@ -26,6 +26,7 @@ protected:
         CSystemInfo s;
         s.name = name;
         s.serverAddress = "10.0.0.7";
+        s.hostName = "alpha.example";
         s.reserved = "r";
         s.connectionType = CSystemInfo::kDialUp;
         s.contact = "Ann = B\\C";

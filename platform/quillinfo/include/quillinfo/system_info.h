@@ -23,6 +23,9 @@ public:
 
     std::string name;
     std::string serverAddress;
+    // The host name the administrator typed when the address is the one it resolved to: the
+    // name the server's certificate must be valid for. Empty for a system entered by address.
+    std::string hostName;
     std::string reserved;  // kept for the stored form, not used
     int connectionType = kLan;
     std::string contact;
