@@ -102,6 +102,5 @@ private:
     std::map<int, LDAPErrorRecord> errors_;
 };
 
-// The server file of the certificate and its local names.
-inline constexpr const char kServerCertificateFile[] = "d:\\corvan\\ssl\\Tessavone.cer";
+// The file of a system's accepted certificate in its folder.
 inline constexpr const char kCertificateFileName[] = "Tessavone.cer";
