@@ -114,6 +114,57 @@ bool IsOneHost(const std::string& host)
     return true;
 }
 
+int Initialize(LDAP** ld, const std::string& host, int port, bool tls)
+{
+    std::string uri = std::string(tls ? "ldaps://" : "ldap://") + host + ":" + std::to_string(port);
+    int rc = ldap_initialize(ld, uri.c_str());
+    if (rc != LDAP_SUCCESS) {
+        *ld = nullptr;
+        return rc;
+    }
+    int version = LDAP_VERSION3;
+    ldap_set_option(*ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_option(*ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    timeval timeout{kTimeoutSeconds, 0};
+    ldap_set_option(*ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
+    ldap_set_option(*ld, LDAP_OPT_TIMEOUT, &timeout);
+    return LDAP_SUCCESS;
+}
+
+// The certificate the server of a TLS connection presented (DER).
+std::string PeerCertificate(LDAP* ld)
+{
+    berval presented{0, nullptr};
+    ldap_get_option(ld, LDAP_OPT_X_TLS_PEERCERT, &presented);
+    std::string der = presented.bv_val ? std::string(presented.bv_val, presented.bv_len) : std::string();
+    if (presented.bv_val) ber_memfree(presented.bv_val);
+    return der;
+}
+
+// Not a word more to this server, not even the farewell: the connection's socket becomes
+// /dev/null before the library says goodbye.
+void Silence(LDAP* ld)
+{
+    int fd = -1, nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (ldap_get_option(ld, LDAP_OPT_DESC, &fd) == LDAP_OPT_SUCCESS && fd >= 0 && nothing >= 0) dup3(nothing, fd, O_CLOEXEC);
+    if (nothing >= 0) close(nothing);
+}
+
+// What a TLS server presents, from a handshake of its own that checks nothing and sends
+// nothing else; empty when none came.
+std::string PresentedCertificate(const std::string& host, int port)
+{
+    LDAP* ld = nullptr;
+    if (Initialize(&ld, host, port, true) != LDAP_SUCCESS) return {};
+    int never = LDAP_OPT_X_TLS_NEVER, fresh = 0;
+    ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &never);
+    ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &fresh);
+    std::string der = ldap_connect(ld) == LDAP_SUCCESS ? PeerCertificate(ld) : std::string();
+    Silence(ld);
+    ldap_unbind_ext_s(ld, nullptr, nullptr);
+    return der;
+}
+
 }  // namespace
 
 const std::vector<std::string>* LdapEntry::Find(const std::string& lowerName) const
@@ -144,18 +195,8 @@ LdapResult LdapConnection::Open(const std::string& host, int port, bool tls, con
     Close();
     if (!IsOneHost(host)) return {LDAP_PARAM_ERROR, "The server address is not one host name."};
     if (tls && !trust.refusal.empty()) return {kCertificateRefused, trust.refusal};
-    std::string uri = std::string(tls ? "ldaps://" : "ldap://") + host + ":" + std::to_string(port);
-    int rc = ldap_initialize(&ld_, uri.c_str());
-    if (rc != LDAP_SUCCESS) {
-        ld_ = nullptr;
-        return {rc, ldap_err2string(rc)};
-    }
-    int version = LDAP_VERSION3;
-    ldap_set_option(ld_, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(ld_, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    timeval timeout{kTimeoutSeconds, 0};
-    ldap_set_option(ld_, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
-    ldap_set_option(ld_, LDAP_OPT_TIMEOUT, &timeout);
+    int rc = Initialize(&ld_, host, port, tls);
+    if (rc != LDAP_SUCCESS) return {rc, ldap_err2string(rc)};
     if (!tls) return {};
     tls_ = true;
     if (trust.PerSystem()) {
@@ -175,26 +216,21 @@ LdapResult LdapConnection::Open(const std::string& host, int port, bool tls, con
     if (rc != LDAP_SUCCESS) {
         char* diagnostic = nullptr;
         ldap_get_option(ld_, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic);
-        std::string why = diagnostic ? diagnostic : "";
+        const bool answered = diagnostic && *diagnostic;
         if (diagnostic) ldap_memfree(diagnostic);
         Close();
-        // A server that answered, but with a certificate the anchors do not vouch for.
-        if (!why.empty()) return {kCertificateRefused, "The server's certificate could not be verified: " + why};
+        // A server that answered (an unreachable one says nothing) with a certificate the
+        // anchors do not vouch for: which check failed, its certificate tells.
+        if (answered && !trust.PerSystem()) {
+            std::string der = PresentedCertificate(host, port);
+            if (!der.empty()) return {kCertificateRefused, DescribeUnverified(der, host)};
+        }
         return {rc, ldap_err2string(rc)};
     }
     if (trust.PerSystem()) {
-        berval presented{0, nullptr};
-        ldap_get_option(ld_, LDAP_OPT_X_TLS_PEERCERT, &presented);
-        std::string der = presented.bv_val ? std::string(presented.bv_val, presented.bv_len) : std::string();
-        if (presented.bv_val) ber_memfree(presented.bv_val);
-        std::string why = CheckPresented(trust, der);
+        std::string why = CheckPresented(trust, PeerCertificate(ld_));
         if (!why.empty()) {
-            // Not a word more to this server, not even the farewell: the connection's socket
-            // becomes /dev/null before the library says goodbye.
-            int fd = -1, nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-            if (ldap_get_option(ld_, LDAP_OPT_DESC, &fd) == LDAP_OPT_SUCCESS && fd >= 0 && nothing >= 0)
-                dup3(nothing, fd, O_CLOEXEC);
-            if (nothing >= 0) close(nothing);
+            Silence(ld_);
             Close();
             return {kCertificateRefused, why};
         }

@@ -1,5 +1,6 @@
 #include "system_trust.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +54,16 @@ std::string Date(const ASN1_TIME* time)
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &tm);
     return text;
+}
+
+// Empty while the certificate is within its dates, else why not.
+std::string Dates(X509* cert)
+{
+    if (X509_cmp_current_time(X509_get0_notAfter(cert)) < 0)
+        return "The server's certificate expired on " + Date(X509_get0_notAfter(cert)) + ".";
+    if (X509_cmp_current_time(X509_get0_notBefore(cert)) > 0)
+        return "The server's certificate is not valid before " + Date(X509_get0_notBefore(cert)) + ".";
+    return {};
 }
 
 std::map<std::string, RememberedTrust>& Remembered()
@@ -118,11 +130,20 @@ std::string CheckPresented(const TlsTrust& trust, const std::string& presentedDe
                Fingerprint(presentedDer) + ").";
     X509Ptr cert = ParseDer(presentedDer);
     if (!cert) return "The server's certificate cannot be read.";
-    if (X509_cmp_current_time(X509_get0_notAfter(cert.get())) < 0)
-        return "The server's certificate expired on " + Date(X509_get0_notAfter(cert.get())) + ".";
-    if (X509_cmp_current_time(X509_get0_notBefore(cert.get())) > 0)
-        return "The server's certificate is not valid before " + Date(X509_get0_notBefore(cert.get())) + ".";
-    return {};
+    return Dates(cert.get());
+}
+
+std::string DescribeUnverified(const std::string& der, const std::string& host)
+{
+    X509Ptr cert = ParseDer(der);
+    if (!cert) return "The server's certificate cannot be read.";
+    if (std::string why = Dates(cert.get()); !why.empty()) return why;
+    unsigned char address[16];
+    bool isAddress = inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+    bool covered = isAddress ? X509_check_ip_asc(cert.get(), host.c_str(), 0) == 1
+                             : X509_check_host(cert.get(), host.c_str(), host.size(), 0, nullptr) == 1;
+    if (!covered) return "The server's certificate is not valid for \"" + host + "\".";
+    return "The server's certificate is not issued by an authority this computer trusts.";
 }
 
 void RememberLoginTrust(const std::string& address, const std::optional<RememberedTrust>& remembered)

@@ -32,6 +32,10 @@ inline constexpr char kAcceptedCertificateFile[] = "Tessavone.cer";
 // trusted and valid now, else the reason for the refusal.
 std::string CheckPresented(const TlsTrust& trust, const std::string& presentedDer);
 
+// Why a certificate the configured anchors refused cannot be trusted for `host`: expired,
+// not yet valid, not valid for that name, or issued by no authority this computer trusts.
+std::string DescribeUnverified(const std::string& der, const std::string& host);
+
 // The SHA-256 fingerprint of a DER certificate, "AB:CD:...".
 std::string Fingerprint(const std::string& der);
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "bean_client.h"
@@ -376,6 +378,57 @@ TEST_F(Bean, TlsTrustsExactlyTheCertificateKeptForItsSystem)
     const int after = lab->Connections();
     EXPECT_EQ(later->Connect(Bstr(b->Context()), Bstr("32"), Bstr("127.0.0.1")), S_OK);
     EXPECT_EQ(lab->Connections(), after);
+    fs::remove_all(dir);
+}
+
+TEST_F(Bean, WithoutASystemTheAnchorsDecideAndARefusalSaysWhy)
+{
+    using quill::com::Bstr;
+    namespace fs = std::filesystem;
+    const std::string dir = server().dir() + "/anchors";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        quill::testing::CertificateSpec spec;
+        bool anchor;          // the configuration's ca_file is this very certificate
+        const char* refusal;  // null: trusted
+    } cases[] = {
+        {"anchored", {}, true, nullptr},
+        {"unknown", {}, false, "is not issued by an authority this computer trusts"},
+        {"expired", {"localhost", {"DNS:localhost", "IP:127.0.0.1"}, -30, -1}, true, "expired on "},
+        {"elsewhere", {"other.example", {"DNS:other.example"}, -1, 30}, true, "is not valid for \"127.0.0.1\""},
+    };
+    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    const std::string conf = [&] {
+        std::ifstream in(saved);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    for (const auto& c : cases) {
+        std::string cert = dir + "/" + c.name + ".crt", key = dir + "/" + c.name + ".key";
+        ASSERT_TRUE(quill::testing::MakeCertificate(c.spec, cert, key));
+        quill::testing::Relay relay(server().config().ldapPort, cert, key);
+        std::string text = conf;
+        std::size_t at = text.find("\nca_file=") + 1;
+        text.replace(at, text.find('\n', at) - at, "ca_file=" + (c.anchor ? cert : server().config().caFile));
+        std::ofstream(dir + "/server.conf") << text;
+        setenv("QUILL_SERVER_CONFIG", (dir + "/server.conf").c_str(), 1);
+        BeanClient b;
+        b->SetSSL(1);
+        const auto& a = server().admin();
+        HRESULT hr = b->Login(1, Bstr("127.0.0.1"), 389, relay.port(), Bstr(""), Bstr(""), Bstr(a.mailbox), Bstr(a.location),
+                              Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+        setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
+        if (!c.refusal) {
+            EXPECT_EQ(hr, S_OK) << c.name;
+            continue;
+        }
+        EXPECT_LT(hr, 0) << c.name;
+        ASSERT_FALSE(b.Errors().empty()) << c.name;
+        EXPECT_EQ(b.Errors().front().code, quill::server::kCertificateRefused) << c.name;
+        EXPECT_NE(b.Errors().front().text1.find(c.refusal), std::string::npos) << c.name << ": " << b.Errors().front().text1;
+        EXPECT_EQ(relay.Heard().find(a.password), std::string::npos) << c.name;
+    }
     fs::remove_all(dir);
 }
 
