@@ -429,13 +429,8 @@ TEST_F(DirectoryTest, TheDesignerTrustsExactlyTheCertificateAcceptedForItsSystem
     // A session opened over TLS, as the login leaves it for the designer.
     auto tlsSession = [&] {
         quill::testing::BeanClient login;
-        login->SetSSL(1);
         const auto& a = server_.Admin();
-        using quill::com::Bstr;
-        EXPECT_EQ(login->Login(1, Bstr("127.0.0.1"), 389, server_.Config().ldapsPort, Bstr(data + "Prod"), Bstr(""),
-                               Bstr(a.mailbox), Bstr(a.location), Bstr(a.password), Bstr(""), 1, Bstr("5.1"),
-                               Bstr("127.0.0.1")),
-                  S_OK);
+        EXPECT_EQ(login.LoginOverTls(a.mailbox, a.location, a.password, data + "Prod", server_.Config().ldapsPort), S_OK);
         return quill::com::Widen(login.Context());
     };
 

@@ -34,6 +34,16 @@ public:
         return bean_->Login(1, Bstr("127.0.0.1"), 389, config ? config->ldapsPort : 636, Bstr(""), Bstr(""), Bstr(user), Bstr(location),
                             Bstr(password), Bstr(context), 1, Bstr(version), Bstr("127.0.0.1"));
     }
+    // A user login over TLS to a server system, as the login library makes it: the system's
+    // certificate folder (empty: the configured anchors) and its SSL port.
+    HRESULT LoginOverTls(const std::string& user, const std::string& location, const std::string& password,
+                         const std::string& certFolder, int sslPort)
+    {
+        using com::Bstr;
+        bean_->SetSSL(1);
+        return bean_->Login(1, Bstr("127.0.0.1"), 389, sslPort, Bstr(certFolder), Bstr(""), Bstr(user), Bstr(location),
+                            Bstr(password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+    }
     std::string Context()
     {
         com::Bstr c;

@@ -328,9 +328,7 @@ TEST_F(Bean, TlsTrustsExactlyTheCertificateKeptForItsSystem)
     const auto& a = server().admin();
     auto login = [&](const std::string& folder, int port) {
         auto b = std::make_unique<BeanClient>();
-        (*b)->SetSSL(1);
-        HRESULT hr = (*b)->Login(1, Bstr("127.0.0.1"), 389, port, Bstr(folder), Bstr(""), Bstr(a.mailbox),
-                                 Bstr(a.location), Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+        HRESULT hr = b->LoginOverTls(a.mailbox, a.location, a.password, folder, port);
         return std::make_pair(hr, std::move(b));
     };
     struct Case {
@@ -414,10 +412,8 @@ TEST_F(Bean, WithoutASystemTheAnchorsDecideAndARefusalSaysWhy)
         std::ofstream(dir + "/server.conf") << text;
         setenv("QUILL_SERVER_CONFIG", (dir + "/server.conf").c_str(), 1);
         BeanClient b;
-        b->SetSSL(1);
         const auto& a = server().admin();
-        HRESULT hr = b->Login(1, Bstr("127.0.0.1"), 389, relay.port(), Bstr(""), Bstr(""), Bstr(a.mailbox), Bstr(a.location),
-                              Bstr(a.password), Bstr(""), 1, Bstr("5.1"), Bstr("127.0.0.1"));
+        HRESULT hr = b.LoginOverTls(a.mailbox, a.location, a.password, "", relay.port());
         setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
         if (!c.refusal) {
             EXPECT_EQ(hr, S_OK) << c.name;
