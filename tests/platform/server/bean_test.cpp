@@ -358,6 +358,12 @@ TEST_F(Bean, TlsTrustsExactlyTheCertificateKeptForItsSystem)
     }
     // Nothing at all reached a server that was refused.
     EXPECT_EQ(impostor.Heard(), "");
+    // What a login trusts is read for each login: the object refused before trusts the
+    // certificate accepted since.
+    auto [refused, again] = login(dir + "/later", lab->port());
+    EXPECT_LT(refused, 0);
+    keep("later", dir + "/lab.crt");
+    EXPECT_EQ(again->LoginOverTls(a.mailbox, a.location, a.password, dir + "/later", lab->port()), S_OK);
 
     // The other objects resume that login's session with its trust and port: the
     // configuration wizard's session is the system's.
