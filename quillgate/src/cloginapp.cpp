@@ -59,6 +59,11 @@ int CLoginApp::ExitInstance() {
 }
 
 void CLoginApp::Log(const std::string& text) {
+    // The log follows the user's state folder, should it change while the process runs.
+    if (g_log && g_log->FileName() != CLog::DefaultFileName()) {
+        delete g_log;
+        g_log = nullptr;
+    }
     if (!g_log) g_log = new CLog("");
     *g_log << CLogEntry(text);
 }

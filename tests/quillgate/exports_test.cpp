@@ -72,5 +72,20 @@ TEST_F(Exports, LogWritesTheTextAsItStands)
               std::filesystem::perms::none);
 }
 
+TEST_F(Exports, ALogThatOthersCouldReadBecomesTheUsersAlone)
+{
+    // Left by an older version, or made by hand, readable and writable by everybody.
+    const auto path = dir_ / "state" / "quillmaker" / "LoginLog.txt";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "earlier entry\n";
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    EXPECT_EQ(VZLoginLog("after the upgrade"), 0);
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string log = LoginLog();
+    EXPECT_NE(log.find("earlier entry"), std::string::npos);
+    EXPECT_NE(log.find("after the upgrade"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillgate::test

@@ -5,11 +5,15 @@
 #include <quillinfo/systems_repository.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace quillgate::test {
@@ -28,7 +32,51 @@ std::vector<std::string> SplitLaunchLine(const std::string& line) {
 struct Record {
     std::vector<std::string> argv;
     std::map<std::string, std::string> values;
+    std::map<int, std::string> descriptors;  // what the designer inherited, by number
 };
+
+// Descriptors of the launching process that no child may inherit: a file and a socket, open
+// without close-on-exec, as a launcher's own connections and files may be.
+struct LauncherDescriptors {
+    explicit LauncherDescriptors(const std::filesystem::path& file) : path(file.string()) {
+        this->file = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        socketpair(AF_UNIX, SOCK_STREAM, 0, sockets);
+    }
+    ~LauncherDescriptors() {
+        close(file);
+        close(sockets[0]);
+        close(sockets[1]);
+    }
+    // Every way the child could see them: the file by its path, the sockets by their inodes.
+    bool Among(const std::map<int, std::string>& targets) const {
+        for (const auto& [fd, target] : targets)
+            for (int mine : {file, sockets[0], sockets[1]}) {
+                char own[512] = {};
+                ssize_t n = readlink(("/proc/self/fd/" + std::to_string(mine)).c_str(), own, sizeof own - 1);
+                if (n > 0 && target == std::string(own, n)) return true;
+            }
+        return false;
+    }
+    std::string path;
+    int file = -1;
+    int sockets[2] = {-1, -1};
+};
+
+// The descriptors a running process holds, by number, with what each one is.
+std::map<int, std::string> DescriptorsOf(pid_t pid) {
+    std::map<int, std::string> targets;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            char target[512] = {};
+            ssize_t n = readlink((folder + "/" + e->d_name).c_str(), target, sizeof target - 1);
+            if (n > 0) targets[std::atoi(e->d_name)] = std::string(target, n);
+        }
+        closedir(d);
+    }
+    return targets;
+}
 
 class Launch : public ServerWorld {
 protected:
@@ -39,6 +87,9 @@ protected:
         SetValue("BinDir", BinaryDir() + "/tests/designer-recorder");
     }
     void TearDown() override {
+        // The stand-in designers this test started have ended: they leave no zombie behind.
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
         unsetenv("QUILLGATE_RECORD");
         ServerWorld::TearDown();
     }
@@ -51,8 +102,14 @@ protected:
         for (std::string line; std::getline(lines, line);) {
             auto eq = line.find('=');
             if (eq == std::string::npos) continue;
-            if (line.compare(0, eq, "argv") == 0) r.argv.push_back(line.substr(eq + 1));
-            else r.values[line.substr(0, eq)] = line.substr(eq + 1);
+            if (line.compare(0, eq, "argv") == 0) {
+                r.argv.push_back(line.substr(eq + 1));
+            } else if (line.compare(0, eq, "fd") == 0) {
+                auto colon = line.find(':', eq);
+                r.descriptors[std::atoi(line.c_str() + eq + 1)] = line.substr(colon + 1);
+            } else {
+                r.values[line.substr(0, eq)] = line.substr(eq + 1);
+            }
         }
         return r;
     }
@@ -126,6 +183,22 @@ TEST_F(Launch, ALaunchByArgumentsAsksOnlyForThePassword)
     EXPECT_TRUE(Works(r.values["contextid"]));
 }
 
+TEST_F(Launch, TheDesignerInheritsTheStandardStreamsAndTheHandOverOnly)
+{
+    auto user = server().AddUser("3306", "Launch-pass-3306", true);
+    LauncherDescriptors launcher(dir_ / "launcher-file");
+    ScriptRelogin(user.password);
+    ASSERT_EQ(VZLaunchQuillmaker("", "Remote", "127.0.0.1", "3306", "1", "", "2", "", 0, 636), 0)
+        << ::testing::PrintToString(Boxes());
+    Record r = WaitForRecord();
+    ASSERT_FALSE(r.descriptors.empty());
+    EXPECT_FALSE(launcher.Among(r.descriptors)) << ::testing::PrintToString(r.descriptors);
+    for (const auto& [fd, target] : r.descriptors) EXPECT_LE(fd, 3) << target;
+    ASSERT_TRUE(r.descriptors.count(3));
+    EXPECT_EQ(r.descriptors[3].rfind("pipe:", 0), 0u) << r.descriptors[3];
+    EXPECT_EQ(r.values["handover"], "yes");
+}
+
 TEST_F(Launch, FailuresAreLoggedShownAndAnswered60)
 {
     auto user = server().AddUser("3303", "Launch-pass-3303", true);
@@ -177,6 +250,37 @@ TEST_F(Launch, TheLoginDialogAnswers60WhenTheDesignerDidNotStart)
     EXPECT_EQ(win::test::DialogsShown().back().result, IDOK);
 }
 
+// The real designer this process started and that still runs: found among its children by
+// its program (the stand-in has the same name, and those that ended may not be reaped yet).
+pid_t FindDesignerChild() {
+    const std::string program = std::filesystem::canonical(BinaryDir() + "/bin/quilldesk").string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (DIR* proc = opendir("/proc")) {
+            pid_t child = -1;
+            while (dirent* e = readdir(proc)) {
+                int pid = std::atoi(e->d_name);
+                if (pid <= 0) continue;
+                std::ifstream in("/proc/" + std::string(e->d_name) + "/stat");
+                std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                auto close = stat.rfind(')');
+                if (close == std::string::npos) continue;
+                std::istringstream rest(stat.substr(close + 2));
+                char state;
+                int ppid = 0;
+                rest >> state >> ppid;
+                if (ppid != getpid() || state == 'Z') continue;
+                std::error_code error;
+                auto exe = std::filesystem::read_symlink("/proc/" + std::string(e->d_name) + "/exe", error);
+                if (!error && exe == program) child = pid;
+            }
+            closedir(proc);
+            if (child > 0) return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
 // The real designer: its command line, as the system shows it to every user, holds no secret.
 TEST_F(Launch, TheRealDesignersCommandLineHoldsNoSecret)
 {
@@ -186,25 +290,7 @@ TEST_F(Launch, TheRealDesignersCommandLineHoldsNoSecret)
     ScriptRelogin(user.password);
     ASSERT_EQ(VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3305", "1", "", "2", "", 0, 636), 0);
     // The designer is this process's child; find it, read what everybody can read, and end it.
-    pid_t child = -1;
-    for (int attempt = 0; attempt < 100 && child < 0; ++attempt) {
-        if (DIR* proc = opendir("/proc")) {
-            while (dirent* e = readdir(proc)) {
-                int pid = std::atoi(e->d_name);
-                if (pid <= 0) continue;
-                std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
-                auto close = stat.rfind(')');
-                if (close == std::string::npos) continue;
-                std::istringstream rest(stat.substr(close + 2));
-                char state;
-                int ppid = 0;
-                rest >> state >> ppid;
-                if (ppid == getpid() && stat.find("(quilldesk)") != std::string::npos) child = pid;
-            }
-            closedir(proc);
-        }
-        if (child < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    pid_t child = FindDesignerChild();
     ASSERT_GT(child, 0);
     std::string cmdline = ReadFile("/proc/" + std::to_string(child) + "/cmdline");
     for (char& c : cmdline)
@@ -212,6 +298,24 @@ TEST_F(Launch, TheRealDesignersCommandLineHoldsNoSecret)
     EXPECT_NE(cmdline.find("Quillmaker : Main : Remote"), std::string::npos) << cmdline;
     EXPECT_EQ(cmdline.find(user.password), std::string::npos);
     EXPECT_EQ(cmdline.find("$"), std::string::npos);  // no encoded password ("1$...")
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+}
+
+// The real designer holds none of its launcher's files or connections.
+TEST_F(Launch, TheRealDesignerHoldsNoDescriptorOfItsLauncher)
+{
+    auto user = server().AddUser("3307", "Launch-pass-3307", true);
+    SetValue("BinDir", BinaryDir() + "/bin");
+    if (!std::filesystem::exists(BinaryDir() + "/bin/quilldesk")) GTEST_SKIP() << "the designer is not built";
+    LauncherDescriptors launcher(dir_ / "launcher-file");
+    ScriptRelogin(user.password);
+    ASSERT_EQ(VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3307", "1", "", "2", "", 0, 636), 0);
+    pid_t child = FindDesignerChild();
+    ASSERT_GT(child, 0);
+    std::map<int, std::string> held = DescriptorsOf(child);
+    EXPECT_FALSE(held.empty()) << "the designer's descriptors could not be read";
+    EXPECT_FALSE(launcher.Among(held)) << ::testing::PrintToString(held);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 }

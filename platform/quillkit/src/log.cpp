@@ -28,7 +28,10 @@ std::string CLog::DefaultFileName() { return StateHome() + "/quillmaker/LoginLog
 CLog::CLog(const std::string& fileName) : path_(fileName.empty() ? DefaultFileName() : fileName) {
     MakeFolders(path_);
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) file_ = fdopen(fd, "a");
+    if (fd < 0) return;
+    // A log made by an older version, or by hand, may be readable by others: it becomes the
+    // user's alone before anything is added; one that cannot be made so is not written.
+    if (fchmod(fd, 0600) != 0 || !(file_ = fdopen(fd, "a"))) close(fd);
 }
 
 CLog::~CLog() {

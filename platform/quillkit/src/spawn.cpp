@@ -93,6 +93,9 @@ int SpawnDetached(const std::string& path, const std::vector<std::string>& args,
         posix_spawn_file_actions_adddup2(&actions, pipeFds[0], childFd);
         env.push_back(std::string(handoverVariable) + "=" + std::to_string(childFd));
     }
+    // Nothing else the caller holds open (its server connections, files, other pipes) reaches
+    // the child: only the standard streams and the hand-over.
+    posix_spawn_file_actions_addclosefrom_np(&actions, handover.empty() ? 3 : 4);
     std::vector<char*> envp = Argv(env);
     std::vector<char*> argv = Argv(args);
     posix_spawnattr_t attr;

@@ -1,7 +1,7 @@
 // The login log. One file per user: $XDG_STATE_HOME/quillmaker/LoginLog.txt (~/.local/state
-// when unset), created with mode 0600. Each entry is one line with a time stamp and the
-// process id; the text is written as it stands, never used as a format, and line breaks in it
-// are written as "\n" so that one entry stays one line.
+// when unset), created with mode 0600 and set to 0600 when it already exists. Each entry is
+// one line with a time stamp and the process id; the text is written as it stands, never used
+// as a format, and line breaks in it are written as "\n" so that one entry stays one line.
 #pragma once
 
 #include <cstdio>

@@ -10,7 +10,8 @@ namespace quillkit {
 // Starts `path` with `args` (args[0] is the program's own name) and does not wait for it.
 // When `handover` is not empty, the child inherits the read end of a pipe that carries it,
 // and finds the descriptor's number in the environment variable `handoverVariable`; the text
-// never appears on the command line or in the environment. The child's pid, or -1 with
+// never appears on the command line or in the environment. Apart from the standard streams
+// and that pipe the child inherits no descriptor of the caller. The child's pid, or -1 with
 // *error set to the errno of the failure.
 // `environment` adds or replaces variables ("NAME=value") of the child's environment.
 int SpawnDetached(const std::string& path, const std::vector<std::string>& args, const std::string& handover,
