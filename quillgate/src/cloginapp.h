@@ -10,6 +10,9 @@
 class CServerConnection;
 class CLog;
 
+// The most characters any password field of the login's dialogs takes.
+inline constexpr int kPasswordLimit = 20;
+
 class CLoginApp : public CWinApp {
 public:
     CLoginApp();

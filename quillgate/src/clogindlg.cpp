@@ -56,7 +56,7 @@ CLoginDlg::~CLoginDlg() { WipeSecret(password_); }
 
 void CLoginDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_PASSWORD, password_);
-    DDV_MaxChars(dx, password_, 20);
+    DDV_MaxChars(dx, password_, kPasswordLimit);
     DDX_Text(dx, IDC_USERID, userId_);
     DDV_MaxChars(dx, userId_, 20);
     DDX_Text(dx, IDC_VERSION, version_);

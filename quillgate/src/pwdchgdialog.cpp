@@ -1,5 +1,6 @@
 #include "pwdchgdialog.h"
 
+#include "cloginapp.h"
 #include "resource.h"
 
 #include <quillinfo/login_data.h>
@@ -12,9 +13,14 @@ CPwdChgDialog::~CPwdChgDialog() {
 }
 
 void CPwdChgDialog::DoDataExchange(CDataExchange* dx) {
+    // The fields take what the login's password field takes: any character, at most 20, so
+    // that every password the login accepts can be changed and the new one can be typed there.
     DDX_Text(dx, IDC_CURRENT_PASSWORD, current_);
+    DDV_MaxChars(dx, current_, kPasswordLimit);
     DDX_Text(dx, IDC_NEW_PASSWORD, fresh_);
+    DDV_MaxChars(dx, fresh_, kPasswordLimit);
     DDX_Text(dx, IDC_REENTER_PASSWORD, again_);
+    DDV_MaxChars(dx, again_, kPasswordLimit);
 }
 
 void CPwdChgDialog::Refuse(const char* message, int focus) {

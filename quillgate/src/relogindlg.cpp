@@ -37,7 +37,7 @@ BOOL CReloginDlg::OnInitDialog() {
     SendMessage(m_hWnd, WM_SETICON, kIconBig, reinterpret_cast<LPARAM>(icon));
     SendMessage(m_hWnd, WM_SETICON, kIconSmall, reinterpret_cast<LPARAM>(icon));
     CDialog::OnInitDialog();
-    SendDlgItemMessage(IDC_RELOGIN_PASSWORD, EM_LIMITTEXT, 20);
+    SendDlgItemMessage(IDC_RELOGIN_PASSWORD, EM_LIMITTEXT, kPasswordLimit);
     UpdateOkButton();
     return TRUE;
 }

@@ -183,6 +183,33 @@ TEST_F(Login, AnExpiredPasswordIsChangedThroughTheDialog)
     ExpectNoSecretIn(LoginLog(), {"52830461", "77390518", context, encoded});
 }
 
+TEST_F(Login, AnExpiredPasswordWithLettersIsChangedToOneWithLetters)
+{
+    // The login and the server take any character: so does the change, and with the login's
+    // limit of 20 characters, so that the new password can be typed at the next login.
+    AddPolicy("expire3", "pwdMaxAge: 1\npwdGraceAuthNLimit: 5\npwdMinLength: 8\n");
+    auto user = server().AddUser("3060", "Old-Letters-3060", true, "2", PolicyLine("expire3"));
+    sleep(2);
+    ScriptRelogin(user.password);
+    std::string typed;
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, 1003, "Old-Letters-3060");
+        win::test::TypeDlgItemText(dialog, 1004, "Fresh-Words-Kept-Longer");
+        win::test::TypeDlgItemText(dialog, 1005, "Fresh-Words-Kept-Longer");
+        char text[64] = {};
+        GetDlgItemText(dialog, 1004, text, sizeof text);
+        typed = text;
+        win::test::ClickDlgButton(dialog, IDOK);
+        if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    char context[64] = {}, encoded[64] = {};
+    int rc = VZQuillmakerRelogin(user.mailbox.c_str(), "1", "s", "127.0.0.1", "2", 0, 636, context, encoded);
+    ASSERT_EQ(rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(typed, "Fresh-Words-Kept-Lon");
+    EXPECT_TRUE(Works(context));
+    EXPECT_EQ(Relogin(user.mailbox, "Fresh-Words-Kept-Lon").rc, 0);
+}
+
 TEST_F(Login, ACancelledPasswordChangeEndsTheLogin)
 {
     AddPolicy("expire2", "pwdMaxAge: 1\npwdGraceAuthNLimit: 5\n");
