@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace quillgate {
 
@@ -38,19 +40,22 @@ inline bool ReadSessionHandover(std::string& contextId, std::string& encodedPass
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(static_cast<int>(fd));
+    explicit_bzero(buffer, sizeof buffer);
     bool haveContext = false, havePassword = false;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t stop = text.find('\n', start);
         if (stop == std::string::npos) stop = text.size();
-        std::string line = text.substr(start, stop - start);
+        std::string_view line(text.data() + start, stop - start);
         std::size_t eq = line.find('=');
         if (eq != std::string::npos) {
-            std::string key = line.substr(0, eq);
-            if (key == kContextIdKey) contextId = line.substr(eq + 1), haveContext = true;
-            if (key == kEncodedPasswordKey) encodedPassword = line.substr(eq + 1), havePassword = true;
+            std::string_view key = line.substr(0, eq);
+            if (key == kContextIdKey) contextId.assign(line.substr(eq + 1)), haveContext = true;
+            if (key == kEncodedPasswordKey) encodedPassword.assign(line.substr(eq + 1)), havePassword = true;
         }
         start = stop + 1;
     }
+    // The secrets stay only where the caller keeps them.
+    explicit_bzero(text.data(), text.size());
     return haveContext && havePassword;
 }
 

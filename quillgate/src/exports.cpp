@@ -7,6 +7,7 @@
 
 #include <quillinfo/login_data.h>
 #include <quillinfo/system_info.h>
+#include <quillkit/process.h>
 
 #include <cstring>
 
@@ -43,6 +44,8 @@ int CopyOut(const std::string& value, char* buffer, int length) {
 int VZQuillmakerLogin() {
     return Guarded("VZQuillmakerLogin", [] {
         CLoginApp::Log("VZQuillmakerLogin");
+        // A password is typed into this process, which then holds a session.
+        quillkit::KeepSecretsOutOfDumps();
         CLoginDlg dialog(nullptr);
         if (dialog.DoModal() != IDOK) return kFailed;
         // The dialog ended with OK; the designer must also have started.
@@ -87,6 +90,8 @@ int VZQuillmakerRelogin(const char* userId, const char* customerId, const char* 
                         const char* locationId, int sslLevel, int sslPort, char* contextId, char* encodedPassword) {
     return Guarded("VZQuillmakerRelogin", [&] {
         CLoginApp::Log("VZQuillmakerRelogin");
+        // A password is typed into this process, which then holds a session.
+        quillkit::KeepSecretsOutOfDumps();
         CReloginDlg dialog(Text(userId), Text(customerId), Text(systemName), Text(serverAddress), Text(locationId),
                            sslLevel, sslPort);
         dialog.DoModal();

@@ -89,7 +89,9 @@ public:
     std::string GetLdapSuffix() const { return ldapSuffix_.utf8(); }
     std::string GetServerAddress() const { return serverAddress_.utf8(); }
     bool HasContext() const { return contextId_.get() != nullptr; }
-    // The session's context ID as held now; it changes with every login. Never log it.
+    // The session's context ID as held now; it changes with every login. Never log it. The
+    // library hands it on as it is held; GetContextId makes a copy, which its user wipes.
+    LPCOLESTR ContextId() const { return contextId_.get(); }
     std::u16string GetContextId() const { return std::u16string(contextId_.view()); }
     // The certificate folder of the session's system, where the login keeps the certificate
     // accepted for it: "datadir" followed by the system's name. Empty when either is missing

@@ -80,6 +80,7 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
     VZSession& s = Session();
     s.customerId = customerId;
     s.userId = Text(userId);
+    quill::com::WipeText(s.encodedPassword);
     s.encodedPassword = Text(encodedPassword);
     s.systemName = Text(systemName);
     s.serverAddress = Text(serverAddress);
@@ -105,6 +106,7 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
                    wideVersion = quill::com::Widen(version), wideIp = quill::com::Widen(clientIp);
     HRESULT hr = ldap->Init(context.c_str(), server.c_str(), user.c_str(), location.c_str(), wideVersion.c_str(),
                             wideIp.c_str());
+    quill::com::WipeText(context);
     if (FAILED(hr)) {
         LogMessage(kLogError, "VZQuillmakerApp::initQuillmaker, Failed init of LDAP server, hr=%x.\n",
                    static_cast<unsigned>(hr));
@@ -152,7 +154,7 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
     }
     std::u16string wideUuid = quill::com::Widen(uuid);
     CWXV* wxv = CWXV::Instance();
-    if (int rc = wxv->Init(ldap->GetContextId().c_str(), server.c_str(), wideUuid.c_str())) {
+    if (int rc = wxv->Init(ldap->ContextId(), server.c_str(), wideUuid.c_str())) {
         LogMessage(kLogError, "VZQuillmakerApp::initQuillmaker, Failed init of WXV server, rc=%d.\n", rc);
         return kRcStartupFailed;
     }
@@ -168,6 +170,8 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
 }
 
 int VZQuillmakerApp::termQuillmaker() {
+    // The session ends here: its secrets go with it (the context ID with the objects below).
+    quill::com::WipeText(Session().encodedPassword);
     VZStateBehaviour::DestroyInstance();
     CLDAP::SetReloginHandler(nullptr);
     CLDAP::DestroyInstance();
@@ -189,17 +193,19 @@ int VZQuillmakerApp::Relogin() {
         LogMessage(kLogError, "VZQuillmakerApp::Relogin, Relogin failed\n");
         return rc;
     }
+    quill::com::WipeText(s.encodedPassword);
     s.encodedPassword = encoded;
     std::u16string wideContext = quill::com::Widen(context);
     // The secrets leave the stack as soon as they are held where they belong.
     explicit_bzero(context, sizeof context);
     explicit_bzero(encoded, sizeof encoded);
     HRESULT hr = CLDAP::Instance()->ReInit(wideContext.c_str());
+    quill::com::WipeText(wideContext);
     if (FAILED(hr)) {
         LogMessage(kLogError, "VZQuillmakerApp::Relogin, Couldn't reinit LDAP rc=%d\n", static_cast<int>(hr));
         return kRcFailed;
     }
-    if (int wrc = CWXV::Instance()->Init(CLDAP::Instance()->GetContextId().c_str(), nullptr, nullptr)) {
+    if (int wrc = CWXV::Instance()->Init(CLDAP::Instance()->ContextId(), nullptr, nullptr)) {
         LogMessage(kLogError, "VZQuillmakerApp::Relogin, Couldn't reinit WXV rc=%d\n", wrc);
         return wrc;
     }

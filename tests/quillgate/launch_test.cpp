@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,6 +317,36 @@ TEST_F(Launch, TheRealDesignerHoldsNoDescriptorOfItsLauncher)
     std::map<int, std::string> held = DescriptorsOf(child);
     EXPECT_FALSE(held.empty()) << "the designer's descriptors could not be read";
     EXPECT_FALSE(launcher.Among(held)) << ::testing::PrintToString(held);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+}
+
+// The real designer holds the session from its first moment: no core file may carry it. The
+// system shows a process's state to others by the owner of its /proc files: its own user and
+// group while it may be dumped, root's once it may not. Run as root, the designer is started
+// under another group so that the two states differ.
+TEST_F(Launch, TheRealDesignerCannotBeDumped)
+{
+    auto user = server().AddUser("3308", "Launch-pass-3308", true);
+    SetValue("BinDir", BinaryDir() + "/bin");
+    if (!std::filesystem::exists(BinaryDir() + "/bin/quilldesk")) GTEST_SKIP() << "the designer is not built";
+    const bool root = geteuid() == 0;
+    constexpr gid_t kOtherGroup = 65534;
+    if (root) ASSERT_EQ(setresgid(kOtherGroup, kOtherGroup, kOtherGroup), 0);
+    ScriptRelogin(user.password);
+    int rc = VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3308", "1", "", "2", "", 0, 636);
+    if (root) ASSERT_EQ(setresgid(0, 0, 0), 0);
+    ASSERT_EQ(rc, 0);
+    pid_t child = FindDesignerChild();
+    ASSERT_GT(child, 0);
+    const std::string fd = "/proc/" + std::to_string(child) + "/fd";
+    struct stat owner {};
+    bool sealed = false;
+    for (int i = 0; i < 250 && !sealed; ++i) {
+        sealed = stat(fd.c_str(), &owner) == 0 && owner.st_uid == 0 && owner.st_gid == 0;
+        if (!sealed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(sealed) << "owner " << owner.st_uid << ":" << owner.st_gid;
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 }

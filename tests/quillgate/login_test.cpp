@@ -2,6 +2,9 @@
 // policies: rights, password codes, the password change, hostile user IDs and the session.
 #include "server_world.h"
 
+#include <process_memory.h>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace quillgate::test {
@@ -208,6 +211,25 @@ TEST_F(Login, AnExpiredPasswordWithLettersIsChangedToOneWithLetters)
     EXPECT_EQ(typed, "Fresh-Words-Kept-Lon");
     EXPECT_TRUE(Works(context));
     EXPECT_EQ(Relogin(user.mailbox, "Fresh-Words-Kept-Lon").rc, 0);
+}
+
+// After a relogin the typed password and the session's context ID are held by the caller
+// alone: the window layer, the login and the object layer keep no wide copy of either, and
+// no core file of the process can carry them.
+TEST_F(Login, ALoginLeavesNoWideCopyOfItsSecretsAndNoCoreFile)
+{
+    ASSERT_EQ(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    auto user = server().AddUser("3070", "Typed-Secret-3070", true);
+    ScriptRelogin(user.password);
+    char context[64] = {}, encoded[64] = {};
+    ASSERT_EQ(VZQuillmakerRelogin(user.mailbox.c_str(), "1", "s", "127.0.0.1", "2", 0, 636, context, encoded), 0)
+        << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    using quill::testing::CountInOwnMemory;
+    using quill::testing::TextForm;
+    EXPECT_EQ(CountInOwnMemory(user.password, TextForm::Utf16), 0) << "the typed password";
+    EXPECT_EQ(CountInOwnMemory(context, TextForm::Utf16), 0) << "the context ID";
+    EXPECT_TRUE(Works(context));
 }
 
 TEST_F(Login, ACancelledPasswordChangeEndsTheLogin)

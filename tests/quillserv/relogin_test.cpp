@@ -5,6 +5,7 @@
 #include "vzapp.h"
 #include "vzlog.h"
 
+#include <process_memory.h>
 #include <quillserv.h>
 #include <server_world.h>
 
@@ -30,7 +31,11 @@ protected:
     std::string Log() const { return ReadFile(dir_ / "prog" / "QuillmakerLog.txt"); }
 };
 
+// The old context ID is wiped once the session is renewed, and the last one when the library
+// ends: no wide copy of either is left in the process.
 TEST_F(ReloginTest, AnEndedSessionIsRenewedThroughTheReloginDialogAndTheCallMadeAgain) {
+    using quill::testing::CountInOwnMemory;
+    using quill::testing::TextForm;
     auto user = server().AddUser("3601", "Good-pass-3601", true);
     ReloginResult first = Relogin(user.mailbox, user.password);
     ASSERT_EQ(first.rc, 0);
@@ -40,6 +45,7 @@ TEST_F(ReloginTest, AnEndedSessionIsRenewedThroughTheReloginDialogAndTheCallMade
               0)
         << Log();
     EXPECT_EQ(Session().vpimAddress, user.mailbox) << "location 2 without a mail address: the mailbox";
+    EXPECT_GT(CountInOwnMemory(first.contextId, TextForm::Utf16), 0) << "held while it is the session's";
 
     // The server ends the session, as its expiry would.
     auto sessions = server().Values("(quillsessionid=" + first.contextId.substr(0, first.contextId.find('.')) + ")",
@@ -51,15 +57,19 @@ TEST_F(ReloginTest, AnEndedSessionIsRenewedThroughTheReloginDialogAndTheCallMade
     VZLanguageEntry* languages = nullptr;
     ASSERT_EQ(VZLanguagesToDisplay(&languages), 0) << Log();
     VZFreeAllocatedMemory(languages);
-    std::u16string renewed = CLDAP::Instance()->GetContextId();
-    std::string context = quill::com::Narrow(std::u16string_view(renewed));
+    std::string context = quill::com::Narrow(quill::com::View(CLDAP::Instance()->ContextId()));
     EXPECT_NE(context, first.contextId);
     EXPECT_TRUE(Works(context));
     EXPECT_NE(Session().encodedPassword, first.encodedPassword);
+    EXPECT_EQ(CountInOwnMemory(first.contextId, TextForm::Utf16), 0) << "the renewed session's old ID";
 
     std::string logs = Log() + LoginLog();
     EXPECT_NE(Log().find("VZQuillmakerApp::Relogin"), std::string::npos);
     ExpectNoSecretIn(logs, {first.contextId, context, user.password, first.encodedPassword, Session().encodedPassword});
+
+    VZTermQuillmaker();
+    EXPECT_EQ(CountInOwnMemory(context, TextForm::Utf16), 0) << "the ended session's ID";
+    EXPECT_TRUE(Session().encodedPassword.empty());
 }
 
 }  // namespace

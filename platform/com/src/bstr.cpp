@@ -2,6 +2,7 @@
 #include "com/bstr.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -59,7 +60,10 @@ INT SysReAllocString(BSTR* target, LPCOLESTR text)
 
 void SysFreeString(BSTR text)
 {
-    if (text) std::free(HeaderOf(text));
+    // Passwords and session IDs travel as BSTRs: none is left behind in freed memory.
+    if (!text) return;
+    explicit_bzero(HeaderOf(text), sizeof(Header) + SysStringByteLen(text));
+    std::free(HeaderOf(text));
 }
 
 UINT SysStringByteLen(BSTR text) { return text ? HeaderOf(text)->bytes : 0; }
@@ -141,6 +145,24 @@ std::string Narrow(std::u16string_view in)
 
 BSTR AllocBstr(std::u16string_view text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
 
-BSTR AllocBstr(std::string_view utf8) { return AllocBstr(std::u16string_view(Widen(utf8))); }
+BSTR AllocBstr(std::string_view utf8)
+{
+    std::u16string wide = Widen(utf8);
+    BSTR s = AllocBstr(std::u16string_view(wide));
+    WipeText(wide);
+    return s;
+}
+
+void WipeText(std::u16string& text)
+{
+    explicit_bzero(text.data(), text.size() * sizeof(char16_t));
+    text.clear();
+}
+
+void WipeText(std::string& text)
+{
+    explicit_bzero(text.data(), text.size());
+    text.clear();
+}
 
 }  // namespace quill::com

@@ -45,6 +45,7 @@ public:
         bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) && EVP_DigestUpdate(ctx, buf, 8) &&
                   EVP_DigestUpdate(ctx, pw.data(), pw.size()) && EVP_DigestFinal_ex(ctx, buf + 8, &len) && len == 32;
         EVP_MD_CTX_free(ctx);
+        com::WipeText(pw);
         if (!ok) return com::ReportError(E_FAIL, kFileError, "The password could not be encoded.", "PwdEncoder");
         *encoded = com::AllocBstr(std::string_view("1$" + Base64(buf, sizeof buf)));
         return *encoded ? S_OK : E_OUTOFMEMORY;

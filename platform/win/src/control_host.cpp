@@ -26,7 +26,11 @@ void ControlWidget::command(WORD code) const {
 LRESULT ControlWidget::notify(NMHDR& hdr, UINT code) const { return hwnd_ ? NotifyParent(hwnd_, code, &hdr) : 0; }
 
 void ControlWidget::storeText(const QString& text) const {
-    if (hwnd_) DefWindowProc(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.toUtf8().constData()));
+    if (!hwnd_) return;
+    QByteArray utf8 = text.toUtf8();
+    DefWindowProc(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(utf8.constData()));
+    // It may be what was typed into a password field.
+    explicit_bzero(utf8.data(), static_cast<std::size_t>(utf8.size()));
 }
 
 void AttachControl(HWND hwnd, ControlWidget* control) { control->hwnd_ = hwnd; }

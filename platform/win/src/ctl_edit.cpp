@@ -12,13 +12,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTextBlock>
+
+#include <cstring>
 
 namespace win::detail {
 
 namespace {
 
 constexpr int kDefaultLimit = 30000;
+// Characters a password field holds before its buffer must grow (and leave a copy behind).
+constexpr int kSecretRoom = 256;
+
+// Overwrites a text's characters where they are, in every string that shares them.
+void WipeShared(const QString& text) {
+    if (text.isEmpty() || text.capacity() == 0) return;  // nothing, or static text
+    explicit_bzero(const_cast<QChar*>(text.constData()), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
 
 // The caret and deletion keys an edit control answers when a program sends it WM_KEYDOWN
 // (typed keys reach the widget directly); 0 for the others.
@@ -75,9 +86,34 @@ public:
         });
     }
 
+    ~LineEdit() override {
+        if (secret()) WipeShared(text());
+    }
+
+    // A password field keeps its text in a buffer of its own with room to grow, so typing
+    // changes it in place; a text set from outside overwrites the old one first. No copy of
+    // a password is left behind in freed memory.
+    bool secret() const { return echoMode() == QLineEdit::Password; }
+    void setSecretText(const QString& t) {
+        QString room;
+        room.reserve(std::max<qsizetype>(kSecretRoom, t.size()));
+        room.append(t);
+        WipeShared(text());
+        setText(room);
+    }
+
     LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         handled = true;
         switch (msg) {
+        case WM_DESTROY:
+            // The widget itself goes later; what it shows goes now, without telling a parent
+            // that is going too (the window's own copy goes with the window).
+            if (secret()) {
+                const QSignalBlocker quiet(this);
+                setSecretText(QString());
+            }
+            handled = false;
+            return 0;
         case EM_LIMITTEXT: setMaxLength(wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE); return 0;
         case EM_GETLIMITTEXT: return maxLength();
         case EM_SETREADONLY: setReadOnly(wParam != 0); return TRUE;
@@ -123,8 +159,11 @@ public:
         }
     }
     void setControlText(const QString& t) override {
-        if (t != text()) setText(t.left(maxLength()));
-        else command(EN_CHANGE);  // the same text set again still counts as a change
+        if (t == text()) command(EN_CHANGE);  // the same text set again still counts as a change
+        else if (secret()) setSecretText(t.left(maxLength()));
+        else setText(t.left(maxLength()));
+        // The layer's own copy of a password, made for this call, is not left behind.
+        if (secret() && t.isDetached()) WipeShared(t);
     }
 
 protected:
@@ -249,7 +288,8 @@ QWidget* MakeEdit(HWND, const CREATESTRUCT& cs, QWidget* parent, ControlWidget*&
         return e;
     }
     auto* e = new LineEdit(parent, cs.style);
-    e->setText(text);
+    if (e->secret()) e->setSecretText(text);
+    else e->setText(text);
     control = e;
     return e;
 }

@@ -14,6 +14,8 @@
 using namespace win::detail;
 
 static void SetText(Window& w, LPCSTR text) {
+    // The old text may be a password typed into a field: it is not left behind.
+    WipeWindowText(w);
     w.text = text ? text : "";
     // Frames show the text as their title: top-level windows, MDI children and the caption
     // of a framed child.

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include <cstring>
 #include <deque>
 
 namespace win::test {
@@ -96,6 +97,8 @@ void TypeDlgItemText(HWND dialog, int id, const char* text) {
         c->lineEdit()->selectAll();
         c->lineEdit()->insert(t);
     }
+    // As fingers leave nothing behind: a typed password has no copy here once it is in the field.
+    if (t.isDetached()) explicit_bzero(t.data(), static_cast<std::size_t>(t.size()) * sizeof(QChar));
     ProcessEvents();
 }
 

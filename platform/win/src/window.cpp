@@ -81,6 +81,11 @@ Window* Find(HWND hwnd) {
     return it == Table().end() ? nullptr : it->second.get();
 }
 
+void WipeWindowText(Window& w) {
+    explicit_bzero(w.text.data(), w.text.size());
+    w.text.clear();
+}
+
 Window& Get(HWND hwnd) {
     Window* w = Find(hwnd);
     WIN_ASSERT(w != nullptr);
@@ -288,6 +293,7 @@ BOOL DestroyWindow(HWND hwnd) {
     // Deleted later: the widget may be inside one of its own event handlers now.
     if (w->outer) w->outer->deleteLater();
     std::erase(Order(), hwnd);
+    WipeWindowText(*w);
     Table().erase(hwnd);
     return TRUE;
 }

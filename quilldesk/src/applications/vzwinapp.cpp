@@ -184,9 +184,9 @@ void VZWinApp::Init(const char* commandLine)
     VZInitArguments args = MakeInitArguments(line, app ? app->GetLogLevel() : 3, app ? app->GetLogInterval() : 0,
                                              contextId, encodedPassword);
     int answer = CallInit(args);
-    // The secrets are not kept beyond the call.
-    std::fill(encodedPassword.begin(), encodedPassword.end(), '\0');
-    std::fill(args.encodedPassword.begin(), args.encodedPassword.end(), '\0');
+    // The secrets are not kept beyond the call: the library holds the session now.
+    for (std::string* secret : {&contextId, &encodedPassword, &args.contextId, &args.encodedPassword})
+        explicit_bzero(secret->data(), secret->size());
 
     if (!m_bLocalMode && answer == 0) {
         std::string version;

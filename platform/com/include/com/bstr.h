@@ -36,6 +36,11 @@ inline std::u16string_view BstrView(BSTR text)
 BSTR AllocBstr(std::u16string_view text);
 BSTR AllocBstr(std::string_view utf8);
 
+// Overwrites a text that held a secret (a password, a session ID) and empties it. Freeing a
+// BSTR overwrites it as well, so a Bstr needs no such call.
+void WipeText(std::u16string& text);
+void WipeText(std::string& text);
+
 class Bstr {
 public:
     Bstr() = default;

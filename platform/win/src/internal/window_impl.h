@@ -123,6 +123,8 @@ void NotifyGeometry(Window& w);
 void PaintNow(Window& w);
 // Called when the window goes away: drops capture, focus, timers and DCs that name it.
 void ForgetWindow(HWND hwnd);
+// Overwrites the window's text where it is stored (it may be a password) and empties it.
+void WipeWindowText(Window& w);
 void KillWindowTimers(HWND hwnd);
 void ReleaseWindowDCs(HWND hwnd);
 
