@@ -436,10 +436,9 @@ int VZCutCopyPasteItem(int operation, int srcCustomerId, int srcAppId, const VZM
 }
 
 int VZEncryptString(const char* password, char* encoded) {
-    return FRAME(kMap, {
-        if (IsOffline()) return 0;
-        return VZQuillmakerApp::EncryptString(password, encoded);
-    });
+    // Offline there is no key to encode with: the caller learns that nothing was written.
+    if (IsOffline()) return FRAME(kNoMap, { return kRcEncodingFailed; });
+    return FRAME(kMap, { return VZQuillmakerApp::EncryptString(password, encoded); });
 }
 
 int VZAttachView(void*) { return 0; }

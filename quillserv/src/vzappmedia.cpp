@@ -3,6 +3,7 @@
 // the password encoding.
 #include "lazylibrary.h"
 #include "ldapinterface.h"
+#include "ldapvalues.h"
 #include "vzapp.h"
 #include "vzappmmfs.h"
 #include "vzlog.h"
@@ -15,7 +16,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace quillserv {
@@ -137,9 +141,43 @@ int VZQuillmakerApp::CopyMediaItem(int operation, int, int, int srcItem, int dst
     return 0;
 }
 
+namespace {
+
+// The installation's key for telset passwords, as the server gives it to those who administer
+// applications: the hexadecimal value of "quillpinkey" in its one QUILLKEY entry. False when
+// it cannot be read (no session, no right, no key set up) or is not hexadecimal.
+bool ReadPinKey(std::vector<std::uint8_t>& key) {
+    CLDAP* ldap = CLDAP::Instance();
+    CAttrList attributes;
+    attributes.Add({"quillpinkey"});
+    std::optional<std::string> entry;
+    if (FAILED(ldap->Search(CLDAPFilter("QUILLKEY"), attributes, 1)) || FAILED(ldap->GetNext(&entry)) || !entry)
+        return false;
+    std::string_view rest = *entry;
+    std::string hex;
+    bool ok = GetNextStringValue(rest, &hex) && hex.size() % 2 == 0 && hex.size() / 2 >= kQuillcryptMinKeyLength;
+    if (ok) {
+        key.resize(hex.size() / 2);
+        ok = HexDecode(hex.c_str(), key.data(), hex.size()) != 0;
+    }
+    quill::com::WipeText(hex);
+    quill::com::WipeText(*entry);
+    return ok;
+}
+
+}  // namespace
+
 int VZQuillmakerApp::EncryptString(const char* password, char* encoded) {
+    std::vector<std::uint8_t> key;
+    if (!ReadPinKey(key)) {
+        LogText(kLogError, "VZQuillmakerApp::EncryptString, the server gave no key for telset passwords.\n");
+        explicit_bzero(key.data(), key.size());
+        return kRcEncodingFailed;
+    }
     std::int16_t status = 0;
-    Quillcrypt_PwdEncrypt(password ? password : "", encoded, &status);
+    Quillcrypt_PwdEncrypt(password ? password : "", key.data(), key.size(), encoded, &status);
+    explicit_bzero(key.data(), key.size());
+    if (status != 0) LogMessage(kLogError, "VZQuillmakerApp::EncryptString, encoding failed, status %d.\n", status);
     return status != 0 ? kRcEncodingFailed : 0;
 }
 

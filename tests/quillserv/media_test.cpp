@@ -1,15 +1,19 @@
 // Voice and fax items as MMFS records on the real server: adding, deleting and renewing them,
 // copying them between applications, importing WAV and TIFF files, and the password encoding.
 #include "directory_fixture.h"
+#include "ldapstrings.h"
 #include "new_app.h"
 #include "vzapp.h"
 #include "vzappmmfs.h"
 #include "vzresults.h"
 
+#include <pin_attack.h>
+#include <quillcrypt/quillcrypt.h>
 #include <quillserv.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,14 +179,57 @@ TEST_F(MediaTest, ImportsConvertIntoAPrivateTemporaryFileThatNeverStays) {
     }
 }
 
-TEST_F(MediaTest, PasswordEncodingGivesEightBytesOfAOneWayFunction) {
-    char a[8] = {}, b[8] = {}, c[8] = {};
-    ASSERT_EQ(VZEncryptString("secret", a), 0);
-    ASSERT_EQ(VZEncryptString("secret", b), 0);
-    ASSERT_EQ(VZEncryptString("secreT", c), 0);
-    EXPECT_EQ(std::memcmp(a, b, 8), 0);
-    EXPECT_NE(std::memcmp(a, c, 8), 0);
-    EXPECT_NE(std::memcmp(a, "secret\0\0", 8), 0);
+// The server's key for telset passwords, as its manager reads it.
+std::vector<unsigned char> ServerKey() {
+    auto values = quill::testing::TestServer::Shared().Values("(objectClass=QUILLKEY)", "quillpinkey");
+    std::vector<unsigned char> key;
+    if (values.size() != 1 || values[0].size() % 2) return key;
+    key.resize(values[0].size() / 2);
+    if (!HexDecode(values[0].c_str(), key.data(), values[0].size())) key.clear();
+    return key;
+}
+
+// A telset password goes out as eight bytes under the installation's key, which the server
+// gives to those who administer applications only: the key holder can check a PIN against
+// them, equal PINs give different bytes, and the bytes alone no longer give the PIN.
+TEST_F(MediaTest, PasswordEncodingUsesTheServersKey) {
+    const std::vector<unsigned char> key = ServerKey();
+    ASSERT_GE(key.size(), kQuillcryptMinKeyLength);
+    char a[8] = {}, b[8] = {};
+    ASSERT_EQ(VZEncryptString("482913", a), 0) << Log();
+    ASSERT_EQ(VZEncryptString("482913", b), 0) << Log();
+    EXPECT_NE(std::memcmp(a, b, 8), 0) << "equal PINs, different bytes";
+    EXPECT_EQ(quill::testing::PinFromUnkeyedDigest(reinterpret_cast<const unsigned char*>(a)), std::nullopt);
+    for (const char* bytes : {a, b}) EXPECT_EQ(Quillcrypt_PwdMatches("482913", key.data(), key.size(), bytes), 1);
+    EXPECT_EQ(Quillcrypt_PwdMatches("482914", key.data(), key.size(), a), 0);
+
+    // Who is given the key decides who may encode one.
+    struct Case {
+        const char* who;
+        quill::testing::TestUser user;
+        int result;
+    } cases[] = {
+        {"administrator", server_.Admin(), 0},
+        {"special administrator",
+         quill::testing::TestServer::Shared().AddUser("3701", "Special-pass-3701", false, "2",
+                                                      "objectClass: TQMSPECIALUSER\nspecialuserid: 3701\ntqmappid: 32\n"),
+         0},
+        {"ordinary user", server_.AddUser("3702", "Plain-pass-3702", false), kRcEncodingFailed},
+    };
+    auto resume = [&](const quill::testing::TestUser& user) {
+        std::u16string context = quill::com::Widen(server_.Login(user)), mailbox = quill::com::Widen(user.mailbox),
+                       location = quill::com::Widen(user.location);
+        return CLDAP::Instance()->Init(context.c_str(), nullptr, mailbox.c_str(), location.c_str(), nullptr, nullptr);
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(resume(c.user), 0) << c.who << Log();
+        char out[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        EXPECT_EQ(VZEncryptString("2468", out), c.result) << c.who << Log();
+        if (c.result != 0) EXPECT_EQ(std::memcmp(out, "\1\2\3\4\5\6\7\10", 8), 0) << c.who << ": untouched";
+        else EXPECT_EQ(Quillcrypt_PwdMatches("2468", key.data(), key.size(), out), 1) << c.who;
+    }
+    EXPECT_NE(Log().find("the server gave no key for telset passwords"), std::string::npos);
+    EXPECT_GE(resume(server_.Admin()), 0);
 }
 
 }  // namespace

@@ -80,9 +80,10 @@ TEST_F(OfflineTest, FixedAnswers) {
     char version[50] = "untouched";
     EXPECT_EQ(VZGetServerVersion(0, nullptr, version), 0);
     EXPECT_STREQ(version, "untouched");
+    // Offline there is no key to encode a password with: the answer says nothing was written.
     char encoded[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(VZEncryptString("pw", encoded), 0);
-    EXPECT_EQ(encoded[0], 1);
+    EXPECT_EQ(VZEncryptString("pw", encoded), kRcEncodingFailed);
+    EXPECT_EQ(std::memcmp(encoded, "\1\2\3\4\5\6\7\10", 8), 0);
     struct {
         const char* what;
         int rc;

@@ -1,5 +1,6 @@
 #include "applications/vzusrapp.h"
 #include "applications/vzusrapp_calls.h"
+#include "applications/serverresult.h"
 
 #include "model/uiprog.h"
 #include "vzcommon/progdir.h"
@@ -24,6 +25,14 @@ const char VZUserApp::kRestoredMarker[] =
     "This application is newly restored. Administrator must reopen and resave.";
 
 static_assert(sizeof VZUserApp::kPasswordPlaceholder == 19, "the placeholder has 18 characters");
+
+namespace {
+
+// A telset password that could not be encoded: offline, or the server gave no key.
+constexpr int kMsgPasswordNeedsServer = 8170;
+constexpr int kMsgPasswordNotEncoded = 8171;
+
+}  // namespace
 
 namespace {
 
@@ -365,8 +374,17 @@ void VZUserApp::FillServerRecord(VZFileInfo& f)
     if (f.updatePsswdNeeded && std::strcmp(typed, kPasswordPlaceholder) != 0) {
         char encoded[sizeof f.updatePsswd];
         std::memcpy(encoded, m_TelsetMaintPsswd, sizeof encoded);
-        if (VZUserAppServer().EncryptString(typed, encoded) == 0)
+        const int rc = VZUserAppServer().EncryptString(typed, encoded);
+        if (rc == 0) {
             std::memcpy(f.updatePsswd, encoded, sizeof f.updatePsswd);
+        } else {
+            // Only the server's key encodes a password (none offline): the stored one stays, the
+            // typed one is dropped, and the user is told so rather than left to believe it set.
+            VZReportServerFailure(rc, IsLocalMode() ? kMsgPasswordNeedsServer : kMsgPasswordNotEncoded);
+            SetText(kPassword, kPasswordPlaceholder);
+            SetText(kPasswordConfirm, kPasswordPlaceholder);
+            Commit();
+        }
     }
 }
 

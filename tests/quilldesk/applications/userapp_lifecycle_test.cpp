@@ -617,6 +617,34 @@ TEST_F(UserAppFrameTest, DiagnosticsShowTheLoopReportFromLowOnWithTheWarningIcon
     }
 }
 
+// Offline the library has no key to encode a telset password with: the properties are kept,
+// and the user is told that the password typed was not set, rather than it being dropped.
+TEST_F(UserAppFrameTest, ATelsetPasswordTypedOfflineIsNotDroppedSilently)
+{
+    U* app = OpenApp("Offline", 2092);
+    // On the sheet's security page: the box checked, the password typed twice, OK.
+    win::test::ScriptNextDialog([](HWND sheet) {
+        SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+        HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        win::test::ClickDlgButton(page, 101);
+        win::test::TypeDlgItemText(page, 102, "2468");
+        win::test::TypeDlgItemText(page, 104, "2468");
+        std::string shots = std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots";
+        std::filesystem::create_directories(shots);
+        win::test::SaveWindowPng(sheet, shots + "/userapp-telset-password-offline.png");
+        win::test::ClickDlgButton(sheet, IDOK);
+    });
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->UpdateProperties(TRUE), 0);
+    UINT icon = 0;
+    EXPECT_EQ(OnlyMessage(&icon), Text(8170));
+    EXPECT_STREQ(app->GetText(U::kPassword), U::kPasswordPlaceholder);
+    // Asked again, nothing more is said: no password is waiting to be set.
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(app->UpdateProperties(FALSE), 0);
+    EXPECT_EQ(OnlyMessage(&icon), "");
+}
+
 TEST_F(UserAppFrameTest, PropertiesRunTheSheetAndACancelSendsNothing)
 {
     U* app = OpenApp("Sheet", 2090);

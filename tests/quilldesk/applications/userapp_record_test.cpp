@@ -4,6 +4,7 @@
 #include "items_fixture.h"
 
 #include "applications/vzusrapp.h"
+#include "applications/vzusrapp_calls.h"
 #include "model/uifile.h"
 #include "vzsdo/fieldvalue.h"
 
@@ -277,6 +278,19 @@ TEST_F(UserAppRecordTest, TheRecoveryRecordCarriesTheProfileTwiceAndTheListsAsBo
 
 // ---- the telset password ------------------------------------------------------------------
 
+// The library's encoder as the record calls it: what it was given, and its answer.
+struct FakeEncoder {
+    static constexpr char kBytes[8] = {'E', 'N', 'C', 'O', 'D', 'E', 'D', '!'};
+    static inline std::string typed;
+    static inline int answer = 0;
+    static int Encrypt(const char* password, char* encoded)
+    {
+        typed = password;
+        if (answer == 0) std::memcpy(encoded, kBytes, sizeof kBytes);
+        return answer;
+    }
+};
+
 TEST_F(UserAppRecordTest, ThePlaceholderKeepsTheStoredPasswordAndATypedOneGoesOutEncoded)
 {
     U r("x.ed");
@@ -293,11 +307,11 @@ TEST_F(UserAppRecordTest, ThePlaceholderKeepsTheStoredPasswordAndATypedOneGoesOu
     r.SetText(U::kPassword, "4321");
     r.SetText(U::kPasswordConfirm, "4321");
     ASSERT_TRUE(r.Commit());
-    char expected[8] = {};
-    ASSERT_EQ(VZEncryptString("4321", expected), 0);
+    VZUserAppServer().EncryptString = FakeEncoder::Encrypt;
     r.FillServerRecord(out);
-    EXPECT_EQ(std::memcmp(out.updatePsswd, expected, 8), 0) << "a typed password goes out encoded";
-    EXPECT_NE(std::memcmp(out.updatePsswd, stored, 8), 0);
+    VZUserAppServer() = VZUserAppCalls{};
+    EXPECT_EQ(FakeEncoder::typed, "4321");
+    EXPECT_EQ(std::memcmp(out.updatePsswd, FakeEncoder::kBytes, 8), 0) << "a typed password goes out encoded";
     EXPECT_EQ(std::memcmp(r.GetEncodedPassword(), stored, 8), 0) << "the record keeps no new encoded bytes";
 
     // Without the flag nothing new is sent.
@@ -305,6 +319,49 @@ TEST_F(UserAppRecordTest, ThePlaceholderKeepsTheStoredPasswordAndATypedOneGoesOu
     ASSERT_TRUE(r.Commit());
     r.FillServerRecord(out);
     EXPECT_EQ(std::memcmp(out.updatePsswd, stored, 8), 0);
+}
+
+// A typed password the library could not encode (offline there is no key; online the server
+// may give none) is not dropped silently: the user is told, the stored bytes go out unchanged
+// and the typed one is not kept for a later save.
+TEST_F(UserAppRecordTest, APasswordThatCannotBeEncodedIsReportedAndTheStoredOneKept)
+{
+    const unsigned char stored[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+    struct Case {
+        const char* what;
+        BOOL local;
+        int answer;
+        int message;
+    } cases[] = {
+        {"offline", TRUE, 58, 8170},
+        {"no key from the server", FALSE, 58, 8171},
+        {"server disk full", FALSE, 62, 8063},
+    };
+    for (const auto& c : cases) {
+        app.localMode = c.local;
+        U r("x.ed");
+        VZFileInfo fromServer{};
+        fromServer.updatePsswdNeeded = 1;
+        std::memcpy(fromServer.updatePsswd, stored, 8);
+        r.CopyFromServerRecord(fromServer);
+        r.SetText(U::kPassword, "2468");
+        r.SetText(U::kPasswordConfirm, "2468");
+        ASSERT_TRUE(r.Commit());
+        FakeEncoder::answer = c.answer;
+        VZUserAppServer().EncryptString = FakeEncoder::Encrypt;
+        win::test::ClearMessageBoxes();
+        VZFileInfo out{};
+        r.FillServerRecord(out);
+        VZUserAppServer() = VZUserAppCalls{};
+        FakeEncoder::answer = 0;
+        CString expected;
+        expected.LoadString(c.message);
+        ASSERT_EQ(Messages().size(), 1u) << c.what;
+        EXPECT_NE(Messages()[0].find(static_cast<const char*>(expected)), std::string::npos) << c.what << ": " << Messages()[0];
+        EXPECT_EQ(std::memcmp(out.updatePsswd, stored, 8), 0) << c.what;
+        EXPECT_EQ(Text(r, U::kPassword), U::kPasswordPlaceholder) << c.what;
+        EXPECT_EQ(Text(r, U::kPasswordConfirm), U::kPasswordPlaceholder) << c.what;
+    }
 }
 
 TEST_F(UserAppRecordTest, VerificationComparesThePasswordWithItsConfirmationAndTheMinimumLength)

@@ -5,6 +5,8 @@
 #include "userapp_fixture.h"
 
 #include <bean_client.h>
+#include <pin_attack.h>
+#include <quillcrypt/quillcrypt.h>
 #include <testserver/test_server.h>
 
 #include <fstream>
@@ -211,6 +213,46 @@ TEST_F(UserAppServerTest, NewSaveExportUndoCloseAndTheRefusalsOfTheServersStates
 // nothing to the library's question; an application another administrator holds cannot be
 // opened (27: 8060) nor saved over (20: 8082), nor one that is imported by a complete
 // application that is not exported (67: 8080).
+// The telset password an administrator sets is kept as eight bytes that only the
+// installation's key reads. The program file written afterwards holds them, and the attack
+// that recovered a PIN from such a file finds nothing; the key's holder (the server) can still
+// check the PIN; the same PIN in another application gives other bytes.
+TEST_F(UserAppServerTest, ATelsetPasswordInAProgramFileIsNotRecoverableWithoutTheServersKey)
+{
+    auto values = Server().Values("(objectClass=QUILLKEY)", "quillpinkey");
+    ASSERT_EQ(values.size(), 1u);
+    std::vector<unsigned char> key;
+    for (std::size_t i = 0; i + 1 < values[0].size(); i += 2)
+        key.push_back(static_cast<unsigned char>(std::stoi(values[0].substr(i, 2), nullptr, 16)));
+    UIApp::Get()->SetDiagLevel(1);
+    std::vector<std::string> kept;
+    for (const char* name : {"PinFirst", "PinSecond"}) {
+        U* app = OpenApp(name, UnusedId(), false, U::kNew);
+        ASSERT_NE(app->GetProgram(), nullptr);
+        app->SetFlag(U::kPasswordNeeded, true);
+        app->SetText(U::kPassword, "482913");
+        app->SetText(U::kPasswordConfirm, "482913");
+        ASSERT_TRUE(app->Commit());
+        ASSERT_EQ(app->UpdateProperties(FALSE), 0) << ReadLog();
+        MakeComplete(app);
+        ASSERT_EQ(app->Save(TRUE), 0) << ReadLog();
+        EXPECT_TRUE(Shown().empty());
+
+        Program* file = LoadProgramFile((progs + name + ".ed").c_str());
+        ASSERT_NE(file, nullptr);
+        const unsigned char* bytes = file->properties.updatePsswd;
+        EXPECT_EQ(quill::testing::PinFromUnkeyedDigest(bytes), std::nullopt) << name;
+        EXPECT_EQ(Quillcrypt_PwdMatches("482913", key.data(), key.size(), reinterpret_cast<const char*>(bytes)), 1)
+            << name;
+        EXPECT_EQ(Quillcrypt_PwdMatches("482910", key.data(), key.size(), reinterpret_cast<const char*>(bytes)), 0)
+            << name;
+        kept.emplace_back(reinterpret_cast<const char*>(bytes), 8);
+        delete file;
+        app->GetProgram()->Activate();
+    }
+    EXPECT_NE(kept[0], kept[1]) << "the same PIN, other bytes";
+}
+
 TEST_F(UserAppServerTest, TheServersOwnStatesGiveTheirMessagesOnce)
 {
     // The installation's application limit reached (72): 8109.
