@@ -1,6 +1,9 @@
 // tools/testserver as a new user finds it: its help, what it prints, what it writes into
 // server.conf, and set-ups it refuses without leaving anything behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,4 +100,48 @@ TEST_F(TestserverTool, ARefusedSetUpLeavesNoFolder)
         EXPECT_NE(Start(refused, out), 0) << refused.front();
         EXPECT_FALSE(fs::exists(base_ + "/srv")) << refused.front() << ": " << out;
     }
+}
+
+// A server whose owner ends is stopped even when the owner removed its folder first (as a
+// test's scratch folder goes), and neither slapd nor its watcher holds a descriptor of the
+// process that started it (a lock held that way would never be let go).
+TEST_F(TestserverTool, AServerEndsWithItsOwnerAndHoldsNoDescriptorOfTheCaller)
+{
+    pid_t owner = fork();
+    if (owner == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string held = base_ + "/held-by-the-caller";
+    int fd = open(held.c_str(), O_RDWR | O_CREAT, 0600);  // inherited by everything started
+    ASSERT_GE(fd, 0);
+    std::string out;
+    ASSERT_EQ(RunCommand({Tool(), "start", base_ + "/owned", "--owner-pid", std::to_string(owner)}, {}, out), 0) << out;
+    close(fd);
+    std::ifstream pidFile(base_ + "/owned/slapd.pid");
+    pid_t slapd = 0;
+    pidFile >> slapd;
+    ASSERT_GT(slapd, 0);
+    auto holders = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator("/proc"))
+            if (std::atoi(e.path().filename().c_str()) > 0) {
+                std::error_code error;
+                for (const auto& f : fs::directory_iterator(e.path() / "fd", error))
+                    if (fs::read_symlink(f.path(), error) == held) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(holders(), 0) << "slapd or the watcher holds the caller's file";
+
+    fs::remove_all(base_ + "/owned");
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = kill(slapd, 0) != 0;
+        if (!ended) usleep(100000);
+    }
+    EXPECT_TRUE(ended) << "slapd " << slapd << " outlived its owner";
+    if (!ended) kill(slapd, SIGTERM);
 }
