@@ -272,21 +272,23 @@ int VZQuillmakerApp::fileOpen(int customerId, int appId, const char* name, int v
     int version = 0;
     CLDAP::Instance()->QueryApplicationExists(customerId, appId, &version, name);
     const VZSession& s = Session();
-    VZState lockState;
-    if (VZAppProfileInterface::SearchAppProfileState(customerId, appId, version, &lockState, s.userId.c_str()) == 0) {
-        if (lockState.lockOwner == kLockedByOther) {
-            VZAppProfile holder;
-            VZAppProfileInterface::Search(&holder, customerId, appId, -1);
-            if (std::strcmp(holder.lockingUser, "sysadmin") != 0) return kRcOpenLockedByOther;
+    // The lock is the application entry's: the saved version's profile is told of it last and
+    // may not know (a designer killed in between), and a new application has no saved version.
+    // A take-over releases exactly the lock that the question was about.
+    VZAppLock lock;
+    if (VZApplication::ReadLock(customerId, appId, &lock) == 0 && lock.found) {
+        const int owner = lock.Owner(s.userId.c_str());
+        if (owner == kLockedByOther) {
+            if (lock.holder != "sysadmin") return kRcOpenLockedByOther;
             if (!AskYesNo("This application has been locked by the previous version of Quillmaker. If opened, it "
                           "can no longer be recovered from another copy. Do you want to open this application?"))
                 return kRcOpenLockedByOther;
-            VZApplication::Close(nullptr, customerId, appId, nullptr, -1);
-        } else if (lockState.lockOwner == kLockedByMe) {
+            VZApplication::Close(nullptr, customerId, appId, lock.holder.c_str(), lock.workingVersion);
+        } else if (owner == kLockedByMe) {
             if (!AskYesNo("Application is locked. If opened, it can no longer be recovered from another copy. Do "
                           "you want to open this application?"))
                 return kRcOpenDeclinedOwnLock;
-            VZApplication::Close(nullptr, customerId, appId, nullptr, -1);
+            VZApplication::Close(nullptr, customerId, appId, lock.holder.c_str(), lock.workingVersion);
         }
     }
     auto* app = new VZQuillmakerApp();

@@ -4,11 +4,13 @@
 #include "vzappprofile.h"
 #include "vzlog.h"
 #include "vzresults.h"
+#include "vzstate.h"
 #include "wxvinterface.h"
 
 #include <com/bstr.h>
 
 #include <cstdlib>
+#include <strings.h>
 
 namespace quillserv {
 
@@ -147,6 +149,41 @@ int VZApplication::ReadCommitted(VZAppProfile* profile, int customerId, int appI
     filter.AddIntCondition("visible", 0, kOpEqual);
     filter.AddIntCondition("apppreviousvernum", committedVersion, kOpEqual);
     return VZAppProfileInterface::SearchByFilter(profile, filter);
+}
+
+int VZAppLock::Owner(const char* userId) const {
+    if (holder.empty() && pc.empty()) return kLockedByNone;
+    if (holder.empty() || strcasecmp(holder.c_str(), userId ? userId : "") == 0) return kLockedByMe;
+    return kLockedByOther;
+}
+
+int VZApplication::ReadLock(int customerId, int appId, VZAppLock* lock) {
+    *lock = VZAppLock{};
+    CLDAP* ldap = CLDAP::Instance();
+    CLDAPFilter filter("APPLICATION");
+    filter.AddIntCondition("appid", appId, kOpEqual);
+    filter.AddIntCondition("customerid", customerId, kOpEqual);
+    CAttrList attributes;
+    attributes.Add({"lockinguser", "lockingpc", "workingvernum"});
+    if (FAILED(ldap->Search(filter, attributes, 1))) {
+        ldap->LogLastError("VZApplication::ReadLock (Search)");
+        return kResultSearchFailed;
+    }
+    std::optional<std::string> entry;
+    if (FAILED(ldap->GetNext(&entry))) {
+        ldap->LogLastError("VZApplication::ReadLock (getNext)");
+        return kResultReadFailed;
+    }
+    if (!entry) return 0;
+    std::string_view values = *entry;
+    std::int32_t working = -1;
+    GetNextStringValue(values, &lock->holder);
+    GetNextStringValue(values, &lock->pc);
+    if (!values.empty() && GetNextIntValue(values, &working)) lock->workingVersion = working;
+    lock->found = true;
+    LogMessage(kLogDetail, "VZApplication::ReadLock, AppID = %d, holder = %s, working version = %d\n", appId,
+               lock->holder.c_str(), lock->workingVersion);
+    return 0;
 }
 
 int VZApplication::Close(const VZAppProfile* profile, int customerId, int appId, const char* lockingUser,

@@ -16,8 +16,25 @@ std::string JoinDn(std::initializer_list<std::pair<const char*, std::string>> pa
                    const std::string& suffix);
 std::string ApplicationDN(int appId, int customerId, const std::string& suffix);
 
+// The lock an application's own entry holds: who holds it and on which working version. The
+// entry is locked first and the saved version's profile told afterwards, so only the entry is
+// sure to know (a designer killed in between, or a new application without a saved version).
+struct VZAppLock {
+    bool found = false;  // the application entry exists
+    std::string holder;  // lockinguser; empty when unlocked
+    std::string pc;      // lockingpc
+    int workingVersion = -1;
+
+    // kLockedByMe, kLockedByOther or kLockedByNone for the user, by the profile's rules: the
+    // user compared without regard to case, a lock without a user counted as the user's own.
+    int Owner(const char* userId) const;
+};
+
 class VZApplication {
 public:
+    // The lock of the application's entry; 0 (lock->found tells whether there is an entry),
+    // 38 when the search failed, 60 when its result could not be read.
+    static int ReadLock(int customerId, int appId, VZAppLock* lock);
     // 0, 60, or the result of the profile read.
     static int New(VZAppProfile* profile, int customerId, int appId, const char* name, int volumeId,
                    std::string* currentPath, std::string* newPath, const char* lockingPc, const char* lockingUser);

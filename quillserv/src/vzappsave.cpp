@@ -48,6 +48,10 @@ int VZQuillmakerApp::CheckState(int customerId, int appId, VZState* s, const VZS
 int VZQuillmakerApp::CheckTargetState(int customerId, int appId, int version, VZState* s, const VZStateRow** row) {
     if (int rc = VZAppProfileInterface::SearchAppProfileState(customerId, appId, version, s, Session().userId.c_str()))
         return rc;
+    // Who holds the lock is the application entry's to say, as for an open.
+    VZAppLock lock;
+    if (int rc = VZApplication::ReadLock(customerId, appId, &lock)) return rc;
+    if (lock.found) s->lockOwner = lock.Owner(Session().userId.c_str());
     if (int rc = CLDAP::Instance()->RetrieveInUseState(customerId, appId, 0, s)) return rc;
     *row = VZStateBehaviour::Instance()->FindRow(*s);
     return *row ? 0 : kRcNoStateRow;

@@ -1,6 +1,7 @@
 // Designers in processes of their own and the lock of one application: two administrators
 // opening it at the same moment, round after round, of whom the directory gives the lock to
-// exactly one; and a lock taken over, after which the designer that lost it closes.
+// exactly one; a lock taken over, after which the designer that lost it closes; and designers
+// killed at every step of File > Open and File > New, after which the owner opens his work.
 #include "designer_child.h"
 #include "directory_fixture.h"
 #include "new_app.h"
@@ -8,6 +9,8 @@
 #include "vzresults.h"
 
 #include <quillserv.h>
+#include <win/testing.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,19 @@ protected:
         auto holder = server_.Values(entry, "lockinguser");
         auto working = server_.Values(entry, "workingvernum");
         return (holder.empty() ? "" : holder[0]) + "@" + (working.empty() ? "" : working[0]);
+    }
+    // Runs `command` for application `id` in a designer of its own that is killed before its
+    // killAt-th change of the directory: true when it was killed, false when the command finished
+    // (the designer then closes the application again).
+    bool KilledAt(int killAt, const std::string& command, int id) {
+        auto child = Designer(server_.Admin(), "killed" + std::to_string(killAt));
+        EXPECT_EQ(child->Do("killat " + std::to_string(killAt)), 0);
+        const int rc = child->Do(command);
+        if (rc == -100) return true;
+        EXPECT_EQ(rc, 0) << Log();
+        EXPECT_EQ(child->Do("close " + std::to_string(id)), 0);
+        child->Send("quit");
+        return false;
     }
     std::vector<std::string> Discarded(int id) {
         return server_.Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + ")(appdeleted=1))",
@@ -126,6 +142,64 @@ TEST_F(LockRaceTest, AStaleCloseLeavesTheLockThatWasTakenOverAlone) {
     EXPECT_EQ(c->Do("save " + std::to_string(id)), 0) << "the holder's save finds its version";
     EXPECT_EQ(c->Do(close), 0);
     for (auto* child : {a.get(), b.get(), c.get()}) child->Send("quit");
+}
+
+constexpr const char kOwnLockQuestion[] =
+    "Application is locked. If opened, it can no longer be recovered from another copy. Do you want to open this "
+    "application?";
+
+// Opens the application here as its owner would after his designer was killed, taking over the
+// lock when asked; the question must come exactly when the application's entry is locked.
+void OpenAsOwner(const std::string& lock, int id, const std::string& name, const std::string& log) {
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    const VZFileRequest request = test::AppRequest(id, name);
+    VZFileInfo info{};
+    ASSERT_EQ(VZFileOpen(&request, &info), 0) << "lock " << lock << "\n" << log;
+    const bool locked = lock.front() != '@';
+    EXPECT_EQ(win::test::MessageBoxTexts(), locked ? std::vector<std::string>{kOwnLockQuestion}
+                                                   : std::vector<std::string>{})
+        << "lock " << lock;
+    EXPECT_EQ(VZFileClose(1, id), 0);
+}
+
+TEST_F(LockRaceTest, ADesignerKilledInsideOpenLeavesTheApplicationToItsOwner) {
+    const int id = Application("KilledOpen");
+    int finished = 0;
+    for (int killAt = 1; killAt < 40 && !finished; ++killAt) {
+        SCOPED_TRACE(killAt);
+        if (!KilledAt(killAt, "open " + std::to_string(id) + " KilledOpen", id)) {
+            finished = killAt;
+            break;
+        }
+        // A delete sees the lock as the open does.
+        const std::string lock = Lock(id);
+        if (lock.front() != '@') {
+            EXPECT_EQ(VZFileDelete(1, id, "KilledOpen", 0), kRcDeleteLocked) << lock;
+        }
+        OpenAsOwner(lock, id, "KilledOpen", Log());
+    }
+    EXPECT_GT(finished, 1) << "the open completed once the designer was no longer killed";
+}
+
+TEST_F(LockRaceTest, ADesignerKilledInsideNewLeavesTheApplicationToItsOwner) {
+    test::PutProgramTemplate(server_.StoreRoot());
+    Session().userId = server_.Admin().mailbox;
+    int finished = 0;
+    for (int killAt = 1; killAt < 60 && !finished; ++killAt) {
+        SCOPED_TRACE(killAt);
+        int id = 0;
+        ASSERT_EQ(VZGetUnusedID(&id), 0);
+        const std::string name = "KilledNew" + std::to_string(killAt);
+        if (!KilledAt(killAt, "new " + std::to_string(id) + " " + name, id)) {
+            finished = killAt;
+            break;
+        }
+        // Killed before the application entry was added, there is nothing to open.
+        if (server_.Values("(&(objectClass=APPLICATION)(appid=" + std::to_string(id) + "))", "dn").empty()) continue;
+        OpenAsOwner(Lock(id), id, name, Log());
+    }
+    EXPECT_GT(finished, 1) << "the new application was made once the designer was no longer killed";
 }
 
 }  // namespace

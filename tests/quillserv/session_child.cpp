@@ -1,6 +1,8 @@
 // A designer's library in a process of its own, driven line by line on its standard input:
 // "open <id> <name>", "new <id> <name>", "save <id>" (incomplete), "close <id>", "yes" and "no"
-// (the answer to the next question), "quit". Each command answers one line with its result code.
+// (the answer to the next question), "killat <k>" (the process ends, as a killed designer, before
+// the k-th change that the next command sends to the directory), "quit". Each command answers one line
+// with its result code.
 // The session comes from the environment: QUILLSERV_CHILD_CONTEXT, _MAILBOX and _LOCATION, and
 // the registry file named by QUILL_CONFIG; the server is the parent's (QUILL_SERVER_CONFIG).
 #include "ldapinterface.h"
@@ -9,6 +11,7 @@
 
 #include <com/bstr.h>
 #include <quillserv.h>
+#include <server/testing.h>
 #include <win/testing.h>
 #include <windows.h>
 
@@ -17,6 +20,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace quillserv;
 
@@ -51,12 +56,18 @@ int main() {
             rc = VZFileSave(1, id, 0, 11, &info);
         } else if (command == "close") {
             rc = VZFileClose(1, id);
+        } else if (command == "killat") {
+            quill::server::hooks::SetBeforeEveryChange([killAt = id, changes = 0]() mutable {
+                if (++changes == killAt) _exit(0);
+            });
+            rc = 0;
         } else if (command == "yes" || command == "no") {
             win::test::AnswerNextMessageBox(command == "yes" ? IDYES : IDNO);
             rc = 0;
         } else {
             break;
         }
+        if (command != "killat") quill::server::hooks::SetBeforeEveryChange({});
         std::cout << rc << std::endl;
     }
     return 0;

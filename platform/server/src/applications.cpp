@@ -382,8 +382,9 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     // Published: the lock names the version now.
     s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
     KeepHighestVersion(app, next);
-    // The saved version's profile shows who holds the lock, as the designers' lists and lock
-    // questions read it there.
+    // The saved version's profile shows who holds the lock, as the designers' lists read it
+    // there (the lock itself is this entry's; a designer killed before this step leaves it
+    // unshown).
     if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", pc), Replace("lockinguser", user)});
     resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
     ReportValues(currentPath, ProgramPath(app, next), next);

@@ -8,6 +8,7 @@
 
 #include "escape.h"
 #include "server/codes.h"
+#include "server/testing.h"
 
 namespace quill::server {
 
@@ -386,16 +387,34 @@ LdapResult DirectorySession::Read(const std::string& dn, const std::vector<std::
     return r;
 }
 
-LdapResult DirectorySession::Add(const std::string& dn, const std::vector<LdapMod>& attributes)
+namespace {
+
+std::function<void()>& EveryChangeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void hooks::SetBeforeEveryChange(std::function<void()> hook) { EveryChangeHook() = std::move(hook); }
+
+void DirectorySession::BeforeChange()
 {
     if (beforeChange_) beforeChange_();
+    else if (EveryChangeHook()) EveryChangeHook()();
+}
+
+LdapResult DirectorySession::Add(const std::string& dn, const std::vector<LdapMod>& attributes)
+{
+    BeforeChange();
     return WithReconnect([&] { return conn_.Add(dn, attributes, AsUser()); });
 }
 
 LdapResult DirectorySession::Modify(const std::string& dn, const std::vector<LdapMod>& mods,
                                     const std::string& assertion, bool passwordPolicy)
 {
-    if (beforeChange_) beforeChange_();
+    BeforeChange();
     return WithReconnect([&] {
         LdapControls c = AsUser(assertion);
         c.passwordPolicy = passwordPolicy;
@@ -405,7 +424,7 @@ LdapResult DirectorySession::Modify(const std::string& dn, const std::vector<Lda
 
 LdapResult DirectorySession::Delete(const std::string& dn, const std::string& assertion)
 {
-    if (beforeChange_) beforeChange_();
+    BeforeChange();
     return WithReconnect([&] { return conn_.Delete(dn, AsUser(assertion)); });
 }
 

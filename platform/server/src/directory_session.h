@@ -74,10 +74,12 @@ public:
     LdapResult Read(const std::string& dn, const std::vector<std::string>& attributes, LdapEntry& entry);
 
     // Called before every change this session sends (add, modify, delete): where a process
-    // killed part-way through an operation stops. Tests end a process there.
+    // killed part-way through an operation stops. Tests end a process there. Without one the
+    // process's hook runs (server/testing.h).
     void SetBeforeChange(std::function<void()> hook) { beforeChange_ = std::move(hook); }
 
 private:
+    void BeforeChange();
     LdapResult Open();
     LdapResult Reconnect();
     LdapControls AsUser(const std::string& assertion = {}) const;

@@ -99,10 +99,13 @@ protected:
         return "dn: appimpid=999+customerid=1+appvernum=1+impedappid=" + std::to_string(id) +
                "+impedcustid=1," + Server().config().suffix + "\n";
     }
-    // The lock of every version of an application given to another PC and user, or taken away.
+    // The lock of an application given to another PC and user, or taken away.
     static void Lock(int id, const char* pc, const char* user)
     {
-        for (const std::string& dn : Server().Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + "))", "dn")) {
+        // The lock is the application entry's; its versions' profiles show it.
+        for (const std::string& dn : Server().Values("(&(|(objectClass=APPPROFILE)(objectClass=APPLICATION))(|(appprofid=" +
+                                                         std::to_string(id) + ")(appid=" + std::to_string(id) + ")))",
+                                                     "dn")) {
             std::string ldif = "dn: " + dn + "\nchangetype: modify\nreplace: lockingpc\n";
             if (*pc) ldif += std::string("lockingpc: ") + pc + "\n";
             ldif += "-\nreplace: lockinguser\n";
