@@ -143,25 +143,37 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Which controls take part in Tab: WS_TABSTOP ones; the others still take a click.
-void SetFocusPolicy(QWidget* w, DWORD style, bool focusable) {
-    if (!focusable) w->setFocusPolicy(Qt::NoFocus);
-    else w->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+// How a control takes the keyboard focus.
+enum class Focus {
+    Never,       // static texts, up-downs, tool tips
+    TabStopOnly, // scroll bars: only in a dialog's tab order; a click on a bar that scrolls a
+                 // window leaves the keys with that window
+    TabOrClick,  // the others: Tab reaches WS_TABSTOP ones, a click any
+};
+
+void SetFocusPolicy(QWidget* w, DWORD style, Focus focus) {
+    const bool tabStop = style & WS_TABSTOP;
+    switch (focus) {
+    case Focus::Never: w->setFocusPolicy(Qt::NoFocus); break;
+    case Focus::TabStopOnly: w->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus); break;
+    case Focus::TabOrClick: w->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus); break;
+    }
 }
 
-void Register(const char* name, ControlFactory make, bool focusable) {
+void Register(const char* name, ControlFactory make, Focus focus) {
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
     wc.lpfnWndProc = ControlProc;
     wc.lpszClassName = name;
     bool button = std::strcmp(name, WC_BUTTON) == 0;
-    RegisterWidgetClass(wc, [make, focusable, button](HWND h, const CREATESTRUCT& cs, QWidget* parent) {
+    RegisterWidgetClass(wc, [make, focus, button](HWND h, const CREATESTRUCT& cs, QWidget* parent) {
         FilterAltCharacters();
         ControlWidget* control = nullptr;
         QWidget* w = make(h, cs, parent, control);
         AttachControl(h, control);
         DWORD style = static_cast<DWORD>(cs.style);
-        SetFocusPolicy(w, style, focusable && !(button && (style & BS_TYPEMASK) == BS_GROUPBOX));
+        const bool groupBox = button && (style & BS_TYPEMASK) == BS_GROUPBOX;
+        SetFocusPolicy(w, style, groupBox ? Focus::Never : focus);
         return w;
     });
 }
@@ -172,16 +184,16 @@ void RegisterStandardControls() {
     static bool done = false;
     if (done) return;
     done = true;
-    Register(WC_BUTTON, MakeButton, true);
-    Register(WC_STATIC, MakeStatic, false);
-    Register(WC_EDIT, MakeEdit, true);
-    Register(WC_LISTBOX, MakeListBox, true);
-    Register(WC_COMBOBOX, MakeComboBox, true);
-    Register(WC_SCROLLBAR, MakeScrollBar, true);
-    Register(WC_LISTVIEW, MakeListView, true);
-    Register(WC_TABCONTROL, MakeTabControl, true);
-    Register(UPDOWN_CLASS, MakeUpDown, false);
-    Register(TOOLTIPS_CLASS, MakeToolTip, false);
+    Register(WC_BUTTON, MakeButton, Focus::TabOrClick);
+    Register(WC_STATIC, MakeStatic, Focus::Never);
+    Register(WC_EDIT, MakeEdit, Focus::TabOrClick);
+    Register(WC_LISTBOX, MakeListBox, Focus::TabOrClick);
+    Register(WC_COMBOBOX, MakeComboBox, Focus::TabOrClick);
+    Register(WC_SCROLLBAR, MakeScrollBar, Focus::TabStopOnly);
+    Register(WC_LISTVIEW, MakeListView, Focus::TabOrClick);
+    Register(WC_TABCONTROL, MakeTabControl, Focus::TabOrClick);
+    Register(UPDOWN_CLASS, MakeUpDown, Focus::Never);
+    Register(TOOLTIPS_CLASS, MakeToolTip, Focus::Never);
 }
 
 // The classes exist from the start, as the system's do.

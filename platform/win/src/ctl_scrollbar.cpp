@@ -1,12 +1,18 @@
 // The scroll bar control. It reports to its parent as WM_HSCROLL or WM_VSCROLL with the
 // control's handle: arrows and page clicks as line and page steps, dragging as
 // SB_THUMBTRACK, the release of the thumb as SB_THUMBPOSITION, each run ending with
-// SB_ENDSCROLL. The owner moves the position itself, as with the original control.
+// SB_ENDSCROLL. The owner moves the position itself, as with the original control. The
+// wheel over the bar steps it by lines, as the wheel over what it scrolls would. A bar
+// takes the keyboard focus only as a tab stop of a dialog (see control_host.cpp): a click
+// on it leaves the keys where they were.
 #include "internal/controls.h"
 
 #include "windows.h"
 
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace win::detail {
 
@@ -73,6 +79,22 @@ public:
         if (si.fMask & SIF_TRACKPOS) si.nTrackPos = sliderPosition();
     }
 
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        e->accept();
+        // Up or left is back; a tilt of a vertical bar's wheel counts as a turn.
+        const QPoint d = e->angleDelta();
+        wheel_ += (orientation() == Qt::Horizontal && d.x()) ? d.x() : (d.y() ? d.y() : d.x());
+        const int notches = wheel_ / WHEEL_DELTA;
+        if (!notches) return;
+        wheel_ -= notches * WHEEL_DELTA;
+        UINT lines = 3;
+        SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        const WORD code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+        for (int i = std::abs(notches) * static_cast<int>(lines); i > 0; --i) send(code, 0);
+        send(SB_ENDSCROLL, 0);
+    }
+
 private:
     // With a page, the last position is max - page + 1, as the original control has it.
     void applyRange() {
@@ -114,6 +136,7 @@ private:
     };
     int min_ = 0, max_ = 100, page_ = 0;
     int pos_ = 0;  // where the owner put the bar
+    int wheel_ = 0;  // wheel turned but not yet a notch (fine-grained wheels)
     bool quiet_ = false;
 };
 

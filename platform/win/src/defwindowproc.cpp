@@ -125,6 +125,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
         // Unhandled, these travel up to the parent.
         if ((w->style & WS_CHILD) && Find(w->parent)) return SendMessage(w->parent, msg, wParam, lParam);
         return 0;

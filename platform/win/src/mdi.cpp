@@ -7,6 +7,7 @@
 #include "win/mdi.h"
 #include "win/menu.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPixmap>
@@ -85,14 +86,21 @@ public:
 
 // Keys typed while the client itself has the focus (no child holds it) become the client's
 // key messages, so the program's loop sees them (its accelerators), as with any window;
-// Qt's scroll area would otherwise take the arrow and page keys to scroll itself.
+// Qt's scroll area would otherwise take the arrow and page keys to scroll itself. Likewise
+// the keys of a child whose frame holds Qt's focus (the window system gives it to the frame
+// of the child it activates) are that child's key messages: they pass the frame, unused,
+// on their way up to the area.
 class KeyFilter : public QObject {
 public:
     KeyFilter(QObject* parent, HWND client) : QObject(parent), client_(client) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         auto* area = qobject_cast<QMdiArea*>(watched);
-        return area && area->hasFocus() && ForwardInput(client_, area, e);
+        if (!area) return false;
+        if (area->hasFocus()) return ForwardInput(client_, area, e);
+        auto* sub = qobject_cast<QMdiSubWindow*>(QApplication::focusWidget());
+        HWND child = sub && sub->mdiArea() == area ? HandleOf(sub->widget()) : nullptr;
+        return child && ForwardInput(child, sub, e);
     }
 
 private:

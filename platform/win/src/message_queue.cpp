@@ -126,7 +126,8 @@ void SetCurrentMessage(const MSG& msg) { g_current = msg; }
 void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD character) {
     MSG m = MakeMessage(hwnd, message, wParam, lParam);
     m.lPrivate = character;
-    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL) {
+    // The wheels carry a screen point; the other mouse messages a client point.
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL && message != WM_MOUSEHWHEEL) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd, &p);
         g_cursor = p;

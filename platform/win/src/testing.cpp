@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace win::test {
 namespace {
@@ -56,6 +57,8 @@ int QtKey(int vk) {
     case VK_MULTIPLY: return Qt::Key_Asterisk;
     case VK_DIVIDE: return Qt::Key_Slash;
     case VK_DECIMAL: return Qt::Key_Period;
+    case VK_OEM_PLUS: return Qt::Key_Plus;
+    case VK_OEM_MINUS: return Qt::Key_Minus;
     default:
         if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
         return Qt::Key_unknown;
@@ -111,6 +114,23 @@ void MouseInWindow(HWND hwnd, UINT message, int x, int y, WPARAM keys) {
     using namespace win::detail;
     Window* w = Find(hwnd);
     if (w && w->outer) SendMouse(w->outer, QPoint(x, y), message, keys);
+}
+
+void Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys, bool sideways) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (!w || !w->client) return;
+    QWidget* receiver = w->client;
+    QPoint local(x, y);
+    if (QWidget* c = receiver->childAt(local)) {
+        local = c->mapFrom(receiver, local);
+        receiver = c;
+    }
+    // Qt counts a sideways turn to the left positive; Windows to the right.
+    const QPoint angle = sideways ? QPoint(-delta, 0) : QPoint(0, delta);
+    QWheelEvent e(QPointF(local), receiver->mapToGlobal(QPointF(local)), QPoint(), angle, Buttons(keys),
+                  Modifiers(keys), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(receiver, &e);
 }
 
 void Key(HWND hwnd, int vk, WPARAM keys, const char* text, bool press, bool release) {

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 std::vector<HWND>& Stack();
 }
@@ -519,4 +521,11 @@ int GetSystemMetrics(int index) {
     case SM_CYDRAG: return QApplication::startDragDistance();
     default: return 0;
     }
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
+    win::detail::EnsureApplication();
+    if (action != SPI_GETWHEELSCROLLLINES || !param) return FALSE;
+    *static_cast<UINT*>(param) = static_cast<UINT>(std::max(QApplication::wheelScrollLines(), 0));
+    return TRUE;
 }

@@ -54,11 +54,11 @@ int VirtualKey(const QKeyEvent* e) {
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Help: return VK_HELP;
     case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : 0xBB;
-    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
-    case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
-    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
-    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
     case Qt::Key_NumLock: return VK_NUMLOCK;
     case Qt::Key_ScrollLock: return VK_SCROLL;
     default: return 0;
@@ -234,11 +234,15 @@ bool TranslateInput(Window& w, QWidget* receiver, QEvent* e) {
         auto* we = static_cast<QWheelEvent*>(e);
         Window* target = &w;
         if (Window* cap = Find(CaptureWindow()); cap && cap->client) target = cap;
-        QPoint global = receiver->mapToGlobal(we->position().toPoint());
-        int delta = we->angleDelta().y();
-        PostInput(target->handle, WM_MOUSEWHEEL,
-                  MAKEWPARAM(static_cast<WORD>(KeyFlags(we->buttons(), we->modifiers())), static_cast<WORD>(delta)),
-                  PackPoint(global));
+        TrackModifiers(we->modifiers());
+        const QPoint global = receiver->mapToGlobal(we->position().toPoint());
+        const WORD keys = static_cast<WORD>(KeyFlags(we->buttons(), we->modifiers()));
+        // The wheel turned (up positive) and the wheel tilted or swiped sideways (right
+        // positive, where Qt counts left positive).
+        if (const int up = we->angleDelta().y())
+            PostInput(target->handle, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(up)), PackPoint(global));
+        if (const int right = -we->angleDelta().x())
+            PostInput(target->handle, WM_MOUSEHWHEEL, MAKEWPARAM(keys, static_cast<WORD>(right)), PackPoint(global));
         return true;
     }
     case QEvent::KeyPress:

@@ -325,6 +325,33 @@ TEST_F(ControlsTest, ScrollBarReportsThumbWithoutMovingItself) {
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 91);  // the last position leaves room for a page
 }
 
+TEST_F(ControlsTest, ScrollBarKeepsNoFocusFromAClickAndStepsByTheWheel) {
+    HWND bar = Make(WC_SCROLLBAR, SBS_HORZ, 5, 10, 10, 200, 16);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, 0, 100, 0, 50, 0};
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    SetFocus(parent_);
+    // A click on the right arrow steps the bar and leaves the keys where they were.
+    win::test::Mouse(bar, WM_LBUTTONDOWN, 195, 8);
+    win::test::Mouse(bar, WM_LBUTTONUP, 195, 8);
+    win::test::ProcessEvents();
+    ASSERT_NE(Find(SB_LINEDOWN), nullptr);
+    EXPECT_EQ(GetFocus(), parent_);
+
+    // One notch of the wheel toward the user: the system's wheel lines forward.
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    g_notes.clear();
+    win::test::Wheel(bar, 100, 8, -WHEEL_DELTA);
+    win::test::ProcessEvents();
+    std::vector<UINT> codes;
+    for (const Note& n : g_notes)
+        if (n.msg == WM_HSCROLL && n.param == reinterpret_cast<LPARAM>(bar)) codes.push_back(n.code);
+    std::vector<UINT> want(lines, SB_LINEDOWN);
+    want.push_back(SB_ENDSCROLL);
+    EXPECT_EQ(codes, want);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);  // the owner moves it
+}
+
 TEST_F(ControlsTest, ToolTipsFromTextsAndCallbacks) {
     HWND button = Make(WC_BUTTON, BS_PUSHBUTTON, 7, 10, 10, 80, 24, "Save");
     HWND tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent_,

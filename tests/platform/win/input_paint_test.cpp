@@ -141,6 +141,28 @@ TEST_F(InputPaintTest, KeysBecomeKeyDownCharAndKeyUp) {
     EXPECT_EQ(got, want);
 }
 
+TEST_F(InputPaintTest, WheelTurnsAndTiltsCarryTheirDistanceKeysAndScreenPoint) {
+    win::test::Wheel(pane, 30, 40, -WHEEL_DELTA, MK_SHIFT);
+    win::test::Wheel(pane, 30, 40, 2 * WHEEL_DELTA, 0, true);
+    win::test::ProcessEvents();
+    POINT screen{30, 40};
+    ClientToScreen(pane, &screen);
+    std::vector<Seen> got;
+    for (const Seen& s : g_seen)
+        if (s.msg == WM_MOUSEWHEEL || s.msg == WM_MOUSEHWHEEL) got.push_back(s);
+    // Each reaches the pane, and, unhandled there, its parent.
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].hwnd, pane);
+    EXPECT_EQ(got[1].hwnd, top);
+    EXPECT_EQ(got[0].msg, WM_MOUSEWHEEL);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[0].wp), -WHEEL_DELTA);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(got[0].wp), MK_SHIFT);
+    EXPECT_EQ(GET_X_LPARAM(got[0].lp), screen.x);
+    EXPECT_EQ(GET_Y_LPARAM(got[0].lp), screen.y);
+    EXPECT_EQ(got[2].msg, WM_MOUSEHWHEEL);  // tilted right
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(got[2].wp), 2 * WHEEL_DELTA);
+}
+
 TEST_F(InputPaintTest, PaintDrawsIntoWhatTheWindowShows) {
     InvalidateRect(pane, nullptr, TRUE);
     UpdateWindow(pane);

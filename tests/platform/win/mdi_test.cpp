@@ -2,7 +2,13 @@
 #include <windows.h>
 #include <win/testing.h>
 
+#include "internal/control.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 
 #include <vector>
 
@@ -200,6 +206,33 @@ TEST_F(MdiTest, KeysOnTheClientItselfAreItsKeyMessages) {
         EXPECT_EQ(msg.hwnd, client);
         EXPECT_EQ(msg.wParam, static_cast<WPARAM>(vk));
         win::test::Key(client, vk, 0, nullptr, false, true);
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
+// The window system gives Qt's focus to the frame of the child it activates: the keys are
+// still the child's key messages, not the client's scrolling.
+TEST_F(MdiTest, KeysOnAChildsFrameAreTheChildsKeyMessages) {
+    HWND a = Create("A");
+    ASSERT_TRUE(IsWindow(a));
+    QWidget* w = win::detail::WidgetOf(a);
+    while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
+    ASSERT_NE(w, nullptr);
+    w->window()->activateWindow();
+    win::test::ProcessEvents();
+    w->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    for (int key : {Qt::Key_Right, Qt::Key_PageDown}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << key;
+        EXPECT_EQ(msg.hwnd, a);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }

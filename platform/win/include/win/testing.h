@@ -21,6 +21,9 @@ void Mouse(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
 // The same at a point relative to the window rectangle, so also over its non-client parts:
 // a child's border or caption, a top-level window's menu bar.
 void MouseInWindow(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
+// The mouse wheel turned over a client point, delta in WHEEL_DELTA units per notch (up
+// positive), or tilted sideways (right positive); keys as for Mouse.
+void Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys = 0, bool sideways = false);
 // A key press and release (or only one of them) on the window that has the focus, or on
 // hwnd when given. vk is a VK_ code or an upper-case letter or digit; text is what the
 // key types, if anything.

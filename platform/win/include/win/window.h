@@ -203,3 +203,7 @@ constexpr int SM_CYMAXIMIZED = 62;
 constexpr int SM_CXDRAG = 68;
 constexpr int SM_CYDRAG = 69;
 int GetSystemMetrics(int index);
+// Only the wheel's setting: SPI_GETWHEELSCROLLLINES writes the lines one notch scrolls
+// (a UINT) to the parameter.
+constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
