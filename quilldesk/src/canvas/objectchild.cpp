@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "canvas/bandlist.h"
 #include "canvas/displayobjects.h"
@@ -98,6 +99,8 @@ DEFINE_RESPONSE_TABLE1(ObjectChild, ChildWindow)
     EV_WM_MOUSEMOVE,
     EV_MESSAGE(ObjectChild::BlockDropMessage, EvBlockDrop),
     EV_MESSAGE(ObjectChild::BlockDragOverMessage, EvBlockDragOver),
+    EV_MESSAGE(WM_MOUSEWHEEL, EvMouseWheel),
+    EV_MESSAGE(WM_MOUSEHWHEEL, EvMouseHWheel),
 END_RESPONSE_TABLE;
 
 ObjectChild::ObjectChild(TWindow* parent, const LayoutEntry& entry)
@@ -437,6 +440,39 @@ void ObjectChild::StepScrollBar(int bar, int direction, int kind)
 
 int ObjectChild::GetVertScrollPos() const { return VBar ? VBar->GetPosition() : 0; }
 int ObjectChild::GetHorzScrollPos() const { return HBar ? HBar->GetPosition() : 0; }
+
+LRESULT ObjectChild::EvMouseWheel(WPARAM wParam, LPARAM)
+{
+    // Up is back, as on a vertical bar; with Shift it is left.
+    WheelScroll(-GET_WHEEL_DELTA_WPARAM(wParam), (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0);
+    return 0;
+}
+
+LRESULT ObjectChild::EvMouseHWheel(WPARAM wParam, LPARAM)
+{
+    WheelScroll(GET_WHEEL_DELTA_WPARAM(wParam), true);
+    return 0;
+}
+
+void ObjectChild::WheelScroll(int delta, bool horizontal)
+{
+    ScrollBar* bar = horizontal ? HBar : VBar;
+    if (!bar || !bar->GetHandle())
+        return;
+    int& rest = WheelRest[horizontal ? 1 : 0];
+    rest += delta;
+    const int notches = rest / WHEEL_DELTA;
+    rest -= notches * WHEEL_DELTA;
+    UINT lines = 3;
+    ::SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const UINT message = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    const WORD code = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
+    const auto control = reinterpret_cast<LPARAM>(bar->GetControl());
+    for (int i = std::abs(notches) * static_cast<int>(lines); i > 0; --i)
+        bar->SendMessage(message, MAKEWPARAM(code, 0), control);
+    if (notches)
+        bar->SendMessage(message, MAKEWPARAM(SB_ENDSCROLL, 0), control);
+}
 
 void ObjectChild::ScrollTo(int position, bool horizontal)
 {

@@ -184,6 +184,10 @@ public:
     int GetVertScrollPos() const;
     int GetHorzScrollPos() const;
     int LineUnit(bool horizontal) const { return horizontal ? HLineUnit : VLineUnit; }
+    // The wheel scrolls as the bars' line arrows do: each notch is the system's wheel lines
+    // sent to the bar's pane as line steps; Shift turns the wheel sideways.
+    LRESULT EvMouseWheel(WPARAM wParam, LPARAM);
+    LRESULT EvMouseHWheel(WPARAM wParam, LPARAM);
 
     // Selection.
     void ClearSelection();
@@ -195,7 +199,8 @@ public:
     int PointerMode() const { return Mode; }
     UIMDIFrame* GetMainFrame() const;
 
-    // The pointer machine (pointer.cpp). Points are device points of this pane.
+    // The pointer machine (pointer.cpp). Points are device points of this pane. A press
+    // gives the keyboard to the pane (TakeKeys).
     virtual void EvLButtonDown(UINT keys, const TPoint& point);
     virtual void EvLButtonUp(UINT keys, const TPoint& point);
     virtual void EvLButtonDblClk(UINT keys, const TPoint& point);
@@ -244,6 +249,9 @@ protected:
     ScrollBar* HBar = nullptr;
     int VLineUnit = 1;
     int HLineUnit = 1;
+    // Wheel turned but short of a notch (fine-grained wheels), down and right.
+    int WheelRest[2] = {0, 0};
+    void WheelScroll(int delta, bool horizontal);
     // The pointer state (the pointer machine's).
     DisplayObject* Grabbed = nullptr;
     POINT Press{};         // device
@@ -258,6 +266,7 @@ protected:
     VZTextUI* EditedNote = nullptr;
     VZTextBase* NoteEditor = nullptr;
     void SetMode(int mode);
+    void TakeKeys();
     // Starts the image drag of the lone grabbed block at the pointer; false when none starts.
     bool StartImageDrag(const TPoint& point);
     void ShowStatus(const char* text);

@@ -405,8 +405,19 @@ bool ObjectChild::StartImageDrag(const TPoint& point)
 
 // ---- mouse ------------------------------------------------------------------------------
 
+void ObjectChild::TakeKeys()
+{
+    // The page's keys (arrows, pages, zoom) are the frame's accelerators: they work once the
+    // keys come to this window, or to the note editor inside it, and not to a control
+    // elsewhere that a click left them with.
+    HWND focus = ::GetFocus();
+    if (GetHandle() && focus != GetHandle() && !::IsChild(GetHandle(), focus))
+        ::SetFocus(GetHandle());
+}
+
 void ObjectChild::EvLButtonDown(UINT keys, const TPoint& point)
 {
+    TakeKeys();
     const bool shift = keys & MK_SHIFT;
     if (Mode == 4) {
         POINT screen{point.x, point.y};
@@ -668,6 +679,7 @@ void ObjectChild::EvLButtonDblClk(UINT keys, const TPoint& point)
 
 void ObjectChild::EvRButtonDown(UINT keys, const TPoint& point)
 {
+    TakeKeys();
     std::int32_t x, y;
     DeviceToLogical(point.x, point.y, x, y);
     if (Mode == 3)

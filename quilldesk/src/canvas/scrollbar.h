@@ -23,8 +23,8 @@ public:
     HWND GetControl() const { return Control; }
 
     void EvSize(UINT sizeType, const TSize& size);
-    void EvHScroll(UINT code, UINT pos, HWND control) { Scrolled(code, pos); }
-    void EvVScroll(UINT code, UINT pos, HWND control) { Scrolled(code, pos); }
+    void EvHScroll(UINT code, UINT pos, HWND) { Scrolled(code, pos); }
+    void EvVScroll(UINT code, UINT pos, HWND) { Scrolled(code, pos); }
 
 private:
     void Scrolled(UINT code, UINT pos);

@@ -10,9 +10,12 @@ namespace {
 
 using R = CommandRule;
 using O = CommandOwner;
-constexpr CommandKey None{0, 0};
-constexpr CommandKey Ctrl(char c) { return CommandKey{static_cast<WORD>(c), 1}; }
-constexpr CommandKey Key(WORD vk, bool ctrl = false) { return CommandKey{vk, static_cast<BYTE>(ctrl)}; }
+constexpr CommandKey None{0, 0, 0};
+constexpr CommandKey Ctrl(char c) { return CommandKey{static_cast<WORD>(c), 1, 0}; }
+constexpr CommandKey Key(WORD vk, bool ctrl = false) { return CommandKey{vk, static_cast<BYTE>(ctrl), 0}; }
+// The key that types the character: the main keyboard's "+" is Shift and "=" on one layout
+// and a key of its own on another.
+constexpr CommandKey Typed(char c) { return CommandKey{static_cast<WORD>(c), 0, 1}; }
 
 // Menu order first (File, Edit, View, Options, Define, Window, Help), then the commands
 // that only keys issue, then those that nothing in the program issues.
@@ -54,8 +57,8 @@ constexpr CommandRow kRows[] = {
     {CM_VIEWTOOLBAR, "&Tool Bar", {None, None}, -1, "Show Tool Bar if checked, hide if not checked.", "CmViewToolBar", R::Untracked, O::Frame},
     {CM_PAGEGRID, "Page &Grid", {None, None}, -1, "Display page grid lines if checked, hide if not checked.", "CmPageGrid", R::Untracked, O::Frame},
     {CM_FULLSCREEN, "F&ull screen", {None, None}, -1, "FullScreen mode on if checked, off if unchecked.", "CmFullScreen", R::FullScreen, O::Frame},
-    {CM_ZOOMIN, "Zoom &In\t+", {Key(VK_ADD), None}, 4, "Zoom in (make objects larger).", "CmZoomIn", R::App, O::Frame},
-    {CM_ZOOMOUT, "Zoom &Out\t-", {Key(VK_SUBTRACT), None}, 5, "Zoom out (make objects smaller).", "CmZoomOut", R::App, O::Frame},
+    {CM_ZOOMIN, "Zoom &In\t+", {Key(VK_ADD), Typed('+')}, 4, "Zoom in (make objects larger).", "CmZoomIn", R::App, O::Frame},
+    {CM_ZOOMOUT, "Zoom &Out\t-", {Key(VK_SUBTRACT), Typed('-')}, 5, "Zoom out (make objects smaller).", "CmZoomOut", R::App, O::Frame},
     {CM_ZOOMNORMAL, "&Zoom Normal\tCtrl+PgUp", {Key(VK_PRIOR, true), None}, 6, "Return to normal viewing mode.", "CmZoomNormal", R::App, O::Frame},
     {CM_SETZOOM, "&Set Zoom...", {None, None}, -1, "Change view scale.", "CmSetZoom", R::App, O::Frame},
     {CM_PAGEUP, "Pag&e Up\tPgUp", {Key(VK_PRIOR), Key(VK_UP, true)}, -1, "Move a page up.", "CmPageUp", R::App, O::Frame},

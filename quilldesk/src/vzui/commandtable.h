@@ -39,8 +39,9 @@ enum class CommandOwner : unsigned char {
 };
 
 struct CommandKey {
-    WORD vk;    // 0: no key
-    BYTE ctrl;  // Ctrl held
+    WORD vk;         // 0: no key
+    BYTE ctrl;       // Ctrl held
+    BYTE character;  // 1: vk is the character the key types (an ASCII entry), on any layout
 };
 
 struct CommandRow {

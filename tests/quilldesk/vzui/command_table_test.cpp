@@ -42,7 +42,7 @@ void CollectItems(HMENU menu, std::vector<std::pair<UINT, std::string>>& out)
 // The key a shortcut text names ("Ctrl+PgUp", "Del", "+", "F1").
 CommandKey KeyOfShortcut(std::string text)
 {
-    CommandKey key{0, 0};
+    CommandKey key{0, 0, 0};
     if (text.rfind("Ctrl+", 0) == 0) {
         key.ctrl = 1;
         text = text.substr(5);
@@ -55,7 +55,10 @@ CommandKey KeyOfShortcut(std::string text)
     return key;
 }
 
-bool SameKey(const CommandKey& a, const CommandKey& b) { return a.vk == b.vk && a.ctrl == b.ctrl; }
+bool SameKey(const CommandKey& a, const CommandKey& b)
+{
+    return a.vk == b.vk && a.ctrl == b.ctrl && a.character == b.character;
+}
 
 TEST(CommandTable, EveryMenuItemIsARowWithItsTextAndEveryTextedRowIsAnItem)
 {
@@ -109,12 +112,12 @@ TEST(CommandTable, EveryKeyIsARowsKeyAndEveryRowsKeyIsInTheTable)
     const int count = CopyAcceleratorTable(keys, nullptr, 0);
     std::vector<ACCEL> entries(static_cast<std::size_t>(count));
     CopyAcceleratorTable(keys, entries.data(), count);
-    EXPECT_EQ(count, 29);  // the 28 keys and Ctrl+R, which Reroute Line's text promises
+    EXPECT_EQ(count, 31);  // the 30 keys and Ctrl+R, which Reroute Line's text promises
     for (const ACCEL& a : entries) {
-        EXPECT_TRUE(a.fVirt & FVIRTKEY);
         const CommandRow* row = FindCommandRow(a.cmd);
         ASSERT_NE(row, nullptr) << a.cmd;
-        CommandKey key{a.key, static_cast<BYTE>((a.fVirt & FCONTROL) ? 1 : 0)};
+        CommandKey key{a.key, static_cast<BYTE>((a.fVirt & FCONTROL) ? 1 : 0),
+                       static_cast<BYTE>((a.fVirt & FVIRTKEY) ? 0 : 1)};
         EXPECT_TRUE(SameKey(key, row->keys[0]) || SameKey(key, row->keys[1])) << a.cmd;
     }
     for (std::size_t i = 0; i < CommandRowCount(); ++i)
@@ -122,13 +125,22 @@ TEST(CommandTable, EveryKeyIsARowsKeyAndEveryRowsKeyIsInTheTable)
             if (!k.vk)
                 continue;
             bool found = std::any_of(entries.begin(), entries.end(), [&](const ACCEL& a) {
-                return a.cmd == CommandRows()[i].id && a.key == k.vk && ((a.fVirt & FCONTROL) != 0) == (k.ctrl != 0);
+                return a.cmd == CommandRows()[i].id && a.key == k.vk && ((a.fVirt & FCONTROL) != 0) == (k.ctrl != 0) &&
+                       ((a.fVirt & FVIRTKEY) == 0) == (k.character != 0);
             });
             EXPECT_TRUE(found) << CommandRows()[i].id;
         }
-    // The main keyboard's plus and minus keys do not zoom; Page Up and Ctrl+Up both page up.
-    for (const ACCEL& a : entries)
-        EXPECT_TRUE(a.key != 0xBB && a.key != 0xBD);
+    // Plus and minus zoom from the keypad and from the main keyboard (whichever key types
+    // them on the layout); Page Up and Ctrl+Up both page up.
+    auto zoomKeys = [&](UINT id) {
+        std::set<std::pair<WORD, bool>> keys;
+        for (const ACCEL& a : entries)
+            if (a.cmd == id)
+                keys.emplace(a.key, (a.fVirt & FVIRTKEY) != 0);
+        return keys;
+    };
+    EXPECT_EQ(zoomKeys(CM_ZOOMIN), (std::set<std::pair<WORD, bool>>{{VK_ADD, true}, {'+', false}}));
+    EXPECT_EQ(zoomKeys(CM_ZOOMOUT), (std::set<std::pair<WORD, bool>>{{VK_SUBTRACT, true}, {'-', false}}));
     EXPECT_EQ(FindCommandRow(CM_PAGEUP)->keys[1].vk, VK_UP);
     DestroyAcceleratorTable(keys);
 }

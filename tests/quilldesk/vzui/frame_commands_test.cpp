@@ -292,10 +292,16 @@ TEST_P(CommandRoutes, EveryItemKeyAndButtonReachesItsHandlerOrIsHeldBackWhileGra
     std::vector<ACCEL> entries(static_cast<std::size_t>(CopyAcceleratorTable(keys, nullptr, 0)));
     CopyAcceleratorTable(keys, entries.data(), static_cast<int>(entries.size()));
     DestroyAcceleratorTable(keys);
-    ASSERT_EQ(entries.size(), 29u);
+    ASSERT_EQ(entries.size(), 31u);
     std::map<UINT, bool> keyArrived;
     for (const ACCEL& a : entries) {
-        win::test::Key(Frame()->GetHandle(), a.key, (a.fVirt & FCONTROL) ? MK_CONTROL : 0);
+        if (a.fVirt & FVIRTKEY) {
+            win::test::Key(Frame()->GetHandle(), a.key, (a.fVirt & FCONTROL) ? MK_CONTROL : 0);
+        } else {
+            // The main keyboard's key that types the character.
+            const char text[2] = {static_cast<char>(a.key), 0};
+            win::test::Key(Frame()->GetHandle(), a.key == '+' ? VK_OEM_PLUS : VK_OEM_MINUS, 0, text);
+        }
         MSG msg;
         for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
             if (!app->ProcessAppMsg(msg)) {
