@@ -1,13 +1,16 @@
 // The tab control: a row of tabs over a framed display area in which the owner places its
-// pages. A click asks TCN_SELCHANGING first (a non-zero answer keeps the tab) and reports
-// TCN_SELCHANGE; TCM_SETCURSEL changes the tab silently. Notifications and commands of
-// the tab control's own children go on to its parent.
+// pages. A click, or an arrow, Home or End key while the control has the focus, asks
+// TCN_SELCHANGING first (a non-zero answer keeps the tab) and reports TCN_SELCHANGE;
+// TCM_SETCURSEL changes the tab silently. Notifications and commands of the tab control's
+// own children go on to its parent.
 #include "internal/controls.h"
 
 #include "windows.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
@@ -29,6 +32,12 @@ protected:
         QTabBar::mousePressEvent(e);
     }
     void wheelEvent(QWheelEvent*) override {}
+    // The current tab shows the control's focus (the bar itself never takes it).
+    void initStyleOption(QStyleOptionTab* option, int index) const override {
+        QTabBar::initStyleOption(option, index);
+        if (index == currentIndex() && parentWidget() && parentWidget()->hasFocus())
+            option->state |= QStyle::State_HasFocus;
+    }
 };
 
 class TabControl : public QWidget, public ControlWidget {
@@ -120,6 +129,27 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int last = bar_->count() - 1, now = bar_->currentIndex();
+        int to = now;
+        switch (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier) ? 0 : e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: to = now - 1; break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: to = now + 1; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = last; break;
+        default:
+            e->ignore();  // the dialog's keys (Tab, Return, Escape, Ctrl+Tab) go on to it
+            return;
+        }
+        e->accept();
+        if (to < 0 || to > last || to == now) return;
+        if (notifyCode(TCN_SELCHANGING) != 0) return;
+        bar_->setCurrentIndex(to);
+    }
+    void focusInEvent(QFocusEvent*) override { bar_->update(); }
+    void focusOutEvent(QFocusEvent*) override { bar_->update(); }
     void resizeEvent(QResizeEvent*) override { layoutBar(); }
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);

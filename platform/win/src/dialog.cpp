@@ -333,6 +333,9 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
         return PressMnemonic(dialog, msg->wParam);
     }
     if (msg->message != WM_KEYDOWN) return FALSE;
+    if (SheetPageKey(msg->hwnd, static_cast<int>(msg->wParam), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
+                     GetKeyState(VK_MENU) < 0))
+        return TRUE;
     HWND focus = GetFocus();
     switch (static_cast<int>(msg->wParam)) {
     case VK_RETURN: {

@@ -1,10 +1,14 @@
 // Property sheets and wizards. The sheet is a dialog of its own whose procedure keeps the
 // pages: each page is a child dialog made from its template when first shown, told of
 // activation and of the sheet's buttons through WM_NOTIFY, and answers in DWLP_MSGRESULT.
+#include "internal/control.h"
 #include "internal/dialog_impl.h"
 #include "internal/resource_data.h"
 
 #include "windows.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <cstring>
 #include <map>
@@ -21,6 +25,8 @@ namespace win::detail {
 namespace {
 
 constexpr int kMargin = 7, kButtonW = 50, kButtonH = 14, kGap = 4, kTabH = 14;
+
+void FilterSheetKeys();
 
 struct SheetPage {
     HPROPSHEETPAGE psp = nullptr;
@@ -256,6 +262,7 @@ DialogItemTemplate Button(const char* text, int id, int x, int y, bool def, bool
 }
 
 HWND MakeSheet(const PROPSHEETHEADER& h) {
+    FilterSheetKeys();
     auto s = std::make_unique<Sheet>();
     s->flags = h.dwFlags;
     s->instance = h.hInstance;
@@ -366,6 +373,66 @@ HWND MakeSheet(const PROPSHEETHEADER& h) {
     }
     if ((h.dwFlags & PSH_USECALLBACK) && h.pfnCallback) h.pfnCallback(sheet, PSCB_INITIALIZED, 0);
     return sheet;
+}
+
+}  // namespace
+
+bool SheetPageKey(HWND window, int vk, bool ctrl, bool shift, bool alt) {
+    if (!ctrl || alt) return false;
+    int step = 0;
+    switch (vk) {
+    case VK_TAB: step = shift ? -1 : 1; break;
+    case VK_NEXT: step = 1; break;
+    case VK_PRIOR: step = -1; break;
+    default: return false;
+    }
+    HWND sheet = window;
+    while (sheet && !SheetOf(sheet)) sheet = GetParent(sheet);
+    Sheet* s = sheet ? SheetOf(sheet) : nullptr;
+    if (!s || !s->tab || s->pages.size() < 2) return false;
+    const int count = static_cast<int>(s->pages.size());
+    const int next = (s->current + step + count) % count;
+    // The keys stay on the tab control when they were there; otherwise they go to the new
+    // page's first control, as the old page (and its focus) is hidden.
+    const bool onTab = GetFocus() == s->tab;
+    if (Activate(sheet, *s, next, true) && Alive(sheet, *s) && !onTab && s->current == next) {
+        HWND page = s->pages[static_cast<std::size_t>(next)].hwnd;
+        if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE)) SetFocus(first);
+        else SetFocus(s->tab);
+    }
+    return true;
+}
+
+namespace {
+
+// The sheet's keys reach it before the control with the focus, which might take them for
+// itself (a combo box steps its choice on Ctrl+PgDn, a multi-line edit types a tab).
+class SheetKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || Sheets().empty()) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        int vk = 0;
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: vk = VK_TAB; break;
+        case Qt::Key_PageDown: vk = VK_NEXT; break;
+        case Qt::Key_PageUp: vk = VK_PRIOR; break;
+        default: return false;
+        }
+        HWND window = HandleOf(watched);
+        return window && SheetPageKey(window, vk, mods & Qt::ControlModifier,
+                                      (mods & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab,
+                                      mods & Qt::AltModifier);
+    }
+};
+
+void FilterSheetKeys() {
+    EnsureApplication();
+    static const bool installed = (qApp->installEventFilter(new SheetKeys(qApp)), true);
+    (void)installed;
 }
 
 }  // namespace

@@ -166,3 +166,56 @@ TEST_F(PropertySheetTest, PageThatDestroysAModelessSheetEndsTheRound) {
         if (IsWindow(sheet)) DestroyWindow(sheet);
     }
 }
+
+// The keyboard changes pages: Ctrl+Tab and Ctrl+PgDn forward, Ctrl+Shift+Tab and Ctrl+PgUp
+// back (round at either end), from a control of a page; the arrows, Home and End on the
+// focused tab control, which keeps the keys.
+TEST_F(PropertySheetTest, KeysChangeThePageFromAPageAndOnTheFocusedTabs) {
+    std::vector<int> shown;
+    HWND focusAfterCtrlKeys = nullptr, focusAfterArrows = nullptr, secondBox = nullptr, tab = nullptr;
+    int comboChoice = -1;
+    win::test::ScriptNextDialog([&](HWND sheet) {
+        tab = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETTABCONTROL, 0, 0));
+        SetFocus(GetDlgItem(CurrentPage(sheet), IDC_NAME));
+        const auto press = [&](int vk, WPARAM keys) {
+            win::test::Key(nullptr, vk, keys);
+            win::test::ProcessEvents();
+            shown.push_back(PageOf(CurrentPage(sheet)));
+        };
+        press(VK_TAB, MK_CONTROL);
+        press(VK_TAB, MK_CONTROL | MK_SHIFT);
+        press(VK_NEXT, MK_CONTROL);
+        press(VK_NEXT, MK_CONTROL);
+        press(VK_PRIOR, MK_CONTROL);
+        focusAfterCtrlKeys = GetFocus();
+        // A control that would take the key for itself (a list steps its choice on PgDn)
+        // leaves Ctrl+PgDn to the sheet.
+        HWND combo = CreateWindowEx(0, WC_COMBOBOX, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 10,
+                                    40, 100, 80, CurrentPage(sheet), reinterpret_cast<HMENU>(300), nullptr, nullptr);
+        for (const char* item : {"one", "two", "three"})
+            SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        SetFocus(combo);
+        press(VK_NEXT, MK_CONTROL);
+        comboChoice = static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0));
+        press(VK_PRIOR, MK_CONTROL);
+        secondBox = GetDlgItem(CurrentPage(sheet), IDC_ENABLED);
+        SetFocus(tab);
+        press(VK_LEFT, 0);
+        press(VK_LEFT, 0);
+        press(VK_RIGHT, 0);
+        press(VK_HOME, 0);
+        press(VK_END, 0);
+        focusAfterArrows = GetFocus();
+        win::test::ClickDlgButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 0);
+    const std::vector<int> want = {IDD_PAGE2, IDD_PAGE1, IDD_PAGE2, IDD_PAGE1, IDD_PAGE2, IDD_PAGE1, IDD_PAGE2,
+                                   IDD_PAGE1, IDD_PAGE1, IDD_PAGE2, IDD_PAGE1, IDD_PAGE2};
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(focusAfterCtrlKeys, secondBox);  // the keys went into the page shown
+    EXPECT_EQ(comboChoice, 0);
+    EXPECT_EQ(focusAfterArrows, tab);
+    // Each change asked the page it left.
+    EXPECT_EQ(Count(IDD_PAGE1, PSN_KILLACTIVE) + Count(IDD_PAGE2, PSN_KILLACTIVE), 11);
+}

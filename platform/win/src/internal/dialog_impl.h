@@ -26,4 +26,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
 // Runs a made dialog modally until EndDialog; returns its result.
 INT_PTR RunModal(HWND dialog, HWND owner);
 
+// The keys a property sheet takes before its pages and their controls: Ctrl+Tab and
+// Ctrl+PgDn show the next page, Ctrl+Shift+Tab and Ctrl+PgUp the previous one (both round).
+// True when the key, pressed on the window (a sheet, a page or a control of one), was such a
+// key of a tabbed sheet.
+bool SheetPageKey(HWND window, int vk, bool ctrl, bool shift, bool alt);
+
 }  // namespace win::detail
