@@ -164,11 +164,19 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     int w = r.right - r.left, h = r.bottom - r.top;
     POINT at{px(t.x, true), px(t.y, false)};
     if (!child && owner && !(style & DS_ABSALIGN)) ClientToScreen(owner, &at);
-    if (!child && (style & DS_CENTER)) {
+    // A template that gives no place (0, 0) is centred as DS_CENTER asks: over the window of
+    // the owner, or of the program's active window, or on the screen; the procedure may move
+    // it while it initialises.
+    if (!child && ((style & DS_CENTER) || (t.x == 0 && t.y == 0))) {
         RECT area;
-        HWND over = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+        HWND over = owner ? GetAncestor(owner, GA_ROOT) : GetActiveWindow();
         if (!over || !GetWindowRect(over, &area)) GetWindowRect(GetDesktopWindow(), &area);
         at = {area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
+        // Whole on the screen, its caption first.
+        RECT screen;
+        GetWindowRect(GetDesktopWindow(), &screen);
+        at.x = std::max<LONG>(screen.left, std::min<LONG>(at.x, screen.right - w));
+        at.y = std::max<LONG>(screen.top, std::min<LONG>(at.y, screen.bottom - h));
     }
 
     HMENU menu = nullptr;
@@ -197,8 +205,12 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
         }
     }
 
+    // TRUE asks for the first control to have the focus, unless the procedure has just given
+    // the focus to a control of its own choosing (which it means to keep).
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    if (SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init) && first && IsWindow(first))
+    const bool defaultFocus = SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init);
+    const HWND chosen = GetFocus();
+    if (defaultFocus && first && IsWindow(first) && !(chosen && IsChild(dialog, chosen)))
         SetFocus(first);
     if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;

@@ -1,5 +1,7 @@
 #include "vzsdo/softwindows.h"
 
+#include "vzcommon/centerwindow.h"
+
 #include "vzsdo/softdlg.h"
 #include "vzsdo/softpropsheet.h"
 
@@ -34,11 +36,9 @@ VZDialog::VZDialog(TWindow* parent, int nTemplateID, VZSoftDlg* pSoftDlg)
 void VZDialog::SetupWindow()
 {
     TDialog::SetupWindow();
-    RECT rc;
-    ::GetWindowRect(GetHandle(), &rc);
-    const int x = ::MulDiv(::GetSystemMetrics(SM_CXSCREEN), 1, 2) - ::MulDiv(rc.right - rc.left, 1, 2);
-    const int y = ::MulDiv(::GetSystemMetrics(SM_CYSCREEN), 1, 2) - ::MulDiv(rc.bottom - rc.top, 1, 2);
-    ::SetWindowPos(GetHandle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Over the window it belongs to, as the designer's own dialogs stand (on the screen's
+    // centre only when that window lies partly off the screen).
+    CenterWindowOnParent(GetHandle());
 }
 
 LRESULT VZDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

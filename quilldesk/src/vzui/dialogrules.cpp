@@ -70,18 +70,6 @@ std::string TrimBlockName(const char* text)
     return s;
 }
 
-POINT CenterPosition(const RECT& window, const RECT* owner, int screenWidth, int screenHeight)
-{
-    const int w = window.right - window.left, h = window.bottom - window.top;
-    if (owner) {
-        int x = owner->left + (owner->right - owner->left - w) / 2;
-        int y = owner->top + (owner->bottom - owner->top - h) / 2;
-        if (x >= 0 && y >= 0 && x + w <= screenWidth && y + h <= screenHeight)
-            return {x, y};
-    }
-    return {(screenWidth - w) / 2, (screenHeight - h) / 2};
-}
-
 std::string PageListEntry(const char* name, int kind, bool exported)
 {
     if (kind != 1)

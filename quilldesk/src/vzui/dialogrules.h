@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "vzcommon/centerwindow.h"  // CenterPosition
+
 // A program name for SAVEAS: not empty, no control characters, no blank at either end,
 // none of " * + , . / : ; < = > ? \ |.
 bool IsValidProgramName(const char* name);
@@ -16,10 +18,6 @@ bool ParseScale(const char* text, long& percent);
 // A block name typed in NAMEPB: at most 30 characters read, white space trimmed from both
 // ends, blanks inside become underscores.
 std::string TrimBlockName(const char* text);
-
-// Where a window of the size goes to stand centred on its owner: over the owner when that
-// keeps it wholly on the screen, else centred on the screen.
-POINT CenterPosition(const RECT& window, const RECT* owner, int screenWidth, int screenHeight);
 
 // A line of the SuperBlock lists: "%-16.16s\t%s" with Export or Internal for kind 1, the bare
 // name for kind 2.

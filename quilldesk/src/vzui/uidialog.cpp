@@ -98,19 +98,6 @@ void ShowDesignerHelp(HWND window, unsigned long context, bool ownerBox)
         MessageBoxPrintf("Could not load WinHelp program.", "Quillmaker", MB_OK | MB_ICONWARNING);
 }
 
-void CenterWindowOnParent(HWND window)
-{
-    RECT r;
-    if (!window || !GetWindowRect(window, &r))
-        return;
-    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-    HWND owner = GetWindow(window, GW_OWNER);
-    RECT o;
-    const bool hasOwner = owner && GetWindowRect(owner, &o);
-    POINT p = CenterPosition(r, hasOwner ? &o : nullptr, screenW, screenH);
-    MoveWindow(window, p.x, p.y, r.right - r.left, r.bottom - r.top, TRUE);
-}
-
 int BWCCMessageBox(HWND owner, const char* text, const char* caption, UINT style)
 {
     return MessageBox(owner, text, caption, style);

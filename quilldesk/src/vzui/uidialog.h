@@ -6,6 +6,8 @@
 
 #include <owl/dialog.h>
 
+#include "vzcommon/centerwindow.h"  // CenterWindowOnParent, which the dialogs call
+
 class TBaseDialog : public TDialog {
 public:
     // The template is looked for in the module (the program's own when none), then in the
@@ -32,10 +34,6 @@ private:
 
     DECLARE_RESPONSE_TABLE(TBaseDialog);
 };
-
-// Moves the window to the centre of its owner, or of the screen when that would put it
-// partly off the screen or it has no owner.
-void CenterWindowOnParent(HWND window);
 
 // The folder of "quilldesk.hlp": the registry's "HelpDir", else the "help" folder beside the
 // program's own folder (where the build puts the help page). Ends with a separator.

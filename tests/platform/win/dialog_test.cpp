@@ -515,6 +515,48 @@ TEST_F(DialogTest, CentredOverItsOwner) {
     DestroyWindow(centred);
 }
 
+// A template that gives no place is centred too: over the owner's window, or without one
+// over the program's active window; one that gives a place keeps it, as does a dialog that
+// moves itself while it initialises.
+INT_PTR CALLBACK MovingDlgProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) SetWindowPos(dialog, nullptr, 5, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return FALSE;
+}
+
+TEST_F(DialogTest, WithoutAPlaceOfItsOwnADialogIsCentredOverItsOwnersWindow) {
+    MoveWindow(dialog_, 200, 150, 500, 400, TRUE);
+    RECT owner;
+    GetWindowRect(dialog_, &owner);
+    const auto centredOverOwner = [&](HWND d) {
+        RECT own;
+        GetWindowRect(d, &own);
+        return std::abs((own.left + own.right) / 2 - (owner.left + owner.right) / 2) <= 1 &&
+               std::abs((own.top + own.bottom) / 2 - (owner.top + owner.bottom) / 2) <= 1;
+    };
+    // Owned by a control of the window: the window is what it is centred over.
+    HWND owned = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_UNPLACED), Item(IDC_NAME), RecordingDlgProc, 0);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_TRUE(centredOverOwner(owned));
+    DestroyWindow(owned);
+    SetActiveWindow(dialog_);
+    HWND unowned = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_UNPLACED), nullptr, RecordingDlgProc, 0);
+    ASSERT_NE(unowned, nullptr);
+    EXPECT_TRUE(centredOverOwner(unowned));
+    DestroyWindow(unowned);
+
+    HWND placed = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_ALL), dialog_, RecordingDlgProc, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FALSE(centredOverOwner(placed));
+    DestroyWindow(placed);
+    RECT r;
+    HWND moved = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_UNPLACED), dialog_, MovingDlgProc, 0);
+    ASSERT_NE(moved, nullptr);
+    GetWindowRect(moved, &r);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 7);
+    DestroyWindow(moved);
+}
+
 TEST_F(DialogTest, RenderedDialogShowsItsControls) {
     SetDlgItemText(dialog_, IDC_NAME, "Rendered");
     win::test::ProcessEvents();
@@ -595,6 +637,37 @@ TEST_F(ModalDialogTest, KeysReachDefaultAndCancelButtons) {
         win::test::ProcessEvents();
     });
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0), IDCANCEL);
+}
+
+// A procedure that gives a control the focus while it initialises keeps that choice, also
+// when it answers TRUE (which otherwise gives the first control the focus).
+INT_PTR CALLBACK FocusOnOkDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, IDOK));
+        return TRUE;
+    }
+    return RecordingDlgProc(dialog, msg, wParam, lParam);
+}
+
+TEST_F(ModalDialogTest, FocusChosenWhileInitialisingIsKept) {
+    HWND focus = nullptr, ok = nullptr, first = nullptr;
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        focus = GetFocus();
+        ok = GetDlgItem(dialog, IDOK);
+        first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, FocusOnOkDlgProc, 0);
+    EXPECT_NE(first, ok);
+    EXPECT_EQ(focus, ok);
+    // Without a choice of its own the dialog starts on its first control.
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        focus = GetFocus();
+        first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, RecordingDlgProc, 0);
+    EXPECT_EQ(focus, first);
 }
 
 // In a modal run too, Alt and a letter presses the control it marks.

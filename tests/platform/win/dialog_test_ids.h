@@ -21,3 +21,4 @@
 #define IDD_PAGE1 120
 #define IDD_PAGE2 121
 #define IDD_CENTERED 122
+#define IDD_UNPLACED 123

@@ -11,6 +11,7 @@
 #include "vzsdo/softpropsheet.h"
 #include "vzsdo/softrecpbv.h"
 
+#include <owl/window.h>
 #include <win/dialog_testing.h>
 
 #include <filesystem>
@@ -743,6 +744,54 @@ TEST_F(EveryDialog, ADoubleClickedRowIsOkExceptInTheLocksChooser)
         if (c.result == IDOK && c.id == 14511)
             EXPECT_EQ(Result(rec), "Orders|12|9");
     }
+}
+
+// The content dialogs of a new voice or fax item start with the keys on the default OK (the
+// name is fixed there): Return closes them, it does not start a recording or an import.
+TEST_F(EveryDialog, TheItemContentDialogsStartOnTheirDefaultOk)
+{
+    VZSoftRecMem voiceItem(22801), faxItem(22802);
+    for (auto [id, rec] : {std::pair<WORD, VZSoftRec*>{14503, &voiceItem}, {14507, &faxItem}}) {
+        SCOPED_TRACE(id);
+        HWND focus = nullptr, ok = nullptr;
+        bool closedByReturn = false;
+        Next([&](HWND h) {
+            focus = GetFocus();
+            ok = GetDlgItem(h, IDOK);
+            win::test::Key(nullptr, VK_RETURN);
+            win::test::ProcessEvents();
+            closedByReturn = !IsWindowVisible(h);
+            if (!closedByReturn)
+                SendMessage(h, WM_CLOSE, 0, 0);
+        });
+        VZSoftDlg dlg(id, rec, 1);
+        EXPECT_EQ(dlg.Execute(1), IDOK);
+        EXPECT_EQ(focus, ok);
+        EXPECT_TRUE(closedByReturn);
+        EXPECT_TRUE(app.calls.empty()) << ::testing::PrintToString(app.calls);
+    }
+}
+
+// The application chooser stands centred over the window it belongs to (the active one),
+// not on the screen's centre, which may lie partly off that window.
+TEST_F(EveryDialog, TheChooserStandsCentredOverTheActiveWindow)
+{
+    TWindow window(nullptr, "Owner");
+    window.Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    window.Attr.X = 30, window.Attr.Y = 20, window.Attr.W = 700, window.Attr.H = 500;
+    ASSERT_TRUE(window.Create());
+    SetActiveWindow(window.GetHandle());
+    RECT o{}, d{};
+    GetWindowRect(window.GetHandle(), &o);
+    TestListsRecord rec;
+    Next([&](HWND h) {
+        GetWindowRect(h, &d);
+        win::test::ClickDlgButton(h, IDCANCEL);
+    });
+    EXPECT_EQ(rec.RunDialog(14511, 11090), IDCANCEL);
+    EXPECT_NEAR((d.left + d.right) / 2, (o.left + o.right) / 2, 1);
+    EXPECT_NEAR((d.top + d.bottom) / 2, (o.top + o.bottom) / 2, 1);
+    window.Destroy();
 }
 
 // Enter in the file name box right after typing: the typed name is what OK takes.

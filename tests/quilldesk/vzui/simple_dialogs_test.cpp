@@ -143,6 +143,28 @@ TEST_F(DialogTest, ScaleAcceptsOnlyValidEntries)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>(6, "     Invalid Entry  \n    Please try again"));
 }
 
+// SCALE has no place of its own: it stands centred over the window it belongs to, wherever
+// that window is.
+TEST_F(DialogTest, ScaleStandsCentredOverItsOwner)
+{
+    TWindow owner(nullptr, "Owner");
+    owner.Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    owner.Attr.X = 40, owner.Attr.Y = 30, owner.Attr.W = 700, owner.Attr.H = 500;
+    ASSERT_TRUE(owner.Create());
+    RECT o{}, d{};
+    GetWindowRect(owner.GetHandle(), &o);
+    long percent = 80;
+    ScriptNextDialog([&](HWND h) {
+        GetWindowRect(h, &d);
+        ClickDlgButton(h, IDCANCEL);
+    });
+    TScaleDialog dialog(&owner, &percent);
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    EXPECT_NEAR((d.left + d.right) / 2, (o.left + o.right) / 2, 1);
+    EXPECT_NEAR((d.top + d.bottom) / 2, (o.top + o.bottom) / 2, 1);
+    owner.Destroy();
+}
+
 TEST_F(DialogTest, AboutShowsTheBuildFromTheRegistry)
 {
     auto shown = [&]() {
