@@ -29,16 +29,29 @@ void PowerBlockObject::Layout(const PageMetrics& m, std::int32_t nameWidth, std:
 {
     // In 64 bits, saturated: a damaged file's positions lie near the 32-bit limits.
     auto sat = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    // A label's box is its text's width (and 2) centred on the block; a text wider than the
+    // block widens its box, and so the block's rectangle, so that the block's repaints and
+    // its selection cover the whole text.
+    auto label = [&](const RECT& row, std::int32_t textWidth, RECT& out) {
+        const std::int64_t want = std::int64_t(textWidth) + 2, have = std::int64_t(row.right) - row.left;
+        if (want <= have) {
+            CenterRect(row, static_cast<std::int32_t>(want), 0, out);
+            return;
+        }
+        out = row;
+        out.left = sat(row.left - (want - have) / 2);
+        out.right = sat(std::int64_t(out.left) + want);
+    };
     const std::int64_t line = m.pitch;
     RECT box = rect;
     box.bottom = sat(std::int64_t(box.top) + line);
-    CenterRect(box, nameWidth + 2, 0, nameBox);
+    label(box, nameWidth, nameBox);
     const std::int64_t iconTop = std::int64_t(nameBox.bottom) + m.gapY;
     box = RECT{rect.left, sat(iconTop), rect.right, sat(iconTop + m.iconSize)};
     CenterRect(box, m.iconSize, 0, iconBox);
     const std::int64_t typeTop = std::int64_t(iconBox.bottom) + m.gapY;
     box = RECT{rect.left, sat(typeTop), rect.right, sat(typeTop + line)};
-    CenterRect(box, typeWidth + 2, 0, typeBox);
+    label(box, typeWidth, typeBox);
     // The widest box, the earlier one on equal lefts.
     const RECT* widest = &nameBox;
     for (const RECT* b : {&iconBox, &typeBox})

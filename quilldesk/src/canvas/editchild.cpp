@@ -75,8 +75,23 @@ std::int32_t EditChild::TextWidth(const char* text)
     if (!dc)
         return static_cast<std::int32_t>(std::strlen(text)) * (static_cast<std::int32_t>(Scale.kx / 1024));
     HGDIOBJ was = ::SelectObject(dc, GetFont()->GetHandle());
+    const int length = static_cast<int>(std::strlen(text));
     SIZE size{};
-    ::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    ::GetTextExtentPoint32(dc, text, length, &size);
+    if (!(CapabilityBits() & PaneCapabilityPrinting)) {
+        // The widest the text is drawn at any zoom level (a small font rounds its letters
+        // up), so that a box measured now still covers its text after the zoom changes.
+        SIZE extent{};
+        ::GetViewportExtEx(dc, &extent);
+        for (int step = ZoomMinimumStep; step <= ZoomMaximumStep; ++step) {
+            const int zoom = ZoomOfStep(step);
+            ::SetViewportExtEx(dc, zoom, zoom, nullptr);
+            SIZE at{};
+            ::GetTextExtentPoint32(dc, text, length, &at);
+            size.cx = std::max(size.cx, at.cx);
+        }
+        ::SetViewportExtEx(dc, extent.cx, extent.cy, nullptr);
+    }
     ::SelectObject(dc, was);
     return size.cx;
 }

@@ -107,10 +107,14 @@ TEST_F(DisplayObjectsTest, BlockBoxesHitsAndNarrowing)
     EXPECT_FALSE(o.IntersectsRect(RECT{80, 178, 110, 190})); // meets the rectangle, no box
     EXPECT_EQ(o.IsMovable(), 1);
     EXPECT_EQ(o.Layer(), 1);
-    // A name wider than the block overhangs its box; the rectangle stays as wide.
+    // A name wider than the block widens its box, centred on the block, and the rectangle
+    // with it: the whole name is the block's, for repaints and clicks alike.
     PowerBlockObject wide(nullptr, b, r, kMetrics, 400, 96);
-    EXPECT_EQ(Text(wide.rect), "-1,176,255,277");
-    EXPECT_FALSE(wide.ContainsPoint(-10, 180));
+    EXPECT_EQ(Text(wide.nameBox), "-74,176,328,192");
+    EXPECT_EQ(Text(wide.rect), "-74,176,328,277");
+    EXPECT_TRUE(Same(wide.iconBox, o.iconBox));
+    EXPECT_TRUE(wide.ContainsPoint(-70, 180));
+    EXPECT_FALSE(wide.ContainsPoint(-70, 220));  // beside the icon
 }
 
 TEST_F(DisplayObjectsTest, WhatEachObjectStandsFor)

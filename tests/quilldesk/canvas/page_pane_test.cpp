@@ -307,13 +307,26 @@ TEST_F(PageWindowTest, ThePrintBuildLeavesTheScreenPaneAlone)
 
 namespace {
 
+// Whether any pixel of the device rectangle (clipped to the window) is the colour, or with
+// no colour given, dark as the edges of black text are.
+bool AnyPixel(HWND hwnd, RECT r, COLORREF colour = CLR_INVALID)
+{
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    IntersectRect(&r, &r, &client);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const COLORREF c = win::test::WindowPixel(hwnd, x, y);
+            if (colour == CLR_INVALID ? GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128 : c == colour)
+                return true;
+        }
+    return false;
+}
+
 // Whether the colour shows anywhere in a column of device pixels.
 bool ColumnShows(HWND hwnd, LONG x, LONG y0, LONG y1, COLORREF colour)
 {
-    for (LONG y = y0; y <= y1; ++y)
-        if (win::test::WindowPixel(hwnd, x, y) == colour)
-            return true;
-    return false;
+    return AnyPixel(hwnd, RECT{x, y0, x + 1, y1 + 1}, colour);
 }
 
 } // namespace
@@ -580,4 +593,77 @@ TEST_F(PageWindowTest, AnAutoNameTheEngineRefusesIsNotProposedAgain)
     PowerBlock* named = pane->GetPage()->FindPowerBlock("Named");
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(pane->FirstSelected(), named);
+}
+
+
+// A block whose name is wider than a block: the name's label box covers every pixel of the
+// name at every zoom (so a repaint of the block repaints all of it, the selection's highlight
+// included), and a move leaves nothing of the old name behind.
+TEST_F(PageWindowTest, ALongNamesLabelCoversItsTextAtEveryZoomAndAMoveLeavesNoneOfIt)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    PowerBlock* goodbye = pane->GetPage()->FindPowerBlock("Goodbye");
+    ASSERT_NE(goodbye, nullptr);
+    goodbye->name = "Goodbye_and_thank_you_for_calling_us";
+    pane->RecreateDisplayObjects(goodbye);
+    const HWND hwnd = pane->GetHandle();
+    const COLORREF highlight = ::GetSysColor(COLOR_ACTIVECAPTION);
+    auto nameRect = [&] {
+        const RECT box = static_cast<PowerBlockObject*>(pane->FindDisplayObject(goodbye, BlockDisplayClass))->nameBox;
+        const POINT a = Device(*pane, box.left, box.top), b = Device(*pane, box.right, box.bottom);
+        return RECT{a.x, a.y, b.x, b.y};
+    };
+    for (int step = 1; step <= 11; ++step) {
+        const int zoom = ZoomOfStep(step);
+        SCOPED_TRACE(zoom);
+        pane->SetZoom(zoom, step);
+        pane->UpdateWindow();
+        win::test::ProcessEvents();
+        const RECT name = nameRect();
+        EXPECT_TRUE(AnyPixel(hwnd, name));
+        EXPECT_FALSE(AnyPixel(hwnd, RECT{name.right, name.top, name.right + 30, name.bottom}));
+        EXPECT_FALSE(AnyPixel(hwnd, RECT{name.left - 30, name.top, name.left, name.bottom}));
+    }
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(), PngPath("long-name-100.png")));
+    // Selected: the highlight reaches the name's end.
+    ASSERT_TRUE(pane->SelectObject(goodbye, true, 1));
+    pane->UpdateWindow();
+    win::test::ProcessEvents();
+    const RECT name = nameRect();
+    // The rightmost column of the row that shows the highlight reaches past the text's last.
+    auto rightmost = [&](bool lit) {
+        for (LONG x = name.right + 30; x > name.left; --x)
+            for (LONG y = name.top; y < name.bottom; ++y)
+                if (lit ? win::test::WindowPixel(hwnd, x, y) == highlight : AnyPixel(hwnd, RECT{x, y, x + 1, y + 1}))
+                    return x;
+        return name.left;
+    };
+    EXPECT_GE(rightmost(true), rightmost(false));
+    EXPECT_GT(rightmost(true), name.left + (name.right - name.left) / 2);
+    EXPECT_FALSE(AnyPixel(hwnd, RECT{name.right, name.top, name.right + 30, name.bottom}));
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(), PngPath("long-name-selected.png")));
+    // Moved well down: where the name stood, nothing of it is left.
+    DisplayObject* shown = pane->FindDisplayObject(goodbye, BlockDisplayClass);
+    DragInfo info{&pane->GetSelection(), shown, pane, shown->AnchorRect().left, shown->AnchorRect().top};
+    pane->MoveSelection(info, shown->AnchorRect().left, shown->AnchorRect().top + 120);
+    pane->UpdateWindow();
+    win::test::ProcessEvents();
+    // What the move repainted there is what a full repaint shows (the line to the block
+    // may pass there now; the old name and its highlight may not).
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (LONG y = name.top; y < name.bottom; ++y)
+            for (LONG x = name.left - 30; x < name.right + 30; ++x)
+                out.push_back(win::test::WindowPixel(hwnd, x, y));
+        return out;
+    };
+    const std::vector<COLORREF> afterMove = pixels();
+    EXPECT_FALSE(AnyPixel(hwnd, RECT{name.left - 30, name.top, name.right + 30, name.bottom}, highlight));
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->ActivePageWindow()->GetHandle(), PngPath("long-name-moved.png")));
+    pane->Invalidate();
+    pane->UpdateWindow();
+    win::test::ProcessEvents();
+    EXPECT_EQ(afterMove, pixels());
 }
