@@ -448,6 +448,9 @@ private:
         if (!valid(i)) return 0;
         HIMAGELIST from = mode_ == LVS_ICON ? normal_ : small_;
         QImage img = ImageListImage(from, items_[i].image);
+        // An item without a picture is dragged as it is shown.
+        if (img.isNull() && !tree_ && list_->item(i))
+            img = list_->viewport()->grab(list_->visualItemRect(list_->item(i))).toImage();
         if (img.isNull()) return 0;
         HIMAGELIST copy = ImageList_Create(img.width(), img.height(), ILC_COLOR32 | ILC_MASK, 1, 0);
         AddImageToList(copy, img);
@@ -531,6 +534,16 @@ private:
                 p.drawImage(st.width(), 0, img);
                 p.end();
                 return QIcon(QPixmap::fromImage(both));
+            }
+        }
+        if (img.isNull() && mode_ == LVS_ICON) {
+            // The icon's room stays, empty, as the other items have it: the label keeps its
+            // place under it.
+            int cx = 0, cy = 0;
+            if (from && ImageList_GetIconSize(from, &cx, &cy) && cx > 0 && cy > 0) {
+                QPixmap blank(cx, cy);
+                blank.fill(Qt::transparent);
+                return QIcon(blank);
             }
         }
         return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Draws the designer's two icon strips as 16-colour bitmaps.
 
-blockicons.bmp: the PowerBlock icons, 24 cells of 40 by 40 pixels on magenta (the mask
-colour), one column more to the right (961 pixels). Cell order is the order of the block
+blockicons.bmp: the PowerBlock icons, 26 cells of 40 by 40 pixels on magenta (the mask
+colour), one column more to the right (1041 pixels). Cell order is the order of the block
 image table of the canvas: Announcement, Call Transfer, Continue, Date Control, Day Control,
 End, Express Voice Messaging, Express Fax Messaging, Fax Item Maintenance, Fax Select, Fax
 Send, Imported Application, Multimedia Messaging, Menu, Password Check, Remote Activation,
 Rotary Dial, Language Select, SA Messaging, Begin, Thru-Dial, Time Control, Voice Item
-Maintenance, Custom Commands.
+Maintenance, Custom Commands, then the cell of every type the table lacks (an obsoleted
+block's), then End Block.
 
 toolbar.bmp: the 15 tool-bar pictures, cells of 16 by 15 on light grey (the mask colour):
 New, Open, Save, Print Flow, Zoom In, Zoom Out, Zoom Normal, Cut, Copy, Paste, Delete,
@@ -382,23 +383,32 @@ def icon_custom(c):
     c.ring(20, 20, 5, BLACK)
 
 
-BLOCK_ICONS = [icon_announcement, icon_transfer, icon_continue, icon_date, icon_day, icon_end, icon_expr_voice,
-               icon_expr_fax, icon_fim, icon_fax_select, icon_fax_send, icon_imported, icon_multimedia, icon_menu,
-               icon_password, icon_remote, icon_rotary, icon_language, icon_sa_msg, icon_begin, icon_thrudial,
-               icon_time, icon_vim, icon_custom]
-
-
 def icon_obsoleted(c):
     """A block type no server runs any longer: a greyed tile with a question mark."""
     tile(c, GREY)
     c.text(15, 12, '?', WHITE, 3)
 
 
+def icon_end_block(c):
+    """The end of a SuperBlock or verification block: a page whose arrow turns back."""
+    tile(c)
+    page(c, 5, 5, 22, 30)
+    c.line(30, 8, 30, 25, TEAL, 3)
+    c.line(30, 25, 15, 25, TEAL, 3)
+    c.poly([(16, 18), (8, 25), (16, 32)], TEAL)
+
+
+BLOCK_ICONS = [icon_announcement, icon_transfer, icon_continue, icon_date, icon_day, icon_end, icon_expr_voice,
+               icon_expr_fax, icon_fim, icon_fax_select, icon_fax_send, icon_imported, icon_multimedia, icon_menu,
+               icon_password, icon_remote, icon_rotary, icon_language, icon_sa_msg, icon_begin, icon_thrudial,
+               icon_time, icon_vim, icon_custom, icon_obsoleted, icon_end_block]
+
+
 # The named bitmaps of the bitmap library: block types (as in blocktypes.qbt) and their
 # palette groups, each group shown by one of its blocks.
 NAMED_ICONS = {
     'ANNOUNCE': icon_announcement, 'TRANSFER': icon_transfer, 'CONTINUE': icon_continue,
-    'DATECTRL': icon_date, 'DAYCTRL': icon_day, 'END': icon_end, 'ENDBLOCK': icon_end,
+    'DATECTRL': icon_date, 'DAYCTRL': icon_day, 'END': icon_end, 'ENDBLOCK': icon_end_block,
     'EXPRVOICE': icon_expr_voice, 'EXPRFAX': icon_expr_fax, 'FIM': icon_fim, 'FAXSEL': icon_fax_select,
     'FAXSEND': icon_fax_send, 'RLL': icon_imported, 'MULTIMSG': icon_multimedia, 'MENU': icon_menu,
     'PASSWORD': icon_password, 'REMOTE': icon_remote, 'ROTARY': icon_rotary, 'LANGUAGE': icon_language,
@@ -525,7 +535,7 @@ def write_bmp(path, canvas):
 
 
 def main():
-    strip = Canvas(24 * 40 + 1, 40, MAGENTA)
+    strip = Canvas(len(BLOCK_ICONS) * 40 + 1, 40, MAGENTA)
     for i, draw in enumerate(BLOCK_ICONS):
         draw(strip.at(i * 40, 0))
     write_bmp('blockicons.bmp', strip)

@@ -136,6 +136,41 @@ TEST_F(ControlsTest, IconListStartsDragsAndReportsDoubleClicks) {
     EXPECT_EQ(d->item, 1);
 }
 
+// An item whose picture is not in the image list keeps the icon's room, so its label sits
+// where the others' do, and it still gives an image to drag.
+TEST_F(ControlsTest, AnIconItemWithoutItsPictureKeepsItsPlaceAndDrags) {
+    HWND list = Make(WC_LISTVIEW, LVS_ICON | LVS_SINGLESEL | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS, 997, 10, 10, 300,
+                     200);
+    HIMAGELIST pictures = ImageList_Create(40, 40, ILC_COLOR24 | ILC_MASK, 1, 1);
+    HDC screen = GetDC(nullptr);
+    HBITMAP cell = CreateCompatibleBitmap(screen, 40, 40);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(ImageList_Add(pictures, cell, nullptr), 0);
+    SendMessage(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(pictures));
+    for (int i = 0; i < 2; ++i) {
+        LVITEM it{};
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = i;
+        it.pszText = const_cast<char*>(i == 0 ? "Menu" : "Stop");
+        it.iImage = i == 0 ? 0 : 7;  // no such picture
+        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    win::test::ProcessEvents();
+    RECT with{LVIR_BOUNDS, 0, 0, 0}, without{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&with)));
+    ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&without)));
+    EXPECT_EQ(without.top, with.top);
+    EXPECT_EQ(without.bottom - without.top, with.bottom - with.top);
+    POINT at{};
+    auto image = reinterpret_cast<HIMAGELIST>(SendMessage(list, LVM_CREATEDRAGIMAGE, 1, reinterpret_cast<LPARAM>(&at)));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(image), 1);
+    ImageList_Destroy(image);
+    DestroyWindow(list);
+    ImageList_Destroy(pictures);
+    DeleteObject(cell);
+}
+
 TEST_F(ControlsTest, ReportColumnsAnswerClicks) {
     HWND list = Make(WC_LISTVIEW, LVS_REPORT, 301, 10, 10, 300, 200);
     for (const char* h : {"Name", "Connection"}) {

@@ -163,30 +163,33 @@ TEST(VZBitmapBW, LockedBitsAreMostSignificantBitFirst)
 
 POINT IconAt(int i, bool zoomed)
 {
-    return zoomed ? POINT{(i % 12) * 44 + 10, 100 + (i / 12) * 24} : POINT{(i % 12) * 44, (i / 12) * 44};
+    return zoomed ? POINT{(i % 12) * 44 + 10, 140 + (i / 12) * 24} : POINT{(i % 12) * 44, (i / 12) * 44};
 }
 
-TEST(BlockIconLists, TwentyFourIconsOfFortyScaleToTwenty)
+// The 24 cells of the block types, the cell of every type the table lacks and End Block's.
+constexpr int kBlockIcons = 26;
+
+TEST(BlockIconLists, TheBlockIconsOfFortyScaleToTwenty)
 {
     CreateIconImageLists();
     ASSERT_NE(BlockIconList, nullptr);
     ASSERT_NE(ZoomedBlockIconList, nullptr);
-    EXPECT_EQ(BlockIconList->GetImageCount(), 24);
+    EXPECT_EQ(BlockIconList->GetImageCount(), kBlockIcons);
     EXPECT_EQ(BlockIconList->GetCellSize().cx, 40);
     EXPECT_EQ(BlockIconList->GetCellSize().cy, 40);
     EXPECT_EQ(BlockIconList->GetBkColor(), kMagenta);
-    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), 24);
+    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), kBlockIcons);
     EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 40);
 
     win::test::ClearMessageBoxes();
     RebuildZoomedBlockIconList(1);  // under one pixel: still a list
     ASSERT_NE(ZoomedBlockIconList, nullptr);
     EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 1);
-    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), 24);
+    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), kBlockIcons);
     EXPECT_TRUE(win::test::MessageBoxes().empty());
     RebuildZoomedBlockIconList(50);
     ASSERT_NE(ZoomedBlockIconList, nullptr);
-    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), 24);
+    EXPECT_EQ(ZoomedBlockIconList->GetImageCount(), kBlockIcons);
     EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cx, 20);
     EXPECT_EQ(ZoomedBlockIconList->GetCellSize().cy, 20);
     EXPECT_EQ(ZoomedBlockIconList->GetBkColor(), kMagenta);
@@ -201,7 +204,7 @@ TEST(BlockIconLists, TwentyFourIconsOfFortyScaleToTwenty)
             return DefWindowProc(h, msg, wp, lp);
         PAINTSTRUCT ps;
         VZDC dc(BeginPaint(h, &ps));
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < kBlockIcons; ++i) {
             BlockIconList->Draw(&dc, i, IconAt(i, false).x, IconAt(i, false).y, ILD_TRANSPARENT);
             ZoomedBlockIconList->Draw(&dc, i, IconAt(i, true).x, IconAt(i, true).y, ILD_TRANSPARENT);
         }
@@ -210,7 +213,7 @@ TEST(BlockIconLists, TwentyFourIconsOfFortyScaleToTwenty)
         return 0;
     };
     RegisterClass(&wc);
-    HWND wnd = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 12 * 44, 150, nullptr, nullptr,
+    HWND wnd = CreateWindow(wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 12 * 44, 220, nullptr, nullptr,
                             nullptr, nullptr);
     ASSERT_NE(wnd, nullptr);
     UpdateWindow(wnd);
@@ -222,6 +225,10 @@ TEST(BlockIconLists, TwentyFourIconsOfFortyScaleToTwenty)
     EXPECT_EQ(at(IconAt(0, false), 5, 5), RGB(192, 192, 192));   // a tile's face
     EXPECT_EQ(at(IconAt(0, false), 42, 5), RGB(255, 255, 255));  // between the icons
     EXPECT_EQ(at(IconAt(0, true), 25, 5), RGB(255, 255, 255));
+    // Every cell has a picture: the grey tile of the cell for types the table lacks, and
+    // End Block's page with its teal arrow.
+    EXPECT_EQ(at(IconAt(24, false), 5, 5), RGB(128, 128, 128));
+    EXPECT_EQ(at(IconAt(25, false), 30, 12), RGB(0, 128, 128));
     if (const char* binary = std::getenv("QUILL_BINARY_DIR")) {
         std::filesystem::create_directories(std::string(binary) + "/screenshots");
         win::test::SaveWindowPng(wnd, std::string(binary) + "/screenshots/blockicons.png");

@@ -110,6 +110,47 @@ TEST_F(PaletteDragTest, AnIconDroppedOnAPageMakesABlockAtTheSnappedPointSelected
     ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("palette-drop.png")));
 }
 
+// Every item of every group the palette offers has its own picture and drags onto a page,
+// where it makes a block of its type.
+TEST_F(PaletteDragTest, EveryItemOfEveryGroupHasAPictureAndDragsOntoAPage)
+{
+    StartWithPalette();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    Page* page = pane->GetPage();
+    const int pictures = BlockIconList->GetImageCount();
+    const std::vector<GroupIcon*> shown = ShownGroups();
+    int dragged = 0;
+    for (int tab = 0; tab < static_cast<int>(shown.size()); ++tab) {
+        RECT r;
+        ASSERT_TRUE(::SendMessage(TabCtrl(), TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r)));
+        ::SendMessage(TabCtrl(), TCM_SETCURSEL, tab, 0);
+        Tabs()->OnTabSelChange();
+        win::test::ProcessEvents();
+        ExpectListShows(shown[static_cast<std::size_t>(tab)]);
+        for (int i = 0; i < ListCount(); ++i) {
+            std::string text;
+            const LVITEM item = ListItem(i, text);
+            auto* icon = reinterpret_cast<PowerBlockIcon*>(item.lParam);
+            SCOPED_TRACE(text);
+            EXPECT_GE(item.iImage, 0);
+            EXPECT_LT(item.iImage, pictures);
+            const std::size_t before = page->blocks.size();
+            DragIcon(i, pane->GetHandle(), POINT{60 + 40 * (dragged % 8), 240 + 40 * (dragged / 8)});
+            ++dragged;
+            ASSERT_EQ(page->blocks.size(), before + 1);
+            UIObject* made = pane->FirstSelected();  // the new block is the selection
+            ASSERT_TRUE(made && made->isA() == PowerBlockClassId);
+            EXPECT_EQ(static_cast<PowerBlock*>(made)->type, icon->info->type);
+        }
+    }
+    std::size_t offered = 0;
+    for (GroupIcon* g : shown)
+        offered += g->icons.size();
+    EXPECT_EQ(static_cast<std::size_t>(dragged), offered);
+    ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("palette-every-item.png")));
+}
+
 TEST_F(PaletteDragTest, AnIconDragEndsWhenItsCaptureIsTakenOrTheProgramIsLeftAndTheNextOneWorks)
 {
     StartWithPalette();

@@ -315,7 +315,8 @@ TEST_F(PaletteTest, TheEnginesGroupNoticeShowsTheProgramAgainAndOldPowerBlocksHa
 
 TEST(BlockImages, EveryTypeHasItsCellAndTheOthersCell24)
 {
-    const std::pair<int, int> cases[] = {{393, 0}, {142, 19}, {409, 11}, {415, 23}, {289, 24}, {9999, 24}, {0, 24}};
+    const std::pair<int, int> cases[] = {{393, 0},   {142, 19},  {409, 11}, {415, 23},
+                                         {181, 25},  {289, 24},  {9999, 24}, {0, 24}};
     for (auto [type, cell] : cases)
         EXPECT_EQ(BlockImageIndex(type), cell) << type;
 }
