@@ -225,8 +225,8 @@ bool Catalogue::load(const std::string& text, std::string& message) {
             groups_.push_back(g);
         } else if (word == "type") {
             long code = 0, record = 0;
-            if (f.size() != 7 || !parseInt(f[0], code) || !parseInt(f[3], record))
-                return fail("type takes 7 fields with a numeric code and record");
+            if ((f.size() != 7 && f.size() != 8) || !parseInt(f[0], code) || !parseInt(f[3], record))
+                return fail("type takes 7 or 8 fields with a numeric code and record");
             if (byCode_.count(int(code))) return fail("type defined twice");
             if (std::none_of(groups_.begin(), groups_.end(),
                              [&](const GroupDef& g) { return g.id == f[2]; }))
@@ -239,6 +239,7 @@ bool Catalogue::load(const std::string& text, std::string& message) {
             bt->bitmap = f[4];
             bt->since = f[5];
             bt->hint = f[6];
+            bt->description = f.size() > 7 ? f[7] : std::string();
             cur = bt.get();
             byCode_[cur->code] = cur;
             types_.push_back(std::move(bt));

@@ -53,7 +53,9 @@ struct OutputDef {
 
 struct BlockType {
     int code = 0;
-    std::string name, group, bitmap, since, hint;
+    std::string name, group, bitmap, since;
+    std::string hint;         // the palette's label of the type
+    std::string description;  // what a block of the type does, for the catalogue's document
     int record = 0;
     std::vector<SymbolDef> symbols;
     std::vector<OutputDef> outputs;

@@ -8,7 +8,10 @@
 #include "windows.h"
 
 #include <QKeyEvent>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
@@ -19,9 +22,27 @@ namespace win::detail {
 
 namespace {
 
+// A tab is as wide as its text and the system's padding of 6 pixels a side, as tab
+// controls are (the style's own padding is twice that), so a row holds more tabs.
+class TabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    static TabStyle* Get() {
+        static QPointer<TabStyle> style;
+        if (!style) {
+            style = new TabStyle;
+            style->setParent(qApp);  // goes with the application
+        }
+        return style;
+    }
+};
+
 class TabBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    explicit TabBar(QWidget* parent) : QTabBar(parent) { setStyle(TabStyle::Get()); }
     std::function<bool(int)> canSelect;  // answers whether the tab may become current
 
 protected:

@@ -70,7 +70,7 @@ std::vector<std::string> generated(const Catalogue& cat) {
         out.push_back("### " + std::to_string(t->code) + " " + t->name + " (record " +
                       std::to_string(t->record) + ", group " + t->group +
                       (t->since.empty() ? "" : ", server " + t->since + " or later") + ")");
-        out.push_back(t->hint + ".");
+        out.push_back((t->description.empty() ? t->hint : t->description) + ".");
         if (!t->symbols.empty()) {
             out.push_back("| field | symbol (string field+1000) | kind | storage | native type | "
                           "FIELD style | default | required | caption |");

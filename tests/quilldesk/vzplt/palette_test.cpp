@@ -57,6 +57,43 @@ TEST_F(PaletteTest, StartsDockedWithATabPerShownGroupAndTheFirstGroupListed)
               RGB(255, 255, 255));
 }
 
+// The docked strip at its first width: the items of every group under short names that read
+// as the blocks' (the whole group in view), and more than two tabs whole.
+TEST_F(PaletteTest, TheDockedStripShowsEveryGroupUnderShortNamesAndMostTabs)
+{
+    StartWithPalette();
+    const std::vector<GroupIcon*> shown = ShownGroups();
+    RECT bar;
+    ::GetClientRect(TabCtrl(), &bar);
+    int whole = 0;
+    for (int tab = 0; tab < static_cast<int>(shown.size()); ++tab) {
+        RECT r;
+        ::SendMessage(TabCtrl(), TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r));
+        whole += r.left >= 0 && r.right <= bar.right - 32;  // clear of the scroll arrows
+    }
+    EXPECT_GE(whole, 3);
+    RECT listArea;
+    ::GetClientRect(List(), &listArea);
+    for (int tab = 0; tab < static_cast<int>(shown.size()); ++tab) {
+        ::SendMessage(TabCtrl(), TCM_SETCURSEL, tab, 0);
+        Tabs()->OnTabSelChange();
+        win::test::ProcessEvents();
+        const std::string group = shown[static_cast<std::size_t>(tab)]->name;
+        ASSERT_TRUE(win::test::SaveWindowPng(Manager()->GetPaletteWnd()->m_hWnd, PngPath("palette-" + group + ".png")));
+        for (int i = 0; i < ListCount(); ++i) {
+            std::string text;
+            ListItem(i, text);
+            SCOPED_TRACE(group + ": " + text);
+            EXPECT_LE(text.size(), 20u);
+            EXPECT_LE(std::count(text.begin(), text.end(), ' '), 1);
+            RECT r{LVIR_BOUNDS, 0, 0, 0};
+            ASSERT_TRUE(::SendMessage(List(), LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)));
+            EXPECT_GE(r.top, listArea.top);
+            EXPECT_LE(r.bottom, listArea.bottom / 2);  // half the strip holds a whole group
+        }
+    }
+}
+
 TEST_F(PaletteTest, ChoosingATabListsItsGroupAndAZoomChangeKeepsTheTab)
 {
     StartWithPalette();
