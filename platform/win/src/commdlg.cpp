@@ -4,6 +4,7 @@
 #include "internal/commdlg_impl.h"
 #include "internal/control.h"
 #include "internal/dialog_impl.h"
+#include "internal/gdi_impl.h"
 
 #include "windows.h"
 #include "win/commdlg.h"
@@ -247,7 +248,9 @@ struct FontDialog {
 };
 
 void ShowSample(HWND dialog) {
-    QFont f(QString::fromStdString(ItemText(dialog, IDC_FONT_FACE)));
+    const QString face = QString::fromStdString(ItemText(dialog, IDC_FONT_FACE));
+    const QString drawn = InstalledFace(face);
+    QFont f(drawn.isEmpty() ? face : drawn);
     f.setPointSize(std::max(1, atoi(ItemText(dialog, IDC_FONT_SIZE).c_str())));
     f.setBold(IsDlgButtonChecked(dialog, IDC_FONT_BOLD) == BST_CHECKED);
     f.setItalic(IsDlgButtonChecked(dialog, IDC_FONT_ITALIC) == BST_CHECKED);
@@ -294,8 +297,10 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         }
         std::string face = ItemText(dialog, IDC_FONT_FACE);
         int points = atoi(ItemText(dialog, IDC_FONT_SIZE).c_str());
+        // A face the system draws with a metric-compatible family counts as there.
         if ((d->cf->Flags & CF_FORCEFONTEXIST) &&
-            SendDlgItemMessage(dialog, IDC_FONT_FACE, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(face.c_str())) < 0) {
+            SendDlgItemMessage(dialog, IDC_FONT_FACE, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(face.c_str())) < 0 &&
+            InstalledFace(QString::fromStdString(face)).isEmpty()) {
             MessageBox(dialog, "There is no font with that name.\nChoose a font from the list of fonts.", "Font",
                        MB_OK | MB_ICONINFORMATION);
             return TRUE;

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include <cstring>
+#include <map>
 #include <unordered_set>
 
 namespace win::detail {
@@ -105,6 +106,39 @@ HBRUSH ResolveBrush(HBRUSH brush) {
     return FindObject(brush, OBJ_BRUSH) ? brush : nullptr;
 }
 
+QString InstalledFace(const QString& face) {
+    EnsureApplication();
+    // The installed families by their names in lower case, also without the foundry Qt adds
+    // to a family that several foundries make ("Nimbus Sans [urw]"); fonts are not installed
+    // while the program runs.
+    static const std::map<QString, QString> installed = [] {
+        std::map<QString, QString> names;
+        for (const QString& family : QFontDatabase::families()) {
+            names.emplace(family.toLower(), family);
+            if (const qsizetype foundry = family.indexOf(" ["); foundry > 0)
+                names.emplace(family.left(foundry).toLower(), family);
+        }
+        return names;
+    }();
+    // Families drawn to the metrics of the faces documents name most, each face's in order
+    // of preference.
+    static const std::map<QString, QStringList> compatible = {
+        {"arial", {"Liberation Sans", "Arimo", "Nimbus Sans"}},
+        {"helvetica", {"Liberation Sans", "Arimo", "Nimbus Sans"}},
+        {"arial narrow", {"Liberation Sans Narrow", "Nimbus Sans Narrow"}},
+        {"times new roman", {"Liberation Serif", "Tinos", "Nimbus Roman"}},
+        {"times", {"Liberation Serif", "Tinos", "Nimbus Roman"}},
+        {"courier new", {"Liberation Mono", "Cousine", "Nimbus Mono PS"}},
+        {"courier", {"Liberation Mono", "Cousine", "Nimbus Mono PS"}},
+    };
+    const QString key = face.trimmed().toLower();
+    if (auto it = installed.find(key); it != installed.end()) return it->second;
+    if (auto it = compatible.find(key); it != compatible.end())
+        for (const QString& family : it->second)
+            if (auto found = installed.find(family.toLower()); found != installed.end()) return found->second;
+    return {};
+}
+
 QFont MakeQFont(const LOGFONT& lf, double scaleY) {
     EnsureApplication();
     QString face = QString::fromLatin1(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE)));
@@ -119,7 +153,10 @@ QFont MakeQFont(const LOGFONT& lf, double scaleY) {
         f.setStyleHint(QFont::Serif);
     else
         f.setStyleHint(QFont::SansSerif);
-    if (!face.isEmpty()) f.setFamily(face);
+    // A face that is not installed is drawn with one of the same metrics where there is one,
+    // so text keeps the widths the document was laid out with.
+    if (const QString drawn = InstalledFace(face); !drawn.isEmpty()) f.setFamily(drawn);
+    else if (!face.isEmpty()) f.setFamily(face);
     scaleY = scaleY <= 0 ? 1 : scaleY;
     int px;
     if (lf.lfHeight < 0) {

@@ -139,4 +139,27 @@ TEST(FontDialogTest, StartsFromTheFontAndGivesBackTheChoice) {
     EXPECT_EQ(win::test::MessageBoxes().size(), 1u);
 }
 
+// A face that is not installed but is drawn with an installed family of the same metrics
+// (Arial with Liberation Sans) is taken as it stands: only the size is changed here.
+TEST(FontDialogTest, AFaceDrawnWithAMetricCompatibleFamilyIsTaken) {
+    win::test::ClearMessageBoxes();
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "arial");
+    lf.lfHeight = -15;
+    CHOOSEFONT cf{};
+    cf.lStructSize = sizeof cf;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_FORCEFONTEXIST;
+    win::test::ScriptNextDialog([](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_FONT_SIZE, "14");
+        win::test::AnswerNextMessageBox(IDOK);
+        win::test::ClickDlgButton(dialog, IDOK);
+        if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_STREQ(lf.lfFaceName, "arial");
+    EXPECT_EQ(cf.iPointSize, 140);
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+}
+
 }  // namespace

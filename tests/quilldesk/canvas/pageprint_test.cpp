@@ -5,6 +5,7 @@
 
 #include "page_fixture.h"
 
+#include "canvas/displayobjects.h"
 #include "canvas/pageprint.h"
 #include "canvas/printservices.h"
 #include "canvas/textnotes.h"
@@ -225,7 +226,22 @@ TEST_F(PagePrintTest, TilesPrintRowByRowUnderTheirHeaders)
 TEST_F(PagePrintTest, FlowOnLetterPaperReadsAsText)
 {
     SetPaper(1275, 1650, 150);
-    ASSERT_NE(Open(MakeFlowFile()), nullptr);
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    // The stub's label moved (with its block) to stand across the first tile's right edge,
+    // whatever the widths of the fonts the system has.
+    std::int32_t pageW = 0, pageH = 0, tileRight = 0, unused = 0;
+    PageInUnits(pageW, pageH);
+    pane->UnitsToLogical(pageW, 0, tileRight, unused);
+    ASSERT_EQ(pane->Layer(3).size(), 1u);
+    const RECT label = pane->Layer(3).front()->rect;
+    PowerBlock* goodbye = pane->GetPage()->FindPowerBlock("Goodbye");
+    ASSERT_NE(goodbye, nullptr);
+    pane->SelectObject(goodbye, true, 1);
+    DisplayObject* shown = pane->FindDisplayObject(goodbye, BlockDisplayClass);
+    const RECT anchor = shown->AnchorRect();
+    DragInfo info{&pane->GetSelection(), shown, pane, anchor.left, anchor.top};
+    pane->MoveSelection(info, anchor.left + tileRight - (label.left + label.right) / 2, anchor.top);
     Command(CM_PRINTFLOW);
     const std::string pdf = PrintState::last_output();
     ASSERT_EQ(std::system(("pdftoppm -r 100 -png '" + pdf + "' '" + PngPath("pageprint-flow") + "'").c_str()), 0);

@@ -625,6 +625,41 @@ TEST_F(PageCommands, NoteFontsChangeOnlyWhenAFontIsChosen)
     EXPECT_EQ(note->font.size, -32);
 }
 
+// The font dialogs take the face they start from (the notes' "Arial", which the system
+// draws with a family of the same metrics) as it stands: changing only the size is accepted.
+TEST_F(PageCommands, TheNoteFontDialogsTakeTheirPresetFaceAndChangeOnlyTheSize)
+{
+    VZTextUI* note = page->textNotes.front();
+    ASSERT_EQ(note->font.faceName, "Arial");
+    Select({note});
+    std::string shown;
+    win::test::ScriptNextDialog([&](HWND d) {
+        char face[64] = "";
+        GetDlgItemText(d, IDC_FONT_FACE, face, sizeof face);
+        shown = face;
+        win::test::TypeDlgItemText(d, IDC_FONT_SIZE, "14");
+        win::test::ClickDlgButton(d, IDOK);
+        if (IsWindowVisible(d))
+            win::test::ClickDlgButton(d, IDCANCEL);
+    });
+    Command(CM_CHANGETEXTNOTEFONT);
+    EXPECT_EQ(shown, "Arial");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(note->font.faceName, "Arial");
+    EXPECT_EQ(note->font.size, -19);
+
+    win::test::ScriptNextDialog([](HWND d) {
+        win::test::TypeDlgItemText(d, IDC_FONT_SIZE, "12");
+        win::test::ClickDlgButton(d, IDOK);
+        if (IsWindowVisible(d))
+            win::test::ClickDlgButton(d, IDCANCEL);
+    });
+    Command(CM_DEFAULTTEXTNOTEFONT);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_NE(FindFont("default_textnotes"), nullptr);
+    EXPECT_EQ(FindFont("default_textnotes")->GetRequestedHeight(), -16);
+}
+
 TEST_F(PageCommands, EditCommandsFollowTheSelectionWithoutAController)
 {
     pane->ClearSelection();

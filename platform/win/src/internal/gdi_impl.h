@@ -108,6 +108,10 @@ COLORREF SysColor(int index);
 // The brush a class background handle stands for: a brush, or COLOR_xxx + 1.
 HBRUSH ResolveBrush(HBRUSH brush);
 QFont MakeQFont(const LOGFONT& lf, double scaleY);
+// The installed family a face name is drawn with: the face itself (in the installed
+// spelling), else an installed family made to the same metrics (Arial's "Liberation Sans",
+// Times New Roman's "Liberation Serif", ...); empty when there is neither.
+QString InstalledFace(const QString& face);
 
 // A printer's page takes what a blit left in the area as pixels (a blit has no drawing
 // command to keep).
