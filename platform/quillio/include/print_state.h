@@ -39,8 +39,10 @@ public:
 
     // The printer: paper in device pixels at dpi; a printer of the system by name (empty:
     // "PDF file"); for PDF the file chosen (empty: a name from the job's title in folder,
-    // itself empty for the user's home folder). An existing file is never overwritten:
-    // the job's file then gets a number.
+    // itself empty for the user's home folder). With ask, every job into a PDF file asks
+    // the user where to write it, proposing that file, and replaces an existing one only
+    // when the user says so (the answer is the file chosen next time); without it an
+    // existing file is never overwritten: the job's file then gets a number.
     struct Settings {
         int width = 1275;   // US letter at 150 dpi
         int height = 1650;
@@ -48,6 +50,7 @@ public:
         std::string folder;
         std::string printer;
         std::string file;
+        bool ask = true;
     };
     static Settings settings();
     static void set_settings(const Settings& s);  // used from the next call on

@@ -86,25 +86,48 @@ std::string printFolder(const PrintState::Settings& s) {
     return home && *home ? home : ".";
 }
 
-// A free file name: the one chosen, or one from the job's title (characters a file name
-// cannot hold become blanks); an existing file is never overwritten, the name gets a
-// number instead.
-std::string outputPath(const std::string& folder, const std::string& chosen, const char* title) {
-    fs::path dir(folder);
+// The file a job goes to before any number: the one chosen, or one from the job's title
+// in the folder (characters a file name cannot hold become blanks).
+fs::path namedPath(const std::string& folder, const std::string& chosen, const char* title) {
+    if (!chosen.empty()) return chosen;
     std::string base = title && *title ? title : "Printout";
-    std::string ext = ".pdf";
-    if (!chosen.empty()) {
-        fs::path c(chosen);
-        dir = c.parent_path();
-        base = c.stem().string();
-        ext = c.has_extension() ? c.extension().string() : ext;
-    }
     for (char& c : base)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = ' ';
-    fs::path p = dir / (base + ext);
+    return fs::path(folder) / (base + ".pdf");
+}
+
+// A free file name: the named one, or, where a file of that name exists, the name with a
+// number (never overwritten).
+std::string outputPath(const std::string& folder, const std::string& chosen, const char* title) {
+    const fs::path named = namedPath(folder, chosen, title);
+    const fs::path dir = named.parent_path();
+    const std::string base = named.stem().string();
+    const std::string ext = named.has_extension() ? named.extension().string() : ".pdf";
+    fs::path p = named;
     for (int n = 2; fs::exists(p) && n < 10000; ++n)
         p = dir / (base + " (" + std::to_string(n) + ")" + ext);
     return p.string();
+}
+
+// Asks for a PDF file, proposing the named one; with confirmReplace an existing file is
+// chosen only once the user agreed to replace it. Empty when the user cancelled.
+std::string askPdfFile(HWND owner, const std::string& folder, const std::string& chosen, const char* title,
+                       bool confirmReplace) {
+    char file[1024] = {};
+    const std::string proposed = namedPath(folder, chosen, title).string();
+    proposed.copy(file, sizeof file - 1);
+    const std::string initialDir = fs::path(proposed).parent_path().string();
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "PDF file (*.pdf)\0*.pdf\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = initialDir.c_str();
+    ofn.lpstrTitle = "Print to PDF file";
+    ofn.lpstrDefExt = "pdf";
+    ofn.Flags = (confirmReplace ? OFN_OVERWRITEPROMPT : 0) | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    return GetSaveFileName(&ofn) ? std::string(file) : std::string();
 }
 
 QPageLayout paperLayout(const PrintState::Settings& s) {
@@ -154,10 +177,19 @@ int PrintState::begin_job(const char* title) {
         }
     } else if (!p.sink) {
         std::string folder = printFolder(p.settings);
+        if (p.settings.ask) {
+            // Where to, each time: the file chosen before is proposed; the answer is the
+            // target itself, an existing file replaced as the user agreed.
+            const std::string file = askPdfFile(p.owner, folder, p.settings.file, title, true);
+            if (file.empty()) return 0;
+            p.settings.file = file;
+            p.settings.folder = fs::path(file).parent_path().string();
+            folder = p.settings.folder;
+        }
         std::error_code ec;
         std::string chosenDir = p.settings.file.empty() ? folder : fs::path(p.settings.file).parent_path().string();
         if (!fs::is_directory(chosenDir, ec)) return 0;
-        p.target = outputPath(folder, p.settings.file, title);
+        p.target = p.settings.ask ? p.settings.file : outputPath(folder, p.settings.file, title);
         p.temp = p.target + ".part";
         p.pdf = std::make_unique<QPdfWriter>(QString::fromStdString(p.temp));
         p.pdf->setResolution(p.settings.dpi);
@@ -280,22 +312,9 @@ int PrintState::setup() {
         DeleteDC(measure);
     }
     if (s.printer.empty()) {
-        // Into a PDF file: which one.
-        char file[1024] = {};
-        std::string proposed = !s.file.empty() ? s.file : (fs::path(printFolder(s)) / "Printout.pdf").string();
-        proposed.copy(file, sizeof file - 1);
-        std::string initialDir = fs::path(proposed).parent_path().string();
-        OPENFILENAME ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = p.owner;
-        ofn.lpstrFilter = "PDF file (*.pdf)\0*.pdf\0";
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrInitialDir = initialDir.c_str();
-        ofn.lpstrTitle = "Print to PDF file";
-        ofn.lpstrDefExt = "pdf";
-        ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-        if (!GetSaveFileName(&ofn)) return 0;
+        // Into a PDF file: which one (whether to replace it is asked when a job writes it).
+        const std::string file = askPdfFile(p.owner, printFolder(s), s.file, "Printout", false);
+        if (file.empty()) return 0;
         s.file = file;
         s.folder = fs::path(file).parent_path().string();
     }

@@ -1,6 +1,7 @@
 #include "canvas/pageprint.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <climits>
 #include <set>
@@ -235,8 +236,11 @@ std::string FlowHeaderText(const std::string& program, const std::string& page, 
 
 void PrintEdit::DrawHeader(const RECT& header, int column, int row)
 {
-    const std::string text = FlowHeaderText(GetProgram() ? GetProgram()->name : std::string(),
-                                            GetPage() ? GetPage()->name : std::string(), column, row);
+    // The application's name, which its program file carries without folder or extension
+    // (as the page window's title shows it), not the file's whole path.
+    const std::string application =
+        GetProgram() ? std::filesystem::path(GetProgram()->name).stem().string() : std::string();
+    const std::string text = FlowHeaderText(application, GetPage() ? GetPage()->name : std::string(), column, row);
     HDC dc = Printer;
     UseFont font(dc, PrintFont->GetHandle());
     SIZE size{};
@@ -245,16 +249,17 @@ void PrintEdit::DrawHeader(const RECT& header, int column, int row)
     ::ExtTextOut(dc, x, header.top, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 
-void PrintPage(Page* page)
+std::string PrintPage(Page* page)
 {
+    std::string written;
     if (!page)
-        return;
+        return written;
     PrintState state(VZGetMainWindow());
     const LayoutEntry* entry = LayoutEntryForPane(PanePage);
     PrintEdit* pane = entry ? new (std::nothrow) PrintEdit(&state, *entry, page->GetProgram(), page) : nullptr;
     if (!pane) {
         MessageBoxPrintf("Error allocating memory for print job.", "Error!", MB_ICONEXCLAMATION);
-        return;
+        return written;
     }
     if (!state.failed && state.begin_job("Application flow")) {
         pane->RenderPages();
@@ -268,9 +273,9 @@ void PrintPage(Page* page)
         else if (pane->SheetsPrinted() > 0 && (!printed || pane->SheetRefused()))
             MessageBoxPrintf("Printing the flow failed: the printer or the PDF file refused a sheet.", "Quillmaker",
                              MB_ICONEXCLAMATION);
-        else if (printed && !PrintState::last_output().empty())
-            // A PDF never overwrites an older one, so its name may have a number: say where it went.
-            ShowStatusMessage(("Flow printed into " + PrintState::last_output()).c_str(), false);
+        else if (printed)
+            written = PrintState::last_output();
     }
     delete pane;
+    return written;
 }

@@ -18,8 +18,9 @@ struct LayoutEntry;
 // printer or a PDF file). The page windows keep their display objects; the program's
 // model is not touched, except that lines waiting to be routed are routed. A job that
 // fails after it began (a sheet the printer or the file refused, or one cancelled with ESC)
-// leaves nothing behind and is reported in a message box.
-void PrintPage(Page* page);
+// leaves nothing behind and is reported in a message box. Answers the file the flow went
+// into (empty on a printer or when nothing was printed), for the status line to tell.
+std::string PrintPage(Page* page);
 
 // The header of a printed tile: "program (page)     Page B-3" for the third tile of the second
 // row; rows go A to Z and start again at A, columns count on without limit.

@@ -2,6 +2,7 @@
 #include "canvas/reports.h"
 
 #include "model/uiprog.h"
+#include "canvas/drawutil.h"
 #include "vzcommon/msgbox.h"
 
 #include <print_state.h>
@@ -34,8 +35,10 @@ public:
     ~ReportJob() { Finish(); }
 
     // Starts the job; false when nothing can be printed (no printer, the failure flag,
-    // a job or first sheet that did not start).
-    bool Start(const char* title, bool fixedFonts, int columnChars) {
+    // a job or first sheet that did not start). report names it in the status line once
+    // its PDF file is written ("SuperBlock report printed into ...").
+    bool Start(const char* title, const char* report, bool fixedFonts, int columnChars) {
+        report_ = report;
         ps_ = std::make_unique<PrintState>(VZGetMainWindow());
         dc_ = ps_->make_printer_dc(0);
         if (!dc_ || ps_->failed) return false;
@@ -103,7 +106,8 @@ private:
             DrawReportFooter(dc_);
             ps_->end_page();
         }
-        if (inJob_) ps_->end_job();
+        if (inJob_ && ps_->end_job() && !PrintState::last_output().empty())
+            ShowStatusMessage((report_ + " printed into " + PrintState::last_output()).c_str(), false);
         if (oldFont_) SelectObject(dc_, oldFont_);
         for (HFONT& f : fonts_)
             if (f) DeleteObject(f), f = nullptr;
@@ -117,14 +121,16 @@ private:
     HGDIOBJ oldFont_ = nullptr;
     bool inJob_ = false, started_ = false;
     int y_ = 0, column_ = 0;
+    std::string report_;
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string QuotedOrNone(const std::string& text) { return text.empty() ? "<no description>" : Quoted(text); }
 
 std::string ProgramTitle(const Program* program) {
+    // The file name after the folder, whichever separator the path uses.
     std::string name = program->name;
-    std::size_t slash = name.rfind('\\');
+    std::size_t slash = name.find_last_of("\\/");
     return Quoted(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
@@ -146,7 +152,7 @@ int ListKind(const std::string& typeName) {
 void PrintSuperBlockReport(Program* program) {
     if (!program) return;
     ReportJob job;
-    if (!job.Start("Printing SuperBlocks", true, 20)) return;
+    if (!job.Start("Printing SuperBlocks", "SuperBlock report", true, 20)) return;
     job.Text("Quilvista SuperBlock Report", Title);
     job.Text(ProgramTitle(program), Title);
     job.Skip(2);
@@ -176,7 +182,7 @@ void PrintVoiceFaxScript(Program* program) {
     if (!program) return;
     ReportApplication* app = CurrentReportApplication();
     ReportJob job;
-    if (!job.Start("Printing Voice and Fax Script", false, 53)) return;
+    if (!job.Start("Printing Voice and Fax Script", "Voice and fax item script", false, 53)) return;
     const std::string appTag = "(" + app->Name() + "/" + app->Id() + ")";
     // One part: its title, then every item or the text for none.
     auto printPart = [&](const char* title, const std::vector<ReportApplication::Item>& items, const char* none,
@@ -209,7 +215,7 @@ void PrintBlockReport(Program* program) {
     if (!program) return;
     ReportApplication* app = CurrentReportApplication();
     ReportJob job;
-    if (!job.Start("Printing Blocks", false, 35)) return;
+    if (!job.Start("Printing Blocks", "Block report", false, 35)) return;
     job.Text("Quillmaker Block Report \"" + app->Name() + " (" + app->Id() + ")\"", Title);
     job.Skip(2);
     bool sheetsGo = true;

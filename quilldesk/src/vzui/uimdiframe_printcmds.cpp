@@ -37,12 +37,15 @@ void UIMDIFrame::CmPrintFlow()
     Program* program = pane->GetProgram();
     const bool wasModified = program && program->IsModified();
     pane->SetPrinterChanged();
-    PrintPage(pane->GetPage());
+    const std::string file = PrintPage(pane->GetPage());
     // Printing routes the lines that wait for it; the page shows them as printed.
     pane->Rebuild();
     // Printing never makes a program count as changed.
     if (program && !wasModified)
         program->ClearModified();
+    // Where the flow went, said once the rebuild's progress texts are done.
+    if (!file.empty())
+        SetStatusText(("Flow printed into " + file).c_str(), 0);
 }
 
 void UIMDIFrame::CmPrintSetup()

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <win/commdlg.h>
 #include <win/dialog_testing.h>
+#include <win/testing.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ protected:
         PrintState::Settings s;
         s.width = 200, s.height = 300, s.dpi = 50;
         s.folder = dir_.string();
+        s.ask = false;  // the file as it stands, without the question a user answers
         PrintState::set_settings(s);
         PrintState(nullptr).get_printer_dc(2);
     }
@@ -120,6 +123,77 @@ TEST_F(PrintStateTest, AJobThatCannotRunLeavesNothing) {
     EXPECT_EQ(ps.get_printer_dc(2), nullptr);
     EXPECT_EQ(ps.make_printer_dc(0), nullptr);
     EXPECT_EQ(ps.failed, 1);
+}
+
+// A job into a PDF file asks where to write it, proposing the file chosen last; an existing
+// file is replaced only when the user agrees, and Cancel prints nothing.
+TEST_F(PrintStateTest, EachPdfJobAsksWhereAndReplacesOnlyWhatTheUserAgreesTo) {
+    auto s = PrintState::settings();
+    s.ask = true;
+    PrintState::set_settings(s);
+    struct Run {
+        std::string proposed;  // the name the dialog showed
+    };
+    const auto job = [&](std::function<void(HWND)> answer, Run& run) {
+        win::test::ClearMessageBoxes();
+        win::test::ScriptNextDialog([&](HWND dialog) {
+            char text[512] = {};
+            GetDlgItemText(dialog, IDC_FILE_NAME, text, sizeof text);
+            run.proposed = text;
+            answer(dialog);
+        });
+        PrintState ps(nullptr);
+        HDC dc = ps.make_printer_dc(0);
+        if (!ps.begin_job("Application flow")) return false;
+        ps.new_page();
+        TextOut(dc, 10, 10, "x", 1);
+        return ps.end_job() != 0;
+    };
+    const auto accept = [](HWND dialog) { win::test::ClickDlgButton(dialog, IDOK); };
+    // First: a name from the job's title in the folder.
+    Run first;
+    ASSERT_TRUE(job(accept, first));
+    EXPECT_EQ(first.proposed, "Application flow.pdf");
+    const fs::path flow = dir_ / "Application flow.pdf";
+    EXPECT_EQ(PrintState::last_output(), flow.string());
+    EXPECT_EQ(PrintState::settings().file, flow.string());
+    EXPECT_TRUE(win::test::MessageBoxes().empty());
+    const auto written = fs::last_write_time(flow);
+
+    // Again: the same file proposed; not replaced, another name taken instead.
+    Run second;
+    ASSERT_TRUE(job([](HWND dialog) {
+        win::test::AnswerNextMessageBox(IDNO);
+        win::test::ClickDlgButton(dialog, IDOK);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, "Second.pdf");
+        win::test::ClickDlgButton(dialog, IDOK);
+    }, second));
+    EXPECT_EQ(second.proposed, "Application flow.pdf");
+    EXPECT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(fs::last_write_time(flow), written);
+    EXPECT_EQ(PrintState::last_output(), (dir_ / "Second.pdf").string());
+
+    // Replaced once the user agrees; no numbered copy appears.
+    Run third;
+    ASSERT_TRUE(job([&](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, flow.filename().string().c_str());
+        win::test::AnswerNextMessageBox(IDYES);
+        win::test::ClickDlgButton(dialog, IDOK);
+    }, third));
+    EXPECT_EQ(third.proposed, "Second.pdf");
+    EXPECT_EQ(PrintState::last_output(), flow.string());
+    EXPECT_EQ(head(flow), "%PDF-");
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir_)) ++files, (void)e;
+    EXPECT_EQ(files, 2);
+
+    // Cancelled: no job, nothing written.
+    Run fourth;
+    EXPECT_FALSE(job([](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); }, fourth));
+    files = 0;
+    for (auto& e : fs::directory_iterator(dir_)) ++files, (void)e;
+    EXPECT_EQ(files, 2);
 }
 
 // Callers keep the DC they were given: it changes only with the paper, never under a job.

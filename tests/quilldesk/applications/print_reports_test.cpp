@@ -43,6 +43,7 @@ protected:
             << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\nProgDir=" << programs.string() << "/\n";
         PrintState::Settings s;  // letter at 150 dpi into a PDF file of the test's folder
         s.folder = dir.root();
+        s.ask = false;  // the file as it stands, without the question a user answers
         PrintState::set_settings(s);
         InstallCanvasPanes();
         InstallWinApp();
@@ -209,7 +210,7 @@ TEST_F(PrintReports, PrintFlowPrintsTheActivePage)
     EXPECT_TRUE(win::test::MessageBoxes().empty());
     EXPECT_FALSE(program->IsModified());
     const std::string text = Printed("print-flow");
-    for (const char* t : {"Hotline.ed (Main)", "Page A-1", "Begin", "End"})
+    for (const char* t : {"Hotline (Main)", "Page A-1", "Begin", "End"})
         EXPECT_TRUE(Has(text, t)) << t << "\n" << text;
 }
 

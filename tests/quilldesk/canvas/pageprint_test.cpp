@@ -108,6 +108,7 @@ protected:
         s.width = width, s.height = height, s.dpi = dpi;
         s.folder = dir.root();
         s.file = dir.root() + "/flow.pdf";
+        s.ask = false;  // the file as it stands, without the question a user answers
         PrintState::set_settings(s);
     }
     void Command(UINT id)
@@ -214,9 +215,10 @@ TEST_F(PagePrintTest, TilesPrintRowByRowUnderTheirHeaders)
         const std::string text = PdfPageText(pdf, static_cast<int>(i) + 1);
         EXPECT_NE(text.find(expected[i].first), std::string::npos) << i << "\n" << text;
         EXPECT_NE(text.find(expected[i].second), std::string::npos) << i << "\n" << text;
-        EXPECT_NE(text.find("(Main)"), std::string::npos) << text;
-        // The header names the whole program file.
-        EXPECT_NE(text.find(dir.root()), std::string::npos) << text;
+        // The header names the application (its program file without folder or extension).
+        EXPECT_NE(text.find("tiles (Main)"), std::string::npos) << text;
+        EXPECT_EQ(text.find(dir.root()), std::string::npos) << text;
+        EXPECT_EQ(text.find("tiles.ed"), std::string::npos) << text;
     }
     ASSERT_EQ(std::system(("pdftoppm -r 100 -png '" + pdf + "' '" + PngPath("pageprint-tiles") + "'").c_str()), 0);
 }

@@ -50,6 +50,7 @@ protected:
         PrintState::Settings s;
         s.width = w, s.height = h, s.dpi = dpi;
         s.folder = dir_.string();
+        s.ask = false;  // the file as it stands, without the question a user answers
         PrintState::set_settings(s);
     }
     // The sheets of the last job's PDF as text.

@@ -9,6 +9,7 @@
 #include "canvas/reports.h"
 #include "vzui/commandids.h"
 #include "vzui/commandtable.h"
+#include "vzui/statusline.h"
 #include "vzui/uisettings.h"
 
 #include <print_state.h>
@@ -18,8 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +44,7 @@ protected:
         PageWindowTest::SetUp();
         PrintState::Settings s;  // letter, portrait, a PDF file in the test's folder
         s.folder = dir.root();
+        s.ask = false;  // the file as it stands, without the question a user answers
         PrintState::set_settings(s);
         Start();
         pane = Open(MakeFlowFile());
@@ -162,6 +166,64 @@ TEST_F(PrintCommands, ReportsOfTheCurrentProgram)
         Command(c.id);
     EXPECT_EQ(win::test::MessageBeeps().size(), 3u);
     EXPECT_EQ(PrintState::last_output(), last);
+}
+
+// Into a PDF file each print asks where, proposing the file chosen last; the status line
+// tells where it went. An existing file is replaced only when the user says so, and Cancel
+// prints nothing.
+TEST_F(PrintCommands, EachPrintAsksForItsPdfFileAndTellsWhereItWent)
+{
+    auto s = PrintState::settings();
+    s.ask = true;
+    PrintState::set_settings(s);
+    const fs::path flow = fs::path(dir.root()) / "Application flow.pdf";
+    std::vector<std::string> proposed;
+    auto print = [&](UINT id, std::function<void(HWND)> answer) {
+        win::test::ScriptNextDialog([&, answer](HWND dialog) {
+            char text[512] = {};
+            GetDlgItemText(dialog, IDC_FILE_NAME, text, sizeof text);
+            proposed.emplace_back(text);
+            answer(dialog);
+        });
+        Command(id);
+    };
+    const auto status = [&] { return std::string(Frame()->GetStatusLine()->GetText()); };
+    print(CM_PRINTFLOW, [](HWND dialog) { win::test::ClickDlgButton(dialog, IDOK); });
+    EXPECT_EQ(PrintState::last_output(), flow.string());
+    EXPECT_EQ(status(), "Flow printed into " + flow.string());
+    EXPECT_TRUE(Has(PrintedText(), "flow (Main)"));
+
+    // The report proposes the file chosen last; another name typed is where it goes.
+    print(CM_PRINTSUPERBLOCKS, [](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, "SuperBlocks.pdf");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(status(), "SuperBlock report printed into " + dir.root() + "/SuperBlocks.pdf");
+    EXPECT_TRUE(Has(PrintedText(), "SuperBlock"));
+
+    // Cancelled, or a replacement declined: nothing printed, no copy with a number.
+    print(CM_PRINTFLOW, [](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); });
+    print(CM_PRINTFLOW, [&](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, flow.filename().string().c_str());
+        win::test::AnswerNextMessageBox(IDNO);
+        win::test::ClickDlgButton(dialog, IDOK);
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(status().find("printed into"), std::string::npos) << status();
+    // Agreed: the file is replaced where it was.
+    print(CM_PRINTFLOW, [&](HWND dialog) {
+        win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, flow.filename().string().c_str());
+        win::test::AnswerNextMessageBox(IDYES);
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(status(), "Flow printed into " + flow.string());
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Application flow.pdf", "Application flow.pdf", "SuperBlocks.pdf",
+                                                  "SuperBlocks.pdf", "SuperBlocks.pdf"}));
+    int pdfs = 0;
+    for (const auto& e : fs::directory_iterator(dir.root()))
+        pdfs += e.path().extension() == ".pdf";
+    EXPECT_EQ(pdfs, 2);
+    EXPECT_TRUE(win::test::MessageBeeps().empty());
 }
 
 } // namespace

@@ -391,8 +391,16 @@ TEST_F(DesignerWalk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
                   {CM_PRINTITEMS, "items"}};
     for (const Printed& p : prints) {
         fs::remove(pdf);
-
+        // Each print asks where its PDF goes, proposing the file chosen in the setup.
+        std::string proposed;
+        win::test::ScriptNextDialog([&](HWND d) {
+            char text[512] = {};
+            GetDlgItemText(d, IDC_FILE_NAME, text, sizeof text);
+            proposed = text;
+            win::test::ClickDlgButton(d, IDOK);
+        });
         Menu(p.command);
+        EXPECT_EQ(proposed, "reception.pdf") << p.name;
         ASSERT_TRUE(fs::exists(pdf)) << p.name << ::testing::PrintToString(Boxes());
         const std::string out = shots + "13-print-" + p.name;
         EXPECT_EQ(std::system(("pdftoppm -r 80 -png '" + pdf + "' '" + out + "'").c_str()), 0);
