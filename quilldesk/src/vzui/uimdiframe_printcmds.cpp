@@ -43,9 +43,9 @@ void UIMDIFrame::CmPrintFlow()
     // Printing never makes a program count as changed.
     if (program && !wasModified)
         program->ClearModified();
-    // Where the flow went, said once the rebuild's progress texts are done.
-    if (!file.empty())
-        SetStatusText(("Flow printed into " + file).c_str(), 0);
+    // Where the flow went, said once the rebuild's progress texts are done; a print
+    // cancelled or refused leaves no word of an earlier one.
+    SetStatusText(file.empty() ? "" : ("Flow printed into " + file).c_str(), 0);
 }
 
 void UIMDIFrame::CmPrintSetup()

@@ -209,7 +209,7 @@ TEST_F(PrintCommands, EachPrintAsksForItsPdfFileAndTellsWhereItWent)
         win::test::ClickDlgButton(dialog, IDOK);
         win::test::ClickDlgButton(dialog, IDCANCEL);
     });
-    EXPECT_EQ(status().find("printed into"), std::string::npos) << status();
+    EXPECT_EQ(status(), "");
     // Agreed: the file is replaced where it was.
     print(CM_PRINTFLOW, [&](HWND dialog) {
         win::test::TypeDlgItemText(dialog, IDC_FILE_NAME, flow.filename().string().c_str());
@@ -223,6 +223,25 @@ TEST_F(PrintCommands, EachPrintAsksForItsPdfFileAndTellsWhereItWent)
     for (const auto& e : fs::directory_iterator(dir.root()))
         pdfs += e.path().extension() == ".pdf";
     EXPECT_EQ(pdfs, 2);
+
+    // A page with no lines to route: a cancelled print leaves no word of the one before.
+    const std::string bare = dir.root() + "/bare.ed";
+    {
+        Program program(bare.c_str(), 0);
+        auto* main = new Page(&program, "Main", MainPageType, 0);
+        program.AddPage(main);
+        main->AddSubPageBlocks(MainPageType);
+        ASSERT_EQ(SaveProgramFile(bare.c_str(), &program), 1);
+    }
+    ASSERT_NE(Open(bare), nullptr);
+    print(CM_PRINTFLOW, [&](HWND dialog) {
+        win::test::AnswerNextMessageBox(IDYES);
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(status(), "Flow printed into " + flow.string());
+    EXPECT_TRUE(Has(PrintedText(), "bare (Main)"));
+    print(CM_PRINTFLOW, [](HWND dialog) { win::test::ClickDlgButton(dialog, IDCANCEL); });
+    EXPECT_EQ(status(), "");
     EXPECT_TRUE(win::test::MessageBeeps().empty());
 }
 
