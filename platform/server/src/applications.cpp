@@ -39,6 +39,21 @@ LdapMod Replace(const std::string& name, const std::string& value)
 
 std::string Now() { return Str(long(std::time(nullptr))); }
 
+// The directory's time form, as modifyTimestamp holds it.
+std::string GeneralizedTime(std::time_t t)
+{
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[20];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%SZ", &utc);
+    return text;
+}
+
+// The condition under which a new version may be named: no clean-up has claimed its number. A
+// number is claimed by raising highestvernum to it, and every naming raises it too, so a number
+// is named or removed, never both.
+std::string Unclaimed(long version) { return "(!(highestvernum>=" + Str(version) + "))"; }
+
 }  // namespace
 
 std::string ApplicationStore::AppFolder(const AppKey& app)
@@ -136,14 +151,6 @@ long ApplicationStore::NextVersion(const AppKey& app, const LdapEntry& applicati
     long highest = HighestVersion(app);
     if (highest < 0) return -1;
     return std::max(highest, ToLong(application.First("highestvernum"), 0)) + 1;
-}
-
-void ApplicationStore::KeepHighestVersion(const AppKey& app, long version)
-{
-    // A number handed out is never handed out again, even after its discarded version is gone:
-    // a designer still holding a copy of it (a lock taken over since) then cannot commit. A
-    // directory set up before this attribute existed refuses it, and keeps working without.
-    s_.Modify(AppDn(app), {Replace("highestvernum", Str(version))});
 }
 
 bool ApplicationStore::CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides)
@@ -265,13 +272,21 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         {ModOp::Add, "objectClass", {"APPLICATION"}}, {ModOp::Add, "appid", {Str(app.applicationId)}},
         {ModOp::Add, "customerid", {Str(app.customerId)}}, Replace("appname", name), Replace("volumeid", volume),
         Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
-        Replace("workingvernum", "1"), Replace("newedfilepath", ProgramPath(app, 1)),
+        Replace("workingvernum", "1"), Replace("highestvernum", "1"), Replace("newedfilepath", ProgramPath(app, 1)),
     };
     r = s_.Add(AppDn(app), entry);
     if (!r.ok()) {
         ReleaseApplicationSlots(1);
         s_.Delete(ProfileDn(app, 1));
         return Fail(r, "The application cannot be added.");
+    }
+    // A creation held up for longer than the grace time may find that the clean-up took its
+    // unpublished profile for abandoned: it takes back what it added.
+    LdapEntry profile1;
+    if (s_.Read(ProfileDn(app, 1), {"appvernum"}, profile1).code == kNoSuchObject) {
+        s_.Delete(AppDn(app));
+        ReleaseApplicationSlots(1);
+        return FailWith(kUnavailable, "The new application was taken for abandoned while it was being made; try again.");
     }
     // Published: the application names its working version now.
     s_.Modify(ProfileDn(app, 1), {Replace("appdeleted", "")});
@@ -329,66 +344,76 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
     const std::string pc = (*conditions)["lockingpc"];
     const std::string user = (*conditions)["lockinguser"];
     if (user.empty() && pc.empty()) return FailWith(kBadArgument, "A lock needs a user or a PC.");
-    LdapEntry e;
-    if (!ReadApplication(app, e)) return false;
-    long current = ToLong(e.First("currentvernum"));
-    long working = ToLong(e.First("workingvernum"));
-    // Without a committed version the working version is the only one and is taken over.
-    long next = current < 0 && working > 0 ? working : NextVersion(app, e);
-    if (next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
+    // A version prepared here and discarded by a clean-up before the lock named it (a designer
+    // held up for longer than the grace time) is prepared again under the next number.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        LdapEntry e;
+        if (!ReadApplication(app, e)) return false;
+        long current = ToLong(e.First("currentvernum"));
+        long working = ToLong(e.First("workingvernum"));
+        // Without a committed version the working version is the only one and is taken over.
+        long next = current < 0 && working > 0 ? working : NextVersion(app, e);
+        if (next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
-    const std::string now = Now();
-    std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string(kTemplateProgram);
-    std::vector<LdapMod> lockFields = {Replace("lockingpc", pc), Replace("lockinguser", user),
-                                       Replace("lockingdatetime", now)};
-    const bool takeOver = next == working && current < 0;
-    if (!takeOver) {
-        // The new working version is written before the lock names it, marked as not yet
-        // published: a designer killed in between leaves only that profile for the clean-up.
-        std::vector<LdapMod> overrides = lockFields;
-        overrides.push_back(Replace("visible", "0"));
-        overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
-        overrides.push_back(Replace("modnum", "0"));
-        overrides.push_back(Replace("appdeleted", "1"));
-        for (auto it = overrides.begin(); it != overrides.end();)
-            it = it->values.empty() ? overrides.erase(it) : it + 1;
-        if (!CopyProfile(app, current >= 0 ? current : next - 1, next, overrides)) {
-            // Another designer is preparing the same version: the lock is his.
-            bool raced = !errors_.empty() && errors_.back().code == kAlreadyExists;
-            if (raced) {
-                errors_.pop_back();
-                return FailWith(kAssertionFailed, "The application is being locked by another designer.");
+        const std::string now = Now();
+        std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string(kTemplateProgram);
+        std::vector<LdapMod> lockFields = {Replace("lockingpc", pc), Replace("lockinguser", user),
+                                           Replace("lockingdatetime", now)};
+        const bool takeOver = next == working && current < 0;
+        if (!takeOver) {
+            // The new working version is written before the lock names it, marked as not yet
+            // published: a designer killed in between leaves only that profile for the clean-up.
+            std::vector<LdapMod> overrides = lockFields;
+            overrides.push_back(Replace("visible", "0"));
+            overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
+            overrides.push_back(Replace("modnum", "0"));
+            overrides.push_back(Replace("appdeleted", "1"));
+            for (auto it = overrides.begin(); it != overrides.end();)
+                it = it->values.empty() ? overrides.erase(it) : it + 1;
+            if (!CopyProfile(app, current >= 0 ? current : next - 1, next, overrides)) {
+                // Another designer is preparing the same version: the lock is his.
+                bool raced = !errors_.empty() && errors_.back().code == kAlreadyExists;
+                if (raced) {
+                    errors_.pop_back();
+                    return FailWith(kAssertionFailed, "The application is being locked by another designer.");
+                }
+                if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
+                return false;
             }
-            if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
-            return false;
         }
-    }
-    std::vector<LdapMod> mods = {
-        Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
-        Replace("workingvernum", Str(next)), Replace("newedfilepath", ProgramPath(app, next)),
-        Replace("currentedfilepath", currentPath),
-    };
-    // The directory applies this only while nobody holds the lock: one racer wins.
-    LdapResult r = s_.Modify(AppDn(app), mods, "(!(lockinguser=*))");
-    if (!r.ok()) {
-        // The prepared version stays marked; the clean-up removes it.
-        if (r.code == kAssertionFailed) {
-            LdapEntry holder;
-            s_.Read(AppDn(app), {"lockinguser"}, holder);
-            return FailWith(kAssertionFailed, "The application is locked by " + holder.First("lockinguser") + ".");
+        std::vector<LdapMod> mods = {
+            Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
+            Replace("workingvernum", Str(next)), Replace("newedfilepath", ProgramPath(app, next)),
+            Replace("currentedfilepath", currentPath),
+        };
+        // The directory applies this only while nobody holds the lock: one racer wins. A new
+        // version is named only while no clean-up has claimed its number.
+        std::string assertion = "(!(lockinguser=*))";
+        if (!takeOver) {
+            mods.push_back(Replace("highestvernum", Str(next)));
+            assertion = "(&" + assertion + Unclaimed(next) + ")";
         }
-        return Fail(r, "The application cannot be locked.");
+        LdapResult r = s_.Modify(AppDn(app), mods, assertion);
+        if (!r.ok()) {
+            // The prepared version stays marked; the clean-up removes it.
+            if (r.code != kAssertionFailed) return Fail(r, "The application cannot be locked.");
+            LdapEntry after;
+            s_.Read(AppDn(app), {"lockinguser"}, after);
+            if (!after.First("lockinguser").empty())
+                return FailWith(kAssertionFailed, "The application is locked by " + after.First("lockinguser") + ".");
+            continue;
+        }
+        // Published: the lock names the version now.
+        s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
+        // The saved version's profile shows who holds the lock, as the designers' lists read it
+        // there (the lock itself is this entry's; a designer killed before this step leaves it
+        // unshown).
+        if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", pc), Replace("lockinguser", user)});
+        resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
+        ReportValues(currentPath, ProgramPath(app, next), next);
+        return true;
     }
-    // Published: the lock names the version now.
-    s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
-    KeepHighestVersion(app, next);
-    // The saved version's profile shows who holds the lock, as the designers' lists read it
-    // there (the lock itself is this entry's; a designer killed before this step leaves it
-    // unshown).
-    if (current >= 0) s_.Modify(ProfileDn(app, current), {Replace("lockingpc", pc), Replace("lockinguser", user)});
-    resultString = ProgramPath(app, next) + "~{value}~" + currentPath;
-    ReportValues(currentPath, ProgramPath(app, next), next);
-    return true;
+    return FailWith(kUnavailable, "The application keeps changing while it is locked; try again.");
 }
 
 bool ApplicationStore::Unlock(const AppKey& app, const std::string& filterText)
@@ -439,46 +464,58 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
     const std::string user = ValueOf(values, "lockinguser");
     const std::string pc = ValueOf(values, "lockingpc");
     LdapEntry e;
-    if (!ReadApplication(app, e)) return false;
-    if (strcasecmp(e.First("lockinguser").c_str(), user.c_str()) != 0 || user.empty())
-        return FailWith(kInsufficientAccess, "The application is not locked by this user.");
-    long current = ToLong(e.First("currentvernum"));
-    long working = ToLong(e.First("workingvernum"));
-    // A designer that names the version it worked on commits only that one: after its lock was
-    // taken over (a recovered copy of the same user), the version it knew is gone.
-    const std::string named = ValueOf(values, "appvernum");
-    if (!named.empty() && ToLong(named) != working)
-        return FailWith(kAssertionFailed, "The version " + named + " is no longer the working version.");
-    long next = NextVersion(app, e);
-    if (working <= 0 || next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
+    long current = -1, working = -1, next = -1;
+    std::string staged;
+    // A new working version discarded by a clean-up before the commit named it (a designer held
+    // up for longer than the grace time) is prepared again under the next number.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 3) return FailWith(kUnavailable, "The application keeps changing while it is committed; try again.");
+        if (!ReadApplication(app, e)) return false;
+        if (strcasecmp(e.First("lockinguser").c_str(), user.c_str()) != 0 || user.empty())
+            return FailWith(kInsufficientAccess, "The application is not locked by this user.");
+        current = ToLong(e.First("currentvernum"));
+        working = ToLong(e.First("workingvernum"));
+        // A designer that names the version it worked on commits only that one: after its lock was
+        // taken over (a recovered copy of the same user), the version it knew is gone.
+        const std::string named = ValueOf(values, "appvernum");
+        if (!named.empty() && ToLong(named) != working)
+            return FailWith(kAssertionFailed, "The version " + named + " is no longer the working version.");
+        next = NextVersion(app, e);
+        if (working <= 0 || next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
 
-    // The new working version's files are copied aside before the directory changes, so a
-    // failed copy changes nothing; one rename puts them in place once the directory agrees.
-    const std::string staged = AppFolder(app) + "\\.v" + Str(next) + "." + RandomHex(6);
-    StoreResult stored = store_.CopyTree(VersionFolder(app, working), staged);
-    if (!stored.ok()) {
+        // The new working version's files are copied aside before the directory changes, so a
+        // failed copy changes nothing; one rename puts them in place once the directory agrees.
+        staged = AppFolder(app) + "\\.v" + Str(next) + "." + RandomHex(6);
+        StoreResult stored = store_.CopyTree(VersionFolder(app, working), staged);
+        if (!stored.ok()) {
+            store_.RemoveTree(staged);
+            return FailStore(stored, "The files of version " + Str(working) + " cannot be copied");
+        }
+        // The new working version's profile is written before the directory names it, marked as
+        // not yet published: a designer killed in between leaves it to the clean-up.
+        std::vector<LdapMod> overrides = {Replace("visible", "0"), Replace("apppreviousvernum", Str(working)),
+                                          Replace("modnum", "0"), Replace("lockingpc", pc), Replace("lockinguser", user),
+                                          Replace("appdeleted", "1")};
+        for (auto it = overrides.begin(); it != overrides.end();) it = it->values.empty() ? overrides.erase(it) : it + 1;
+        if (!CopyProfile(app, working, next, overrides)) {
+            store_.RemoveTree(staged);
+            return false;
+        }
+        std::vector<LdapMod> mods = {
+            Replace("currentvernum", Str(working)), Replace("workingvernum", Str(next)),
+            Replace("currentedfilepath", ProgramPath(app, working)), Replace("newedfilepath", ProgramPath(app, next)),
+            Replace("lockingdatetime", Now()), Replace("lockingpc", pc), Replace("lockinguser", user),
+            Replace("highestvernum", Str(next)),
+        };
+        const std::string held = "(&(workingvernum=" + Str(working) + ")(lockinguser=" + EscapeFilterValue(user) + "))";
+        LdapResult r = s_.Modify(AppDn(app), mods, "(&" + held + Unclaimed(next) + ")");
+        if (r.ok()) break;
         store_.RemoveTree(staged);
-        return FailStore(stored, "The files of version " + Str(working) + " cannot be copied");
-    }
-    // The new working version's profile is written before the directory names it, marked as
-    // not yet published: a designer killed in between leaves it to the clean-up.
-    std::vector<LdapMod> overrides = {Replace("visible", "0"), Replace("apppreviousvernum", Str(working)),
-                                      Replace("modnum", "0"), Replace("lockingpc", pc), Replace("lockinguser", user),
-                                      Replace("appdeleted", "1")};
-    for (auto it = overrides.begin(); it != overrides.end();) it = it->values.empty() ? overrides.erase(it) : it + 1;
-    if (!CopyProfile(app, working, next, overrides)) {
-        store_.RemoveTree(staged);
-        return false;
-    }
-    std::vector<LdapMod> mods = {
-        Replace("currentvernum", Str(working)), Replace("workingvernum", Str(next)),
-        Replace("currentedfilepath", ProgramPath(app, working)), Replace("newedfilepath", ProgramPath(app, next)),
-        Replace("lockingdatetime", Now()), Replace("lockingpc", pc), Replace("lockinguser", user),
-    };
-    LdapResult r = s_.Modify(AppDn(app), mods,
-                             "(&(workingvernum=" + Str(working) + ")(lockinguser=" + EscapeFilterValue(user) + "))");
-    if (!r.ok()) {
-        store_.RemoveTree(staged);
+        if (r.code == kAssertionFailed) {
+            // Still this designer's working version: only the new number was claimed.
+            std::vector<LdapEntry> still;
+            if (s_.Search(AppDn(app), held, {"1.1"}, 0, {}, still).ok() && !still.empty()) continue;
+        }
         return Fail(r, "The application cannot be committed.");
     }
     // From here a failure puts the application back as it was read, so the caller's retry
@@ -498,7 +535,7 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
     };
     // A version whose lock was interrupted before it lost its "not yet published" mark is
     // published for good now.
-    r = s_.Modify(ProfileDn(app, working), {Replace("visible", "1"), Replace("appdeleted", "")});
+    LdapResult r = s_.Modify(ProfileDn(app, working), {Replace("visible", "1"), Replace("appdeleted", "")});
     if (!r.ok()) {
         Fail(r, "The committed version cannot be made visible.");
         return undo();
@@ -511,14 +548,13 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         }
         hidCurrent = true;
     }
-    stored = store_.MoveTree(staged, VersionFolder(app, next));
-    if (!stored.ok()) {
-        FailStore(stored, "The files of version " + Str(next) + " cannot be put in place");
+    StoreResult moved = store_.MoveTree(staged, VersionFolder(app, next));
+    if (!moved.ok()) {
+        FailStore(moved, "The files of version " + Str(next) + " cannot be put in place");
         return undo();
     }
     // Published: the application names the new working version now.
     s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "")});
-    KeepHighestVersion(app, next);
     ReportValues(ProgramPath(app, working), ProgramPath(app, next), next);
     return true;
 }
@@ -595,9 +631,9 @@ bool ApplicationStore::CleanUpDeleted()
         filesGone = filesGone && ok;
         return ok;
     };
-    for (const auto& a : apps) {
-        AppKey key{ToLong(a.First("customerid")), ToLong(a.First("appid"))};
-        if (!removeFiles({AppFolder(key), MediaFolder(key)})) continue;
+    // Everything of a deleted application, its entry last; false when that failed.
+    auto removeApplication = [&](const AppKey& key, bool holdsSlot) {
+        if (!removeFiles({AppFolder(key), MediaFolder(key)})) return true;
         std::string id = Str(key.applicationId), cust = Str(key.customerId);
         LdapResult step = removeAll("(&(objectClass=APPPROFILE)(appprofid=" + id + ")(customerid=" + cust + "))");
         if (step.ok()) step = removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + "))");
@@ -607,35 +643,73 @@ bool ApplicationStore::CleanUpDeleted()
         // Its media go too, or an application given the id again would find them as its own.
         if (step.ok())
             step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(MediaFolder(key) + "/") + "*))");
-        if (step.ok()) step = s_.Delete(a.dn);
+        if (step.ok()) step = s_.Delete(AppDn(key));
         if (!step.ok()) return Fail(step, "A deleted application cannot be removed.");
-        ReleaseApplicationSlots(1);
-    }
+        if (holdsSlot) ReleaseApplicationSlots(1);
+        return true;
+    };
+    for (const auto& a : apps)
+        if (!removeApplication({ToLong(a.First("customerid")), ToLong(a.First("appid"))}, true)) return false;
+
+    // Discarded versions, and versions that a new application, a lock or a commit prepared and
+    // never named (its designer killed): each is removed only once no designer can name it any
+    // more, and a mark younger than the grace time is left, since its designer may be about to.
     std::vector<LdapEntry> versions;
-    r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appdeleted=1))", {"appprofid", "customerid", "appvernum"}, 0, {},
-                  versions);
+    const std::string markedBefore = GeneralizedTime(std::time(nullptr) - s_.config().cleanupGraceSeconds);
+    r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appdeleted=1)(modifyTimestamp<=" + markedBefore + "))",
+                  {"appprofid", "customerid", "appvernum"}, 0, {}, versions);
     if (!r.ok()) return Fail(r, "Discarded versions cannot be found.");
     for (const auto& v : versions) {
         AppKey key{ToLong(v.First("customerid")), ToLong(v.First("appprofid"))};
-        std::string id = Str(key.applicationId), cust = Str(key.customerId), ver = v.First("appvernum");
-        // A version its application names is in use, whatever its mark says (a lock or a new
-        // application interrupted before the version was published).
-        LdapEntry owner;
-        if (s_.Read(AppDn(key), {"currentvernum", "workingvernum", "appdeleted"}, owner).ok() &&
-            owner.First("appdeleted") != "1" && (owner.First("currentvernum") == ver || owner.First("workingvernum") == ver))
+        const long version = ToLong(v.First("appvernum"));
+        switch (ClaimVersion(key, version)) {
+        case Claim::Leave: continue;
+        case Claim::Abandoned:
+            // Nothing of it was ever in use, so it held no application slot.
+            if (!removeApplication(key, false)) return false;
             continue;
-        const std::string media = MediaFile(key, ToLong(ver));
-        if (!removeFiles({VersionFolder(key, ToLong(ver)), media})) continue;
-        const std::string verFilter = EscapeFilterValue(ver);
+        case Claim::Claimed: break;
+        }
+        std::string id = Str(key.applicationId), cust = Str(key.customerId), ver = Str(version);
+        const std::string media = MediaFile(key, version);
+        if (!removeFiles({VersionFolder(key, version), media})) continue;
         LdapResult step =
-            removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
+            removeAll("(&(objectClass=APPIMP)(appimpid=" + id + ")(customerid=" + cust + ")(appvernum=" + ver + "))");
         if (step.ok())
-            step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + verFilter + "))");
+            step = removeAll("(&(objectClass=APPRPL)(apprplid=" + id + ")(customerid=" + cust + ")(appvernum=" + ver + "))");
         if (step.ok()) step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(media) + "))");
         if (step.ok()) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
     }
     return filesGone;
+}
+
+ApplicationStore::Claim ApplicationStore::ClaimVersion(const AppKey& app, long version)
+{
+    LdapEntry owner;
+    LdapResult r = s_.Read(AppDn(app), {"currentvernum", "workingvernum", "appdeleted", "highestvernum"}, owner);
+    if (r.code == kNoSuchObject) {
+        // A new application that never added its entry: a deleted entry in its place stops it
+        // for good, should it still come, and goes with the rest of it.
+        r = s_.Add(AppDn(app), {{ModOp::Add, "objectClass", {"APPLICATION"}},
+                                {ModOp::Add, "appid", {Str(app.applicationId)}},
+                                {ModOp::Add, "customerid", {Str(app.customerId)}},
+                                {ModOp::Add, "appdeleted", {"1"}}});
+        return r.ok() ? Claim::Abandoned : Claim::Leave;
+    }
+    // A deleted application goes as a whole; a version its application names is in use,
+    // whatever its mark says (a lock or a new application interrupted before it was published).
+    if (!r.ok() || owner.First("appdeleted") == "1") return Claim::Leave;
+    const std::string v = Str(version);
+    if (owner.First("currentvernum") == v || owner.First("workingvernum") == v) return Claim::Leave;
+    // Claimed: the number is at most the highest, which no designer names again, and the
+    // directory checks in the same step that the application does not name it now.
+    const std::string highest = owner.First("highestvernum");
+    const long raised = std::max(ToLong(highest, 0), version);
+    const std::string assertion = "(&(!(workingvernum=" + v + "))(!(currentvernum=" + v + "))" +
+                                  (highest.empty() ? "(!(highestvernum=*))" : "(highestvernum=" + highest + ")") + ")";
+    r = s_.Modify(AppDn(app), {Replace("highestvernum", Str(raised))}, assertion);
+    return r.ok() ? Claim::Claimed : Claim::Leave;
 }
 
 bool ApplicationStore::UnusedId(long customerId, long& id)

@@ -63,8 +63,12 @@ private:
     long HighestVersion(const AppKey& app);
     // The number the next version gets: above every version the application has or ever had.
     long NextVersion(const AppKey& app, const LdapEntry& application);
-    void KeepHighestVersion(const AppKey& app, long version);
     bool CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides);
+    // Whether the clean-up may remove a marked version: claimed (no designer will name it),
+    // left (in use, or its application changed meanwhile), or the first version of a new
+    // application that never added its entry, which is now marked deleted in its place.
+    enum class Claim { Claimed, Leave, Abandoned };
+    Claim ClaimVersion(const AppKey& app, long version);
     // The installation's application slots: a counter on the server entry, changed with an
     // assertion on the value read, so two creations never both take the last slot.
     bool TakeApplicationSlot();

@@ -50,6 +50,7 @@ std::optional<ServerConfig> LoadServerConfig(const std::string& path)
         else if (key == "session_hours") c.sessionHours = ToInt(value, c.sessionHours);
         else if (key == "max_sessions") c.maxSessions = std::max(1, ToInt(value, c.maxSessions));
         else if (key == "min_free_mb") c.minFreeMb = ToInt(value, int(c.minFreeMb));
+        else if (key == "cleanup_grace_seconds") c.cleanupGraceSeconds = ToInt(value, c.cleanupGraceSeconds);
         else if (key == "file_transfer_account") c.fileTransferAccount = value;
         else if (key == "file_transfer_password") c.fileTransferPassword = value;
         else if (key == "admin_mailbox") c.adminMailbox = value;

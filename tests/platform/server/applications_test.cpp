@@ -121,6 +121,53 @@ protected:
         if (startFd < 0) waitpid(pid, &status, 0);
         return startFd >= 0 ? int(pid) : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
+    // Runs `work` as a designer in a process of its own that is held up before its pauseAt-th
+    // change of the directory while `meanwhile` runs here, then goes on. The exit status as
+    // RunAsKilledDesigner's (1 the work succeeded, 2 it failed); `paused` tells whether the
+    // work got that far.
+    static int RunPausedDesigner(int pauseAt, const std::function<bool(quill::server::ApplicationStore&)>& work,
+                                 const std::function<void()>& meanwhile, bool& paused)
+    {
+        const auto config = server().config();
+        const auto admin = server().admin();
+        int held[2], go[2];
+        if (pipe(held) != 0 || pipe(go) != 0) return -1;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(held[0]);
+            close(go[1]);
+            quill::server::DirectorySession session(config);
+            if (session.LoginUser(admin.mailbox, admin.location, admin.password, "5.1").code != 0) _exit(3);
+            int changes = 0;
+            session.SetBeforeChange([&] {
+                if (++changes != pauseAt) return;
+                char c = 'p';
+                if (write(held[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+            });
+            quill::server::ErrorRecords errors;
+            quill::server::FileStore store(config.storeRoot, 0);
+            quill::server::ApplicationStore apps(session, errors, store);
+            _exit(work(apps) ? 1 : 2);
+        }
+        close(held[1]);
+        close(go[0]);
+        char c;
+        paused = read(held[0], &c, 1) == 1;  // end of file: done without getting there
+        if (paused) {
+            meanwhile();
+            EXPECT_EQ(write(go[1], "g", 1), 1);
+        }
+        close(held[0]);
+        close(go[1]);
+        return Wait(pid);
+    }
+    // Every version the application names has its profile.
+    void ExpectNamedVersionsHaveProfiles(long id)
+    {
+        for (const char* named : {"workingvernum", "currentvernum"})
+            for (const std::string& version : AppValues(id, named))
+                EXPECT_EQ(ProfileVersions(id, "(appvernum=" + version + ")"), std::vector<std::string>{version}) << named;
+    }
     static int Wait(int pid)
     {
         int status = 0;
@@ -721,3 +768,92 @@ TEST_F(Applications, ACommitKilledAtAnyStepLeavesNoWorkingVersionWithoutProfile)
     ASSERT_LT(Commit(1450), 0);
     EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
 }
+
+// A clean-up of another designer placed at every step of a new application, a lock and a
+// commit: whatever it removes, the version that the application ends up naming has its
+// profile, and the lock and the commit still succeed (with the next number when the one they
+// had prepared was taken away).
+TEST_F(Applications, ACleanUpInsideANewALockOrACommitRemovesNothingTheyName)
+{
+    using Work = std::function<bool(quill::server::ApplicationStore&)>;
+    auto create = [](long id) -> Work {
+        return [id](quill::server::ApplicationStore& apps) {
+            return apps.Create({1, id}, {{"appname", {"Placed " + std::to_string(id)}}, {"lockinguser", {"1000"}},
+                                         {"lockingpc", {"1.1.1.1"}}, {"volumeid", {"1"}}});
+        };
+    };
+    const Work lock = [](quill::server::ApplicationStore& apps) {
+        std::string result;
+        return apps.Lock({1, 2470}, LockText("1000"), result);
+    };
+    const Work commit = [](quill::server::ApplicationStore& apps) {
+        return apps.Commit({1, 2470}, {{"lockinguser", {"1000"}}, {"lockingpc", {"1.1.1.1"}}});
+    };
+    ASSERT_LT(New(2470, "Placed"), 0);
+    ASSERT_LT(Commit(2470), 0);
+    ASSERT_EQ(Unlock(2470, 1), S_OK);
+    CleanUp();
+    const struct {
+        const char* what;
+        bool mayFail;  // a new application stopped by the clean-up leaves nothing behind
+    } kinds[] = {{"new", true}, {"lock", false}, {"commit", false}};
+    for (const auto& kind : kinds) {
+        bool paused = true;
+        for (int pauseAt = 1; paused && pauseAt < 40; ++pauseAt) {
+            SCOPED_TRACE(std::string(kind.what) + " held before change " + std::to_string(pauseAt));
+            const long id = kind.mayFail ? 2480 + pauseAt : 2470;
+            if (std::string(kind.what) == "commit") {
+                ASSERT_LT(bean.Lock(context, 1, 2470, LockText("1000"), 0), 0);
+                ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+            }
+            const Work& work = std::string(kind.what) == "new" ? create(id) : std::string(kind.what) == "lock" ? lock : commit;
+            const int status = RunPausedDesigner(pauseAt, work, [&] { CleanUp(); }, paused);
+            EXPECT_TRUE(status == 1 || (kind.mayFail && status == 2)) << status;
+            CleanUp();
+            ExpectNamedVersionsHaveProfiles(id);
+            if (status == 1 && !kind.mayFail) {
+                EXPECT_EQ(AppValues(id, "lockinguser"), std::vector<std::string>{"1000"});
+                // Named and still there after another clean-up.
+                const std::string working = AppValues(id, "workingvernum").at(0);
+                EXPECT_EQ(ProfileVersions(id, "(appvernum=" + working + ")"), std::vector<std::string>{working});
+            }
+            if (!AppValues(id, "lockinguser").empty()) {
+                ASSERT_EQ(UnlockAs(id, "1000", AppValues(id, "workingvernum").at(0)), S_OK) << bean.Errors().front().text1;
+            }
+            if (kind.mayFail && status == 2) {
+                EXPECT_TRUE(AppValues(id, "dn").empty());
+                EXPECT_TRUE(ProfileVersions(id, "").empty()) << "nothing of the stopped application is left";
+            }
+            if (kind.mayFail && status == 1) {  // made: it goes again, the installation's limit is small
+                ASSERT_EQ(bean.Delete(context, AppDn(id)), S_OK) << bean.Errors().front().text1;
+                CleanUp();
+            }
+        }
+        EXPECT_FALSE(paused) << kind.what << " completed once the clean-up no longer came in between";
+    }
+    // After all that the application commits as ever.
+    ASSERT_LT(bean.Lock(context, 1, 2470, LockText("1000"), 0), 0);
+    ASSERT_LT(Commit(2470), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+}
+
+// A mark younger than the grace time stays: its designer may be about to name the version.
+TEST_F(Applications, TheCleanUpLeavesMarksYoungerThanTheGraceTime)
+{
+    ASSERT_LT(New(2499, "Young"), 0);
+    ASSERT_LT(Commit(2499), 0);
+    ASSERT_EQ(Unlock(2499, 1), S_OK);
+    ASSERT_EQ(ProfileVersions(2499, "(appdeleted=1)"), std::vector<std::string>{"2"});
+    auto config = server().config();
+    config.cleanupGraceSeconds = 600;
+    quill::server::DirectorySession session(config);
+    const auto& a = server().admin();
+    ASSERT_EQ(session.LoginUser(a.mailbox, a.location, a.password, "5.1").code, 0);
+    quill::server::ErrorRecords errors;
+    quill::server::FileStore store(config.storeRoot, 0);
+    ASSERT_TRUE(quill::server::ApplicationStore(session, errors, store).CleanUpDeleted());
+    EXPECT_EQ(ProfileVersions(2499, ""), (std::vector<std::string>{"1", "2"}));
+    CleanUp();  // no grace here
+    EXPECT_EQ(ProfileVersions(2499, ""), std::vector<std::string>{"1"});
+}
+

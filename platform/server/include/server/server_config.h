@@ -23,6 +23,9 @@ struct ServerConfig {
     // Sessions one user may hold; a login beyond that ends his oldest.
     int maxSessions = 64;
     long minFreeMb = 64;       // below this the store reports itself full
+    // How long the clean-up leaves a version marked deleted: a designer may be about to name
+    // the version it has just prepared.
+    int cleanupGraceSeconds = 600;
     std::string fileTransferAccount;
     std::string fileTransferPassword;
     std::string adminMailbox;

@@ -109,7 +109,8 @@ TestServer::TestServer(const Options& options) : options_(options)
     dir_ = pattern;
     std::string output;
     if (!LaunchScript({"--page-size", std::to_string(options_.pageSize), "--max-applications",
-                       std::to_string(options_.maxApplications)},
+                       std::to_string(options_.maxApplications), "--cleanup-grace",
+                       std::to_string(options_.cleanupGraceSeconds)},
                       output))
         return;
     admin_.password = Between(output, "password ", "\n");

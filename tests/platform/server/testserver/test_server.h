@@ -27,6 +27,8 @@ struct TestUser {
 struct TestServerOptions {
     int pageSize = 500;
     int maxApplications = 49000;
+    // The clean-up removes versions marked deleted at once, as the tests look for that.
+    int cleanupGraceSeconds = 0;
 };
 
 class TestServer {
