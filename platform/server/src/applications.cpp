@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <ctime>
+#include <set>
 
 #include "escape.h"
 #include "filter_conditions.h"
@@ -52,6 +53,12 @@ std::string GeneralizedTime(std::time_t t)
 // The condition under which a new version may be named: no clean-up has claimed its number. A
 // number is claimed by raising highestvernum to it, and every naming raises it too, so a number
 // is named or removed, never both.
+// The application counter as it was read, for a change that must not cross another.
+std::string CountIs(const std::string& counted)
+{
+    return counted.empty() ? "(!(applicationcount=*))" : "(applicationcount=" + EscapeFilterValue(counted) + ")";
+}
+
 std::string Unclaimed(long version) { return "(!(highestvernum>=" + Str(version) + "))"; }
 
 }  // namespace
@@ -303,24 +310,55 @@ bool ApplicationStore::TakeApplicationSlot()
         if (!r.ok()) return Fail(r, "The application limit cannot be read.");
         const long limit = ToLong(e.First("maxapplications"));
         if (limit < 0) return true;
-        std::string counted = e.First("applicationcount");
+        const std::string counted = e.First("applicationcount");
         long count = ToLong(counted);
-        std::string assertion = "(applicationcount=" + counted + ")";
-        if (count < 0) {
-            // The first count of an installation: what the directory holds now.
-            std::vector<LdapEntry> apps;
-            r = s_.Search(s_.config().suffix, "(objectClass=APPLICATION)", {}, 0, {}, apps);
-            if (!r.ok()) return Fail(r, "The applications cannot be counted.");
-            count = long(apps.size());
-            assertion = "(!(applicationcount=*))";
+        // The first count of an installation, and a full one before it refuses: the slots that
+        // the entries hold, since a creation killed part-way may have kept one. This creation's
+        // own first version is among them.
+        if (count < 0 || count >= limit) {
+            long held = 0;
+            if (!CountApplications(held)) return false;
+            count = std::max(0L, held - 1);
         }
         if (count >= limit) return FailWith(kTimeLimitCode, "The application limit of this server has been reached.");
-        r = s_.Modify(server, {Replace("applicationcount", Str(count + 1))}, assertion);
+        r = s_.Modify(server, {Replace("applicationcount", Str(count + 1))}, CountIs(counted));
         if (r.ok()) return true;
         if (r.code != kAssertionFailed) return Fail(r, "The application limit cannot be kept.");
         // Another creation changed the count in between: read it again.
     }
     return FailWith(kUnavailable, "The application limit is too busy to be kept; try again.");
+}
+
+bool ApplicationStore::CountApplications(long& count)
+{
+    const std::string& suffix = s_.config().suffix;
+    std::vector<LdapEntry> apps, pending;
+    LdapResult r = s_.Search(suffix, "(objectClass=APPLICATION)", {"appid", "customerid"}, 0, {}, apps);
+    if (r.ok())
+        r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appvernum=1)(appdeleted=1))", {"appprofid", "customerid"}, 0,
+                      {}, pending);
+    if (!r.ok()) return Fail(r, "The applications cannot be counted.");
+    std::set<std::pair<std::string, std::string>> held;
+    for (const auto& a : apps) held.insert({a.First("customerid"), a.First("appid")});
+    for (const auto& p : pending) held.insert({p.First("customerid"), p.First("appprofid")});
+    count = long(held.size());
+    return true;
+}
+
+void ApplicationStore::RecountApplications()
+{
+    const std::string server = "cn=server," + s_.config().suffix;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        LdapEntry e;
+        if (!s_.Read(server, {"maxapplications", "applicationcount"}, e).ok()) return;
+        if (ToLong(e.First("maxapplications")) < 0) return;  // no limit, nothing counted
+        const std::string counted = e.First("applicationcount");
+        long count = 0;
+        if (!CountApplications(count) || count == ToLong(counted)) return;
+        LdapResult r = s_.Modify(server, {Replace("applicationcount", Str(count))}, CountIs(counted));
+        if (r.code != kAssertionFailed) return;
+        // A creation or another clean-up changed the count in between: count again.
+    }
 }
 
 void ApplicationStore::ReleaseApplicationSlots(long count)
@@ -332,7 +370,7 @@ void ApplicationStore::ReleaseApplicationSlots(long count)
         const std::string counted = e.First("applicationcount");
         if (ToLong(counted) < 0) return;  // not counted yet: the first creation counts
         const long left = std::max(0L, ToLong(counted) - count);
-        LdapResult r = s_.Modify(server, {Replace("applicationcount", Str(left))}, "(applicationcount=" + counted + ")");
+        LdapResult r = s_.Modify(server, {Replace("applicationcount", Str(left))}, CountIs(counted));
         if (r.code != kAssertionFailed) return;
     }
 }
@@ -631,8 +669,10 @@ bool ApplicationStore::CleanUpDeleted()
         filesGone = filesGone && ok;
         return ok;
     };
-    // Everything of a deleted application, its entry last; false when that failed.
-    auto removeApplication = [&](const AppKey& key, bool holdsSlot) {
+    // Everything of a deleted application, its entry last; false when that failed. The slots
+    // are counted again afterwards, from what the directory then holds.
+    bool removedApplications = false;
+    auto removeApplication = [&](const AppKey& key) {
         if (!removeFiles({AppFolder(key), MediaFolder(key)})) return true;
         std::string id = Str(key.applicationId), cust = Str(key.customerId);
         LdapResult step = removeAll("(&(objectClass=APPPROFILE)(appprofid=" + id + ")(customerid=" + cust + "))");
@@ -645,11 +685,11 @@ bool ApplicationStore::CleanUpDeleted()
             step = removeAll("(&(objectClass=MMFSRECORD)(mmfsfileid=" + EscapeFilterValue(MediaFolder(key) + "/") + "*))");
         if (step.ok()) step = s_.Delete(AppDn(key));
         if (!step.ok()) return Fail(step, "A deleted application cannot be removed.");
-        if (holdsSlot) ReleaseApplicationSlots(1);
+        removedApplications = true;
         return true;
     };
     for (const auto& a : apps)
-        if (!removeApplication({ToLong(a.First("customerid")), ToLong(a.First("appid"))}, true)) return false;
+        if (!removeApplication({ToLong(a.First("customerid")), ToLong(a.First("appid"))})) return false;
 
     // Discarded versions, and versions that a new application, a lock or a commit prepared and
     // never named (its designer killed): each is removed only once no designer can name it any
@@ -665,8 +705,7 @@ bool ApplicationStore::CleanUpDeleted()
         switch (ClaimVersion(key, version)) {
         case Claim::Leave: continue;
         case Claim::Abandoned:
-            // Nothing of it was ever in use, so it held no application slot.
-            if (!removeApplication(key, false)) return false;
+            if (!removeApplication(key)) return false;
             continue;
         case Claim::Claimed: break;
         }
@@ -681,6 +720,9 @@ bool ApplicationStore::CleanUpDeleted()
         if (step.ok()) step = s_.Delete(v.dn);
         if (!step.ok() && step.code != kNoSuchObject) return Fail(step, "A discarded version cannot be removed.");
     }
+    // A creation killed after it took its slot never gave it back: the count comes from the
+    // entries whenever applications went.
+    if (removedApplications) RecountApplications();
     return filesGone;
 }
 

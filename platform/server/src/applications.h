@@ -73,6 +73,11 @@ private:
     // assertion on the value read, so two creations never both take the last slot.
     bool TakeApplicationSlot();
     void ReleaseApplicationSlots(long count);
+    // The slots the directory's entries hold: every application entry, and every new
+    // application that has written its first version but not yet its entry.
+    bool CountApplications(long& count);
+    // Sets the counter to that count when they differ, with an assertion on the value read.
+    void RecountApplications();
     void ReportValues(const std::string& current, const std::string& next, long version);
 
     DirectorySession& s_;

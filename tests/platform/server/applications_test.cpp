@@ -857,3 +857,44 @@ TEST_F(Applications, TheCleanUpLeavesMarksYoungerThanTheGraceTime)
     EXPECT_EQ(ProfileVersions(2499, ""), std::vector<std::string>{"1"});
 }
 
+// The installation's application counter after creations killed at every step, one that took
+// its slot and never added its entry among them: the clean-up counts again from the entries.
+// And a counter that says full while the entries say otherwise is counted again before a
+// creation is refused.
+TEST_F(Applications, TheApplicationCounterFollowsTheEntriesAfterKilledCreations)
+{
+    auto counter = [] {
+        auto v = server().Values("(cn=server)", "applicationcount");
+        return v.empty() ? -1L : std::stol(v.front());
+    };
+    auto entries = [] { return long(server().Values("(objectClass=APPLICATION)", "dn").size()); };
+    ASSERT_LT(New(2600, "Counted"), 0);
+    ASSERT_EQ(counter(), entries());
+    int finished = -1;
+    for (int killAt = 1; killAt < 20 && finished < 0; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const long id = 2600 + killAt;
+        const int status = RunAsKilledDesigner(killAt, [id](quill::server::ApplicationStore& apps) {
+            return apps.Create({1, id}, {{"appname", {"Counted " + std::to_string(id)}}, {"lockinguser", {"1000"}},
+                                         {"lockingpc", {"1.1.1.1"}}, {"volumeid", {"1"}}});
+        });
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) finished = killAt;
+        CleanUp();
+        EXPECT_EQ(counter(), entries());
+        if (!AppValues(id, "dn").empty()) {
+            ASSERT_EQ(bean.Delete(context, AppDn(id)), S_OK) << bean.Errors().front().text1;
+            CleanUp();
+            EXPECT_EQ(counter(), entries());
+        }
+    }
+    EXPECT_GT(finished, 1);
+
+    // Full by the counter (the limit is 6 here), not by the entries.
+    ASSERT_LT(entries(), 5);
+    ASSERT_TRUE(server().Apply("dn: cn=server," + server().config().suffix +
+                               "\nchangetype: modify\nreplace: applicationcount\napplicationcount: 6\n"));
+    ASSERT_LT(New(2650, "Room"), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+    EXPECT_EQ(counter(), entries());
+}
