@@ -140,24 +140,21 @@ bool ApplicationStore::ReadApplication(const AppKey& app, LdapEntry& e)
     return true;
 }
 
-long ApplicationStore::HighestVersion(const AppKey& app)
-{
-    std::vector<LdapEntry> found;
-    LdapResult r = s_.Search(s_.config().suffix,
-                             "(&(objectClass=APPPROFILE)(appprofid=" + Str(app.applicationId) + ")(customerid=" +
-                                 Str(app.customerId) + "))",
-                             {"appvernum"}, 0, {}, found);
-    long highest = 0;
-    if (!r.ok()) return -1;
-    for (const auto& e : found) highest = std::max(highest, ToLong(e.First("appvernum"), 0));
-    return highest;
-}
-
 long ApplicationStore::NextVersion(const AppKey& app, const LdapEntry& application)
 {
-    long highest = HighestVersion(app);
-    if (highest < 0) return -1;
-    return std::max(highest, ToLong(application.First("highestvernum"), 0)) + 1;
+    // No number above highestvernum, the current and the working version has been named or
+    // claimed; only versions prepared and not yet named (or left so by a killed designer) can
+    // lie above, so only those are read, not every version the application ever kept.
+    long named = ToLong(application.First("highestvernum"), 0);
+    for (const char* a : {"currentvernum", "workingvernum"}) named = std::max(named, ToLong(application.First(a), 0));
+    std::vector<LdapEntry> above;
+    LdapResult r = s_.Search(s_.config().suffix,
+                             "(&(objectClass=APPPROFILE)(appprofid=" + Str(app.applicationId) + ")(customerid=" +
+                                 Str(app.customerId) + ")(appvernum>=" + Str(named + 1) + "))",
+                             {"appvernum"}, 0, {}, above);
+    if (!r.ok()) return -1;
+    for (const auto& e : above) named = std::max(named, ToLong(e.First("appvernum"), 0));
+    return named + 1;
 }
 
 bool ApplicationStore::CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides)

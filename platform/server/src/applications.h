@@ -60,7 +60,6 @@ private:
     bool FailWith(long code, const std::string& text);
     bool FailStore(const StoreResult& r, const std::string& what);
     bool ReadApplication(const AppKey& app, LdapEntry& entry);
-    long HighestVersion(const AppKey& app);
     // The number the next version gets: above every version the application has or ever had.
     long NextVersion(const AppKey& app, const LdapEntry& application);
     bool CopyProfile(const AppKey& app, long from, long to, const std::vector<LdapMod>& overrides);
