@@ -84,8 +84,7 @@ TEST_F(Bean, SessionResumedFromAnotherProcess)
 
 TEST_F(Bean, SessionsExpireAndTheirEntriesGo)
 {
-    std::string conf = server().dir() + "/server.conf", out;
-    ASSERT_EQ(quill::testing::RunCommand({"sed", "-i", "s/^session_hours=.*/session_hours=0/", conf}, {}, out), 0);
+    auto expiring = server().ChangeConfig("session_hours", "0");
     BeanClient first;
     std::string context = LoginAdmin(first);
     ASSERT_FALSE(context.empty());
@@ -511,14 +510,20 @@ TEST_F(Bean, AFullDatabaseReportsItsCode)
     ASSERT_TRUE(server().Apply("dn: olcDatabase={1}mdb,cn=config\nchangetype: modify\nreplace: olcDbMaxSize\nolcDbMaxSize: 300000\n"));
     std::string big(3000, 'x');
     bool full = false;
-    for (int i = 0; i < 400 && !full; ++i) {
-        std::string dn = "appprofid=" + std::to_string(5000 + i) + "+customerid=1+appvernum=1," + suffix();
+    int added = 0;
+    for (; added < 400 && !full; ++added) {
+        std::string dn = "appprofid=" + std::to_string(5000 + added) + "+customerid=1+appvernum=1," + suffix();
         if (FAILED(bean.Add(context, dn, "appdescr~{value}~" + big))) {
             full = true;
             EXPECT_TRUE(bean.HasError(quill::server::kDatabaseFull)) << bean.Errors().front().code << " " << bean.Errors().front().text1;
         }
     }
     EXPECT_TRUE(full);
+    // The next test of the process finds room again.
+    std::string undo = "dn: olcDatabase={1}mdb,cn=config\nchangetype: modify\nreplace: olcDbMaxSize\nolcDbMaxSize: 268435456\n\n";
+    for (int i = 0; i < added; ++i)
+        undo += "dn: appprofid=" + std::to_string(5000 + i) + "+customerid=1+appvernum=1," + suffix() + "\nchangetype: delete\n\n";
+    server().Apply(undo);
 }
 
 TEST_F(Bean, ServerStoppedAndRestarted)
@@ -561,9 +566,8 @@ TEST_F(Bean, AnonymousClientsSeeNoSessions)
 // here), the oldest go first, and the session a login hands on keeps working.
 TEST_F(Bean, AUserHoldsABoundedNumberOfSessions)
 {
-    std::string conf = server().dir() + "/server.conf", out;
-    ASSERT_EQ(quill::testing::RunCommand({"sh", "-c", "echo max_sessions=16 >> \"$0\"", conf}, {}, out), 0);
-    auto user = server().AddUser("2401", "Many-logins-pw8", true);
+    auto bounded = server().ChangeConfig("max_sessions", "16");
+    auto user = server().AddUser("2403", "Many-logins-pw8", true);
     std::vector<std::string> contexts;
     for (int i = 0; i < 20; ++i) {
         BeanClient designer;

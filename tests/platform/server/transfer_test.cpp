@@ -226,10 +226,7 @@ TEST(PwdEncoder, EncodesWithoutRevealing)
 TEST_F(Objects, AFullStoreReportsTheDiskFullCodes)
 {
     // The store reports itself full below its configured free space; ask for more than any disk has.
-    std::string conf = server().dir() + "/server.conf";
-    std::string text = Slurp(conf);
-    text.replace(text.find("min_free_mb=1"), 13, "min_free_mb=999999999");
-    Write(conf, text);
+    auto noSpace = server().ChangeConfig("min_free_mb", "999999999");
     ComPtr<IWXVFileTransfer> full;
     ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, full.put()), S_OK);
     ASSERT_EQ(full->Connect(Bstr(context), Bstr("32"), Bstr(server().config().fileTransferAccount),

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -172,6 +173,26 @@ bool TestServer::Apply(const std::string& ldif, std::string* output)
     if (output) *output = out;
     return rc == 0;
 }
+
+ConfigChange::ConfigChange(std::string path, const std::string& key, const std::string& value) : path_(std::move(path))
+{
+    std::ifstream in(path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    original_ = text.str();
+    std::string changed = "\n" + original_;
+    std::size_t at = changed.find("\n" + key + "=");
+    if (at == std::string::npos) {
+        if (changed.back() != '\n') changed += '\n';
+        changed += key + "=" + value + "\n";
+    } else {
+        std::size_t end = changed.find('\n', at + 1);
+        changed.replace(at + 1, end == std::string::npos ? std::string::npos : end - at - 1, key + "=" + value);
+    }
+    std::ofstream(path_, std::ios::trunc) << changed.substr(1);
+}
+
+ConfigChange::~ConfigChange() { std::ofstream(path_, std::ios::trunc) << original_; }
 
 TestUser TestServer::AddUser(const std::string& mailbox, const std::string& password, bool administrator,
                              const std::string& location, const std::string& extraLdif)

@@ -31,6 +31,20 @@ struct TestServerOptions {
     int cleanupGraceSeconds = 0;
 };
 
+// One key of the server's server.conf changed until the guard goes, so the next test of the
+// process finds the set-up again (the objects read the file afresh).
+class ConfigChange {
+public:
+    ConfigChange(std::string path, const std::string& key, const std::string& value);
+    ~ConfigChange();
+    ConfigChange(const ConfigChange&) = delete;
+    ConfigChange& operator=(const ConfigChange&) = delete;
+
+private:
+    std::string path_;
+    std::string original_;
+};
+
 class TestServer {
 public:
     using Options = TestServerOptions;
@@ -55,6 +69,11 @@ public:
     // Adds a user; `administrator` sets isadministrator; `extraLdif` adds attribute lines.
     TestUser AddUser(const std::string& mailbox, const std::string& password, bool administrator,
                      const std::string& location = "2", const std::string& extraLdif = {});
+    // Sets `key` of server.conf to `value` (adds the key when missing) until the guard goes.
+    [[nodiscard]] ConfigChange ChangeConfig(const std::string& key, const std::string& value)
+    {
+        return ConfigChange(dir_ + "/server.conf", key, value);
+    }
     // The values of `attribute` in the entries that `filter` finds, as the manager sees them.
     std::vector<std::string> Values(const std::string& filter, const std::string& attribute);
 
