@@ -145,3 +145,27 @@ TEST_F(TestserverTool, AServerEndsWithItsOwnerAndHoldsNoDescriptorOfTheCaller)
     EXPECT_TRUE(ended) << "slapd " << slapd << " outlived its owner";
     if (!ended) kill(slapd, SIGTERM);
 }
+
+// A server set up before a mended access rule or a new index gets them at its next start.
+TEST_F(TestserverTool, AnExistingServerGetsTheShippedRulesAndIndexes)
+{
+    std::string out;
+    ASSERT_EQ(Start({}, out), 0) << out;
+    ASSERT_EQ(RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out), 0);
+    const std::string old = "dn: olcDatabase={1}mdb,cn=config\nchangetype: modify\ndelete: olcAddContentAcl\n-\n"
+                            "replace: olcAccess\nolcAccess: {0}to * by users write by * read\n-\ndelete: olcDbIndex\nolcDbIndex: objectClass eq\n";
+    ASSERT_EQ(RunCommand({"/usr/sbin/slapmodify", "-n0", "-F", base_ + "/srv/slapd.d"}, old, out), 0) << out;
+    ASSERT_EQ(Start({}, out), 0) << out;
+    std::ifstream conf(base_ + "/srv/server.conf");
+    std::string line, url;
+    while (std::getline(conf, line))
+        if (line.rfind("ldapi_url=", 0) == 0) url = line.substr(10);
+    ASSERT_EQ(RunCommand({"ldapsearch", "-Q", "-LLL", "-o", "ldif_wrap=no", "-Y", "EXTERNAL", "-H", url, "-b",
+                          "olcDatabase={1}mdb,cn=config", "-s", "base", "olcAddContentAcl", "olcAccess", "olcDbIndex"},
+                         {}, out),
+              0)
+        << out;
+    EXPECT_NE(out.find("olcAddContentAcl: TRUE"), std::string::npos) << out;
+    EXPECT_NE(out.find("olcDbIndex: objectClass eq"), std::string::npos) << out;
+    EXPECT_NE(out.find("attrs=authzTo val.regex=\"^dn:(.+)$\""), std::string::npos) << out;
+}
