@@ -644,13 +644,6 @@ bool ApplicationStore::CleanUpDeleted()
         }
         return r;
     };
-    // Sessions that have run out go too (designers killed without closing theirs); a failure
-    // here leaves them for the next clean-up or their user's next login.
-    std::vector<LdapEntry> stale;
-    s_.Search("ou=sessions," + suffix, "(&(objectClass=QUILLSESSION)(quillsessionexpires<=" + Now() + "))", {}, 0, {},
-              stale);
-    for (const auto& e : stale) s_.Delete(e.dn);
-
     std::vector<LdapEntry> apps;
     LdapResult r = s_.Search(suffix, "(&(objectClass=APPLICATION)(appdeleted=1))", {"appid", "customerid"}, 0, {}, apps);
     if (!r.ok()) return Fail(r, "Deleted applications cannot be found.");

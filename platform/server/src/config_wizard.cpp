@@ -5,6 +5,9 @@
 #include "server/codes.h"
 #include "server/config_wizard.h"
 #include "server_backend.h"
+#include "session_upkeep.h"
+
+#include <ctime>
 
 namespace quill::server {
 
@@ -77,6 +80,9 @@ public:
     {
         HRESULT hr = Session(contextId);
         if (FAILED(hr)) return hr;
+        // Sessions that have run out go too (designers killed without closing theirs), a
+        // bounded few at most once a minute; a failure leaves them for the next run.
+        SweepSessions(*session_, std::time(nullptr));
         ErrorRecords errors;
         ApplicationStore apps(*session_, errors, *store_);
         return apps.CleanUpDeleted() ? S_OK : Report(errors);

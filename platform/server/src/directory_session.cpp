@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "escape.h"
+#include "session_upkeep.h"
 #include "server/codes.h"
 #include "server/testing.h"
 
@@ -232,23 +233,25 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
         return {kVersionUnsupported, "This client version is not supported by the server."};
     }
 
-    // The user's own sessions that have run out go; so do the oldest beyond the number one
-    // user may hold (`max_sessions`: designers killed without closing theirs), the new one
-    // counted.
-    std::vector<LdapEntry> own;
+    // The user's own sessions that have run out go, and beyond the number one user may hold
+    // (`max_sessions`, the new one counted) those no process is connected as, oldest first;
+    // a running designer's never. A few per login: the periodic clean-up takes the rest.
+    std::vector<LdapEntry> sessions;
     conn_.Search("ou=sessions," + config_.suffix, 1,
                  "(&(objectClass=QUILLSESSION)(quillsessionuser=" + EscapeFilterValue(userDn) + "))",
-                 {"quillsessionexpires"}, 0, {}, own);
+                 {"quillsessionexpires"}, 0, {}, sessions);
     const long long now = std::time(nullptr);
-    std::sort(own.begin(), own.end(), [](const LdapEntry& a, const LdapEntry& b) {
-        return std::atoll(a.First("quillsessionexpires").c_str()) < std::atoll(b.First("quillsessionexpires").c_str());
-    });
-    std::size_t left = own.size();
-    for (const auto& e : own) {
-        const bool runOut = std::atoll(e.First("quillsessionexpires").c_str()) <= now;
-        if (!runOut && left < std::size_t(config_.maxSessions)) break;
-        if (conn_.Delete(e.dn, {}).ok()) --left;
+    std::vector<OwnSession> own;
+    std::size_t live = 0;
+    for (const auto& e : sessions) {
+        own.push_back({e.dn, std::atoll(e.First("quillsessionexpires").c_str()), true});
+        if (own.back().expires > now) ++live;
     }
+    // Only the directory knows which are in use; without its answer every live one is.
+    if (live + 1 > std::size_t(config_.maxSessions))
+        if (auto inUse = SessionIdsInUse(conn_))
+            for (auto& s : own) s.inUse = std::find(inUse->begin(), inUse->end(), SessionIdOf(s.dn)) != inUse->end();
+    for (const auto& dn : SessionsToEnd(own, now, config_.maxSessions, kLoginSessionDeletes)) conn_.Delete(dn, {});
 
     const std::string sid = std::string(1, conn_.IsTls() ? kTlsSession : kPlainSession) + RandomHex(8).substr(1);
     long long expires = now + (long long)(config_.sessionHours) * 3600;

@@ -12,6 +12,7 @@
 #include "bean_client.h"
 #include "server/codes.h"
 #include "testserver/certificates.h"
+#include "session_upkeep.h"
 #include "testserver/test_server.h"
 
 using quill::testing::BeanClient;
@@ -550,7 +551,7 @@ TEST_F(Bean, AnonymousClientsSeeNoSessions)
     ASSERT_FALSE(context.empty());
     const std::string sid = context.substr(0, context.find('.'));
     const std::string uri = "ldap://127.0.0.1:" + std::to_string(server().config().ldapPort);
-    for (const std::string filter : {std::string("(objectClass=QUILLSESSION)"), "(quillsessionid=" + sid + ")", std::string("(quillsessionid=*)"),
+    for (const std::string& filter : {std::string("(objectClass=QUILLSESSION)"), "(quillsessionid=" + sid + ")", std::string("(quillsessionid=*)"),
                                      std::string("(!(quillsessionid=x))"), std::string("(objectClass=*)")}) {
         std::string out;
         quill::testing::RunCommand({"ldapsearch", "-x", "-LLL", "-H", uri, "-b", suffix(), filter, "quillsessionuser"}, {}, out);
@@ -592,6 +593,7 @@ TEST_F(Bean, TheCleanUpRemovesSessionsThatHaveRunOut)
     const std::string live = "quillsessionid=p00000000000abd,ou=sessions," + suffix();
     ASSERT_TRUE(server().Apply("dn: " + live + "\nobjectClass: QUILLSESSION\nquillsessionid: p00000000000abd\n"
                                "userPassword: x\nquillsessionuser: " + user.dn + "\nquillsessionexpires: 99999999999\n"));
+    quill::server::ForgetLastSessionSweep();  // another test of the process may just have run it
     std::string context = LoginAdmin(bean);
     quill::com::ComPtr<IWXVConfigWizard> wizard;
     ASSERT_EQ(quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()), S_OK);

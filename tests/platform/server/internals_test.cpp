@@ -12,6 +12,7 @@
 #include "file_store.h"
 #include "filter_conditions.h"
 #include "password_rules.h"
+#include "session_upkeep.h"
 #include "stuck_store.h"
 #include "server/codes.h"
 
@@ -136,4 +137,33 @@ TEST(Versions, NumericComparison)
     EXPECT_EQ(ReportedCode(-1), 81);
     EXPECT_EQ(ReportedCode(-11), 91);
     EXPECT_EQ(ReportedCode(32), 32);
+}
+
+// Which of his sessions a user's login ends: sessions named by their expiry, "*" for one a
+// process is connected as; now is 100.
+TEST(SessionsToEnd, RunOutFirstThenUnusedOldestNeverInUse)
+{
+    auto sessions = [](std::initializer_list<const char*> list) {
+        std::vector<OwnSession> own;
+        for (const char* s : list) own.push_back({std::string(s), std::atoll(s + (*s == '*')), *s == '*'});
+        return own;
+    };
+    struct Case {
+        const char* what;
+        std::vector<OwnSession> own;
+        int max;
+        std::size_t limit;
+        std::vector<std::string> ended;
+    } cases[] = {
+        {"under the bound only those run out", sessions({"150", "90", "*100", "200"}), 8, 4, {"90", "*100"}},
+        {"beyond it the unused, oldest first", sessions({"300", "*120", "200", "250"}), 3, 4, {"200", "250"}},
+        {"never one in use", sessions({"*110", "*120", "*130"}), 2, 4, {}},
+        {"run out before unused ones", sessions({"400", "*300", "50"}), 2, 4, {"50", "400"}},
+        {"a few per login", sessions({"10", "20", "30", "40", "50", "60"}), 2, 4, {"10", "20", "30", "40"}},
+        {"a bound of 1 keeps only the new one", sessions({"500", "600"}), 1, 4, {"500", "600"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SessionsToEnd(c.own, 100, c.max, c.limit), c.ended) << c.what;
+    EXPECT_EQ(SessionIdOf("quillsessionid=p0123456789abcde,ou=sessions,o=x"), "p0123456789abcde");
+    EXPECT_EQ(SessionIdOf("QuillSessionId=t0123456789abcde,ou=sessions,o=x"), "t0123456789abcde");
+    EXPECT_EQ(SessionIdOf("uid=someone,o=x"), "");
 }

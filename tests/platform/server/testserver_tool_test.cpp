@@ -146,26 +146,44 @@ TEST_F(TestserverTool, AServerEndsWithItsOwnerAndHoldsNoDescriptorOfTheCaller)
     if (!ended) kill(slapd, SIGTERM);
 }
 
-// A server set up before a mended access rule or a new index gets them at its next start.
+// A server set up by an earlier version (here: without the values check on add, the monitor
+// and an index) gets the shipped rules, indexes and databases at its next start.
 TEST_F(TestserverTool, AnExistingServerGetsTheShippedRulesAndIndexes)
 {
+    const fs::path old = base_ + "/old";
+    fs::create_directories(old / "tools");
+    fs::create_directories(old / "platform/server/directory");
+    fs::copy_file(Tool(), old / "tools/testserver");
+    const fs::path shipped = fs::path(QUILL_TESTSERVER_SOURCE_DIR) / "platform/server/directory";
+    for (const char* f : {"schema.ldif", "seed.ldif"}) fs::copy_file(shipped / f, old / "platform/server/directory" / f);
+    std::ifstream in(shipped / "database.ldif");
+    std::ofstream earlier(old / "platform/server/directory/database.ldif");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("dn: olcDatabase={2}monitor", 0) == 0) break;
+        if (line == "olcAddContentAcl: TRUE" || line == "olcDbIndex: objectClass eq") continue;
+        earlier << line << "\n";
+    }
+    earlier.close();
     std::string out;
-    ASSERT_EQ(Start({}, out), 0) << out;
+    ASSERT_EQ(RunCommand({(old / "tools/testserver").string(), "start", base_ + "/srv", "--owner-pid", std::to_string(getpid())},
+                         {}, out),
+              0)
+        << out;
     ASSERT_EQ(RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out), 0);
-    const std::string old = "dn: olcDatabase={1}mdb,cn=config\nchangetype: modify\ndelete: olcAddContentAcl\n-\n"
-                            "replace: olcAccess\nolcAccess: {0}to * by users write by * read\n-\ndelete: olcDbIndex\nolcDbIndex: objectClass eq\n";
-    ASSERT_EQ(RunCommand({"/usr/sbin/slapmodify", "-n0", "-F", base_ + "/srv/slapd.d"}, old, out), 0) << out;
     ASSERT_EQ(Start({}, out), 0) << out;
     std::ifstream conf(base_ + "/srv/server.conf");
     std::string line, url;
     while (std::getline(conf, line))
         if (line.rfind("ldapi_url=", 0) == 0) url = line.substr(10);
-    ASSERT_EQ(RunCommand({"ldapsearch", "-Q", "-LLL", "-o", "ldif_wrap=no", "-Y", "EXTERNAL", "-H", url, "-b",
-                          "olcDatabase={1}mdb,cn=config", "-s", "base", "olcAddContentAcl", "olcAccess", "olcDbIndex"},
+    ASSERT_EQ(RunCommand({"ldapsearch", "-Q", "-LLL", "-o", "ldif_wrap=no", "-Y", "EXTERNAL", "-H", url, "-b", "cn=config",
+                          "(|(olcDatabase={1}mdb)(olcDatabase={2}monitor))", "olcAddContentAcl", "olcDbIndex"},
                          {}, out),
               0)
         << out;
     EXPECT_NE(out.find("olcAddContentAcl: TRUE"), std::string::npos) << out;
     EXPECT_NE(out.find("olcDbIndex: objectClass eq"), std::string::npos) << out;
-    EXPECT_NE(out.find("attrs=authzTo val.regex=\"^dn:(.+)$\""), std::string::npos) << out;
+    EXPECT_NE(out.find("dn: olcDatabase={2}monitor,cn=config"), std::string::npos) << out;
+    // A second start finds nothing to change and the server as it was.
+    ASSERT_EQ(RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out), 0);
+    ASSERT_EQ(Start({}, out), 0) << out;
 }
