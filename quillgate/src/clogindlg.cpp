@@ -256,6 +256,8 @@ void CLoginDlg::OnLogin() {
     f.sslLevel = system.sslLevel;
     f.sslPort = system.sslPort;
     launched_ = CLoginApp::LaunchQuillmaker(f);
+    // Nobody else would close the session of a designer that did not start.
+    if (!launched_) CServerConnection(system, CLoginData(), locationId).EndSession(contextId);
     WipeSecret(f.contextId);
     WipeSecret(f.encodedPassword);
     WipeSecret(contextId);

@@ -312,6 +312,14 @@ bool CServerConnection::Login() {
     }
 
     CLoginApp::Log("Start actual login.");
+    // A login that fails from here on leaves no session behind: the bean may hold one already
+    // (a restricted one for an expired password, or one the rights check refuses).
+    struct EndOnFailure {
+        CServerConnection& connection;
+        ~EndOnFailure() {
+            if (!connection.loggedIn_) connection.EndSession();
+        }
+    } endOnFailure{*this};
     bool refreshed = false;
     for (;;) {
         HRESULT hr = bean_->Login(1, server, 389, system_.sslPort, Bstr(certFolder_), suffix, Bstr(login_.GetUserId()),
@@ -418,6 +426,25 @@ bool CServerConnection::Login() {
     WipeSecret(encoded);
     loggedIn_ = true;
     return true;
+}
+
+void CServerConnection::EndSession() {
+    Bstr context;
+    if (bean_ && SUCCEEDED(bean_->GetContextID(context.put())) && !context.empty()) bean_->CloseContext(context);
+    contextId_.clear();
+}
+
+void CServerConnection::EndSession(const std::string& contextId) {
+    if (contextId.empty() || !Initialize()) return;
+    // The bean resumes the session on this system's server (over TLS when it was opened so)
+    // and then deletes it.
+    if (system_.sslLevel > 0) {
+        certFolder_ = CLoginApp::CertificateDatabaseFolder();
+        SetSSL(true);
+    }
+    if (SUCCEEDED(bean_->Login(1, Bstr(system_.serverAddress), 389, system_.sslPort, Bstr(certFolder_), Bstr(""), Bstr(""),
+                               Bstr(""), Bstr(" "), Bstr(contextId), 1, Bstr(""), Bstr(""))))
+        EndSession();
 }
 
 bool CServerConnection::IsSpecialAdminstrator(const std::string& mailboxId) {

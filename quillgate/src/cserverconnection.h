@@ -40,6 +40,11 @@ public:
     const std::string& GetLocationID() const { return locationId_; }
     const std::string& GetEncodedPassword() const { return encodedPassword_; }
     bool ChangePassword();
+    // Closes the session this connection's login opened, if it holds one.
+    void EndSession();
+    // Closes the session of `contextId`, which a login of this system handed over and nobody
+    // will use (the designer did not start).
+    void EndSession(const std::string& contextId);
 
     // The certificate steps of an SSL login.
     bool CheckSSLCertificate(const std::string& systemName, bool forced);

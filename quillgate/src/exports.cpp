@@ -3,6 +3,7 @@
 
 #include "cloginapp.h"
 #include "clogindlg.h"
+#include "cserverconnection.h"
 #include "relogindlg.h"
 
 #include <quillinfo/login_data.h>
@@ -78,6 +79,15 @@ int VZLaunchQuillmaker(const char* location, const char* systemName, const char*
         f.sslPort = sslPort;
         f.sslLevel = sslLevel;
         bool started = CLoginApp::LaunchQuillmaker(f);
+        // Nobody else would close the session of a designer that did not start.
+        if (!started) {
+            CSystemInfo system;
+            system.name = f.serverAddress;
+            system.serverAddress = f.serverAddress;
+            system.sslLevel = sslLevel;
+            system.sslPort = sslPort;
+            CServerConnection(system, CLoginData(), f.locationId).EndSession(f.contextId);
+        }
         WipeSecret(f.encodedPassword);
         WipeSecret(f.contextId);
         std::memset(context, 0, sizeof context);

@@ -111,8 +111,21 @@ int VZInitQuillmaker(int, int customerId, int failAfterInit, const char* encoded
         LogMessage(kLogDetail, "COM security initialized.\n");
         LogMessage(kLogDetail, "WinSock Initialized\n");
         LogMessage(kLogTrace, "SSL Settings:  Port=%d, Level=%d.\n", sslPort, sslLevel);
-        return VZQuillmakerApp::initQuillmaker(customerId, failAfterInit, systemName, serverAddress, userId,
-                                               contextId, locationId, encodedPassword, sslPort, sslLevel);
+        int rc = VZQuillmakerApp::initQuillmaker(customerId, failAfterInit, systemName, serverAddress, userId,
+                                                 contextId, locationId, encodedPassword, sslPort, sslLevel);
+        // A failed start-up ends the designer: the session it was handed would stay valid for
+        // hours with nobody to use or close it.
+        if (rc != 0) VZQuillmakerApp::endSession(serverAddress, userId, contextId, locationId, sslPort, sslLevel);
+        return rc;
+    });
+}
+
+int VZEndSession(const char* serverAddress, const char* userId, const char* contextId, const char* locationId,
+                 int sslPort, int sslLevel) {
+    return FRAME(kNoMap, {
+        if (!serverAddress || !contextId || !*contextId) return 0;
+        VZQuillmakerApp::endSession(serverAddress, userId, contextId, locationId, sslPort, sslLevel);
+        return 0;
     });
 }
 

@@ -179,6 +179,22 @@ int VZQuillmakerApp::termQuillmaker() {
     return 0;
 }
 
+void VZQuillmakerApp::endSession(const char* serverAddress, const char* userId, const char* contextId,
+                                 const char* locationId, int sslPort, int sslLevel) {
+    CLDAP::SetReloginHandler(nullptr);
+    CLDAP* ldap = CLDAP::Instance();
+    if (ldap->GetContextId().empty() && contextId && *contextId) {
+        // A start-up that failed before the directory client had the session: it takes it now
+        // only to close it.
+        CLDAP::SetSslSettings(sslLevel, sslPort);
+        std::u16string context = quill::com::Widen(contextId), server = quill::com::Widen(Text(serverAddress)),
+                       user = quill::com::Widen(Text(userId)), location = quill::com::Widen(Text(locationId));
+        ldap->Init(context.c_str(), server.c_str(), user.c_str(), location.c_str(), u"", u"");
+    }
+    CLDAP::DestroyInstance();  // closes the session it holds
+    CWXV::DestroyInstance();
+}
+
 int VZQuillmakerApp::Relogin() {
     VZSession& s = Session();
     LogMessage(kLogTrace, "VZQuillmakerApp::Relogin, CustID=%d, ServerIP=%s, UserID=%s\n", s.customerId,

@@ -228,6 +228,8 @@ TEST_F(Launch, FailuresAreLoggedShownAndAnswered60)
         }
         EXPECT_NE(LoginLog().find(c.log), std::string::npos) << c.name;
         EXPECT_FALSE(std::filesystem::exists(record_)) << c.name;
+        // The session of the designer that did not start ends with the launch.
+        EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty()) << c.name;
     }
 }
 
@@ -249,6 +251,7 @@ TEST_F(Launch, TheLoginDialogAnswers60WhenTheDesignerDidNotStart)
     EXPECT_EQ(VZQuillmakerLogin(), 60);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed to launch Quillmaker."});
     EXPECT_EQ(win::test::DialogsShown().back().result, IDOK);
+    EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty());
 }
 
 // The real designer this process started and that still runs: found among its children by

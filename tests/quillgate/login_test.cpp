@@ -242,6 +242,8 @@ TEST_F(Login, ACancelledPasswordChangeEndsTheLogin)
     char context[64] = {}, encoded[64] = {};
     EXPECT_EQ(VZQuillmakerRelogin(user.mailbox.c_str(), "1", "s", "127.0.0.1", "2", 0, 636, context, encoded), 60);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Password change canceled by user."});
+    // The restricted session the expired password opened ends with the login.
+    EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty());
 }
 
 }  // namespace

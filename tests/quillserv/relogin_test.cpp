@@ -72,4 +72,34 @@ TEST_F(ReloginTest, AnEndedSessionIsRenewedThroughTheReloginDialogAndTheCallMade
     EXPECT_TRUE(Session().encodedPassword.empty());
 }
 
+// A start-up that fails ends the designer; the session the login handed it ends with it,
+// whether the failure came before the directory client had it or after.
+TEST_F(ReloginTest, AFailedStartUpEndsTheSessionItWasHanded) {
+    auto user = server().AddUser("3602", "Good-pass-3602", true);
+    struct Case {
+        const char* what;
+        const char* version;  // the installation's designer version
+        const char* location;
+    } cases[] = {
+        {"no version of the designer installed, before the directory client has the session", nullptr, "2"},
+        {"the user not found at the location, after", "5.1", "9"},
+    };
+    for (const auto& c : cases) {
+        ReloginResult login = Relogin(user.mailbox, user.password);
+        ASSERT_EQ(login.rc, 0) << c.what;
+        const std::string sid = login.contextId.substr(0, login.contextId.find('.'));
+        ASSERT_EQ(server().Values("(quillsessionid=" + sid + ")", "dn").size(), 1u) << c.what;
+        SetValue("Quillmaker Version", c.version);
+        EXPECT_NE(VZInitQuillmaker(0, 1, 0, login.encodedPassword.c_str(), "test-system", "127.0.0.1", 0,
+                                   user.mailbox.c_str(), 3, 0, login.contextId.c_str(), c.location,
+                                   server().config().ldapsPort, 0),
+                  0)
+            << c.what;
+        SetValue("Quillmaker Version", "5.1");
+        EXPECT_TRUE(server().Values("(quillsessionid=" + sid + ")", "dn").empty()) << c.what;
+        EXPECT_FALSE(Works(login.contextId)) << c.what;
+    }
+}
+
 }  // namespace
+

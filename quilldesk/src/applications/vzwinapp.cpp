@@ -205,6 +205,18 @@ void VZWinApp::Init(const char* commandLine)
     RefreshCommands();
 }
 
+void VZWinApp::EndRefusedStart(const char* commandLine)
+{
+    VZLaunchLine line = SplitLaunchLine(commandLine);
+    std::string contextId, encodedPassword;
+    if (line.localMode || !quillgate::ReadSessionHandover(contextId, encodedPassword)) return;
+    VZInitArguments a = MakeInitArguments(line, 0, 0, contextId, encodedPassword);
+    VZEndSession(a.serverAddress.c_str(), a.userId.c_str(), a.contextId.c_str(), a.locationId.c_str(), a.sslPort,
+                 a.sslLevel);
+    for (std::string* secret : {&contextId, &encodedPassword, &a.contextId, &a.encodedPassword})
+        std::fill(secret->begin(), secret->end(), '\0');
+}
+
 int VZWinApp::Terminate()
 {
     SetWaitCursor();
@@ -241,4 +253,8 @@ bool VZWinApp::CarriesOut(unsigned commandId)
     return std::find(std::begin(kCarried), std::end(kCarried), commandId) != std::end(kCarried);
 }
 
-void InstallWinApp() { VZController::SetFactory(&MakeWinApp); }
+void InstallWinApp()
+{
+    VZController::SetFactory(&MakeWinApp);
+    VZController::SetRefusedStart(&VZWinApp::EndRefusedStart);
+}

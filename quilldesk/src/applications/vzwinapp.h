@@ -77,6 +77,8 @@ public:
     int IsServerVersionSupported() override;
     const char* CaptionText() override { return m_szTitle.c_str(); }
     int Terminate() override;
+    // A run refused at start (another instance runs) ends the session its login handed over.
+    static void EndRefusedStart(const char* commandLine);
     bool CarriesOut(unsigned commandId) override;
     const char* ServerVersionText() override { return m_serverVersion.c_str(); }
 

@@ -1,5 +1,6 @@
 // The program entry.
 #include "vzui/uiapp.h"
+#include "vzui/vzcontroller.h"
 
 #include <quillcore.h>
 #include <windows.h>
@@ -63,6 +64,8 @@ int UIApp::SplashPercent() { return -1; }
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, const char* cmdLine, int) {
     g_startupEvent = ::CreateEvent(nullptr, FALSE, TRUE, StartupEventName);
     if (g_startupEvent && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Before the message, which may stay open: the session handed to this run ends now.
+        VZController::EndRefusedStart(cmdLine);
         ::MessageBox(nullptr, "Cannot run more than one instance of Quillmaker.", "Quillmaker", MB_ICONERROR);
         CloseStartupEvent();
         return 1;

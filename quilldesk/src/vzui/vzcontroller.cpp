@@ -3,6 +3,7 @@
 namespace {
 VZController* g_controller = nullptr;
 VZController::Factory g_factory = nullptr;
+VZController::RefusedStart g_refusedStart = nullptr;
 }
 
 VZController* VZController::Get() { return g_controller; }
@@ -12,4 +13,9 @@ VZController* VZController::MakeRegistered()
 {
     if (!g_controller && g_factory) g_factory();
     return g_controller;
+}
+void VZController::SetRefusedStart(RefusedStart end) { g_refusedStart = end; }
+void VZController::EndRefusedStart(const char* commandLine)
+{
+    if (g_refusedStart) g_refusedStart(commandLine);
 }

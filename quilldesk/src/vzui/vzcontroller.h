@@ -41,6 +41,11 @@ public:
     using Factory = VZController* (*)();
     static void SetFactory(Factory make);
     static VZController* MakeRegistered();
+    // A start refused before any controller exists (another instance runs) still ends the
+    // session the login handed to this run; the program installs how (none: nothing to end).
+    using RefusedStart = void (*)(const char* commandLine);
+    static void SetRefusedStart(RefusedStart end);
+    static void EndRefusedStart(const char* commandLine);
 
     // Start-up and shut-down. Init splits the command line (empty: local mode) and
     // connects to the server; on failure it reports why and ends the process.

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 class ConfigDir {
 public:
     ConfigDir()
@@ -54,6 +58,22 @@ public:
         return s.str();
     }
     bool SettingsExist() const { return std::filesystem::exists(SettingsPath()); }
+    // Waits (up to 10 s) until a designer started with this folder holds the start-up event.
+    bool WaitUntilStartupEventHeld() const
+    {
+        const std::string lock = root_ + "/runtime/quillmaker/event-QuillmakerStartupEvent";
+        for (int i = 0; i < 200; ++i) {
+            int fd = ::open(lock.c_str(), O_RDWR);
+            if (fd >= 0) {
+                bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                if (!held) ::flock(fd, LOCK_UN);
+                ::close(fd);
+                if (held) return true;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
 
 private:
     struct Saved {

@@ -12,7 +12,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,19 +183,7 @@ TEST_F(FrameTest, SecondInstanceRefusedWhileTheFirstRuns)
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Wait until the first run holds the start-up event.
-    std::string lock = dir.root() + "/runtime/quillmaker/event-QuillmakerStartupEvent";
-    bool held = false;
-    for (int i = 0; i < 200 && !held; ++i) {
-        int fd = ::open(lock.c_str(), O_RDWR);
-        if (fd >= 0) {
-            held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-            if (!held) ::flock(fd, LOCK_UN);
-            ::close(fd);
-        }
-        if (!held) usleep(50000);
-    }
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(dir.WaitUntilStartupEventHeld());
     win::test::ClearMessageBoxes();
     win::test::AnswerNextMessageBox(IDOK);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", SW_SHOW), 1);
