@@ -1,20 +1,13 @@
 // Open plus complete save of a generated 2,000-block application through the exports, beside
 // the same number of raw directory searches and program-file transfers that it makes, in the
 // same run. The counter "ratio" of the second benchmark is the exports' time over the raw calls'.
-#include "ldapinterface.h"
 #include "menu_tree_program.h"
-#include "new_app.h"
-#include "progfolder.h"
-#include "vzapp.h"
+#include "server_bench.h"
 #include "wrapped_objects.h"
-#include "wxvinterface.h"
 
-#include <bean_client.h>
 #include <benchmark/benchmark.h>
 #include <memory_stream.h>
 #include <quillcore.h>
-#include <quillserv.h>
-#include <testserver/test_server.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,30 +29,15 @@ void WriteProgram(const std::string& path) {
 }
 
 struct World {
-    fs::path dir;
+    test::BenchFolder folder;
+    fs::path dir = folder.dir();
     int appId = 0;
     double exportsSeconds = 0, rawSeconds = 0;
     int ldapCalls = 0, transfers = 0;
 
     World() {
-        auto& server = quill::testing::TestServer::Shared();
-        char pattern[] = "/tmp/qsbenchXXXXXX";
-        dir = mkdtemp(pattern);
-        std::ofstream(dir / "registry.conf") << "[HKEY_LOCAL_MACHINE\\" << kProductKey << "]\nProgDir=" << dir.string()
-                                             << "/\nFileTransferAccount=" << server.config().fileTransferAccount
-                                             << "\nFileTransferPassword=" << server.config().fileTransferPassword
-                                             << "\n";
-        setenv("QUILL_CONFIG", (dir / "registry.conf").c_str(), 1);
-        test::PutProgramTemplate(server.config().storeRoot);
         test::InstallWrappers();
-        quill::testing::BeanClient bean;
-        bean.Login(server.admin().mailbox, server.admin().location, server.admin().password);
-        std::u16string context = quill::com::Widen(bean.Context());
-        std::u16string mailbox = quill::com::Widen(server.admin().mailbox);
-        std::u16string location = quill::com::Widen(server.admin().location);
-        CLDAP::Instance()->Init(context.c_str(), u"127.0.0.1", mailbox.c_str(), location.c_str(), u"5.1", u"127.0.0.1");
-        CWXV::Instance()->Init(CLDAP::Instance()->GetContextId().c_str(), u"127.0.0.1", u"bench-uuid");
-        Session().userId = server.admin().mailbox;
+        test::StartLibraryAsAdministrator();
         VZGetUnusedID(&appId);
         WriteProgram((dir / "Bench.ed").string());
         for (const char* ext : {".run", ".rll"}) fs::copy_file(dir / "Bench.ed", dir / ("Bench" + std::string(ext)));
@@ -68,19 +46,7 @@ struct World {
         VZFileSave(1, appId, 1, 11, &info);
         VZFileClose(1, appId);
     }
-    // One open, a complete save of a changed profile, and the close, as the designer makes them.
-    int OpenSaveClose() {
-        const VZFileRequest request = test::AppRequest(appId, "Bench");
-        VZFileInfo info{};
-        int rc = VZFileOpen(&request, &info);
-        if (rc == 0) {
-            VZQuillmakerApp* app = FindOpenApp(1, appId);
-            app->workingProfile.appMediaType ^= 1;
-            rc = VZFileSave(1, appId, 1, 11, &info);
-            if (int closed = VZFileClose(1, appId); rc == 0) rc = closed;
-        }
-        return rc;
-    }
+    int OpenSaveClose() { return test::OpenSaveClose(appId, "Bench"); }
 };
 
 World& TheWorld() {

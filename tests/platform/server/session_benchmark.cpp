@@ -1,9 +1,14 @@
-// What sessions left behind by killed designers cost everyone else: a lock and unlock, and a
-// search, with none of the user's sessions left over and with 1,000, in the same run. The
-// counter "ratio" of the second run is its time over the first's; it should stay under 1.5.
+// What sessions left behind by killed designers cost everyone else at the bean: a lock and
+// unlock, and a search, with none of them in the directory and with 1,000 whose expiries are
+// spread over the last and the next twelve hours, as designers killed at random times leave
+// them (half have run out). The two cases take turns round by round in one run, so drift of the
+// machine falls on both alike; the counters give each case's mean and median and the ratio of
+// means beside the goal (1.2).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -16,17 +21,19 @@ using quill::testing::TestServer;
 namespace {
 
 constexpr int kApplication = 1000;
+constexpr int kStale = 1000;
+constexpr double kGoal = 1.2;
 
 struct Fixture {
     BeanClient bean;
     std::string context;
-    int staleSessions = 0;
-    double baseline[2] = {0, 0};  // seconds per operation with no stale sessions
+    std::string staleDn;
 
     Fixture()
     {
         auto& server = TestServer::Shared();
         const auto& a = server.admin();
+        staleDn = server.AddUser("2991", "Killed-designers-8", true).dn;
         bean.Login(a.mailbox, a.location, a.password);
         context = bean.Context();
         const std::string dn = "appid=" + std::to_string(kApplication) + "+customerid=1," + server.config().suffix;
@@ -34,28 +41,31 @@ struct Fixture {
                                   a.mailbox + "~{attrib}~appname~{value}~Bench");
         Unlock();
     }
-    // Sessions of the administrator that nobody closed and that have not run out.
-    void LeaveStaleSessions(int count)
+    ~Fixture() { Leave(false); }
+
+    // The stale sessions there (`stale`) or gone.
+    void Leave(bool stale)
     {
         auto& server = TestServer::Shared();
         std::ostringstream ldif;
-        for (; staleSessions < count; ++staleSessions) {
+        const long long now = std::time(nullptr);
+        for (int i = 0; i < kStale; ++i) {
             char sid[17];
-            std::snprintf(sid, sizeof sid, "p%015x", staleSessions + 1);
-            ldif << "dn: quillsessionid=" << sid << ",ou=sessions," << server.config().suffix
-                 << "\nobjectClass: QUILLSESSION\nquillsessionid: " << sid
-                 << "\nuserPassword: left-behind\nquillsessionuser: " << server.admin().dn
-                 << "\nquillsessionexpires: 99999999999\nquillsessionrestricted: 0\nauthzTo: dn:" << server.admin().dn
-                 << "\n\n";
+            std::snprintf(sid, sizeof sid, "p%015x", 0x5e000 + i);
+            ldif << "dn: quillsessionid=" << sid << ",ou=sessions," << server.config().suffix << "\n";
+            if (!stale) {
+                ldif << "changetype: delete\n\n";
+                continue;
+            }
+            ldif << "changetype: add\nobjectClass: QUILLSESSION\nquillsessionid: " << sid
+                 << "\nuserPassword: left-behind-by-a-killed-designer\nquillsessionuser: " << staleDn
+                 << "\nquillsessionexpires: " << now - 12 * 3600 + 24LL * 3600 * i / kStale
+                 << "\nquillsessionrestricted: 0\nauthzTo: dn:" << staleDn << "\n\n";
         }
-        server.Apply(ldif.str());
-    }
-    void CleanUp()
-    {
-        quill::com::ComPtr<IWXVConfigWizard> wizard;
-        if (quill::com::CreateByProgId(kConfigWizardProgId, wizard.put()) == S_OK &&
-            wizard->Connect(quill::com::Bstr(context), quill::com::Bstr("32"), quill::com::Bstr("127.0.0.1")) == S_OK)
-            wizard->CleanUpDeleted(quill::com::Bstr(context), quill::com::Bstr(""), 0);
+        std::string uri = "ldapi://", out;
+        for (char c : server.config().ldapi) uri += c == '/' ? std::string("%2F") : std::string(1, c);
+        // -c: an entry already there, or already gone, is no stop.
+        quill::testing::RunCommand({"ldapmodify", "-c", "-Q", "-Y", "EXTERNAL", "-H", uri}, ldif.str(), out);
     }
     HRESULT Unlock()
     {
@@ -76,41 +86,65 @@ Fixture& Shared()
     return f;
 }
 
-template <class Op> void Measure(benchmark::State& state, int which, Op op)
+double Mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One iteration is a round: both cases set up in turn (not timed, nor the first few operations
+// after it), each then timed over `state.range(0)` operations.
+template <class Op> void Measure(benchmark::State& state, Op op)
 {
     Fixture& f = Shared();
-    const int stale = int(state.range(0));
-    f.LeaveStaleSessions(stale);
-    f.CleanUp();  // each run starts from the same versions
-    double total = 0;
-    long n = 0;
+    const int perCase = int(state.range(0));
+    std::vector<double> seconds[2];  // none, stale
+    int round = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (!op(f)) state.SkipWithError("the operation failed");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++n;
+        for (int k = 0; k < 2; ++k) {
+            const int stale = (round + k) % 2;
+            state.PauseTiming();
+            f.Leave(stale != 0);
+            // The directory settles after a thousand changes before anything is timed.
+            for (int i = 0; i < 3; ++i) op(f);
+            state.ResumeTiming();
+            for (int i = 0; i < perCase; ++i) {
+                auto start = std::chrono::steady_clock::now();
+                if (!op(f)) state.SkipWithError("the operation failed");
+                seconds[stale].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+        }
+        ++round;
     }
-    const double perOp = n ? total / double(n) : 0;
-    if (stale == 0) f.baseline[which] = perOp;
-    else if (f.baseline[which] > 0) state.counters["ratio"] = perOp / f.baseline[which];
+    state.counters["mean_ms_none"] = 1000 * Mean(seconds[0]);
+    state.counters["mean_ms_stale"] = 1000 * Mean(seconds[1]);
+    state.counters["median_ms_none"] = 1000 * Median(seconds[0]);
+    state.counters["median_ms_stale"] = 1000 * Median(seconds[1]);
+    if (Mean(seconds[0]) > 0) state.counters["ratio"] = Mean(seconds[1]) / Mean(seconds[0]);
+    if (Median(seconds[0]) > 0) state.counters["ratio_median"] = Median(seconds[1]) / Median(seconds[0]);
+    state.counters["goal"] = kGoal;
 }
 
 void BM_LockAndUnlock(benchmark::State& state)
 {
-    Measure(state, 0, [](Fixture& f) { return FAILED(f.Lock()) && f.bean.Value("appvernum") != "" && f.Unlock() == S_OK; });
+    Measure(state, [](Fixture& f) { return FAILED(f.Lock()) && f.bean.Value("appvernum") != "" && f.Unlock() == S_OK; });
 }
 
 void BM_Search(benchmark::State& state)
 {
-    Measure(state, 1, [](Fixture& f) {
+    Measure(state, [](Fixture& f) {
         return f.bean.Search("(&(objectclass=APPLICATION)(appid=" + std::to_string(kApplication) + "))", "appname",
                              f.context) == S_OK;
     });
 }
-// Every run without stale sessions first: the sessions stay once they are left behind.
-BENCHMARK(BM_LockAndUnlock)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LockAndUnlock)->Arg(1000)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Search)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LockAndUnlock)->Arg(20)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)->Arg(100)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

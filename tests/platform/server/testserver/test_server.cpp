@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -73,7 +75,9 @@ int RunCommand(const std::vector<std::string>& args, const std::string& input, s
         int n = poll(fds, in[1] >= 0 ? 2 : 1, -1);
         if (n < 0 && errno == EINTR) continue;
         if (in[1] >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t w = write(in[1], input.data() + written, input.size() - written);
+            // No more than a pipe is sure to take, so the write never blocks while the
+            // command waits for its output to be read.
+            ssize_t w = write(in[1], input.data() + written, std::min<std::size_t>(input.size() - written, PIPE_BUF));
             if (w > 0) written += std::size_t(w);
             if (w < 0 || written == input.size()) {
                 close(in[1]);
