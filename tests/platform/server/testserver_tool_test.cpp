@@ -187,3 +187,14 @@ TEST_F(TestserverTool, AnExistingServerGetsTheShippedRulesAndIndexes)
     ASSERT_EQ(RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out), 0);
     ASSERT_EQ(Start({}, out), 0) << out;
 }
+
+// The fixtures' command runner feeds a large input to a command that answers as it reads (an
+// ldapmodify of a thousand entries) without either side waiting for the other for good.
+TEST(RunCommand, ALargeInputMeetsALargeOutput)
+{
+    std::string input;
+    for (int i = 0; input.size() < (1u << 20); ++i) input += "line " + std::to_string(i) + "\n";
+    std::string out;
+    ASSERT_EQ(RunCommand({"cat"}, input, out), 0);
+    EXPECT_EQ(out, input);
+}
