@@ -186,6 +186,15 @@ bool DragSizingBorder(HWND hwnd, int dx, int dy) {
     return true;
 }
 
+bool CloseFromWindowManager(HWND hwnd) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    if (!w || !w->outer || !w->outer->isWindow()) return false;
+    w->outer->close();
+    ProcessEvents();
+    return true;
+}
+
 bool SaveWindowPng(HWND hwnd, const std::string& path) {
     using namespace win::detail;
     Window* w = Find(hwnd);

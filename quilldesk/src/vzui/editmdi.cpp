@@ -60,24 +60,35 @@ void EditMDI::EvMDIActivate(HWND activated, HWND deactivated) {
 
 bool EditMDI::CanClose() {
     UIMDIFrame* frame = UIApp::MainFrame();
+    if (frame && frame->IsClosing()) {
+        // The frame asks every window first and closes the applications only when all
+        // agreed; a program shown in several windows is asked about once.
+        if (frame->HasAgreedToClose(ShownProgram)) return true;
+        if (!AskToSave()) return false;
+        frame->AgreeToClose(this);
+        return true;
+    }
     // Another window still shows the program: it keeps the program open and asks later.
     if (ShownProgram && ShownProgram->openPageWindows > 1) return true;
+    if (!AskToSave()) return false;
+    if (VZController* controller = VZController::Get()) controller->CloseApplication();
+    return true;
+}
+
+bool EditMDI::AskToSave() {
+    UIMDIFrame* frame = UIApp::MainFrame();
     // The user sees which program the question is about.
     if (frame && (frame->IsClosing() || (ShownProgram && ShownProgram->IsModified()))) frame->ActivatePageWindow(this);
+    if (!ShownProgram || !ShownProgram->IsModified()) return true;
+    char name[260];
+    std::string base = UIMDIFrame::BaseName(ShownProgram->FilePath());
+    std::snprintf(name, sizeof name, "Save changes to %.120s?", base.c_str());
+    int answer = ::MessageBox(GetHandle(), name, "Quillmaker", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) return true;
+    // Without a controller the program is a local file only: the frame saves it.
     VZController* controller = VZController::Get();
-    if (ShownProgram && ShownProgram->IsModified()) {
-        char name[260];
-        std::string base = UIMDIFrame::BaseName(ShownProgram->FilePath());
-        std::snprintf(name, sizeof name, "Save changes to %.120s?", base.c_str());
-        int answer = ::MessageBox(GetHandle(), name, "Quillmaker", MB_YESNOCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL);
-        if (answer == IDCANCEL) return false;
-        if (answer == IDYES) {
-            // Without a controller the program is a local file only: the frame saves it.
-            if (controller ? controller->SaveApplication() != 0 : !(frame && frame->SaveActiveProgram())) return false;
-        }
-    }
-    if (controller) controller->CloseApplication();
-    return true;
+    return controller ? controller->SaveApplication() == 0 : frame && frame->SaveActiveProgram();
 }
 
 void EditMDI::ObjectChanged(UIObject* object, int kind, int flags) {

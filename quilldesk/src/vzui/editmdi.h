@@ -23,6 +23,9 @@ public:
     void EvMDIActivate(HWND activated, HWND deactivated);
 
 private:
+    // The save question of a changed program: false when the user cancelled or the save failed.
+    bool AskToSave();
+
     Program* ShownProgram;
     Page* ShownPage;
     int WindowNumber;

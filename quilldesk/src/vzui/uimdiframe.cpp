@@ -139,12 +139,33 @@ bool UIMDIFrame::CanClose() {
         settings::WritePlacement(placement.rcNormalPosition, static_cast<int>(placement.showCmd));
     if (UIPane* pane = ActiveCanvasOrWarn()) settings::WriteZoomLevel(pane->GetZoom());
 
+    // Every window is asked before any application closes: a Cancel on a later window
+    // keeps the earlier applications open (and, online, locked) as well.
     Closing = 1;
+    AgreedWindows.clear();
     bool ok = TMDIFrame::CanClose();
     // The printer settings are released whatever the windows answered.
     PrintCleanup();
+    if (ok)
+        if (VZController* controller = VZController::Get())
+            for (EditMDI* window : std::vector<EditMDI*>(AgreedWindows)) {
+                // The controller closes the application of the active window.
+                ActivatePageWindow(window);
+                controller->CloseApplication();
+            }
+    AgreedWindows.clear();
     Closing = 0;
     return ok;
+}
+
+void UIMDIFrame::AgreeToClose(EditMDI* window) {
+    if (window && !HasAgreedToClose(window->GetProgram())) AgreedWindows.push_back(window);
+}
+
+bool UIMDIFrame::HasAgreedToClose(const Program* program) const {
+    for (const EditMDI* window : AgreedWindows)
+        if (window->GetProgram() == program) return true;
+    return false;
 }
 
 bool UIMDIFrame::IdleAction(long idleCount) { return TMDIFrame::IdleAction(idleCount); }

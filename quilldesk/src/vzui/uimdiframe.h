@@ -54,6 +54,10 @@ public:
     IconBoxChild* GetToolBar() const { return ToolBar; }
     const LayoutTable& GetLayoutTable() const { return *Layout; }
     bool IsClosing() const { return Closing != 0; }
+    // Inside the close check: a page window whose program may close once every window
+    // agreed, and whether the program was asked about through another window already.
+    void AgreeToClose(EditMDI* window);
+    bool HasAgreedToClose(const Program* program) const;
     // The palette windows: the current one ("Blocks") decides what the block palette shows.
     bool HasCurrentPalette() const { return CurrentPalette != nullptr; }
     PaletteMDI* GetCurrentPalette() const { return CurrentPalette; }
@@ -172,6 +176,7 @@ private:
     Program* CurrentProgram = nullptr;
     Page* CurrentPage = nullptr;
     int Closing = 0;
+    std::vector<EditMDI*> AgreedWindows; // one per program, while the close check runs
     RecentFileList Recent;
     int PageGridWidth = 0;
     int PageGridHeight = 0;

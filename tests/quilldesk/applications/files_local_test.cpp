@@ -158,6 +158,61 @@ TEST_F(LocalFiles, NewEditSaveCloseAndReopenWithoutAServer)
     EXPECT_EQ(Controller()->GetUserAppCount(), 1);
 }
 
+// Leaving the designer asks every window before any application closes: a Cancel on a later
+// window leaves the earlier ones open and saveable, whether the Exit command or the window
+// manager's close button asked.
+TEST_F(LocalFiles, ACancelledExitClosesNoApplication)
+{
+    Start(kAutoName);
+    for (const char* name : {"First", "Second"}) {
+        Choose(name);
+        Command(CM_FILENEW);
+        ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
+        AddEndBlock(300);
+    }
+    const std::vector<std::string> asked{"Save changes to First?", "Save changes to Second?"};
+    const std::function<void()> closes[] = {
+        [this] { Command(CM_FILEEXIT); },
+        [this] { ASSERT_TRUE(win::test::CloseFromWindowManager(Frame()->GetHandle())); },
+    };
+    for (const auto& close : closes) {
+        win::test::ClearMessageBoxes();
+        win::test::AnswerNextMessageBox(IDNO);
+        win::test::AnswerNextMessageBox(IDCANCEL);
+        close();
+        ASSERT_NE(Frame(), nullptr);
+        ASSERT_TRUE(IsWindow(Frame()->GetHandle()));
+        EXPECT_EQ(Boxes(), asked);
+        ASSERT_EQ(Controller()->GetUserAppCount(), 2);
+        for (int i = 0; i < 2; ++i) EXPECT_NE(Controller()->GetUserAppAt(i)->GetProgram(), nullptr) << i;
+    }
+
+    // The first application is still open: its window saves it.
+    EditMDI* first = nullptr;
+    for (UIMDIChild* child : Frame()->GetPageWindows())
+        if (auto* window = dynamic_cast<EditMDI*>(child);
+            window && UIMDIFrame::BaseName(window->GetProgram()->FilePath()) == "First")
+            first = window;
+    ASSERT_NE(first, nullptr);
+    Frame()->ActivatePageWindow(first);
+    win::test::ProcessEvents();
+    ASSERT_EQ(ActiveName(), "First");
+    const std::string before = ReadText(programs / "First.ed");
+    win::test::ClearMessageBoxes();
+    Command(CM_FILESAVE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Incomplete applications cannot be put into service."});
+    EXPECT_NE(ReadText(programs / "First.ed"), before);
+    EXPECT_FALSE(first->GetProgram()->IsModified());
+
+    // All agree: both close.
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    HWND frame = Frame()->GetHandle();
+    Command(CM_FILEEXIT);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Save changes to Second?"});
+    EXPECT_FALSE(IsWindow(frame)) << "the designer ended";
+}
+
 TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)
 {
     Start("[Main]\nAuto Name=TRUE\nAuto Save Enabled=True\nAuto Save Interval=0\n");

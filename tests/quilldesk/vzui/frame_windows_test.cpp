@@ -144,6 +144,31 @@ TEST_F(FrameWindows, AModifiedProgramAsksBeforeItsWindowCloses)
     EXPECT_TRUE(std::filesystem::exists(dir.root() + "/ask.ed"));
 }
 
+// Leaving the designer asks about a changed program once, also when two windows show it.
+TEST_F(FrameWindows, ClosingTheFrameAsksOnceAboutAProgramInTwoWindows)
+{
+    Program* program = Open(MakeProgramFile("twice.ed"));
+    Frame()->OpenPageWindow(program, program->FindPage("Sub"));
+    win::test::ProcessEvents();
+    program->SetModified();
+    const std::vector<std::string> asked{"Save changes to twice?"};
+
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    Frame()->SendMessage(WM_CLOSE);
+    win::test::ProcessEvents();
+    EXPECT_EQ(win::test::MessageBoxTexts(), asked);
+    EXPECT_EQ(Windows().size(), 2u);
+
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    HWND frame = Frame()->GetHandle();
+    Frame()->SendMessage(WM_CLOSE);
+    win::test::ProcessEvents();
+    EXPECT_EQ(win::test::MessageBoxTexts(), asked);
+    EXPECT_FALSE(IsWindow(frame));
+}
+
 TEST_F(FrameWindows, EngineCodesForOneAndThreePageWindows)
 {
     Program* program = Open(MakeProgramFile("codes.ed"));

@@ -62,6 +62,9 @@ void AnswerNextPopupMenu(UINT command);
 // Drags the sizing border of a child window made with WS_THICKFRAME by its bottom-right
 // corner by (dx, dy), as the left button would; false when the window has no such border.
 bool DragSizingBorder(HWND hwnd, int dx, int dy);
+// The window manager's close button of a top-level window (its title bar's X): the frame
+// gets what the window system sends it then; false when the window is not top-level.
+bool CloseFromWindowManager(HWND hwnd);
 // Saves what the window shows (frame, menu bar, children) as a PNG file.
 bool SaveWindowPng(HWND hwnd, const std::string& path);
 // The colour of one pixel of what the window shows, at a point relative to its window
