@@ -130,7 +130,11 @@ int VZUserApp::Open(int nMode)
     // The record-set fields show the loaded lists from now on.
     DiscardChanges();
 
-    if (nMode == kOpen || nMode == kNew) {
+    if (nMode == kOpen && bLocal) {
+        // Offline the program file is the application: looking at it never rewrites it, so
+        // its ".BAK" keeps the version before the last save.
+        CopyToProgramHeader();
+    } else if (nMode == kOpen || nMode == kNew) {
         SaveAndBuild(FALSE);
     } else {
         CopyFromProgramHeader();
