@@ -36,6 +36,11 @@ protected:
         if (UIMDIFrame* frame = Frame(); frame && frame->GetHandle()) frame->SendMessage(WM_CLOSE);
         win::test::ProcessEvents();
         app.reset();
+        // The closed frame posted WM_QUIT, which the program's own loop would have taken; left
+        // queued, it would end the next test's message pumps (a print job "cancelled").
+        MSG quit;
+        while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
     }
     void TearDown() override { Stop(); }
 
