@@ -191,8 +191,12 @@ void VZServerRec::StoreApplications(VZAppListEntry* pList, int nFirst)
     // Positions beyond the end would leave holes no list reader expects: they append.
     int nPos = std::max(0, std::min(nFirst, m_pApplications->GetSize()));
     const bool bWholeList = nFirst == 0;
+    VZSoftController* pController = GetWinApp();
+    const bool bLocal = pController && pController->IsLocalMode();
     for (const VZAppListEntry* p = pList; p->customerId != 0 && p->appId != 0; ++p, ++nPos) {
         auto* pApp = new VZUserApp(p);
+        if (bLocal)
+            pApp->TakeStoredNumbers();
         if (nPos < m_pApplications->GetSize()) {
             delete m_pApplications->GetAt(nPos);
             m_pApplications->SetAt(nPos, pApp);

@@ -2,6 +2,7 @@
 #include "applications/vzusrapp_calls.h"
 #include "applications/serverresult.h"
 
+#include "model/uifile.h"
 #include "model/uiprog.h"
 #include "vzcommon/progdir.h"
 #include "vzcommon/vzassert.h"
@@ -235,15 +236,26 @@ void VZUserApp::SetExported(bool bExported)
     Commit();
 }
 
-CString VZUserApp::GetLocalProgramPath()
+CString VZUserApp::GetLocalProgramPath() { return LocalProgramPathOf(GetText(kName)); }
+
+CString VZUserApp::LocalProgramPathOf(const char* pszName)
 {
     char folder[VZ_MAX_PATH] = "";
     if (!GetProgDir(folder) || !folder[0])
         GetDefaultProgDir(folder);
     CString path = folder;
-    path += GetText(kName);
+    path += pszName;
     path += ".ed";
     return path;
+}
+
+void VZUserApp::TakeStoredNumbers()
+{
+    VZFileInfo stored{};
+    ReadStoredProperties(GetLocalProgramPath(), stored);
+    SetInt(kID, stored.appId > 0 ? stored.appId : 0);
+    SetInt(kVolumeID, stored.volumeId > 0 ? stored.volumeId : 0);
+    Commit();
 }
 
 bool VZUserApp::IsLocalMode()

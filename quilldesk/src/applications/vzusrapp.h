@@ -123,6 +123,10 @@ public:
     void SetExported(bool bExported);
     // Program folder + "Name" + ".ed".
     CString GetLocalProgramPath();
+    static CString LocalProgramPathOf(const char* pszName);
+    // Offline the program folder's list names every program file with placeholder numbers:
+    // ID and Volume ID become those the program file keeps, 0 (shown as none) where it keeps none.
+    void TakeStoredNumbers();
     const unsigned char* GetEncodedPassword() const { return m_TelsetMaintPsswd; }
 
     // VZActiveApp: the active page window's selection, the program's state and zoom.

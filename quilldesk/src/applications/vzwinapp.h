@@ -145,6 +145,9 @@ public:
     // entry it added (the caller deletes it after the chooser record), null when the server
     // gave no ID.
     VZSoftRec* AssignNewApplicationId(VZSoftRec* chooser);
+    // Offline: the lowest application ID from first on that no program file of the program
+    // folder and no open application keeps.
+    LONG UnusedLocalApplicationId(LONG first);
 
     // Auto-save: settings "Auto Save Enabled" / "Auto Save Interval" of [Main], timer 7 of
     // the frame window.

@@ -10,7 +10,13 @@
 
 #include <quillserv.h>
 
+#include "model/uifile.h"
+
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
+#include <cstring>
 
 namespace {
 
@@ -95,6 +101,7 @@ VZSoftRec* VZWinApp::AssignNewApplicationId(VZSoftRec* chooser)
     const int answer = VZGetUnusedID(&id);
     SetArrowCursor();
     if (answer != 0) return nullptr;
+    if (IsLocalMode()) id = UnusedLocalApplicationId(id);
     VZFieldValue list(kApplications, chooser);
     VZASSERT(list.AsRecArray()->GetSize() == 0);
     VZSoftRec* candidate = NewCandidate("", id, 1);
@@ -103,6 +110,26 @@ VZSoftRec* VZWinApp::AssignNewApplicationId(VZSoftRec* chooser)
     list.SetRecArray(changes);
     chooser->Commit();
     return candidate;
+}
+
+LONG VZWinApp::UnusedLocalApplicationId(LONG first)
+{
+    // Offline the library answers the range's first ID whatever the program folder holds: the
+    // IDs its program files keep, and those of the open applications, are taken.
+    std::set<LONG> used;
+    for (int i = 0; i < GetUserAppCount(); ++i) used.insert(GetUserAppAt(i)->GetAppID());
+    VZAppListEntry* files = nullptr;
+    if (VZFilesToDisplay(&files, kAllApplicationsKind, 1, 0) == 0 && files) {
+        for (const VZAppListEntry* p = files; p->customerId != 0; ++p) {
+            VZFileInfo stored{};
+            ReadStoredProperties(VZUserApp::LocalProgramPathOf(std::string(p->appName, strnlen(p->appName, sizeof p->appName)).c_str()), stored);
+            used.insert(stored.appId);
+        }
+        VZFreeAllocatedMemory(files);
+    }
+    LONG id = std::max<LONG>(first, 1000);
+    while (used.count(id) && VZUserApp::IsValidApplicationId(id + 1)) ++id;
+    return id;
 }
 
 VZSoftRec* VZWinApp::MakeChooserRecord() { return new VZServerRec(VZServerRec::kAllLists); }

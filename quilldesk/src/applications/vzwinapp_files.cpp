@@ -223,6 +223,12 @@ int VZWinApp::OpenChosen(const char* name, LONG id, LONG volumeId, bool addRecen
         Report(VZCAUSE_INPUT, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(8114), nullptr, 0, __FILE__, __LINE__);
         return -1;
     }
+    if (IsLocalMode() && !VZUserApp::IsValidApplicationId(id)) {
+        // A program file that keeps no numbers (the folder's list shows none) gets an ID no other
+        // program file keeps, as a new application does; its file keeps it from the next save.
+        id = UnusedLocalApplicationId(1000);
+        if (volumeId <= 0) volumeId = 1;
+    }
     auto app = std::make_unique<VZUserApp>();
     SetKey(*app, name, id, volumeId);
     const int opened = app->Open(VZUserApp::kOpen);

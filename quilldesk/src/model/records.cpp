@@ -1,6 +1,8 @@
 // Each model class's record in the text program file, written from the object and read
 // into a new empty object.
+#include <charconv>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <list>
 #include <string>
@@ -112,9 +114,9 @@ struct ProgramFields {
     };
     std::vector<Slot> slots;
 
-    ProgramFields(Program& p, double readVersion)
+    ProgramFields(Program& p, double readVersion) : ProgramFields(p.id, p.properties, p.zoomLevel, readVersion) {}
+    ProgramFields(std::int32_t& programId, VZFileInfo& f, std::int32_t& zoomLevel, double readVersion)
     {
-        VZFileInfo& f = p.properties;
         auto add = [&](AbstrField* field, void* value, std::size_t size, double from) {
             if (readVersion >= from)
                 slots.push_back({rec.Add(field), value, size});
@@ -126,7 +128,7 @@ struct ProgramFields {
         auto s = [&](const char* n, char* v, std::uint16_t w, std::size_t size, double from) {
             add(new STRING_Field(n, w), v, size, from);
         };
-        l("ID", &p.id, 0);
+        l("ID", &programId, 0);
         l("custID", &f.customerId, 7);
         l("appID", &f.appId, 7);
         l("mediaType", &f.appMediaType, 7);
@@ -162,7 +164,7 @@ struct ProgramFields {
         s("RLLFilePath", f.rllFilePath, 101, sizeof f.rllFilePath, 8.02);
         s("MISAFilePath", f.misaFilePath, 101, sizeof f.misaFilePath, 8.02);
         s("EDFilePath", f.newEDPath, 101, sizeof f.newEDPath, 8.02);
-        l("ZoomLevel", &p.zoomLevel, 9.01);
+        l("ZoomLevel", &zoomLevel, 9.01);
     }
 
     void FromModel()
@@ -237,6 +239,47 @@ int Program::ReadText()
     if (r == 1)
         return 1;
     return ReportUnreadable("Invalid file header found.\n Continue Loading?", KindProgram);
+}
+
+bool ReadStoredProperties(const char* path, VZFileInfo& properties)
+{
+    properties = VZFileInfo{};
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    auto next = [&] {
+        if (!std::getline(in, line))
+            return false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    };
+    // Only the text form keeps the record; the older binary forms are never written again.
+    if (!next() || line != SectionKeywordText(KindFileHeader, 0) || !next())
+        return false;
+    AbstrRecord header;
+    header.Add(new STRING_Field("Header", 256));
+    STRING_Field* versionText = header.Add(new STRING_Field("Version", 16));
+    if (header.ParseLine(line, SectionDelimiter(KindFileHeader), nullptr, true) != 1)
+        return false;
+    const char* v = std::strchr(versionText->Get(), 'V');
+    double version = 0;
+    if (!v || std::from_chars(v + 1, v + std::strlen(v), version).ec != std::errc())
+        return false;
+    // The engine's part comes first: the program's own record follows its keyword.
+    while (line != SectionKeywordText(KindProgram, 0))
+        if (!next())
+            return false;
+    if (!next())
+        return false;
+    std::int32_t id = 0, zoom = 0;
+    ProgramFields f(id, properties, zoom, version);
+    f.FromModel();
+    if (f.rec.ParseLine(line, SectionDelimiter(KindProgram), nullptr, true) != 1) {
+        properties = VZFileInfo{};
+        return false;
+    }
+    f.ToModel();
+    return true;
 }
 
 int Page::WriteText()

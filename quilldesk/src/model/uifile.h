@@ -16,6 +16,10 @@ Program* LoadProgramFile(const char* path);
 // 1 when the file was written completely and replaced the old one (kept as ".BAK");
 // 0 otherwise, with the old file and the old ".BAK" as they were.
 int SaveProgramFile(const char* path, Program* program);
+// The application's properties as the program file keeps them, read without loading its
+// program (a list of the program folder shows them); false, with all fields 0, for a file that
+// cannot be read or keeps none (an older form).
+bool ReadStoredProperties(const char* path, VZFileInfo& properties);
 // "V9.01" or "V9.00", by the server version.
 void ProgramFileVersion(char* out16);
 // The path with its extension replaced by ".BAK".

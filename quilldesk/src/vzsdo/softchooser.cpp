@@ -35,8 +35,12 @@ VZRecArray* ListOf(WORD nListType)
     return list.AsRecArray();
 }
 
-// A value the server did not give (-1) is shown as an empty box.
-CString Shown(const CString& text) { return text == "-1" ? CString() : text; }
+// A value the server did not give (-1) is shown as an empty box, and so is an ID or volume of
+// 0: offline, a program file that keeps none.
+CString Shown(WORD nField, const CString& text)
+{
+    return text == "-1" || ((nField == kID || nField == kVolume) && text == "0") ? CString() : text;
+}
 
 } // namespace
 
@@ -133,7 +137,7 @@ void VZSoftGroupApplFileCombo::FillList(int nFirst)
         ::SendMessage(hList, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
         // The rows carry every column's text, so the list needs no display requests.
         for (int col = 1; col < 5; ++col) {
-            CString text = Shown(VZFieldValue(GetColumnField(col), pRec).AsText());
+            CString text = Shown(GetColumnField(col), VZFieldValue(GetColumnField(col), pRec).AsText());
             LVITEM sub{};
             sub.iSubItem = col;
             sub.pszText = const_cast<char*>(static_cast<const char*>(text));
@@ -171,8 +175,8 @@ void VZSoftGroupApplFileCombo::ShowTexts(const char* pszName, const char* pszID,
 
 void VZSoftGroupApplFileCombo::ShowRecord(VZSoftRec* pRec)
 {
-    ShowTexts(VZFieldValue(kName, pRec).AsText(), Shown(VZFieldValue(kID, pRec).AsText()),
-              Shown(VZFieldValue(kVolume, pRec).AsText()));
+    ShowTexts(VZFieldValue(kName, pRec).AsText(), Shown(kID, VZFieldValue(kID, pRec).AsText()),
+              Shown(kVolume, VZFieldValue(kVolume, pRec).AsText()));
 }
 
 int CALLBACK VZSoftGroupApplFileCombo::CompareApplications(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
@@ -258,7 +262,7 @@ void VZSoftGroupApplFileCombo::OnNotify(VZNotification* n)
         auto* pInfo = static_cast<NMLVDISPINFO*>(n->GetData());
         auto* pRec = reinterpret_cast<VZSoftRec*>(pInfo->item.lParam);
         if (pRec && (pInfo->item.mask & LVIF_TEXT)) {
-            m_Text = Shown(VZFieldValue(GetColumnField(pInfo->item.iSubItem), pRec).AsText());
+            m_Text = Shown(GetColumnField(pInfo->item.iSubItem), VZFieldValue(GetColumnField(pInfo->item.iSubItem), pRec).AsText());
             pInfo->item.pszText = const_cast<char*>(static_cast<const char*>(m_Text));
         }
         break;

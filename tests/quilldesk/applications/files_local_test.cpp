@@ -13,6 +13,7 @@
 #include <win/dialog_testing.h>
 #include <win/testing.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -145,7 +146,7 @@ TEST_F(LocalFiles, NewEditSaveCloseAndReopenWithoutAServer)
     EXPECT_TRUE(std::filesystem::exists(programs / "Offline Two.ed"));
     EXPECT_TRUE(std::filesystem::exists(programs / "Offline One.ed"));
     EXPECT_EQ(MainBlocks(), before + 1);
-    EXPECT_STREQ(Frame()->GetRecentFile(1), "Offline Two|1000|1");
+    EXPECT_STREQ(Frame()->GetRecentFile(1), "Offline Two|1001|1");
 
     // New with the name of a program file already there would replace it: refused.
     const std::string saved = ReadText(programs / "Offline One.ed");
@@ -211,6 +212,97 @@ TEST_F(LocalFiles, ACancelledExitClosesNoApplication)
     Command(CM_FILEEXIT);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Save changes to Second?"});
     EXPECT_FALSE(IsWindow(frame)) << "the designer ended";
+}
+
+// The chooser's rows offline: name, ID and volume as the list shows them.
+std::vector<std::string> ChooserRows(HWND dialog)
+{
+    std::vector<std::string> rows;
+    HWND list = GetDlgItem(dialog, 101);
+    const int count = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::string row;
+        for (int column = 0; column < 3; ++column) {
+            char text[64] = "";
+            LVITEM item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessage(list, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&item));
+            row += (column ? "|" : "") + std::string(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Offline the chooser shows each application's own ID and volume, as its program file keeps
+// them, and none for a file that keeps none; New hands out an ID no program file keeps, and a
+// file without one gets such an ID when it is opened.
+TEST_F(LocalFiles, TheChooserShowsEachApplicationsOwnNumbers)
+{
+    Start(kAutoName);
+    std::filesystem::copy_file(programs / "default" / "default.ed", programs / "Plain.ed");
+    std::vector<std::string> offered;
+    auto newApplication = [&](const char* name, const char* volume) {
+        win::test::ScriptNextDialog([&, name, volume](HWND dialog) {
+            char id[16] = "";
+            GetDlgItemText(dialog, 104, id, sizeof id);
+            offered.push_back(id);
+            win::test::TypeDlgItemText(dialog, 102, name);
+            HWND volumes = GetDlgItem(dialog, 106);
+            SendMessage(volumes, CB_SETCURSEL,
+                        SendMessage(volumes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(volume)), 0);
+            win::test::ClickDlgButton(dialog, IDOK);
+        });
+        Command(CM_FILENEW);
+        ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
+    };
+    newApplication("Alpha", "1");
+    newApplication("Beta", "11");
+    EXPECT_EQ(offered, (std::vector<std::string>{"1000", "1001"}));
+    EXPECT_EQ(Controller()->GetActiveUserApp()->GetInt(VZUserApp::kVolumeID), 11);
+
+    std::vector<std::string> rows;
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        rows = ChooserRows(dialog);
+        win::test::TypeDlgItemText(dialog, 102, "Plain");
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    Command(CM_FILEOPEN);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Alpha|1000|1", "Beta|1001|11", "Plain||"}));
+    ASSERT_EQ(ActiveName(), "Plain") << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Controller()->GetActiveUserApp()->GetAppID(), 1002);
+
+    // With Plain open under 1002, the next New is offered 1003.
+    offered.clear();
+    newApplication("Gamma", "2");
+    EXPECT_EQ(offered, std::vector<std::string>{"1003"});
+}
+
+// Offline an open only reads: the program file and its ".BAK" keep the bytes they had, so the
+// version before a bad save survives looking at the application.
+TEST_F(LocalFiles, OpeningOfflineRewritesNeitherTheProgramFileNorItsBackup)
+{
+    Start(kAutoName);
+    Choose("Keeper");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Keeper");
+    AddEndBlock(300);
+    Command(CM_FILESAVE);
+    AddEndBlock(400);
+    Command(CM_FILESAVE);
+    Command(CM_FILECLOSE);
+    ASSERT_EQ(Controller()->GetUserAppCount(), 0);
+    const std::string program = ReadText(programs / "Keeper.ed"), backup = ReadText(programs / "Keeper.BAK");
+    ASSERT_NE(program, backup);
+
+    Command(CM_RECENTFILE0);
+    ASSERT_EQ(ActiveName(), "Keeper") << ::testing::PrintToString(Boxes());
+    EXPECT_FALSE(Active()->IsModified());
+    EXPECT_EQ(ReadText(programs / "Keeper.ed"), program);
+    EXPECT_EQ(ReadText(programs / "Keeper.BAK"), backup);
 }
 
 TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)

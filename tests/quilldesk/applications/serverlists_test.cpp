@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         ResPermUsageTest::SetUp();
+        controller.localMode = FALSE; // the lists come from the server
         directory.Begin();
         if (quill::testing::TestServer::Shared().Values("(objectClass=RESTRICTIONPERMISSION)", "rplid").empty())
             directory.Server().AddLdif("dn: rplid=21,@SUFFIX@\nobjectClass: RESTRICTIONPERMISSION\nrplid: 21\n"
