@@ -187,6 +187,12 @@ private:
     void AddRecentEntry(VZUserApp& app);
     // Whether an open application with that Name still has its program.
     bool HasOpenProgram(const char* name);
+    // Offline the program folder is the store: Delete removes the application's program files,
+    // and refuses (26, as the server does) one that is open here. 0 deleted, else the code.
+    int DeleteLocalApplication(const char* name);
+    // The name of the program file of the folder that a chosen name means: the chooser matches
+    // typed names without regard to case, the folder's file names keep theirs.
+    static std::string LocalProgramName(const char* name);
 
     VZObArray* m_pUserAppArray = nullptr;  // VZUserApp, owned, in the order they were opened
 

@@ -6,6 +6,7 @@
 #include "applications/vzwinapp.h"
 
 #include "model/uiprog.h"
+#include "vzcommon/progdir.h"
 #include "vzsdo/fieldvalue.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <strings.h>
 
 namespace {
 
@@ -424,7 +427,7 @@ int VZWinApp::DeleteApplication()
             result = 1;
             break;
         }
-        const int answer = VZFileDelete(1, c.id, name, modification);
+        const int answer = IsLocalMode() ? DeleteLocalApplication(name) : VZFileDelete(1, c.id, name, modification);
         if (answer == 0) continue;
         // Stops at the first refusal; the deletions before it stand.
         const int message = DeleteFailureMessage(answer);
@@ -436,6 +439,31 @@ int VZWinApp::DeleteApplication()
     SetArrowCursor();
     RefreshCommands();
     return result;
+}
+
+int VZWinApp::DeleteLocalApplication(const char* name)
+{
+    const std::string file = LocalProgramName(name);
+    if (HasOpenProgram(file.c_str())) return 26;
+    return DeleteProgramFiles(file.c_str()) ? 0 : 60;
+}
+
+std::string VZWinApp::LocalProgramName(const char* name)
+{
+    std::string chosen = name ? name : "";
+    VZAppListEntry* files = nullptr;
+    if (VZFilesToDisplay(&files, 1, 1, 0) != 0 || !files) return chosen;
+    std::string found;
+    for (const VZAppListEntry* p = files; p->customerId != 0; ++p) {
+        const std::string file(p->appName, strnlen(p->appName, sizeof p->appName));
+        if (file == chosen) {
+            found = file;
+            break;
+        }
+        if (found.empty() && strcasecmp(file.c_str(), chosen.c_str()) == 0) found = file;
+    }
+    VZFreeAllocatedMemory(files);
+    return found.empty() ? chosen : found;
 }
 
 int VZWinApp::ShowLocks()

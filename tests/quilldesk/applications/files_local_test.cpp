@@ -305,6 +305,58 @@ TEST_F(LocalFiles, OpeningOfflineRewritesNeitherTheProgramFileNorItsBackup)
     EXPECT_EQ(ReadText(programs / "Keeper.BAK"), backup);
 }
 
+// Offline, Delete removes the chosen application's program files after the confirmation (a
+// name typed in another letter case means the folder's file), and refuses an open one.
+TEST_F(LocalFiles, DeleteRemovesTheProgramFilesAndRefusesAnOpenApplication)
+{
+    Start("[Main]\nAuto Name=TRUE\nConfirm PB Deletes=TRUE\n");
+    for (const char* name : {"Doomed", "Kept"}) {
+        Choose(name);
+        Command(CM_FILENEW);
+        ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
+        AddEndBlock(300);
+        Command(CM_FILESAVE);
+    }
+    std::filesystem::copy_file(programs / "Kept.ed", programs / "Kept copy.ed"); // a name that only begins alike
+    // Kept stays open; Doomed is closed, with its backup beside it.
+    EditMDI* doomed = nullptr;
+    for (UIMDIChild* child : Frame()->GetPageWindows())
+        if (auto* window = dynamic_cast<EditMDI*>(child); UIMDIFrame::BaseName(window->GetProgram()->FilePath()) == "Doomed")
+            doomed = window;
+    ASSERT_NE(doomed, nullptr);
+    Frame()->ActivatePageWindow(doomed);
+    Command(CM_FILECLOSE);
+    ASSERT_TRUE(std::filesystem::exists(programs / "Doomed.BAK"));
+
+    // No keeps the files.
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    Choose("doomed");
+    Command(CM_FILEDELETE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Are you sure you want to delete the application 'doomed'?"});
+    EXPECT_TRUE(std::filesystem::exists(programs / "Doomed.ed"));
+
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    Choose("doomed");
+    Command(CM_FILEDELETE);
+    EXPECT_EQ(Boxes().size(), 1u) << ::testing::PrintToString(Boxes());
+    EXPECT_FALSE(std::filesystem::exists(programs / "Doomed.ed"));
+    EXPECT_FALSE(std::filesystem::exists(programs / "Doomed.BAK"));
+
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    win::test::AnswerNextMessageBox(IDOK);
+    Choose("Kept");
+    Command(CM_FILEDELETE);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "The application 'Kept' cannot be deleted\nbecause it is opened for edit.  Please close the "
+                          "application and try again.");
+    EXPECT_TRUE(std::filesystem::exists(programs / "Kept.ed"));
+    EXPECT_TRUE(std::filesystem::exists(programs / "Kept copy.ed"));
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+}
+
 TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)
 {
     Start("[Main]\nAuto Name=TRUE\nAuto Save Enabled=True\nAuto Save Interval=0\n");
