@@ -179,8 +179,8 @@ private:
     // choice is valid and delivered to the results.
     bool AcceptChoice(VZSoftRec* chooser, BOOL idCheck, BOOL nameCheck, VZSoftRec* singleResult,
                       VZObArray* resultList);
-    // Runs the New or Save As chooser until the chosen Name can name a file (8121 otherwise);
-    // false when cancelled. New starts each showing over a fresh record.
+    // Runs the New or Save As chooser until the chosen Name can name a file of the program
+    // folder (8121 or 8132 otherwise); false when cancelled. New starts each showing over a fresh record.
     bool ChooseNewName(ChooserKind kind, std::unique_ptr<VZUserApp>& target, bool freshRecord);
     // Opens a new record with the three values; 0 opened and on the list.
     int OpenChosen(const char* name, LONG id, LONG volumeId, bool addRecent);

@@ -191,8 +191,14 @@ bool VZWinApp::ChooseNewName(ChooserKind kind, std::unique_ptr<VZUserApp>& targe
 {
     for (;;) {
         if (!RunChooser(kind, target.get(), nullptr)) return false;
-        if (!HasForbiddenFileCharacter(target->GetName())) return true;
-        Refuse(*this, 8121);
+        const CString name = target->GetName();
+        if (HasForbiddenFileCharacter(name))
+            Refuse(*this, 8121);
+        else if (!VZUserApp::IsPlainFileName(name)) // ".." or a control character
+            Report(VZCAUSE_INPUT, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(8132, name), nullptr, 0, __FILE__,
+                   __LINE__);
+        else
+            return true;
         if (freshRecord) target = std::make_unique<VZUserApp>();
     }
 }

@@ -14,6 +14,7 @@
 #include <win/testing.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -355,6 +356,36 @@ TEST_F(LocalFiles, DeleteRemovesTheProgramFilesAndRefusesAnOpenApplication)
     EXPECT_TRUE(std::filesystem::exists(programs / "Kept.ed"));
     EXPECT_TRUE(std::filesystem::exists(programs / "Kept copy.ed"));
     EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+}
+
+// A name the program folder cannot take brings the New chooser back with its reason, as a
+// forbidden character does, and the next name is taken.
+TEST_F(LocalFiles, ARefusedNewNameBringsTheChooserBack)
+{
+    Start(kAutoName);
+    for (const char* refused : {"a:b", "..", "up..here"}) {
+        win::test::ClearMessageBoxes();
+        win::test::ClearDialogsShown();
+        win::test::AnswerNextMessageBox(IDOK);
+        Choose(refused);
+        std::string shownAgain;
+        win::test::ScriptNextDialog([&](HWND dialog) {
+            char name[64] = "";
+            GetDlgItemText(dialog, 102, name, sizeof name);
+            shownAgain = name;
+            win::test::ClickDlgButton(dialog, IDCANCEL);
+        });
+        Command(CM_FILENEW);
+        ASSERT_EQ(Boxes().size(), 1u) << refused;
+        EXPECT_NE(Boxes()[0].find(std::strchr(refused, ':') ? "cannot contain" : "cannot be used"), std::string::npos)
+            << Boxes()[0];
+        EXPECT_EQ(win::test::DialogsShown().size(), 2u) << refused;
+        EXPECT_EQ(shownAgain, "") << "a fresh chooser";
+    }
+    EXPECT_EQ(Controller()->GetUserAppCount(), 0);
+    // No program file was written.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(programs))
+        EXPECT_TRUE(entry.path().extension() != ".ed" || entry.path().filename() == "default.ed") << entry.path();
 }
 
 TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)
