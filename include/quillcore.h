@@ -148,6 +148,9 @@ int qpfGetATypeOfSymbols(Symbol** symbols, int kind);
 int qpfRenameVoiceFaxItem(Symbol* symbol, const char* newName);
 Symbol* qpfFindSymbol(const char* name);
 int qpfIsNameInUse(const char* name);
+// 1 when a voice or fax item may have the name (what qpfAddSymbol takes for kind 35, whether or
+// not another symbol has it), else 0.
+int qpfIsValidItemName(const char* name);
 int qpfReferenceVariable(const char* name, int delta);  // delta -1 recounts the uses
 // Variables of the current program.
 qpfHandleType* qpfAddVariable(const char* name, int type, const char* initial);

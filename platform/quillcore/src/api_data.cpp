@@ -127,14 +127,22 @@ int qpfSDOSetIconFinished(qpfHandleType* h, int finished) {
 
 // ---- symbols ------------------------------------------------------------------------------------
 
+namespace {
+// A name with "$" is a sentence's, whose parts are checked where they are defined.
+bool isSentenceName(const std::string& n, int kind) { return kind == qpfSymVoiceFaxItem && n.find('$') != std::string::npos; }
+bool validSymbolName(const std::string& n, int kind) {
+    return (isSentenceName(n, kind) || validName(n)) && n.size() < sizeof(Symbol::name);
+}
+}  // namespace
+
 int qpfAddSymbol(Symbol*& symbol, const char* name, int kind, int scope, int id, int, int,
                  void* data) {
     symbol = nullptr;
     Program* p = E().current;
     if (!p || !name) return 0;
     std::string n = name;
-    bool sentence = kind == qpfSymVoiceFaxItem && n.find('$') != std::string::npos;
-    if ((!sentence && !validName(n)) || n.size() >= sizeof(Symbol::name) || p->nameInUse(n))
+    bool sentence = isSentenceName(n, kind);
+    if (!validSymbolName(n, kind) || p->nameInUse(n))
         return 0;
     if (kind != qpfSymVoiceFaxItem && kind != qpfSymResPermList) return 0;
     auto node = std::make_unique<SymbolNode>();
@@ -197,6 +205,8 @@ Symbol* qpfFindSymbol(const char* name) {
     SymbolNode* s = p->findSymbol(name);
     return s ? &s->sym : nullptr;
 }
+
+int qpfIsValidItemName(const char* name) { return name && validSymbolName(name, qpfSymVoiceFaxItem) ? 1 : 0; }
 
 int qpfIsNameInUse(const char* name) {
     Program* p = E().current;

@@ -344,6 +344,10 @@ private:
     int ResPermService(int nKind, LONG nListID);
     VZUserApp* ClipboardAppFor(VZUserApp* pActive);
     int RunCallOut(WORD nCode, VZSoftRec* pContext);
+    // Offline nothing keeps a recording or an imported file: said once per run in a box, and
+    // on the status line with the warning beep after that.
+    void TellMediaNotKept();
+    bool m_bToldMediaNotKept = false;
     // An item reference from an item record: ID, media 14 or 15, name and description cut.
     static void FillItemRef(VZMediaItemRef& rRef, VZSoftRec* pItem, BOOL bFax);
     std::unique_ptr<VZCommandHandler> m_pCommandHandler;

@@ -6,6 +6,7 @@
 #include "vzcommon/vzassert.h"
 #include "vzsdo/fieldvalue.h"
 #include "vzui/uiapp.h"
+#include "vzui/uimdiframe.h"
 
 #include <quillserv.h>
 #include <win/commdlg.h>
@@ -131,6 +132,10 @@ int VZWinApp::RunCallOut(WORD nCode, VZSoftRec* pContext)
         return answer == 0 ? 0 : -1;
     }
 
+    if (IsLocalMode()) {
+        TellMediaNotKept();
+        return -1;
+    }
     std::string file;
     if (row.action != Action::Record && !AskMediaFile(row.action == Action::ImportTif, file))
         return -1;
@@ -162,6 +167,19 @@ int VZWinApp::RunCallOut(WORD nCode, VZSoftRec* pContext)
     app->SetModified();
     RefreshCommands();
     return 0;
+}
+
+void VZWinApp::TellMediaNotKept()
+{
+    constexpr int kNotKept = 8161, kNotKeptShort = 8162;
+    if (!m_bToldMediaNotKept) {
+        m_bToldMediaNotKept = true;
+        Report(VZCAUSE_USER, VZSEV_INFORMATION, VZBTN_OK, VZANS_OK, VZArgList(kNotKept), nullptr, 0, __FILE__, __LINE__);
+        return;
+    }
+    if (UIMDIFrame* frame = UIApp::MainFrame())
+        frame->SetStatusTextById(kNotKeptShort, 1);
+    ::MessageBeep(MB_ICONEXCLAMATION);
 }
 
 int VZWinApp::RecordVoiceItem(VZSoftRec* p) { return RunCallOut(32000, p); }

@@ -172,14 +172,16 @@ BOOL VZWinApp::IsFaxItemIdInUse(int nID)
 
 BOOL VZWinApp::CheckVoiceItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree)
 {
-    rNameFree = !qpfIsNameInUse(pszName ? pszName : "");
+    // A name the engine cannot give an item counts as taken: the add would fail after the dialog.
+    rNameFree = qpfIsValidItemName(pszName ? pszName : "") && !qpfIsNameInUse(pszName ? pszName : "");
     rIdFree = !IsVoiceItemIdInUse(nID);
     return rNameFree && rIdFree;
 }
 
 BOOL VZWinApp::CheckFaxItemNameAndId(const char* pszName, int nID, BOOL& rNameFree, BOOL& rIdFree)
 {
-    rNameFree = !qpfIsNameInUse(pszName ? pszName : "");
+    // A name the engine cannot give an item counts as taken: the add would fail after the dialog.
+    rNameFree = qpfIsValidItemName(pszName ? pszName : "") && !qpfIsNameInUse(pszName ? pszName : "");
     rIdFree = !IsFaxItemIdInUse(nID);
     return rNameFree && rIdFree;
 }

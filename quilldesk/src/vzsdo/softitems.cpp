@@ -4,6 +4,8 @@
 #include "vzsdo/softcontroller.h"
 #include "vzsdo/softrec.h"
 
+#include <quillcore.h>
+
 #include <memory>
 
 namespace {
@@ -17,6 +19,14 @@ BOOL CheckItem(const VZItemKind& kind, VZSoftRec* pItem, BOOL& rNameFree, BOOL& 
 {
     VZSoftController* pApp = VZSoftObj::GetWinApp();
     return kind.bFax ? pApp->CheckFaxItem(pItem, rNameFree, rIdFree) : pApp->CheckVoiceItem(pItem, rNameFree, rIdFree);
+}
+
+// Why a name was refused: one no item can have (a comma, say) is told as such, else the
+// caller's message about a name in use.
+VZArgList NameRefusal(const CString& name, UINT nInUseMessage)
+{
+    constexpr UINT kInvalidItemName = 8160;
+    return qpfIsValidItemName(name) ? VZArgList(nInUseMessage) : VZArgList(kInvalidItemName, static_cast<const char*>(name));
 }
 
 } // namespace
@@ -46,7 +56,8 @@ int VZAddItem(const VZItemKind& kind, VZFieldValue list, UINT nNameMessage)
         BOOL bNameFree = TRUE, bIdFree = TRUE;
         if (CheckItem(kind, pItem.get(), bNameFree, bIdFree))
             break;
-        VZSoftObj::ReportInput(VZArgList(bNameFree ? kind.nIdInUse : nNameMessage));
+        const CString name = VZFieldValue(kind.nNameField, pItem.get()).AsText();
+        VZSoftObj::ReportInput(bNameFree ? VZArgList(kind.nIdInUse) : NameRefusal(name, nNameMessage));
     }
     VZRecArray changes(list.AsRecArray());
     changes.Add(pItem.get());
@@ -70,7 +81,7 @@ BOOL VZEditItem(const VZItemKind& kind, VZFieldValue list, int nPos)
         const CString name = VZFieldValue(kind.nNameField, pCopy.get()).AsText();
         if (name == oldName || !VZItemNameIsSymbol(kind, name))
             break;
-        VZSoftObj::ReportInput(VZArgList(kind.nNameInUse));
+        VZSoftObj::ReportInput(NameRefusal(name, kind.nNameInUse));
     }
     list.SetRecArray(changes);
     VZSoftObj::GetWinApp()->GetActiveUserApp()->Commit();

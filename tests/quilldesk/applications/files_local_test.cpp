@@ -7,6 +7,7 @@
 #include "model/uiprog.h"
 #include "vzui/commandids.h"
 #include "vzui/editmdi.h"
+#include "vzui/statusline.h"
 #include "vzui/frame_fixture.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,60 @@ TEST_F(LocalFiles, ARefusedNewNameBringsTheChooserBack)
     // No program file was written.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(programs))
         EXPECT_TRUE(entry.path().extension() != ".ed" || entry.path().filename() == "default.ed") << entry.path();
+}
+
+// Offline voice items: a name no item can have is refused with its reason and the Add dialog
+// comes back with what was typed; Record and Import say once, plainly, that nothing is kept
+// without a server (later only on the status line, with a beep) and store nothing.
+TEST_F(LocalFiles, OfflineItemsExplainARefusedNameAndThatMediaAreNotKept)
+{
+    Start(kAutoName);
+    Choose("Items");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Items");
+    win::test::ClearMessageBoxes();
+    win::test::ClearMessageBeeps();
+    win::test::ClearDialogsShown();
+    std::string nameAgain, descriptionAgain;
+    int listed = -1;
+    win::test::ScriptNextDialog([&](HWND list) {
+        win::test::ScriptNextDialog([&](HWND add) {
+            win::test::TypeDlgItemText(add, 101, "Hello, caller");
+            win::test::TypeDlgItemText(add, 103, "Greets the caller");
+            win::test::AnswerNextMessageBox(IDOK);
+            win::test::ScriptNextDialog([&](HWND again) {
+                char text[64] = "";
+                GetDlgItemText(again, 101, text, sizeof text);
+                nameAgain = text;
+                GetDlgItemText(again, 103, text, sizeof text);
+                descriptionAgain = text;
+                win::test::TypeDlgItemText(again, 101, "Hello");
+                win::test::ScriptNextDialog([&](HWND content) {
+                    win::test::AnswerNextMessageBox(IDOK);
+                    win::test::ClickDlgButton(content, 110); // Record...
+                    win::test::ClickDlgButton(content, 111); // Import...
+                    win::test::ClickDlgButton(content, IDOK);
+                });
+                win::test::ClickDlgButton(again, IDOK);
+            });
+            win::test::ClickDlgButton(add, IDOK);
+        });
+        win::test::ClickDlgButton(list, 103); // Add...
+        listed = static_cast<int>(SendDlgItemMessage(list, 101, LVM_GETITEMCOUNT, 0, 0));
+        win::test::ClickDlgButton(list, IDOK);
+    });
+    Command(CM_VOICEITEMS);
+    EXPECT_EQ(nameAgain, "Hello, caller");
+    EXPECT_EQ(descriptionAgain, "Greets the caller");
+    EXPECT_EQ(listed, 1);
+    ASSERT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Boxes()[0], "The name 'Hello, caller' cannot be given to an item: an item name has 1 to 30 characters, "
+                          "no blank at either end and no comma or control characters.");
+    EXPECT_EQ(Boxes()[1].rfind("Without a server, recordings and imported WAV and TIF files are not kept", 0), 0u);
+    // List, Add, Add again, content: no recorder and no file dialog.
+    EXPECT_EQ(win::test::DialogsShown().size(), 4u);
+    EXPECT_EQ(win::test::MessageBeeps().size(), 1u) << "the second time, a beep and the status line";
+    EXPECT_EQ(Frame()->GetStatusLine()->GetText(), std::string("Recordings and imported files are not kept without a server."));
 }
 
 TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)

@@ -234,6 +234,60 @@ TEST_F(ServerItemsTest, AWavAndAFaxTiffAreImportedAndAnUnsupportedWavIsSaid)
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
+// The import dialogs take a file path of any length (they once cut it at 127 characters) and
+// Cancel imports nothing.
+TEST_F(ServerItemsTest, ImportsAskForAFileOfAnyPathLength)
+{
+    AddItem(false, "Welcome", 1);
+    AddItem(true, "Brochure", 1);
+    app->ClearModified();
+    fs::path deep = temp / std::string(90, 'a') / std::string(90, 'b') / std::string(60, 'c');
+    fs::create_directories(deep);
+    const std::string wav = (deep / "greeting.wav").string(), tif = (deep / "page.tif").string();
+    using namespace quillconv::test;
+    ASSERT_TRUE(WriteWav(wav, TestSound(8000, 1, 0.5), 8000, 1, SF_FORMAT_PCM_16));
+    std::vector<TiffPage> pages(1);
+    ASSERT_TRUE(WriteTiff(tif, pages));
+    ASSERT_GT(wav.size(), 260u);
+
+    VZSoftRec* voice = Item(false, 0);
+    VZSoftRec* fax = Item(true, 0);
+    struct Row {
+        int (VZWinApp::*call)(VZSoftRec*);
+        VZSoftRec* item;
+        std::string file;
+        const char* caption;
+        const char* filter;
+    } rows[] = {
+        {&VZWinApp::ImportVoiceItem, voice, wav, "Import voice item", "WAV File (*.WAV)"},
+        {&VZWinApp::ImportFaxItem, fax, tif, "Import fax item", "TIF File (*.TIF)"},
+        {&VZWinApp::ImportFaxItemPrompt, fax, wav, "Import voice item", "WAV File (*.WAV)"},
+    };
+    for (const Row& r : rows) {
+        std::string filterShown;
+        win::test::ScriptNextDialog([&](HWND d) {
+            char text[128] = "";
+            GetDlgItemText(d, IDC_FILE_TYPES, text, sizeof text);
+            filterShown = text;
+            win::test::TypeDlgItemText(d, IDC_FILE_NAME, r.file.c_str());
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        win::test::ClearDialogsShown();
+        app->ClearModified();
+        EXPECT_EQ((controller.*r.call)(r.item), 0) << r.caption;
+        ASSERT_EQ(win::test::DialogsShown().size(), 1u);
+        EXPECT_EQ(win::test::DialogsShown()[0].caption, r.caption);
+        EXPECT_EQ(filterShown, r.filter);
+        EXPECT_TRUE(app->IsModified()) << r.caption;
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+        win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
+        app->ClearModified();
+        EXPECT_EQ((controller.*r.call)(r.item), -1) << r.caption;
+        EXPECT_FALSE(app->IsModified()) << r.caption;
+    }
+}
+
 } // namespace
 
 namespace {

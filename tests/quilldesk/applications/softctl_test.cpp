@@ -152,56 +152,33 @@ TEST_F(ControllerWindowTest, CallOutsWithoutAnActiveApplicationAreRefusedWithThe
     EXPECT_TRUE(win::test::DialogsShown().empty());
 }
 
-// The import dialogs take a file path of any length (they once cut it at 127 characters) and
-// Cancel imports nothing.
-TEST_F(ControllerWindowTest, ImportsAskForAFileOfAnyPathLength)
+// Offline nothing keeps a recording or an imported file: every record and import call-out says
+// so (the first in a box, later ones on the status line with a beep), shows no recorder and no
+// file dialog, and leaves the application unchanged. (The file dialogs are tested online.)
+TEST_F(ControllerWindowTest, OfflineRecordingsAndImportsSayTheyAreNotKept)
 {
     VZUserApp* app = OpenApp("Imports");
     AddItem(app, false, "Welcome", 1);
     AddItem(app, true, "Brochure", 1);
-    app->ClearModified();
-    fs::path deep = fs::path(dir.root()) / std::string(90, 'a') / std::string(90, 'b') / std::string(60, 'c');
-    fs::create_directories(deep);
-    const std::string wav = (deep / "greeting.wav").string(), tif = (deep / "page.tif").string();
-    std::ofstream(wav) << "RIFF";
-    std::ofstream(tif) << "II*";
-    ASSERT_GT(wav.size(), 260u);
-
     VZSoftRec* voice = VZFieldValue(25251, app).AsRecArray()->PeekAt(0);
     VZSoftRec* fax = VZFieldValue(25252, app).AsRecArray()->PeekAt(0);
-    struct Row {
-        int (VZWinApp::*call)(VZSoftRec*);
-        VZSoftRec* item;
-        std::string file;
-        const char* caption;
-        const char* filter;
-    } rows[] = {
-        {&VZWinApp::ImportVoiceItem, voice, wav, "Import voice item", "WAV File (*.WAV)"},
-        {&VZWinApp::ImportFaxItem, fax, tif, "Import fax item", "TIF File (*.TIF)"},
-        {&VZWinApp::ImportFaxItemPrompt, fax, wav, "Import voice item", "WAV File (*.WAV)"},
+    const std::pair<int (VZWinApp::*)(VZSoftRec*), VZSoftRec*> calls[] = {
+        {&VZWinApp::ImportVoiceItem, voice},   {&VZWinApp::RecordVoiceItem, voice}, {&VZWinApp::ImportFaxItem, fax},
+        {&VZWinApp::ImportFaxItemPrompt, fax}, {&VZWinApp::RecordFaxItemPrompt, fax}, {&VZWinApp::RecordSpokenName, nullptr},
+        {&VZWinApp::ImportSpokenName, nullptr},
     };
-    for (const Row& r : rows) {
-        std::string filterShown;
-        win::test::ScriptNextDialog([&](HWND d) {
-            char text[128] = "";
-            GetDlgItemText(d, IDC_FILE_TYPES, text, sizeof text);
-            filterShown = text;
-            win::test::TypeDlgItemText(d, IDC_FILE_NAME, r.file.c_str());
-            win::test::ClickDlgButton(d, IDOK);
-        });
-        win::test::ClearDialogsShown();
+    win::test::ClearMessageBoxes();
+    win::test::ClearMessageBeeps();
+    win::test::ClearDialogsShown();
+    for (auto [call, item] : calls) {
         app->ClearModified();
-        EXPECT_EQ((controller->*r.call)(r.item), 0) << r.caption;
-        ASSERT_EQ(win::test::DialogsShown().size(), 1u);
-        EXPECT_EQ(win::test::DialogsShown()[0].caption, r.caption);
-        EXPECT_TRUE(app->IsModified()) << r.caption;
-        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-
-        win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDCANCEL); });
-        app->ClearModified();
-        EXPECT_EQ((controller->*r.call)(r.item), -1) << r.caption;
-        EXPECT_FALSE(app->IsModified()) << r.caption;
+        EXPECT_EQ((controller->*call)(item), -1);
+        EXPECT_FALSE(app->IsModified());
     }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{static_cast<const char*>(Text(8161))});
+    EXPECT_EQ(win::test::MessageBeeps().size(), std::size(calls) - 1);
+    EXPECT_TRUE(win::test::DialogsShown().empty());
+    EXPECT_FALSE(app->HasSpokenName());
 }
 
 // ---- command state ----------------------------------------------------------------------------

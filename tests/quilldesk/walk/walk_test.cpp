@@ -86,8 +86,9 @@ protected:
         const char* description;
         std::string file;
     };
-    // Define Voice Items or Define Fax Items: each item added with its name and description and
-    // its content imported from the file; the list then shows them all.
+    // Define Voice Items or Define Fax Items: each item added with its name and description, and
+    // its content imported from the file; the list then shows them all. Offline the import says
+    // (the first time in a box) that the file is not kept, and no file dialog follows.
     void DefineItems(UINT command, std::vector<Item> items, const std::string& shot)
     {
         int listed = -1;
@@ -100,12 +101,7 @@ protected:
                     win::test::TypeDlgItemText(add, 101, item.name);
                     win::test::TypeDlgItemText(add, 103, item.description);
                     win::test::ScriptNextDialog([&](HWND content) {
-                        win::test::ScriptNextDialog([&](HWND open) {
-                            if (&item == &items.front())
-                                DialogShot(open, shot + "-import");
-                            win::test::TypeDlgItemText(open, IDC_FILE_NAME, item.file.c_str());
-                            win::test::ClickDlgButton(open, IDOK);
-                        });
+                        win::test::AnswerNextMessageBox(IDOK);
                         win::test::ClickDlgButton(content, command == CM_FAXITEMS ? 110 : 111);
                         if (&item == &items.front())
                             DialogShot(content, shot + "-content");
@@ -121,7 +117,7 @@ protected:
         });
         Menu(command);
         EXPECT_EQ(listed, static_cast<int>(items.size())) << shot << ::testing::PrintToString(Boxes());
-        EXPECT_EQ(win::test::DialogsShown().size(), 1 + 3 * items.size()) << shot;
+        EXPECT_EQ(win::test::DialogsShown().size(), 1 + 2 * items.size()) << shot;
     }
     // The page pane's window as it looks now.
     void PaneShot(const std::string& name)
@@ -167,7 +163,10 @@ TEST_F(DesignerWalk, AnAdministratorBuildsSavesReopensAndPrintsACallFlow)
                                 {"Choices", "Press 1 for sales, 2 for support", media.Path("choices.wav")}},
                 "05-voice-items");
     DefineItems(CM_FAXITEMS, {{"Directions", "How to find us", media.Path("directions.tif")}}, "05-fax-items");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    CString notKept;
+    notKept.LoadString(8161); // recordings and imported files are not kept without a server
+    EXPECT_EQ(Boxes(), std::vector<std::string>{static_cast<const char*>(notKept)});
+    win::test::ClearMessageBoxes();
 
     // 3. Three blocks from the Prompts tab, each named as it is dropped.
     ChooseTab("Prompts");
