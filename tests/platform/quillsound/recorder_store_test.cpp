@@ -41,6 +41,15 @@ int TransferSender(const char* blockFile, const char* mmfs, int mediaType, int r
                : 0;
 }
 
+// The shared server starts before any test: a test's fixture points TMPDIR at a folder that it
+// removes afterwards, and a server made under it could no longer be stopped (its slapd would
+// outlive the run, holding whatever descriptors it inherited).
+class SharedServer : public ::testing::Environment {
+public:
+    void SetUp() override { TestServer::Shared(); }
+};
+const auto* const g_sharedServer = ::testing::AddGlobalTestEnvironment(new SharedServer);
+
 TEST_F(Recorder, ARecordingReachesTheServersMediaFileAsItsRecord) {
     TestServer& server = TestServer::Shared();
     ASSERT_TRUE(server.running()) << server.failure();
