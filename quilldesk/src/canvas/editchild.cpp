@@ -231,7 +231,11 @@ void EditChild::AddDisplayObjects(UIObject* object, bool /*invalidate*/)
     }
 }
 
-void EditChild::Rebuild()
+void EditChild::Rebuild() { RebuildPage(true); }
+
+void EditChild::RebuildKeepingLines() { RebuildPage(false); }
+
+void EditChild::RebuildPage(bool reroute)
 {
     if (!ShownPage) {
         MessageBoxById(50, "Error!", MB_ICONEXCLAMATION);
@@ -265,7 +269,7 @@ void EditChild::Rebuild()
         MessageBoxById(49, "Error!", MB_ICONEXCLAMATION);
     };
     std::vector<Goto*> aside;
-    if (!AddPageObjects(false, aside))
+    if (!AddPageObjects(false, reroute, aside))
         return fail();
     ConfigureScrollBar(VBar, ScrollLineUnit, ScrollCount);
     ConfigureScrollBar(HBar, ScrollLineUnit, ScrollCount);
@@ -282,7 +286,7 @@ void EditChild::Rebuild()
             return fail();
 }
 
-bool EditChild::AddPageObjects(bool skipBlankNotes, std::vector<Goto*>& aside)
+bool EditChild::AddPageObjects(bool skipBlankNotes, bool reroute, std::vector<Goto*>& aside)
 {
     for (VZTextUI* note : ShownPage->textNotes) {
         const char* text = note->text;
@@ -295,8 +299,13 @@ bool EditChild::AddPageObjects(bool skipBlankNotes, std::vector<Goto*>& aside)
         if (!AddBlockObjects(block, false))
             return false;
     for (PowerBlock* block : ShownPage->blocks) {
-        ShownPage->RerouteGotosOf(block);
+        if (reroute)
+            ShownPage->RerouteGotosOf(block);
         for (Goto* g : block->gotos) {
+            // Kept lines stay as they are, also a hidden output's line that waits for a route:
+            // it has nothing to show.
+            if (!reroute && !block->IsOutputShown(g->outputName.c_str()))
+                continue;
             if (g->NeedsRouting())
                 aside.push_back(g);
             else if (!AddGotoObjects(g, false))
@@ -317,8 +326,10 @@ bool EditChild::BuildPrintObjects()
         MessageBoxById(49, "Error!", MB_ICONEXCLAMATION);
         return false;
     };
+    // The sheets show the lines as the page shows them: printing never routes them again, so
+    // the program keeps them as they were.
     std::vector<Goto*> aside;
-    if (!AddPageObjects(true, aside))
+    if (!AddPageObjects(true, false, aside))
         return fail();
     for (Goto* g : aside)
         if (!AddGotoObjects(g, false))

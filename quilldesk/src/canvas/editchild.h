@@ -29,6 +29,9 @@ public:
     void SetupWindow() override;
     void Paint(HDC dc, const RECT& logical) override;
     void Rebuild() override;
+    // A rebuild that keeps every line's route (printing and the printer setup must not change
+    // the program): only a line still waiting for one is routed.
+    void RebuildKeepingLines();
     void RefreshContents() override {}
     void ObjectChanged(UIObject* object, int kind, int flags) override;
     void ComputeMetrics() override;
@@ -69,9 +72,9 @@ public:
     // each block's stubs first.
     void AddAllGotoLines();
     // The print build, on a pane that prints the page: its display objects made as a rebuild
-    // makes them, without repainting, scroll bars or page extent, and without notes whose
-    // text is empty or blank. The screen panes of the page keep theirs. False (after
-    // message 49, or 50 without a page) when the build stopped.
+    // that keeps the lines makes them, without repainting, scroll bars or page extent, and
+    // without notes whose text is empty or blank. The screen panes of the page keep theirs.
+    // False (after message 49, or 50 without a page) when the build stopped.
     bool BuildPrintObjects();
     // With Smart Routing: reroutes, once each, the lines of other blocks that cross the block.
     void RerouteCrossedLines(PowerBlock* block);
@@ -88,9 +91,10 @@ public:
 private:
     void Add(DisplayObject* d, bool invalidate, bool& ok);
     // The display objects of the page's notes (blank ones left out on request), blocks and the
-    // lines that need no routing, made without repainting; the lines that do are put in aside.
-    // False when one could not be made.
-    bool AddPageObjects(bool skipBlankNotes, std::vector<Goto*>& aside);
+    // lines that need no routing, made without repainting; the lines that do (all of them
+    // when reroute asks for it) are put in aside. False when one could not be made.
+    bool AddPageObjects(bool skipBlankNotes, bool reroute, std::vector<Goto*>& aside);
+    void RebuildPage(bool reroute);
     // Creates a block of the icon's type at the logical point; with askName the name
     // dialog is always used.
     void AddBlock(PowerBlockIcon* icon, std::int32_t x, std::int32_t y, bool autoName);

@@ -38,8 +38,8 @@ void UIMDIFrame::CmPrintFlow()
     const bool wasModified = program && program->IsModified();
     pane->SetPrinterChanged();
     const std::string file = PrintPage(pane->GetPage());
-    // Printing routes the lines that wait for it; the page shows them as printed.
-    pane->Rebuild();
+    // The print took the page's display objects; they come back with the lines as they were.
+    pane->RebuildKeepingLines();
     // Printing never makes a program count as changed.
     if (program && !wasModified)
         program->ClearModified();
@@ -54,14 +54,14 @@ void UIMDIFrame::CmPrintSetup()
     PageGridHeight = 0;
     PrintSetup();
     RecalcAllChildren();
-    // The paper may have changed: the active page measures its page grid again.
-    // Rebuilding routes lines afresh, which marks the program changed; a printer choice
-    // changes no program, so an unchanged one is marked unchanged again.
+    // The paper may have changed: the active page measures its page grid again. A printer
+    // choice changes no program: the lines keep their routes, and an unchanged program is
+    // marked unchanged again.
     if (auto* pane = dynamic_cast<EditChild*>(PagePaneOf(ActivePageWindow()))) {
         Program* program = pane->GetProgram();
         const bool wasModified = program && program->IsModified();
         pane->SetPrinterChanged();
-        pane->Rebuild();
+        pane->RebuildKeepingLines();
         if (program && !wasModified)
             program->ClearModified();
     }

@@ -16,6 +16,7 @@
 #include "vzui/uisettings.h"
 
 #include <print_state.h>
+#include <win/dialog_testing.h>
 #include <win/testing.h>
 
 #include <cstdio>
@@ -364,6 +365,106 @@ TEST_F(PagePrintTest, ScreenAndProgramStayAsTheyWere)
     VZTextUI* note = pane->GetPage()->textNotes.front();
     EXPECT_EQ(note->font.size, -13);
     ASSERT_TRUE(win::test::SaveWindowPng(Frame()->GetHandle(), PngPath("pageprint-screen-after.png")));
+}
+
+// Every line of the page as the model keeps it: start block, output, flags and segments.
+std::vector<std::string> LineGeometry(Page* page)
+{
+    std::vector<std::string> lines;
+    for (PowerBlock* block : page->blocks)
+        for (Goto* g : block->gotos) {
+            std::ostringstream line;
+            line << block->name << "." << g->outputName << " flags " << g->flags << ":";
+            for (Segment* s : g->segments)
+                line << " (" << s->fromX << "," << s->fromY << ")-(" << s->toX << "," << s->toY << ")";
+            lines.push_back(line.str());
+        }
+    return lines;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Printing and Print Setup leave the program's lines as they are: after blocks were moved (the
+// lines that moved with them routed again, the others kept), what the next save writes and
+// the line geometry are the same after a print and after a Print Setup as before them.
+TEST_F(PagePrintTest, PrintAndPrintSetupLeaveTheLinesAsTheyAre)
+{
+    const std::string path = dir.root() + "/lines.ed";
+    {
+        auto* program = new Program(path.c_str(), 0);
+        auto* main = new Page(program, "Main", MainPageType, 0);
+        program->AddPage(main);
+        main->AddSubPageBlocks(MainPageType);
+        std::vector<PowerBlock*> grid;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 5; ++column)
+                grid.push_back(Block(main, 402, ("M" + std::to_string(row) + std::to_string(column)).c_str(),
+                                     60 + column * 340, 60 + row * 260));
+        // Each menu's first three keys lead forward, down and back across the page; every
+        // fourth menu's third key is a labelled stub, whose label the other lines avoid.
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (Goto* line = Connect(grid[i], k, grid[(i + 1 + k * 6) % grid.size()]); line && k == 2 && i % 4 == 0)
+                    line->SetFlags(GotoStub | GotoLabelledStub);
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+    }
+    EditChild* pane = Open(path);
+    ASSERT_NE(pane, nullptr);
+    CollectSheets();
+    Program* program = pane->GetProgram();
+    Page* page = pane->GetPage();
+    // Two blocks dragged with the mouse: their lines are routed again, every other line stays.
+    const HWND hwnd = pane->GetHandle();
+    for (const char* name : {"M11", "M01"}) {
+        PowerBlock* moved = page->FindPowerBlock(name);
+        ASSERT_NE(moved, nullptr);
+        auto* shown = static_cast<PowerBlockObject*>(pane->FindDisplayObject(moved, BlockDisplayClass));
+        ASSERT_NE(shown, nullptr);
+        std::int32_t x, y;
+        const RECT& icon = shown->iconBox;
+        pane->LogicalToDevice(icon.left + (icon.right - icon.left) / 2, icon.top + (icon.bottom - icon.top) / 2, x, y);
+        const std::int32_t oldX = moved->x;
+        win::test::Mouse(hwnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        win::test::Mouse(hwnd, WM_MOUSEMOVE, x + 10, y + 10, MK_LBUTTON);
+        win::test::Mouse(hwnd, WM_MOUSEMOVE, x + 45, y + 30, MK_LBUTTON);
+        win::test::Mouse(hwnd, WM_LBUTTONUP, x + 45, y + 30);
+        win::test::ProcessEvents();
+        ASSERT_NE(moved->x, oldX) << name;
+    }
+    const std::string saved = dir.root() + "/saved.ed";
+    ASSERT_EQ(SaveProgramFile(saved.c_str(), program), 1);
+    const std::string bytes = FileBytes(saved);
+    const std::vector<std::string> geometry = LineGeometry(page);
+    ASSERT_GT(geometry.size(), 40u);
+
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const std::vector<std::string> now = LineGeometry(page);
+        ASSERT_EQ(now.size(), geometry.size());
+        int changed = 0;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != geometry[i] && ++changed <= 3)
+                ADD_FAILURE() << "was " << geometry[i] << "\nnow " << now[i];
+        EXPECT_EQ(changed, 0) << "of " << now.size() << " lines";
+        ASSERT_EQ(SaveProgramFile(saved.c_str(), program), 1);
+        EXPECT_TRUE(FileBytes(saved) == bytes) << "the saved program changed";
+    };
+    const std::size_t before = sheets.size();
+    Command(CM_PRINTFLOW);
+    EXPECT_GT(sheets.size(), before);
+    check("a print");
+    win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDOK); });
+    Command(CM_PRINTSETUP);
+    check("a Print Setup");
+    Command(CM_PRINTFLOW);
+    check("a second print");
 }
 
 // Print Frame draws a frame around the printable area of every sheet; without it the
