@@ -516,8 +516,11 @@ int ClipboardProgram::Paste(Page* target, PasteView* view, int mode)
             }
         }
     }
-    for (PowerBlock* r : pasted)
+    // With their connections in place the pasted blocks say whether they are finished.
+    for (PowerBlock* r : pasted) {
         r->SyncGotosWithEngine(false, false, false);
+        Hooks().UpdateFinishedState(r);
+    }
     return 0;
 }
 

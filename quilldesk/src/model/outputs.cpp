@@ -187,6 +187,8 @@ Goto* PowerBlock::AddGoto(PowerBlock* target, const char* outputName, int free)
     if (!g)
         return nullptr;
     AddGotoToList(g);
+    // The last open output connected finishes the block: its frame says so at once.
+    Hooks().UpdateFinishedState(this);
     Hooks().SendMainWindowMessage(BlockChangedMessage, 0, 1);
     SetModified();
     return g;
@@ -208,6 +210,7 @@ void PowerBlock::DeleteGoto(Goto* g)
     }
     DetachGoto(g);
     delete g;
+    Hooks().UpdateFinishedState(this);
     SetModified();
 }
 

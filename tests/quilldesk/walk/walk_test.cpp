@@ -466,6 +466,81 @@ TEST_F(DesignerWalk, ARefusedBlockNameIsExplainedAndAskedAgain)
     }
 }
 
+// A block shows as finished the moment its last output is connected, and as unfinished the
+// moment a connection goes, by a deleted line or a deleted target; pasted blocks show theirs
+// at once. No property sheet has to be closed for it.
+TEST_F(DesignerWalk, ABlocksFinishedStateFollowsItsConnectionsAtOnce)
+{
+    StartWithPalette("[Main]\nAuto Name=TRUE\n");
+    Choose("Frames", "30-new-chooser");
+    ToolButton(CM_FILENEW);
+    EditChild* pane = Pane();
+    ASSERT_NE(pane, nullptr);
+    Page* main = pane->GetPage();
+    ChooseTab("Prompts");
+    // Set Language: complete as dropped but for its output.
+    auto drop = [&](POINT at) -> PowerBlock* {
+        const std::size_t before = main->blocks.size();
+        DragIcon(ListIndexOfType(403), pane->GetHandle(), at);
+        EXPECT_EQ(main->blocks.size(), before + 1);
+        return main->blocks.empty() ? nullptr : main->blocks.front();
+    };
+    PowerBlock* from = drop(POINT{250, 250});
+    PowerBlock* to = drop(POINT{500, 250});
+    ASSERT_TRUE(from && to && from != to);
+    EXPECT_FALSE(from->IsFinished());
+
+    Goto* last = Connect(pane, from, 0, to);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(from->IsFinished()) << "connected";
+    Shot("30-finished");
+
+    // The line selected and deleted.
+    pane->SelectObject(last, true, 1);
+    Menu(CM_EDITDELETE);
+    ASSERT_EQ(from->FindGoto(from->gotoBlocks[0]->outputName.c_str()), nullptr);
+    EXPECT_FALSE(from->IsFinished()) << "a line deleted";
+
+    Connect(pane, from, 0, to);
+    ASSERT_TRUE(from->IsFinished());
+    // Copied and pasted: the pasted pair is connected, so its first block is finished; a copy
+    // of the first block alone has no connection, so it is not.
+    auto pasteCopyOf = [&](std::vector<PowerBlock*> copied, POINT at) {
+        Click(pane, IconOf(pane, copied.front()));
+        for (std::size_t i = 1; i < copied.size(); ++i)
+            Click(pane, IconOf(pane, copied[i]), MK_SHIFT);
+        EXPECT_EQ(pane->GetSelection().items().size(), copied.size());
+        Menu(CM_EDITCOPY);
+        Menu(CM_EDITPASTE);
+        const std::vector<PowerBlock*> was(main->blocks.begin(), main->blocks.end());
+        // Each copy's name is taken: the conflict dialog's proposal is accepted.
+        for (std::size_t i = 0; i < copied.size(); ++i)
+            win::test::ScriptNextDialog([](HWND d) { win::test::ClickDlgButton(d, IDOK); });
+        Click(pane, at);
+        EXPECT_EQ(main->blocks.size(), was.size() + copied.size()) << ::testing::PrintToString(Boxes());
+        for (PowerBlock* b : main->blocks)
+            if (std::find(was.begin(), was.end(), b) == was.end() && b->type == 403 && (copied.size() == 1 || !b->gotos.empty()))
+                return b;
+        return static_cast<PowerBlock*>(nullptr);
+    };
+    PowerBlock* pastedPair = pasteCopyOf({from, to}, POINT{250, 400});
+    ASSERT_NE(pastedPair, nullptr);
+    EXPECT_TRUE(pastedPair->IsFinished()) << "pasted with its target";
+    PowerBlock* pastedAlone = pasteCopyOf({from}, POINT{500, 400});
+    ASSERT_NE(pastedAlone, nullptr);
+    EXPECT_TRUE(pastedAlone->gotos.empty());
+    EXPECT_FALSE(pastedAlone->IsFinished()) << "pasted without its target";
+
+    // The target deleted: the block that led to it is unfinished again.
+    pane->ClearSelection();
+    Click(pane, IconOf(pane, to));
+    win::test::AnswerNextMessageBox(IDYES);
+    Menu(CM_EDITDELETE);
+    ASSERT_EQ(std::count(main->blocks.begin(), main->blocks.end(), to), 0);
+    EXPECT_FALSE(from->IsFinished()) << "its target deleted";
+    Shot("31-target-deleted");
+}
+
 } // namespace
 
 namespace {
