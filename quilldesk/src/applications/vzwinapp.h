@@ -285,8 +285,10 @@ public:
     static int CallOutRefusalOf(WORD nCode);
 
     // The item clipboard.
+    // Blocks were copied: set once the copy succeeded, over the clipboard the copy started
+    // with ClearClipboardState and filled with their items.
     int SetBlocksOnClipboard() override;
-    void ClearClipboardState();
+    void ClearClipboardState() override;
     void CopyVoiceItemToClipboard(VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse) override;
     void CopyFaxItemToClipboard(VZSoftRec* pItem, BOOL bFirst, BOOL bResetInUse) override;
     void CopyVoiceItemIdToClipboard(SHORT nItemID, BOOL bFirst, BOOL bResetInUse) override;

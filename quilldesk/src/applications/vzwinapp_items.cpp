@@ -297,7 +297,6 @@ void VZWinApp::DefineFaxItems()
 
 int VZWinApp::SetBlocksOnClipboard()
 {
-    ClearClipboardState();
     m_bClipBlocks = true;
     RefreshCommands();
     return 0;

@@ -198,9 +198,11 @@ bool CopyToClipboard(CopySet& set, Page* page, bool notesDespiteBlockFailure)
     ClipboardProgram* clipboard = UIMDIFrame::Clipboard();
     if (!clipboard)
         return false;
-    // The controller's item clipboard starts anew with the blocks.
-    if (VZController* controller = VZController::Get())
-        controller->SetBlocksOnClipboard();
+    // The controller's item clipboard starts anew with the blocks, and says it holds blocks
+    // only once they were copied: a failed copy leaves nothing to paste.
+    VZController* controller = VZController::Get();
+    if (controller)
+        controller->ClearClipboardState();
     clipboard->Empty();
     int blockResult = 0;
     if (!set.blocks.empty()) {
@@ -210,7 +212,10 @@ bool CopyToClipboard(CopySet& set, Page* page, bool notesDespiteBlockFailure)
     int noteResult = 0;
     if (!set.notes.empty() && (blockResult == 0 || notesDespiteBlockFailure))
         noteResult = clipboard->CopyTextNotes(set.notes, page, blockResult == 0 ? static_cast<int>(set.blocks.size()) : 0);
-    return blockResult == 0 && noteResult == 0;
+    const bool copied = blockResult == 0 && noteResult == 0;
+    if (copied && controller)
+        controller->SetBlocksOnClipboard();
+    return copied;
 }
 
 } // namespace
@@ -251,8 +256,11 @@ void UIMDIFrame::CmEditCut()
     }
     if (!page || (ConfirmationsOn() && !AskRemove()))
         return;
-    if (!CopyToClipboard(set, page, false))
+    if (!CopyToClipboard(set, page, false)) {
+        // Nothing is cut; the clipboard no longer holds blocks to paste.
+        commandlink::RefreshCommands();
         return;
+    }
     std::vector<UIObject*> copied(set.blocks.begin(), set.blocks.end());
     copied.insert(copied.end(), set.notes.begin(), set.notes.end());
     RemoveObjects(*this, page, copied);

@@ -75,11 +75,13 @@ public:
     virtual const char* ServerVersionText() { return ""; }
 
     // The item clipboard around the page canvas's copy and paste. A copy of blocks starts a
-    // new clipboard, which the voice and fax items, imported applications and lists of the
-    // copied blocks join. A paste asks the conflict resolution about the active
-    // application's items (null: no application), then pastes the clipboard's items,
+    // new clipboard (ClearClipboardState), which the voice and fax items, imported
+    // applications and lists of the copied blocks join; once the copy succeeded the clipboard
+    // holds blocks (SetBlocksOnClipboard). A paste asks the conflict resolution about the
+    // active application's items (null: no application), then pastes the clipboard's items,
     // imports and lists by the resolution's choices before the blocks: false when that
     // failed and the blocks must not follow (the reason was shown).
+    virtual void ClearClipboardState() {}
     virtual int SetBlocksOnClipboard() { return 0; }
     virtual int CopyImportToClipboard(const char* libraryName) { (void)libraryName; return 0; }
     virtual VZPasteItemSource* GetPasteItemSource() { return nullptr; }

@@ -11,6 +11,7 @@
 #include "vzui/frame_fixture.h"
 
 #include <gtest/gtest.h>
+#include <quillcore.h>
 #include <win/dialog_testing.h>
 #include <win/testing.h>
 
@@ -441,6 +442,44 @@ TEST_F(LocalFiles, OfflineItemsExplainARefusedNameAndThatMediaAreNotKept)
     EXPECT_EQ(win::test::DialogsShown().size(), 4u);
     EXPECT_EQ(win::test::MessageBeeps().size(), 1u) << "the second time, a beep and the status line";
     EXPECT_EQ(Frame()->GetStatusLine()->GetText(), std::string("Recordings and imported files are not kept without a server."));
+}
+
+// Copy and Cut say the clipboard holds blocks only once the copy succeeded: a copy the engine
+// refuses (here a block it knows under another name) leaves nothing to paste, and Cut then
+// deletes nothing.
+TEST_F(LocalFiles, AFailedBlockCopyPutsNoBlocksOnTheClipboard)
+{
+    Start(kAutoName);
+    Choose("Clips");
+    Command(CM_FILENEW);
+    ASSERT_EQ(ActiveName(), "Clips");
+    auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+    ASSERT_NE(pane, nullptr);
+    Page* main = pane->GetPage();
+    auto select = [&](int x) {
+        pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(393), x, 200);
+        PowerBlock* block = main->blocks.front();
+        pane->ClearSelection();
+        pane->SelectObject(block, true, 1);
+        return block;
+    };
+    for (UINT command : {CM_EDITCOPY, CM_EDITCUT}) {
+        select(300);
+        Command(CM_EDITCOPY);
+        ASSERT_FALSE(Controller()->IsBlockClipboardEmpty()) << command << ": a copy that worked";
+
+        PowerBlock* refused = select(500);
+        int retry = 0;
+        ASSERT_EQ(qpfRenamePowerBlock(refused->handle, "Elsewhere", retry), 0);
+        const std::size_t blocks = main->blocks.size();
+        Command(command);
+        EXPECT_TRUE(Controller()->IsBlockClipboardEmpty()) << command;
+        HMENU edit = Frame()->FindSubMenuOf(CM_EDITPASTE);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(GetMenuState(edit, CM_EDITPASTE, MF_BYCOMMAND) & MF_GRAYED) << command << ": Paste grayed";
+        EXPECT_EQ(main->blocks.size(), blocks) << command << ": nothing cut";
+        ASSERT_EQ(qpfRenamePowerBlock(refused->handle, refused->name.c_str(), retry), 0);
+    }
 }
 
 TEST_F(LocalFiles, AnAutoSaveTickWritesTheChangedProgramAndLeavesItChanged)
