@@ -119,6 +119,32 @@ TEST_F(FileCommands, AnApplicationsLifeThroughTheMenus)
     EXPECT_GT(ServerValueCount("(&(objectClass=APPPROFILE)(appname=Life Two))"), 0);
 }
 
+// A cancelled Exit leaves every application open and locked on the server: the first one,
+// answered No, is not closed while a later window still says Cancel.
+TEST_F(FileCommands, ACancelledExitKeepsEveryApplicationLocked)
+{
+    WriteSettings("[Main]\nAuto Name=TRUE\n");
+    Start();
+    for (const char* name : {"Exit First", "Exit Second"}) {
+        NewApp(name);
+        auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+        ASSERT_NE(pane, nullptr);
+        pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), 300, 200);
+    }
+    auto lockedBy = [&](const char* name) {
+        return server().Values(std::string("(&(objectclass=APPLICATION)(appname=") + name + "))", "lockinguser");
+    };
+    ASSERT_EQ(lockedBy("Exit First"), std::vector<std::string>{user_.mailbox});
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDNO);
+    win::test::AnswerNextMessageBox(IDCANCEL);
+    Command(CM_FILEEXIT);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Save changes to Exit First?", "Save changes to Exit Second?"}));
+    EXPECT_EQ(Controller()->GetUserAppCount(), 2);
+    for (const char* name : {"Exit First", "Exit Second"})
+        EXPECT_EQ(lockedBy(name), std::vector<std::string>{user_.mailbox}) << name;
+}
+
 TEST_F(FileCommands, RefusalsTheControllerSeesItself)
 {
     Start();
