@@ -354,17 +354,13 @@ TEST_F(Ssl, NoPasswordCrossesThePlainPort)
     // verify the server with: the login's own certificate steps must do.
     quill::testing::Relay plain(server().config().ldapPort);
     ASSERT_TRUE(plain.listening());
-    std::string conf = ReadFile(server().config().path);
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"ca_file", ""}, {"ldap_port", std::to_string(plain.port())}}) {
-        std::size_t at = conf.find("\n" + key + "=") + 1;
-        conf.replace(at, conf.find('\n', at) - at, key + "=" + value);
+    ReloginResult first, again;
+    {
+        auto noAnchor = server().ChangeConfig("ca_file", "");
+        auto plainPort = server().ChangeConfig("ldap_port", std::to_string(plain.port()));
+        first = Login(user, "watched", server().config().ldapsPort, {true}, 2);
+        again = Login(user, "watched", server().config().ldapsPort, {}, 1);
     }
-    std::ofstream(dir_ / "plain.conf") << conf;
-    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
-    setenv("QUILL_SERVER_CONFIG", (dir_ / "plain.conf").c_str(), 1);
-    ReloginResult first = Login(user, "watched", server().config().ldapsPort, {true}, 2);
-    ReloginResult again = Login(user, "watched", server().config().ldapsPort, {}, 1);
-    setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
     EXPECT_EQ(first.rc, 0) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(again.rc, 0) << ::testing::PrintToString(Boxes());
     EXPECT_GT(plain.Connections(), 0);  // the anonymous steps went there

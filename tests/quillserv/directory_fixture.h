@@ -48,6 +48,10 @@ public:
         return server_.AddUser(mailbox, password, administrator);
     }
     std::string StoreRoot() const { return server_.config().storeRoot; }
+    // One key of the server's configuration changed until the guard goes.
+    [[nodiscard]] quill::testing::ConfigChange ChangeConfig(const std::string& key, const std::string& value) {
+        return server_.ChangeConfig(key, value);
+    }
     // The values of `attribute` in the entries that `filter` finds, as the manager sees them.
     std::vector<std::string> Values(const std::string& filter, const std::string& attribute) {
         return server_.Values(filter, attribute);

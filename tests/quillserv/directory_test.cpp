@@ -366,20 +366,8 @@ TEST_F(DirectoryTest, APlainSessionsTransfersNeverSendTheAccountPasswordInTheCle
     // port is a relay that records what is sent.
     quill::testing::Relay plain(server_.Config().ldapPort);
     ASSERT_TRUE(plain.listening());
-    std::string conf = ReadFile(server_.Config().path);
-    auto set = [&](const std::string& key, const std::string& value) {
-        std::size_t at = conf.find("\n" + key + "=") + 1;
-        conf.replace(at, conf.find('\n', at) - at, key + "=" + value);
-    };
-    set("ca_file", "");
-    set("ldap_port", std::to_string(plain.port()));
-    std::ofstream(dir_ / "plain.conf") << conf;
-    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
-    setenv("QUILL_SERVER_CONFIG", (dir_ / "plain.conf").c_str(), 1);
-    struct Restore {
-        std::string value;
-        ~Restore() { setenv("QUILL_SERVER_CONFIG", value.c_str(), 1); }
-    } restore{saved};
+    auto noAnchor = server_.ChangeConfig("ca_file", "");
+    auto plainPort = server_.ChangeConfig("ldap_port", std::to_string(plain.port()));
 
     CWXV* wxv = CWXV::Instance();
     std::ofstream(folder_ + "Plain.ED") << "program";
@@ -434,16 +422,7 @@ TEST_F(DirectoryTest, TheDesignerTrustsExactlyTheCertificateAcceptedForItsSystem
         return quill::com::Widen(login.Context());
     };
 
-    std::string conf = ReadFile(server_.Config().path);
-    conf.replace(conf.find("\nca_file=") + 1, conf.find('\n', conf.find("\nca_file=") + 1) - conf.find("\nca_file=") - 1,
-                 "ca_file=");
-    std::ofstream(dir_ / "no-anchor.conf") << conf;
-    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
-    setenv("QUILL_SERVER_CONFIG", (dir_ / "no-anchor.conf").c_str(), 1);
-    struct Restore {
-        std::string value;
-        ~Restore() { setenv("QUILL_SERVER_CONFIG", value.c_str(), 1); }
-    } restore{saved};
+    auto noAnchor = server_.ChangeConfig("ca_file", "");
 
     for (int level : {1, 2}) {
         CLDAP::DestroyInstance();

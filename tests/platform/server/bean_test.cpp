@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "bean_client.h"
@@ -403,24 +401,17 @@ TEST_F(Bean, WithoutASystemTheAnchorsDecideAndARefusalSaysWhy)
         {"expired", {"localhost", {"DNS:localhost", "IP:127.0.0.1"}, -30, -1}, true, "expired on "},
         {"elsewhere", {"other.example", {"DNS:other.example"}, -1, 30}, true, "is not valid for \"127.0.0.1\""},
     };
-    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
-    const std::string conf = [&] {
-        std::ifstream in(saved);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }();
     for (const auto& c : cases) {
         std::string cert = dir + "/" + c.name + ".crt", key = dir + "/" + c.name + ".key";
         ASSERT_TRUE(quill::testing::MakeCertificate(c.spec, cert, key));
         quill::testing::Relay relay(server().config().ldapPort, cert, key);
-        std::string text = conf;
-        std::size_t at = text.find("\nca_file=") + 1;
-        text.replace(at, text.find('\n', at) - at, "ca_file=" + (c.anchor ? cert : server().config().caFile));
-        std::ofstream(dir + "/server.conf") << text;
-        setenv("QUILL_SERVER_CONFIG", (dir + "/server.conf").c_str(), 1);
         BeanClient b;
         const auto& a = server().admin();
-        HRESULT hr = b.LoginOverTls(a.mailbox, a.location, a.password, "", relay.port());
-        setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
+        HRESULT hr;
+        {
+            auto anchor = server().ChangeConfig("ca_file", c.anchor ? cert : server().config().caFile);
+            hr = b.LoginOverTls(a.mailbox, a.location, a.password, "", relay.port());
+        }
         if (!c.refusal) {
             EXPECT_EQ(hr, S_OK) << c.name;
             continue;

@@ -247,20 +247,6 @@ TEST_F(Objects, TheAccountPasswordGoesOverVerifiedTlsOnly)
     // a trust anchor (slapd's certificate) or none (the system's store, which knows it not).
     quill::testing::Relay plain(server().config().ldapPort);
     ASSERT_TRUE(plain.listening());
-    const std::string conf = Slurp(server().config().path);
-    auto configured = [&](bool anchor) {
-        std::string text = conf;
-        auto set = [&](const std::string& key, const std::string& value) {
-            std::size_t at = text.find("\n" + key + "=") + 1;
-            text.replace(at, text.find('\n', at) - at, key + "=" + value);
-        };
-        set("ldap_port", std::to_string(plain.port()));
-        if (!anchor) set("ca_file", "");
-        std::string path = server().dir() + (anchor ? "/anchor.conf" : "/no-anchor.conf");
-        Write(path, text);
-        return path;
-    };
-    const std::string anchor = configured(true), noAnchor = configured(false);
     BeanClient tls;
     ASSERT_EQ(tls->SetSSL(1), S_OK);
     const auto& a = server().admin();
@@ -271,25 +257,25 @@ TEST_F(Objects, TheAccountPasswordGoesOverVerifiedTlsOnly)
 
     struct Case {
         const char* name;
-        const std::string& config;
+        bool anchor;
         std::string session;
         std::string password;
         bool connects;
         long code;  // when refused
     } cases[] = {
-        {"no session, a verified server", anchor, "", server().config().fileTransferPassword, true, 0},
-        {"no session, a wrong password", anchor, "", "not-the-password", false, codes::kInvalidCredentials},
-        {"no session, no verified server", noAnchor, "", server().config().fileTransferPassword, false,
+        {"no session, a verified server", true, "", server().config().fileTransferPassword, true, 0},
+        {"no session, a wrong password", true, "", "not-the-password", false, codes::kInvalidCredentials},
+        {"no session, no verified server", false, "", server().config().fileTransferPassword, false,
          codes::kCertificateRefused},
-        {"an administrator's plain session", noAnchor, context, server().config().fileTransferPassword, true, 0},
-        {"an ordinary user's plain session", noAnchor, ordinary.Context(), server().config().fileTransferPassword, false,
+        {"an administrator's plain session", false, context, server().config().fileTransferPassword, true, 0},
+        {"an ordinary user's plain session", false, ordinary.Context(), server().config().fileTransferPassword, false,
          codes::kCertificateRefused},
-        {"a TLS session that cannot be verified", noAnchor, tls.Context(), server().config().fileTransferPassword, false,
+        {"a TLS session that cannot be verified", false, tls.Context(), server().config().fileTransferPassword, false,
          codes::kCertificateRefused},
     };
-    const std::string saved = std::getenv("QUILL_SERVER_CONFIG");
+    auto plainPort = server().ChangeConfig("ldap_port", std::to_string(plain.port()));
     for (const auto& c : cases) {
-        setenv("QUILL_SERVER_CONFIG", c.config.c_str(), 1);
+        auto anchor = server().ChangeConfig("ca_file", c.anchor ? server().config().caFile : "");
         ComPtr<IWXVFileTransfer> t;
         ASSERT_EQ(quill::com::CreateByProgId(kFileTransferProgId, t.put()), S_OK);
         HRESULT hr = t->Connect(Bstr(c.session), Bstr("32"), Bstr(server().config().fileTransferAccount), Bstr(c.password),
@@ -309,7 +295,6 @@ TEST_F(Objects, TheAccountPasswordGoesOverVerifiedTlsOnly)
                 << c.name;
         }
     }
-    setenv("QUILL_SERVER_CONFIG", saved.c_str(), 1);
     EXPECT_GT(plain.Connections(), 0);
     EXPECT_EQ(plain.Heard().find(server().config().fileTransferPassword), std::string::npos);
     EXPECT_EQ(plain.Heard().find("not-the-password"), std::string::npos);
