@@ -48,7 +48,8 @@ public:
     static const char* ProductName();
     static void SetProductName(const char* name);
     // The engine's toggle of the obsolete data types, called once at start when "Old
-    // Variable Types" is set; a test puts in its own to see when it runs.
+    // Variable Types" is set and by the command that toggles the option; a test puts in
+    // its own to see when it runs.
     static void (*BackTypesToggle)();
     // The splash window's progress; nothing without a splash window.
     static void SplashProgress(int percent);

@@ -111,6 +111,29 @@ void UIMDIFrame::CmRerouteLine()
         page->AddAllGotoLines();
 }
 
+// Every goto line of the page returns to its default routing, as Reroute Line does for the
+// selected ones.
+void UIMDIFrame::CmRerouteAllLines()
+{
+    auto* pane = dynamic_cast<EditChild*>(ActivePagePane(*this, true));
+    if (!pane || !pane->GetPage())
+        return;
+    for (PowerBlock* block : pane->GetPage()->blocks)
+        for (Goto* g : block->gotos) {
+            g->ClearFlags(GotoManual);
+            g->MarkForRouting();
+            g->SetModified();
+        }
+    pane->AddAllGotoLines();
+}
+
+// Only the check of the selection: the block's property sheet is Block Properties.
+void UIMDIFrame::CmConfigureBlock()
+{
+    if (ObjectChild* pane = ActivePagePane(*this, true))
+        OneSelectedBlock(*pane);
+}
+
 void UIMDIFrame::CmStubRestoreLine()
 {
     ObjectChild* pane = ActivePagePane(*this, false);

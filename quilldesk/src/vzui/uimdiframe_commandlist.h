@@ -11,6 +11,16 @@
 #include "vzui/commandids.h"
 
 #define UIMDIFRAME_COMMANDS(X)                                                                                         \
+    X(CM_DEFINESTRUCTURES, CmDefineStructures)                                                                         \
+    X(CM_DEFINEDLLFUNCTIONS, CmDefineDllFunctions)                                                                     \
+    X(CM_CUSTOMPOWERBLOCK, CmCustomPowerBlock)                                                                         \
+    X(CM_BUILD, CmBuild)                                                                                               \
+    X(CM_BUILDLIBRARY, CmBuildLibrary)                                                                                 \
+    X(CM_RUNPROGRAM, CmRunProgram)                                                                                     \
+    X(CM_TOGGLEBREAKPOINT, CmToggleBreakpoint)                                                                         \
+    X(CM_COMMAND4194, CmCommand4194)
+
+#define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
     X(CM_SMARTROUTING, CmSmartRouting)                                                                                 \
     X(CM_VIEWSTATUSLINE, CmViewStatusLine)                                                                             \
     X(CM_LABELSTUBGOTOS, CmLabelStubGotos)                                                                             \
@@ -19,19 +29,9 @@
     X(CM_POWERBLOCKFONT, CmPowerBlockFont)                                                                             \
     X(CM_PALETTEFONT, CmPaletteFont)                                                                                   \
     X(CM_REROUTEALLLINES, CmRerouteAllLines)                                                                           \
-    X(CM_DEFINESTRUCTURES, CmDefineStructures)                                                                         \
-    X(CM_DEFINEDLLFUNCTIONS, CmDefineDllFunctions)                                                                     \
-    X(CM_CUSTOMPOWERBLOCK, CmCustomPowerBlock)                                                                         \
     X(CM_CONFIGUREBLOCK, CmConfigureBlock)                                                                             \
     X(CM_SUPERBLOCKCOMMENT, CmSuperBlockComment)                                                                       \
     X(CM_PROGRAMCOMMENT, CmProgramComment)                                                                             \
-    X(CM_BUILD, CmBuild)                                                                                               \
-    X(CM_BUILDLIBRARY, CmBuildLibrary)                                                                                 \
-    X(CM_RUNPROGRAM, CmRunProgram)                                                                                     \
-    X(CM_TOGGLEBREAKPOINT, CmToggleBreakpoint)                                                                         \
-    X(CM_COMMAND4194, CmCommand4194)
-
-#define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
     X(CM_FILENEW, CmFileNew)                                                                                           \
     X(CM_FILESAVE, CmFileSave)                                                                                         \
     X(CM_FILESAVEAS, CmFileSaveAs)                                                                                     \

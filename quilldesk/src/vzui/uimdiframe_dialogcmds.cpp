@@ -1,14 +1,16 @@
-// The frame's commands that run the dialogs and the help: About, the Help menu, and the
-// SuperBlock and verification-block commands.
+// The frame's commands that run the dialogs and the help: About, the Help menu, the
+// SuperBlock and verification-block commands and the comments of a page and a program.
 #include "vzui/uimdiframe.h"
 
 #include <new>
 
+#include "canvas/editchild.h"
 #include "model/uiprog.h"
 #include "vzui/dlgpages.h"
 #include "vzui/dlgsimple.h"
 #include "vzui/editmdi.h"
 #include "vzui/helpcommands.h"
+#include "vzui/pagecommands.h"
 #include "vzui/vzcontroller.h"
 
 namespace {
@@ -100,3 +102,17 @@ void UIMDIFrame::CmDefineVerificationBlocks() { DefinePages(*this, VerificationP
 void UIMDIFrame::CmViewSuperBlocks() { ViewPages(*this, SuperBlockPageType); }
 
 void UIMDIFrame::CmViewVerificationBlocks() { ViewPages(*this, VerificationPageType); }
+
+// The comment of the page shown in the active page window, and of its program; they last
+// for the run (the SuperBlock report prints a page's).
+void UIMDIFrame::CmSuperBlockComment()
+{
+    if (auto* pane = dynamic_cast<EditChild*>(ActivePagePane(*this, true)))
+        pane->EditSuperBlockComment();
+}
+
+void UIMDIFrame::CmProgramComment()
+{
+    if (auto* pane = dynamic_cast<EditChild*>(ActivePagePane(*this, true)))
+        pane->EditProgramComment();
+}

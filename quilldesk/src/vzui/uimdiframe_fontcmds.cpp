@@ -1,5 +1,5 @@
-// The frame's font commands for text notes: the font of the selected notes and the
-// default font new notes take.
+// The frame's font commands: the font of the selected text notes, the default font new
+// notes take, and the named fonts of the page panes and of the palette.
 #include "vzui/uimdiframe.h"
 
 #include "canvas/objectchild.h"
@@ -60,16 +60,44 @@ void UIMDIFrame::CmChangeTextNoteFont()
     RefreshAllChildren();
 }
 
-void UIMDIFrame::CmDefaultTextNoteFont()
+namespace {
+
+// The font dialog on the named font; a chosen font takes its place in the font table (and
+// so reaches the settings file at exit). Whether one was chosen.
+bool ReplaceNamedFont(const char* name, HWND owner)
 {
-    const FontObject* current = FindFont("default_textnotes");
+    const FontObject* current = FindFont(name);
     Fonts* fonts = GetFonts();
     if (!current || !fonts)
-        return;
-    FontObject* chosen = ChooseFontObject(*current, GetHandle());
+        return false;
+    FontObject* chosen = ChooseFontObject(*current, owner);
     if (!chosen)
-        return;
+        return false;
     fonts->AddFont(chosen, 1);
+    return true;
+}
+
+} // namespace
+
+void UIMDIFrame::CmDefaultTextNoteFont()
+{
+    if (!ReplaceNamedFont("default_textnotes", GetHandle()))
+        return;
     RecalcAllChildren();
     RefreshAllChildren();
 }
+
+// The page panes measure blocks in units of their font, so every page is laid out again,
+// and the page grid is measured again in the new units.
+void UIMDIFrame::CmPowerBlockFont()
+{
+    if (!ReplaceNamedFont("powerblock_label", GetHandle()))
+        return;
+    PageGridWidth = 0;
+    PageGridHeight = 0;
+    RecalcAllChildren();
+    RefreshAllChildren();
+}
+
+// The palette panes' font (the block palette's tab window keeps fonts of its own).
+void UIMDIFrame::CmPaletteFont() { ReplaceNamedFont("icon_label", GetHandle()); }

@@ -76,15 +76,18 @@ ObjectChild* PagePaneOf(EditMDI* window)
 
 namespace {
 
-// The check mark of an option item follows the option bit, the one place it is kept.
-void ToggleOption(UIMDIFrame& frame, UINT id, unsigned bit)
+// The check mark of an option item follows the option bit, the one place it is kept: the
+// items without a place in the menu bar (Smart Routing, Status Line, Label Stub Gotos, Snap
+// to Grid, Old Variable Types) have no mark to read, and still toggle. The new state.
+bool ToggleOption(UIMDIFrame& frame, UINT id, unsigned bit)
 {
     UIApp* app = UIApp::Get();
     if (!app)
-        return;
+        return false;
     const bool on = !app->IsOptionSet(bit);
     app->SetOption(bit, on);
     frame.CheckMenuCommand(id, on);
+    return on;
 }
 
 } // namespace
@@ -236,6 +239,27 @@ void UIMDIFrame::CmScrollHome()
 }
 
 // ---- options and levels ------------------------------------------------------------------
+
+void UIMDIFrame::CmSmartRouting() { ToggleOption(*this, CM_SMARTROUTING, settings::OptSmartRouting); }
+void UIMDIFrame::CmLabelStubGotos() { ToggleOption(*this, CM_LABELSTUBGOTOS, settings::OptLabelStubGotos); }
+void UIMDIFrame::CmSnapToGrid() { ToggleOption(*this, CM_SNAPTOGRID, settings::OptSnapToGrid); }
+
+// The engine shows the obsolete data types while the option is set, as at start-up.
+void UIMDIFrame::CmOldVariableTypes()
+{
+    if (!UIApp::Get())
+        return;
+    UIApp::BackTypesToggle();
+    ToggleOption(*this, CM_OLDVARIABLETYPES, settings::OptOldVariableTypes);
+}
+
+void UIMDIFrame::CmViewStatusLine()
+{
+    if (!UIApp::Get())
+        return;
+    commandlink::ShowStatusLine(StatusLine, ToggleOption(*this, CM_VIEWSTATUSLINE, settings::OptStatusLine));
+    SendMessage(LayoutChildrenMessage);
+}
 
 void UIMDIFrame::CmConfirmPasteDelete() { ToggleOption(*this, CM_CONFIRMPASTEDELETE, settings::OptConfirmDeletes); }
 void UIMDIFrame::CmPrintFrame() { ToggleOption(*this, CM_PRINTFRAME, settings::OptPrintFrame); }

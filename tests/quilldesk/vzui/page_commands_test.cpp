@@ -2,7 +2,7 @@
 // panes: each command sent to the frame as the menu sends it.
 #include <gtest/gtest.h>
 
-#include "../canvas/page_fixture.h"
+#include "page_command_fixture.h"
 
 #include "model/clipboardprogram.h"
 #include "vzcommon/uirsrc.h"
@@ -21,48 +21,7 @@
 
 namespace {
 
-class PageCommands : public PageWindowTest {
-protected:
-    void SetUp() override
-    {
-        PageWindowTest::SetUp();
-        Start();
-        Frame()->MoveWindow(0, 0, 900, 640, true);
-        pane = Open(MakeFlowFile());
-        ASSERT_NE(pane, nullptr);
-        page = pane->GetPage();
-        win::test::ClearMessageBoxes();
-        win::test::ClearMessageBeeps();
-    }
-    void Command(UINT id)
-    {
-        Frame()->SendMessage(WM_COMMAND, id, 0);
-        win::test::ProcessEvents();
-    }
-    PowerBlock* Named(const char* name) { return page->FindPowerBlock(name); }
-    PowerBlock* OfType(int type)
-    {
-        for (PowerBlock* b : page->blocks)
-            if (b->type == type)
-                return b;
-        return nullptr;
-    }
-    void Select(std::initializer_list<UIObject*> objects)
-    {
-        pane->ClearSelection();
-        for (UIObject* o : objects)
-            pane->SelectObject(o, false, 1);
-    }
-    static std::vector<std::string> Boxes()
-    {
-        return win::test::MessageBoxTexts();
-    }
-    void SetOption(unsigned bit, bool on) { app->SetOption(bit, on); }
-    bool Grayed(UINT id) { return GetMenuState(Frame()->GetMenu(), id, MF_BYCOMMAND) & MF_GRAYED; }
-
-    EditChild* pane = nullptr;
-    Page* page = nullptr;
-};
+class PageCommands : public PageCommandTest {};
 
 TEST(ZoomLevels, InAndOutWalkTheElevenLevels)
 {
