@@ -139,9 +139,10 @@ int Page::ReadBinary(Buffer& b)
     if (!handle)
         Inconsistency();
     if (SharesHandle(st.program->pages, this)) {
-        handle = nullptr; // the engine's page belongs to the page read first
+        const std::string dropped = name; // the page is deleted before the question
+        handle = nullptr;                 // the engine's page belongs to the page read first
         st.program->RemovePage(this);
-        return AskAboutDuplicate(name, KindPages);
+        return AskAboutDuplicate(dropped, KindPages);
     }
     st.index.Add(id, this);
     return 1;
@@ -195,9 +196,10 @@ int PowerBlock::ReadBinary(Buffer& b)
     if (!handle)
         Inconsistency();
     if (SharesHandle(page->blocks, this)) {
-        handle = nullptr; // the engine's block belongs to the block read first
+        const std::string dropped = name; // the block is deleted before the question
+        handle = nullptr;                 // the engine's block belongs to the block read first
         page->RemovePowerBlock(this);
-        return AskAboutDuplicate(name, KindPowerBlocks);
+        return AskAboutDuplicate(dropped, KindPowerBlocks);
     }
     st.index.Add(id, this);
     if (type == ObsoleteBlockType)

@@ -97,14 +97,30 @@ protected:
         delete loaded;
         ModelTest::TearDown();
     }
-    std::string EnginePart()
+    std::string EnginePart(Program* of = nullptr)
     {
+        of = of ? of : program;
         std::string path = dir / "engine.bin";
         std::FILE* f = std::fopen(path.c_str(), "w+b");
-        program->Activate();
+        of->Activate();
         EXPECT_EQ(qpfWriteProgram(f, nullptr, 0), 0);
         std::fclose(f);
         return ReadWholeFile(path);
+    }
+    // The engine's part of a program that has nothing but its main page and the named blocks
+    // of type 142.
+    std::string BareEnginePart(std::vector<const char*> blocks = {})
+    {
+        Program bare("bare.ed", 0);
+        auto* page = new Page(&bare, "Main", MainPageType, 0);
+        bare.AddPage(page);
+        for (const char* name : blocks) {
+            int retry = 0;
+            PowerBlockIcon* icon = BlockIconSet->FindIconByType(142);
+            page->Activate();
+            page->AddPowerBlock(new PowerBlock(page, name, icon->info, icon, 0, 0, retry));
+        }
+        return EnginePart(&bare);
     }
 
     // The three blocks with their gotos and a segment, written as a file of the version.
@@ -354,6 +370,44 @@ TEST_F(OlderFileTest, ADuplicateIdIsAskedAbout)
     question.asked.clear();
     EXPECT_EQ(Load(dup), nullptr);
     EXPECT_EQ(question.asked.size(), 1u);
+}
+
+// A page or block record repeated under a new id finds the engine object of the first one:
+// the repeat is dropped after a question that names it, though the dropped object is gone
+// by the time the question is asked.
+TEST_F(OlderFileTest, ARecordRepeatedUnderANewIdIsDropped)
+{
+    auto page = [](int id) { return Bytes().Word(357).Long(id).Text("Main").Word(0).data; };
+    // A name too long to be kept inside its string object, so a freed block loses it.
+    const char* const blockName = "MorningAnnouncement";
+    auto block = [&](int id) {
+        return Bytes().Word(358).Long(id).Text(blockName).Text("").Word(0).Word(0).Word(0).Byte(0).Byte(0).Long(1).Word(142).data;
+    };
+    const std::string head = Banner("V2.04"), programRecord = Bytes().Word(356).Long(90).data;
+    const std::string tail = Bytes().Word(0xFFFF).Long(90).data;
+    struct Row {
+        const char* title;
+        std::string content;
+        const char* named;
+        std::size_t blocks;
+    };
+    for (const Row& row : {Row{"page", head + BareEnginePart() + programRecord + page(1) + page(8) + tail, "Main", 0},
+                           Row{"block", head + BareEnginePart({blockName}) + programRecord + page(1) + block(2) + block(9) + tail,
+                               blockName, 1}}) {
+        SCOPED_TRACE(row.title);
+        // The smallest shape of it seeds the program-file fuzzer (its first byte: go on).
+        if (const char* seeds = std::getenv("QUILL_WRITE_FUZZ_SEEDS"))
+            WriteFile(std::string(seeds) + "/binary-repeated-" + row.title, "\x01" + row.content);
+        question.answer = 1;
+        question.asked.clear();
+        Program* p = Load(row.content);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(question.asked.size(), 1u);
+        EXPECT_NE(question.asked[0].find(std::string(row.named) + ". Could not load this PowerBlock."), std::string::npos)
+            << question.asked[0];
+        EXPECT_EQ(p->pages.size(), 1u);
+        EXPECT_EQ(p->FindMainPage()->blocks.size(), row.blocks);
+    }
 }
 
 } // namespace
