@@ -2,12 +2,10 @@
 // the id counter; the save replaces the old file only once the new one is complete.
 #include "model/uifile.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <limits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -16,6 +14,7 @@
 #include <unistd.h>
 
 #include <quillio.h>
+#include <quillio/temp_files.h>
 
 #include "model/loadsavestream.h"
 #include "model/lslog.h"
@@ -107,40 +106,42 @@ bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
     return WriteLoadSaveLine(std::to_string(program.idCounter)) == 1;
 }
 
-// A unique file beside the target, so the final rename stays within one file system.
-std::string MakeTempBeside(const char* path)
+// A name for a temporary beside the path, so the final rename stays within one file system;
+// mkstemp makes the file. A name near the length limit leaves no room for the suffix: a short
+// name in the same folder then.
+int MakeTempFileBeside(const char* path, std::string& name)
 {
-    std::string pattern = std::string(path) + ".tmp-XXXXXX";
-    int fd = mkstemp(pattern.data());
+    name = std::string(path) + ".tmp-XXXXXX";
+    int fd = mkstemp(name.data());
     if (fd < 0 && errno == ENAMETOOLONG) {
-        // A name near the length limit leaves no room for the suffix: a short name there.
         std::string folder = path;
         std::size_t slash = folder.find_last_of('/');
         folder.erase(slash == std::string::npos ? 0 : slash + 1);
-        pattern = folder + ".tmp-XXXXXX";
-        fd = mkstemp(pattern.data());
+        name = folder + ".tmp-XXXXXX";
+        fd = mkstemp(name.data());
     }
-    if (fd < 0)
-        return {};
-    close(fd);
-    return pattern;
+    return fd;
 }
 
-// A name MakeTempBeside made for the file: its name, ".tmp-" and mkstemp's six letters.
-bool IsTempNameOf(const std::string& name, const std::string& base)
+// A new temporary beside the path, locked as this save's own.
+SaveTemporary MakeTempBeside(const char* path)
 {
-    constexpr std::size_t kSuffix = 6;
-    const std::string stem = base + ".tmp-";
-    if (name.size() != stem.size() + kSuffix || name.compare(0, stem.size(), stem) != 0)
-        return false;
-    for (std::size_t i = stem.size(); i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
+    // A clean-up by a save elsewhere may take the file before it is locked: then another one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name;
+        int fd = MakeTempFileBeside(path, name);
+        if (fd < 0)
+            return {};
+        if (quillio::LockAsWriter(fd, name))
+            return SaveTemporary(std::move(name), fd);
+        close(fd);
+    }
+    return {};
 }
 
 // A save killed part-way leaves its temporary files; the next save of the same program
-// removes them: only the names made for this file and its backup, only in its folder.
+// removes them: only the names made for this file and its backup, only in its folder, and
+// only those whose save is over (a save running in another process holds their lock).
 void RemoveStaleTemporaries(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
@@ -148,17 +149,9 @@ void RemoveStaleTemporaries(const std::string& path)
     std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
     std::string bakBase = BackupPath(path.c_str()).substr(prefix.size());
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return;
-    while (const dirent* e = ::readdir(dir.get())) {
-        std::string name = e->d_name;
-        if (!IsTempNameOf(name, base) && !IsTempNameOf(name, bakBase))
-            continue;
-        struct stat st;
-        if (::lstat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink((prefix + name).c_str());
-    }
+    quillio::RemoveStaleTemporaries(folder, [&](const std::string& name) {
+        return quillio::IsTempName(name, base + ".tmp-") || quillio::IsTempName(name, bakBase + ".tmp-");
+    });
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -301,7 +294,27 @@ PowerBlockIcon* IconForBlockType(int type, std::int32_t& outType)
     return ObsoletedIcon();
 }
 
-std::string BackupBeforeSave(const char* path)
+SaveTemporary::~SaveTemporary()
+{
+    if (lock >= 0)
+        close(lock);
+}
+
+SaveTemporary& SaveTemporary::operator=(SaveTemporary&& other) noexcept
+{
+    std::swap(path, other.path);
+    std::swap(lock, other.lock);
+    return *this;
+}
+
+void SaveTemporary::Remove()
+{
+    if (!path.empty())
+        std::remove(path.c_str());
+    path.clear();
+}
+
+SaveTemporary BackupBeforeSave(const char* path)
 {
     std::string bak = BackupPath(path);
     if (!Exists(path))
@@ -310,15 +323,26 @@ std::string BackupBeforeSave(const char* path)
         Message(kBackupProtected, ModelIconExclamation);
         return {};
     }
-    std::string staged = MakeTempBeside(bak.c_str());
-    if (staged.empty())
+    // A link to the file costs nothing. Its lock is the file's own, so when a save elsewhere
+    // stages the same file right now, a copy stands in.
+    std::string linked;
+    int fd = MakeTempFileBeside(bak.c_str(), linked);
+    if (fd < 0)
         return {};
-    std::remove(staged.c_str());
-    if (link(path, staged.c_str()) != 0 && !CopyFile(path, staged)) {
-        std::remove(staged.c_str());
-        return {};
+    close(fd);
+    std::remove(linked.c_str());
+    if (link(path, linked.c_str()) == 0) {
+        fd = ::open(linked.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && quillio::LockAsWriter(fd, linked))
+            return SaveTemporary(std::move(linked), fd);
+        if (fd >= 0)
+            close(fd);
+        std::remove(linked.c_str());
     }
-    return staged;
+    SaveTemporary copy = MakeTempBeside(bak.c_str());
+    if (!copy.path.empty() && !CopyFile(path, copy.path))
+        copy.Remove();
+    return copy;
 }
 
 int SaveProgramFile(const char* givenPath, Program* program)
@@ -327,13 +351,12 @@ int SaveProgramFile(const char* givenPath, Program* program)
     const std::string target = SaveTarget(givenPath);
     const char* path = target.c_str();
     RemoveStaleTemporaries(target);
-    std::string temp = MakeTempBeside(path);
+    SaveTemporary temp = MakeTempBeside(path);
     std::unique_ptr<FileBuffer> fb;
-    if (!temp.empty())
-        fb = std::make_unique<FileBuffer>(temp.c_str(), "w+b");
+    if (!temp.path.empty())
+        fb = std::make_unique<FileBuffer>(temp.path.c_str(), "w+b");
     if (!fb || !fb->fp) {
-        if (!temp.empty())
-            std::remove(temp.c_str());
+        temp.Remove();
         Message(kOpenError, ModelIconExclamation);
         return 0;
     }
@@ -358,7 +381,7 @@ int SaveProgramFile(const char* givenPath, Program* program)
     ok = std::fclose(fb->fp) == 0 && ok;
     fb->fp = nullptr;
     if (!ok) {
-        std::remove(temp.c_str());
+        temp.Remove();
         Message(kWriteError, ModelIconError);
         return 0;
     }
@@ -366,16 +389,15 @@ int SaveProgramFile(const char* givenPath, Program* program)
     // The previous file becomes the backup only once the new one is complete.
     // A file named like its own backup gets none: the backup would overwrite the new file.
     std::string bak = BackupPath(path);
-    std::string bakTemp = bak == target ? std::string() : BackupBeforeSave(path);
-    if (std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        if (!bakTemp.empty())
-            std::remove(bakTemp.c_str());
+    SaveTemporary bakTemp = bak == target ? SaveTemporary() : BackupBeforeSave(path);
+    if (std::rename(temp.path.c_str(), path) != 0) {
+        temp.Remove();
+        bakTemp.Remove();
         Message(kWriteError, ModelIconError);
         return 0;
     }
-    if (!bakTemp.empty() && std::rename(bakTemp.c_str(), bak.c_str()) != 0)
-        std::remove(bakTemp.c_str());
+    if (!bakTemp.path.empty() && std::rename(bakTemp.path.c_str(), bak.c_str()) != 0)
+        bakTemp.Remove();
     SyncFolderOf(target);
     program->ClearModified();
     return 1;

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/uiprog.h"
@@ -24,11 +26,25 @@ bool ReadStoredProperties(const char* path, VZFileInfo& properties);
 void ProgramFileVersion(char* out16);
 // The path with its extension replaced by ".BAK".
 std::string BackupPath(const char* path);
+// A temporary file of a save: its path, and the descriptor that holds the writer's lock on it
+// while the save runs, so that a save of the same program elsewhere never takes it for stale.
+struct SaveTemporary {
+    SaveTemporary() = default;
+    SaveTemporary(std::string p, int fd) : path(std::move(p)), lock(fd) {}
+    SaveTemporary(SaveTemporary&& other) noexcept { *this = std::move(other); }
+    SaveTemporary& operator=(SaveTemporary&& other) noexcept;
+    ~SaveTemporary();
+    // Deletes the file (not renamed into place after all).
+    void Remove();
+
+    std::string path; // empty: none
+    int lock = -1;
+};
 // Stages the existing file as the next ".BAK": a link (or copy) of it beside the backup,
 // which the save renames over the old backup once the new file has replaced the old one.
-// Returns the staged path, empty when there is nothing to keep or the old ".BAK" is write
+// Returns the staged file, none when there is nothing to keep or the old ".BAK" is write
 // protected (the user is told).
-std::string BackupBeforeSave(const char* path);
+SaveTemporary BackupBeforeSave(const char* path);
 
 // The block icon of a type; for a type without one the "Obsoleted" icon, and type := 289.
 PowerBlockIcon* IconForBlockType(int type, std::int32_t& outType);

@@ -6,8 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "model/lslog.h"
 #include "model/uifile.h"
@@ -365,6 +369,76 @@ TEST_F(ProgramFileTest, StaleTemporaryFilesOfTheProgramAreRemovedBySaving)
     for (const char* name : kept)
         EXPECT_EQ(ReadWholeFile(dir / name), "someone else's") << name;
     EXPECT_TRUE(std::filesystem::exists(dir / "app.BAK"));
+}
+
+// Two processes saving one program at once: neither takes the other's temporary files for a
+// killed save's leftovers, so every save of both succeeds and the file is always whole.
+TEST_F(ProgramFileTest, TwoProcessesSavingOneProgramLeaveEachOthersTemporariesAlone)
+{
+    for (int i = 0; i < 30; ++i)
+        AddBlock(main, 393, ("Ann" + std::to_string(i)).c_str());
+    const std::string path = dir / "app.ed";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    const std::string whole = ReadWholeFile(path);
+    constexpr int kSaves = 150;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i)
+                failed += SaveProgramFile(path.c_str(), program) != 1;
+            _exit(std::min(failed, 100));
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed in one process";
+    }
+    EXPECT_EQ(ReadWholeFile(path), whole);
+    EXPECT_EQ(ReadWholeFile(dir / "app.BAK"), whole);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A killed save's temporary goes with the next save even when it still looks fresh; one whose
+// save still runs (it holds the lock) stays.
+TEST_F(ProgramFileTest, OnlyTemporariesOfSavesThatEndedAreRemoved)
+{
+    const std::string path = dir / "app.ed";
+    WriteWholeFile(dir / "app.ed.tmp-Killed", "half a program");
+    WriteWholeFile(dir / "app.ed.tmp-Living", "a program being written");
+    int fd = ::open((dir / "app.ed.tmp-Living").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Another process's save, still at work: it holds the lock and waits.
+        flock(fd, LOCK_EX);
+        pause();
+        _exit(0);
+    }
+    close(fd);
+    // The lock is the writer's once a lock of our own is refused.
+    for (int i = 0; i < 500; ++i) {
+        int probe = ::open((dir / "app.ed.tmp-Living").c_str(), O_RDONLY);
+        bool taken = flock(probe, LOCK_EX | LOCK_NB) != 0;
+        close(probe);
+        if (taken)
+            break;
+        usleep(2000);
+    }
+    EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "app.ed.tmp-Killed"));
+    EXPECT_EQ(ReadWholeFile(dir / "app.ed.tmp-Living"), "a program being written");
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    // Its writer gone, the next save removes it.
+    EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "app.ed.tmp-Living"));
 }
 
 TEST_F(ProgramFileTest, SavingKeepsTheLastGoodFileAndItsBackup)
