@@ -50,6 +50,9 @@ int RunCommand(const std::vector<std::string>& args, const std::string& input, s
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
+        // Nothing else of the test process goes to the command, or to a server it leaves running
+        // (a lock the test process holds would stay held as long as that server runs).
+        close_range(3, ~0U, 0);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
