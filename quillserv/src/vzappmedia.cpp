@@ -12,15 +12,14 @@
 
 #include <quillconv.h>
 #include <quillcrypt/quillcrypt.h>
+#include <quillio/temp_files.h>
 #include <quillsound.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace quillserv {
 
@@ -30,30 +29,6 @@ namespace {
 int SendRecordedBlock(const char* blockFile, const char* mmfsFileId, int mediaType, int recordId) {
     return CWXV::Instance()->SendMMFSRecord(blockFile, mmfsFileId, mediaType, recordId);
 }
-
-// A private place for the converted block: a folder only its owner may enter (made
-// exclusively, mode 0700), with the block's name in it; both are removed when this goes, in
-// every path, whatever the converter left there.
-class PrivateTempFile {
-public:
-    PrivateTempFile() {
-        const char* dir = std::getenv("TMPDIR");
-        folder_ = std::string(dir && *dir ? dir : "/tmp") + "/MediaItemXXXXXX";
-        if (!mkdtemp(folder_.data())) folder_.clear();
-        else path_ = folder_ + "/block";
-    }
-    ~PrivateTempFile() {
-        if (folder_.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    bool ok() const { return !folder_.empty(); }
-    const char* path() const { return path_.c_str(); }
-
-private:
-    std::string folder_;
-    std::string path_;
-};
 
 }  // namespace
 
@@ -98,8 +73,12 @@ int VZQuillmakerApp::recordVoice(int itemId, int mediaType) {
 int VZQuillmakerApp::importMedia(int kind, int itemId, int mediaType, const char* file) {
     LogMessage(kLogTrace, "VZQuillmakerApp::importMedia, itemID=%d, mediaType=%d, fileToImport=%s.\n", itemId,
                mediaType, file ? file : "");
-    PrivateTempFile temp;
-    if (!temp.ok()) {
+    // A private place for the converted block: a folder only its owner may enter, removed with
+    // whatever the converter left there in every path, or by a later import when this one is
+    // killed part-way.
+    quillio::PrivateTempFolder folder("MediaItem");
+    const std::string block = folder.File("block");
+    if (!folder.ok()) {
         LogMessage(kLogError, "VZQuillmakerApp::importMedia, Failed to create temporary file name.\n");
         return kRcFailed;
     }
@@ -108,7 +87,7 @@ int VZQuillmakerApp::importMedia(int kind, int itemId, int mediaType, const char
         if (mediaType == kMediaFax) recordId = itemId + kFaxVoiceOffset, recordType = kMediaVoice;
         auto convert = Lazy<decltype(QuillconvWavToVoiceblk)>(kConverterLibrary, "QuillconvWavToVoiceblk");
         if (!convert) return kRcFailed;
-        int rc = convert(file ? file : "", temp.path(), 2, 0, 0xC0320000u, 1);
+        int rc = convert(file ? file : "", block.c_str(), 2, 0, 0xC0320000u, 1);
         if (rc != 0) {
             LogMessage(kLogError, "VZQuillmakerApp::importMedia, QuillconvWavToVoiceblk() failed. rc = %d\n", rc);
             return rc == 43875 ? kRcFormatNotSupported : kRcConversionFailed;
@@ -117,13 +96,13 @@ int VZQuillmakerApp::importMedia(int kind, int itemId, int mediaType, const char
         recordId = itemId + kFaxPageOffset;
         auto convert = Lazy<decltype(QuillconvTiff2Faxblk)>(kConverterLibrary, "QuillconvTiff2Faxblk");
         if (!convert) return kRcFailed;
-        int rc = convert(file ? file : "", temp.path(), 1);
+        int rc = convert(file ? file : "", block.c_str(), 1);
         if (rc != 0) {
             LogMessage(kLogError, "VZQuillmakerApp::importMedia, QuillconvTiff2Faxblk() failed. rc = %d\n", rc);
             return rc >= 43828 && rc <= 43841 ? kRcFormatNotSupported : kRcConversionFailed;
         }
     }
-    return CWXV::Instance()->SendMMFSRecord(temp.path(), currentProfile.misaFilePath, recordType, recordId);
+    return CWXV::Instance()->SendMMFSRecord(block.c_str(), currentProfile.misaFilePath, recordType, recordId);
 }
 
 int VZQuillmakerApp::CopyMediaItem(int operation, int, int, int srcItem, int dstCustomerId, int dstAppId,

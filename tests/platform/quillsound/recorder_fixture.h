@@ -32,6 +32,7 @@ struct Sent {
     std::string mmfs;
     int mediaType = 0, recordId = 0;
     quillconv::Bytes block;
+    unsigned folderMode = 0;  // permission bits of the block's folder
     int answer = 0;
 };
 inline Sent g_sent;
@@ -43,6 +44,7 @@ inline int RecordingSender(const char* blockFile, const char* mmfs, int mediaTyp
     g_sent.recordId = recordId;
     std::ifstream in(blockFile, std::ios::binary);
     g_sent.block.assign(std::istreambuf_iterator<char>(in), {});
+    g_sent.folderMode = static_cast<unsigned>(fs::status(fs::path(blockFile).parent_path()).permissions());
     return g_sent.answer;
 }
 

@@ -2,6 +2,8 @@
 // ALSA file device fed by a WAV made here, faults of the device injected through its layer.
 #include "recorder_fixture.h"
 
+#include "lock_held_elsewhere.h"
+
 namespace quillsound::test {
 namespace {
 
@@ -130,6 +132,36 @@ TEST_F(Recorder, AFailedSendKeepsTheRecordingAndItsCodeIsTheAnswer) {
     EXPECT_EQ(g_sent.calls, 1);
     ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
     EXPECT_NE(win::test::MessageBoxes()[0].text.find("could not be stored on the server (code 60)"), std::string::npos);
+}
+
+// The recording on its way is the administrator's voice: a folder only its owner may enter. A
+// recording killed part-way leaves its folder, which the next recording removes; that of a
+// recording still at work in another process (it holds the lock) stays.
+TEST_F(Recorder, TheRecordingIsPrivateAndWhatAKilledOneLeftIsRemoved) {
+    fs::create_directory(dir_ / "quillsound-Killed");
+    std::ofstream(dir_ / "quillsound-Killed" / "recording.wav") << "a whole recording";
+    fs::create_directory(dir_ / "quillsound-Living");
+    LockHeldElsewhere other(dir_ / "quillsound-Living");
+    ASSERT_TRUE(other.held());
+
+    SetDeviceOpener([](const std::string&, bool, std::string&) -> std::unique_ptr<AudioStream> {
+        return std::make_unique<FailingStream>();
+    });
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        win::test::ClickDlgButton(dialog, IdRecord);
+        WaitFor(dialog, "Recorded ");
+        win::test::ClearMessageBoxes();
+        win::test::ClickDlgButton(dialog, IDOK);
+    });
+    EXPECT_EQ(Record(), QUILLSOUND_OK);
+    EXPECT_EQ(g_sent.calls, 1);
+    EXPECT_EQ(g_sent.folderMode, 0700u);  // nobody else reaches the WAV and the block in it
+    EXPECT_FALSE(fs::exists(dir_ / "quillsound-Killed"));
+    EXPECT_TRUE(fs::exists(dir_ / "quillsound-Living"));
+    other.Release();
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_TRUE(e.path().filename() == "quillsound-Living" || e.path().filename().string().find("quillsound-") != 0)
+            << e.path();
 }
 
 TEST_F(Recorder, WithoutASenderOrMediaFileNothingIsRecorded) {

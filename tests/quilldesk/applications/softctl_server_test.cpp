@@ -206,8 +206,13 @@ TEST_F(ServerItemsTest, AWavAndAFaxTiffAreImportedAndAnUnsupportedWavIsSaid)
     ASSERT_TRUE(WriteTiff((temp / "page.tif").string(), pages));
     std::ofstream(temp / "notes.wav") << "not a wave";
 
+    // What an import killed part-way left: its private folder with the converter's partial block.
+    fs::create_directory(temp / "MediaItemKi11ed");
+    std::ofstream(temp / "MediaItemKi11ed" / "block.part4242") << "half a voice block";
+
     EXPECT_EQ(Import(&VZWinApp::ImportVoiceItem, Item(false, 0), temp / "greeting.wav"), 0);
     EXPECT_EQ(Stored(1), "QVBK");
+    EXPECT_FALSE(fs::exists(temp / "MediaItemKi11ed"));
     EXPECT_EQ(Import(&VZWinApp::ImportFaxItem, Item(true, 0), temp / "page.tif"), 0);
     EXPECT_EQ(Stored(10002), "QFBK");
     EXPECT_EQ(Import(&VZWinApp::ImportFaxItemPrompt, Item(true, 0), temp / "greeting.wav"), 0);

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +13,7 @@
 
 #include "model/lslog.h"
 #include "model/uifile.h"
+#include "lock_held_elsewhere.h"
 #include "model_fixture.h"
 #include "temp_dir.h"
 
@@ -411,31 +410,12 @@ TEST_F(ProgramFileTest, OnlyTemporariesOfSavesThatEndedAreRemoved)
     const std::string path = dir / "app.ed";
     WriteWholeFile(dir / "app.ed.tmp-Killed", "half a program");
     WriteWholeFile(dir / "app.ed.tmp-Living", "a program being written");
-    int fd = ::open((dir / "app.ed.tmp-Living").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        // Another process's save, still at work: it holds the lock and waits.
-        flock(fd, LOCK_EX);
-        pause();
-        _exit(0);
-    }
-    close(fd);
-    // The lock is the writer's once a lock of our own is refused.
-    for (int i = 0; i < 500; ++i) {
-        int probe = ::open((dir / "app.ed.tmp-Living").c_str(), O_RDONLY);
-        bool taken = flock(probe, LOCK_EX | LOCK_NB) != 0;
-        close(probe);
-        if (taken)
-            break;
-        usleep(2000);
-    }
+    LockHeldElsewhere writer(dir / "app.ed.tmp-Living"); // another process's save, still at work
+    ASSERT_TRUE(writer.held());
     EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "app.ed.tmp-Killed"));
     EXPECT_EQ(ReadWholeFile(dir / "app.ed.tmp-Living"), "a program being written");
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
+    writer.Release();
     // Its writer gone, the next save removes it.
     EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "app.ed.tmp-Living"));
