@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace quillconv {
 
@@ -28,6 +29,21 @@ void SetPageTags(TIFF* tif, int width, int rows, int xDpi, int yDpi, int coding)
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
     TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS,
                  static_cast<uint32_t>(GROUP3OPT_FILLBITS | (coding == 2 ? GROUP3OPT_2DENCODING : 0)));
+}
+
+// The end of a page, RTC: six EOLs, each ending on a byte boundary as every EOL of the page
+// does; in two-dimensional coding each EOL is followed by its tag bit, 1. libtiff leaves the
+// page's last byte filled, and codes no RTC of its own into a strip.
+void AppendRtc(int coding, Bytes& stream) {
+    constexpr unsigned char kOneDimensional[] = {0x00, 0x01, 0x00, 0x01, 0x00, 0x01,
+                                                 0x00, 0x01, 0x00, 0x01, 0x00, 0x01};
+    // Fill, EOL | tag, three fill bits, EOL | ... | the sixth tag, then filled to the byte.
+    constexpr unsigned char kTwoDimensional[] = {0x00, 0x01, 0x80, 0x01, 0x80, 0x01, 0x80,
+                                                 0x01, 0x80, 0x01, 0x80, 0x01, 0x80};
+    if (coding == 2)
+        stream.insert(stream.end(), std::begin(kTwoDimensional), std::end(kTwoDimensional));
+    else
+        stream.insert(stream.end(), std::begin(kOneDimensional), std::end(kOneDimensional));
 }
 
 }  // namespace
@@ -56,6 +72,7 @@ bool CodeFaxPage(const FaxPage& page, int coding, CodedPage& coded) {
     coded = CodedPage{page.width, page.rows, page.xDpi, page.yDpi, Bytes(size > 0 ? static_cast<std::size_t>(size) : 0)};
     ok = size > 0 && TIFFReadRawStrip(tif, 0, coded.data.data(), size) == size;
     TIFFClose(tif);
+    if (ok) AppendRtc(coding, coded.data);
     return ok;
 }
 

@@ -27,7 +27,9 @@ struct RoundTrip {
 
 class FaxConvert : public ::testing::TestWithParam<RoundTrip> {};
 
-// Every page decoded from the block equals the TIFF's page bit for bit (black = 1).
+// Every page decoded from the block equals the TIFF's page bit for bit (black = 1), decoded by
+// the converter's reader and by libtiff's own decoder from the layout quillconv.h gives; every
+// page ends with RTC, six EOLs.
 TEST_P(FaxConvert, PagesComeBackBitForBit) {
     const RoundTrip& c = GetParam();
     TempFolder dir;
@@ -57,6 +59,16 @@ TEST_P(FaxConvert, PagesComeBackBitForBit) {
         if (c.photometric == PHOTOMETRIC_MINISBLACK)
             for (auto& b : expected) b = static_cast<std::uint8_t>(~b);
         EXPECT_EQ(decoded[i].bits, expected) << "page " << i;
+    }
+
+    std::vector<BlockPage> streams;
+    ASSERT_TRUE(ParseFaxBlock(ReadAll(dir.Path("out.fbk")), coding, streams));
+    ASSERT_EQ(streams.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::vector<std::uint8_t> bits;
+        ASSERT_TRUE(DecodeWithLibtiff(streams[i], coding, dir.Path("page.tif"), bits)) << "page " << i;
+        EXPECT_EQ(bits, decoded[i].bits) << "page " << i;
+        EXPECT_EQ(TrailingEols(streams[i].stream, coding), 6) << "page " << i;
     }
 }
 

@@ -106,6 +106,71 @@ bool WriteTiff(const std::string& path, std::vector<TiffPage>& pages) {
     return ok;
 }
 
+bool ParseFaxBlock(const Bytes& block, int& coding, std::vector<BlockPage>& pages) {
+    auto u16 = [&](std::size_t at) { return block[at] | block[at + 1] << 8; };
+    auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) | static_cast<std::size_t>(u16(at + 2)) << 16; };
+    pages.clear();
+    if (block.size() < 12 || std::string(block.begin(), block.begin() + 4) != "QFBK" || u16(4) != 1) return false;
+    coding = u16(6);
+    std::size_t at = 12;
+    for (int n = u16(8); n > 0; --n) {
+        if (block.size() - at < 16) return false;
+        BlockPage page{u16(at), u16(at + 2), u16(at + 4), u16(at + 6), {}};
+        std::size_t length = u32(at + 8);
+        at += 16;
+        if (length > block.size() - at) return false;
+        page.stream.assign(block.begin() + static_cast<long>(at), block.begin() + static_cast<long>(at + length));
+        at += length;
+        pages.push_back(std::move(page));
+    }
+    return at == block.size();
+}
+
+bool DecodeWithLibtiff(const BlockPage& page, int coding, const std::string& path, std::vector<std::uint8_t>& bits) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.rows);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS | (coding == 2 ? GROUP3OPT_2DENCODING : 0));
+    bool ok = TIFFWriteRawStrip(tif, 0, const_cast<std::uint8_t*>(page.stream.data()),
+                                static_cast<tmsize_t>(page.stream.size())) == static_cast<tmsize_t>(page.stream.size());
+    TIFFClose(tif);
+    if (!ok || !(tif = TIFFOpen(path.c_str(), "r"))) return false;
+    std::size_t stride = static_cast<std::size_t>(page.width + 7) / 8;
+    bits.assign(stride * static_cast<std::size_t>(page.rows), 0);
+    for (int r = 0; ok && r < page.rows; ++r)
+        ok = TIFFReadScanline(tif, bits.data() + static_cast<std::size_t>(r) * stride, static_cast<uint32_t>(r), 0) == 1;
+    TIFFClose(tif);
+    return ok;
+}
+
+int TrailingEols(const Bytes& stream, int coding) {
+    std::vector<int> bits;
+    for (std::uint8_t b : stream)
+        for (int i = 7; i >= 0; --i) bits.push_back(b >> i & 1);
+    long i = static_cast<long>(bits.size()) - 1;
+    while (i >= 0 && bits[static_cast<std::size_t>(i)] == 0) --i;  // fill after the last one
+    auto bit = [&](long at) { return at >= 0 && bits[static_cast<std::size_t>(at)] == 1; };
+    int count = 0;
+    for (;;) {
+        long at = i;
+        if (coding == 2 && !bit(at--)) break;           // the tag bit
+        if (!bit(at) || (at + 1) % 8 != 0) break;        // the EOL's 1, ending a byte
+        long zeros = 0;
+        for (--at; at >= 0 && !bit(at); --at) ++zeros;  // its eleven zeros and any fill
+        if (zeros < 11) break;
+        ++count;
+        i = at;
+    }
+    return count;
+}
+
 Bytes ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});

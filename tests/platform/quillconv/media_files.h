@@ -39,6 +39,20 @@ struct TiffPage {
 std::vector<std::uint8_t> Pattern(int width, int rows, int seed);
 bool WriteTiff(const std::string& path, std::vector<TiffPage>& pages);
 
+// A fax block read by the tests themselves, as the layout in quillconv.h gives it (not by the
+// converter's own reader), and its pages decoded by libtiff's Group 3 decoder.
+struct BlockPage {
+    int width = 0, rows = 0, xDpi = 0, yDpi = 0;
+    Bytes stream;  // the page's T.4 bit stream
+};
+bool ParseFaxBlock(const Bytes& block, int& coding, std::vector<BlockPage>& pages);
+// The rows of the page, black = 1, decoded through a TIFF file written at the path; false when
+// libtiff cannot decode the stream.
+bool DecodeWithLibtiff(const BlockPage& page, int coding, const std::string& path, std::vector<std::uint8_t>& bits);
+// How many EOLs in a row end the stream, each ending on a byte boundary (and followed by its
+// tag bit 1 in two-dimensional coding), with only fill after the last.
+int TrailingEols(const Bytes& stream, int coding);
+
 Bytes ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const Bytes& bytes);
 
