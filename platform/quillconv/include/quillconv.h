@@ -23,8 +23,11 @@
 //   coding   1 ITU-T T.4 one-dimensional (Modified Huffman), 2 T.4 two-dimensional (Modified
 //            READ, K = 2 at standard and 4 at fine resolution). The library passes 1, which
 //            every Group 3 fax machine accepts.
-// Every page of the TIFF (bilevel, 1728, 2048 or 2432 pixels wide, at a fax resolution) becomes
-// one page of the block.
+// Every page of the TIFF (bilevel, 1728, 2048 or 2432 pixels wide, at most 65535 rows, about
+// 204 dpi across and 98, 196 or 391 dpi down) becomes one page of the block. A fax item holds at
+// most 500 pages and 400 million pixels in all (pages x rows x width: about a hundred A4 pages
+// at fine resolution), and its block at most 32 MB; a larger one is refused (43840) before the
+// conversion takes more memory than about twice that and one page.
 //
 // Fax block, layout 1 (little-endian):
 //   +0  4  "QFBK"   +4  2  layout, 1   +6  2  coding (1, 2)   +8  2  page count   +10 2  0
@@ -56,7 +59,7 @@ enum : int {
     QUILLCONV_TIFF_Y_RESOLUTION = 43837,     // vertical resolution other than about 98, 196 or 391 dpi
     QUILLCONV_TIFF_EMPTY_PAGE = 43838,       // a page without rows
     QUILLCONV_TIFF_PAGE_TOO_LONG = 43839,    // a page of more than 65535 rows
-    QUILLCONV_TIFF_TOO_MANY_PAGES = 43840,   // more than 500 pages
+    QUILLCONV_TIFF_TOO_LARGE = 43840,        // more than a fax item holds (see above)
     QUILLCONV_TIFF_SAMPLE_LAYOUT = 43841,    // samples that are not unsigned integers in one plane
 
     // WAV files. QuillconvWavToVoiceblk answers 43875 for every WAV it refuses; the readers of

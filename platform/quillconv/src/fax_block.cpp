@@ -31,6 +31,8 @@ void SetPageTags(TIFF* tif, int width, int rows, int xDpi, int yDpi, int coding)
                  static_cast<uint32_t>(GROUP3OPT_FILLBITS | (coding == 2 ? GROUP3OPT_2DENCODING : 0)));
 }
 
+constexpr std::size_t kRtcBytes = 13;  // at most: RTC of two-dimensional coding
+
 // The end of a page, RTC: six EOLs, each ending on a byte boundary as every EOL of the page
 // does; in two-dimensional coding each EOL is followed by its tag bit, 1. libtiff leaves the
 // page's last byte filled, and codes no RTC of its own into a strip.
@@ -48,10 +50,13 @@ void AppendRtc(int coding, Bytes& stream) {
 
 }  // namespace
 
-bool CodeFaxPage(const FaxPage& page, int coding, CodedPage& coded) {
+PageCoding CodeFaxPage(const FaxPage& page, int coding, std::size_t room, CodedPage& coded) {
+    // The page's TIFF holds its header and directory besides the coded strip.
+    constexpr std::size_t kTiffOverhead = 4096;
     Bytes file;
-    TIFF* tif = OpenTiffWriter(file);
-    if (!tif) return false;
+    bool overflow = false;
+    TIFF* tif = OpenTiffWriter(file, room > SIZE_MAX - kTiffOverhead ? SIZE_MAX : room + kTiffOverhead, &overflow);
+    if (!tif) return PageCoding::Failed;
     SetPageTags(tif, page.width, page.rows, page.xDpi, page.yDpi, coding);
     std::size_t stride = static_cast<std::size_t>(page.width + 7) / 8;
     std::vector<std::uint8_t> row(stride);
@@ -62,36 +67,47 @@ bool CodeFaxPage(const FaxPage& page, int coding, CodedPage& coded) {
     }
     ok = ok && TIFFWriteDirectory(tif);
     TIFFClose(tif);
-    if (!ok) return false;
+    if (overflow) return PageCoding::TooLarge;
+    if (!ok) return PageCoding::Failed;
 
     // The coded strip is the page's stream.
     ByteSource source(file);
     tif = OpenTiffReader(source);
-    if (!tif) return false;
+    if (!tif) return PageCoding::Failed;
     tmsize_t size = TIFFRawStripSize(tif, 0);
+    if (size > 0 && static_cast<std::size_t>(size) + kRtcBytes > room) {
+        TIFFClose(tif);
+        return PageCoding::TooLarge;
+    }
     coded = CodedPage{page.width, page.rows, page.xDpi, page.yDpi, Bytes(size > 0 ? static_cast<std::size_t>(size) : 0)};
     ok = size > 0 && TIFFReadRawStrip(tif, 0, coded.data.data(), size) == size;
     TIFFClose(tif);
-    if (ok) AppendRtc(coding, coded.data);
-    return ok;
+    if (!ok) return PageCoding::Failed;
+    AppendRtc(coding, coded.data);
+    return PageCoding::Coded;
 }
 
-void WriteFaxBlock(int coding, const std::vector<CodedPage>& pages, Bytes& block) {
+void StartFaxBlock(int coding, Bytes& block) {
     block.clear();
     PutTag(block, "QFBK");
     Put16(block, 1);
     Put16(block, static_cast<std::uint16_t>(coding));
-    Put16(block, static_cast<std::uint16_t>(pages.size()));
+    Put16(block, 0);  // the page count, counted up as pages come
     Put16(block, 0);
-    for (const CodedPage& p : pages) {
-        Put16(block, static_cast<std::uint16_t>(p.width));
-        Put16(block, static_cast<std::uint16_t>(p.rows));
-        Put16(block, static_cast<std::uint16_t>(p.xDpi));
-        Put16(block, static_cast<std::uint16_t>(p.yDpi));
-        Put32(block, static_cast<std::uint32_t>(p.data.size()));
-        Put32(block, 0);
-        block.insert(block.end(), p.data.begin(), p.data.end());
-    }
+}
+
+void AppendFaxPage(const CodedPage& p, Bytes& block, std::size_t limit) {
+    GrowWithin(block, block.size() + kFaxPageHeaderSize + p.data.size(), limit);
+    Put16(block, static_cast<std::uint16_t>(p.width));
+    Put16(block, static_cast<std::uint16_t>(p.rows));
+    Put16(block, static_cast<std::uint16_t>(p.xDpi));
+    Put16(block, static_cast<std::uint16_t>(p.yDpi));
+    Put32(block, static_cast<std::uint32_t>(p.data.size()));
+    Put32(block, 0);
+    block.insert(block.end(), p.data.begin(), p.data.end());
+    std::uint16_t pages = static_cast<std::uint16_t>(Get16(block.data() + 8) + 1);
+    block[8] = static_cast<unsigned char>(pages);
+    block[9] = static_cast<unsigned char>(pages >> 8);
 }
 
 bool ReadFaxBlock(std::span<const unsigned char> bytes, std::vector<FaxPage>& pages, int* codingOut) {

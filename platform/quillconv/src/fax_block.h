@@ -16,8 +16,13 @@ struct CodedPage {
     Bytes data;  // T.4 bit stream
 };
 
-// Codes the page's rows (black = 1); false when libtiff fails.
-bool CodeFaxPage(const FaxPage& page, int coding, CodedPage& coded);
-void WriteFaxBlock(int coding, const std::vector<CodedPage>& pages, Bytes& block);
+enum class PageCoding { Coded, TooLarge, Failed };
+// Codes the page's rows (black = 1) into at most `room` bytes, RTC included; TooLarge when
+// they need more (found before the coding takes much more memory than that).
+PageCoding CodeFaxPage(const FaxPage& page, int coding, std::size_t room, CodedPage& coded);
+
+// A block is its header, then each page appended to it in turn.
+void StartFaxBlock(int coding, Bytes& block);
+void AppendFaxPage(const CodedPage& page, Bytes& block, std::size_t limit = SIZE_MAX);
 
 }  // namespace quillconv

@@ -14,6 +14,8 @@ struct Stream {
     ByteSource* source = nullptr;  // reading
     Bytes* bytes = nullptr;        // writing
     toff_t at = 0;
+    std::size_t limit = SIZE_MAX;  // writing
+    bool* overflow = nullptr;
     toff_t Size() const { return source ? source->Size() : bytes->size(); }
 };
 
@@ -37,7 +39,14 @@ tmsize_t WriteProc(thandle_t h, void* from, tmsize_t count) {
     Stream* s = Of(h);
     if (!s->bytes || count < 0) return -1;
     std::size_t end = s->at + static_cast<std::size_t>(count);
-    if (end > s->bytes->size()) s->bytes->resize(end);
+    if (end > s->limit) {
+        if (s->overflow) *s->overflow = true;
+        return -1;
+    }
+    if (end > s->bytes->size()) {
+        GrowWithin(*s->bytes, end, s->limit);
+        s->bytes->resize(end);
+    }
     std::memcpy(s->bytes->data() + s->at, from, static_cast<std::size_t>(count));
     s->at = end;
     return count;
@@ -78,11 +87,16 @@ void SilenceTiffMessages() {
     });
 }
 
-TIFF* OpenTiffReader(ByteSource& source) { return Open(new Stream{&source, nullptr, 0}, "rm"); }
+TIFF* OpenTiffReader(ByteSource& source) { return Open(new Stream{&source, nullptr, 0, SIZE_MAX, nullptr}, "rm"); }
 
-TIFF* OpenTiffWriter(Bytes& bytes) {
+TIFF* OpenTiffWriter(Bytes& bytes, std::size_t limit, bool* overflow) {
     bytes.clear();
-    return Open(new Stream{nullptr, &bytes, 0}, "wm");
+    return Open(new Stream{nullptr, &bytes, 0, limit, overflow}, "wm");
+}
+
+void GrowWithin(Bytes& bytes, std::size_t needed, std::size_t limit) {
+    if (needed <= bytes.capacity()) return;
+    bytes.reserve(std::max(needed, std::min(limit, 2 * bytes.capacity())));
 }
 
 }  // namespace quillconv

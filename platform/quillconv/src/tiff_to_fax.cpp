@@ -8,13 +8,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace quillconv {
 
 namespace {
 
+// The largest fax item: 500 pages, 400 million pixels in all (about a hundred A4 pages at fine
+// resolution) and a block of 32 MB. The pixels are counted from the directories before any
+// page is decoded, and the block while the pages are coded, so a small file that declares
+// huge pages is refused at once and the memory taken stays below about twice the block's
+// limit and one page (2432 x 65535 bits, 20 MB).
 constexpr int kMaxPages = 500;
+constexpr std::uint64_t kMaxPixels = 400'000'000;
+constexpr std::size_t kMaxBlockBytes = std::size_t(32) << 20;
 constexpr double kFaxXDpi = 204;
 constexpr int kFaxYDpi[] = {98, 196, 391};
 
@@ -88,6 +97,24 @@ int ReadPage(TIFF* tif, FaxPage& page) {
     return QUILLCONV_OK;
 }
 
+// The pages and pixels of the whole file, from its directories alone; pages that cannot be
+// fax pages are refused for their own reason when they are read.
+int CheckSize(TIFF* tif) {
+    std::uint64_t pixels = 0;
+    for (int pages = 1;; ++pages) {
+        if (pages > kMaxPages) return QUILLCONV_TIFF_TOO_LARGE;
+        uint32_t width = 0, rows = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &rows);
+        if (width <= static_cast<uint32_t>(kFaxWidths[std::size(kFaxWidths) - 1]) && rows <= kMaxFaxRows)
+            pixels += std::uint64_t(width) * rows;
+        if (pixels > kMaxPixels) return QUILLCONV_TIFF_TOO_LARGE;
+        if (TIFFLastDirectory(tif)) break;
+        if (!TIFFReadDirectory(tif)) return QUILLCONV_TIFF_DAMAGED;
+    }
+    return TIFFSetDirectory(tif, 0) ? QUILLCONV_OK : QUILLCONV_TIFF_DAMAGED;
+}
+
 int Convert(ByteSource& source, int coding, Bytes& block) {
     if (coding != 1 && coding != 2) return QUILLCONV_BAD_ARGUMENT;
     if (!HasTiffMagic(source)) return QUILLCONV_TIFF_NOT_TIFF;
@@ -98,18 +125,24 @@ int Convert(ByteSource& source, int coding, Bytes& block) {
         ~Closer() { TIFFClose(tif); }
     } closer{tif};
 
-    std::vector<CodedPage> pages;
+    if (int rc = CheckSize(tif)) return rc;
+    StartFaxBlock(coding, block);
     for (;;) {
-        if (pages.size() == kMaxPages) return QUILLCONV_TIFF_TOO_MANY_PAGES;
-        FaxPage page;
-        if (int rc = ReadPage(tif, page)) return rc;
         CodedPage coded;
-        if (!CodeFaxPage(page, coding, coded)) return QUILLCONV_TIFF_DAMAGED;
-        pages.push_back(std::move(coded));
+        {
+            FaxPage page;
+            if (int rc = ReadPage(tif, page)) return rc;
+            const std::size_t used = block.size() + kFaxPageHeaderSize;
+            switch (CodeFaxPage(page, coding, used < kMaxBlockBytes ? kMaxBlockBytes - used : 0, coded)) {
+            case PageCoding::Coded: break;
+            case PageCoding::TooLarge: return QUILLCONV_TIFF_TOO_LARGE;
+            case PageCoding::Failed: return QUILLCONV_TIFF_DAMAGED;
+            }
+        }
+        AppendFaxPage(coded, block, kMaxBlockBytes);
         if (TIFFLastDirectory(tif)) break;
         if (!TIFFReadDirectory(tif)) return QUILLCONV_TIFF_DAMAGED;
     }
-    WriteFaxBlock(coding, pages, block);
     return QUILLCONV_OK;
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace quillconv::test {
 namespace {
@@ -134,6 +136,60 @@ const Refusal kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, FaxRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The peak memory of this process from here on, from /proc's high-water mark (reset first).
+class PeakMemory {
+public:
+    PeakMemory() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = Kb("VmRSS:");
+    }
+    long GrownMb() const { return (Kb("VmHWM:") - start_) / 1024; }
+
+private:
+    static long Kb(const std::string& field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
+        return 0;
+    }
+    long start_ = 0;
+};
+
+// Small files that declare a fax no item holds: pages of 2432 x 65535 pixels in alternate
+// columns, which Deflate keeps in a few KB and T.4 codes in 90 MB each. Five of them are over
+// the 400 million pixels and refused before any page is decoded; one alone is under that but its
+// block would be over 32 MB, and is refused while it is coded. Neither takes more memory than
+// the converter's bound: twice the block's limit and one page (a sanitizer build keeps freed
+// memory for a while, so there the bound is not measured).
+TEST(FaxConvert, AFaxTooLargeForAnItemIsRefusedWithinTheMemoryBound) {
+    struct Case {
+        int pages;
+        long boundMb;
+    };
+    for (Case c : {Case{5, 16}, Case{1, 96}}) {
+        SCOPED_TRACE(c.pages);
+        TempFolder dir;
+        std::vector<TiffPage> pages(static_cast<std::size_t>(c.pages));
+        for (TiffPage& p : pages) {
+            p.width = 2432;
+            p.rows = 65535;
+            p.compression = COMPRESSION_ADOBE_DEFLATE;
+            p.rowsPerStrip = p.rows;
+            p.bits.assign(2432 / 8 * 65535, 0xAA);
+        }
+        ASSERT_TRUE(WriteTiff(dir.Path("bomb.tif"), pages));
+        pages.clear();
+        pages.shrink_to_fit();
+        EXPECT_LT(std::filesystem::file_size(dir.Path("bomb.tif")), 25u * 1024 * static_cast<unsigned>(c.pages));
+        PeakMemory peak;
+        EXPECT_EQ(Convert(dir.Path("bomb.tif"), dir.Path("out.fbk")), QUILLCONV_TIFF_TOO_LARGE);
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LE(peak.GrownMb(), c.boundMb);
+#endif
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.fbk")));
+    }
+}
 
 TEST(FaxConvert, MissingFileAndUnknownCodingAreNotFormatRefusals) {
     TempFolder dir;

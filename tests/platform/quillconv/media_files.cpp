@@ -96,7 +96,7 @@ bool WriteTiff(const std::string& path, std::vector<TiffPage>& pages) {
             for (uint32_t t = 0; ok && t < TIFFNumberOfTiles(tif); ++t)
                 ok = TIFFWriteEncodedTile(tif, t, tile.data(), static_cast<tmsize_t>(tile.size())) >= 0;
         } else {
-            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip);
             for (int r = 0; ok && r < p.rows; ++r)
                 ok = TIFFWriteScanline(tif, p.bits.data() + static_cast<std::size_t>(r) * stride, static_cast<uint32_t>(r), 0) == 1;
         }

@@ -33,6 +33,7 @@ struct TiffPage {
     int photometric = 0;          // PHOTOMETRIC_MINISWHITE
     int samplesPerPixel = 1, bitsPerSample = 1;
     bool tiled = false;
+    int rowsPerStrip = 16;
     std::vector<std::uint8_t> bits;  // rows of (width + 7) / 8 bytes as stored; made when empty
 };
 // A black-and-white pattern of the page's size, black = 1.

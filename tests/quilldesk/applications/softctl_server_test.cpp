@@ -229,6 +229,18 @@ TEST_F(ServerItemsTest, AWavAndAFaxTiffAreImportedAndAnUnsupportedWavIsSaid)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(8110), Text(8110), Text(8106)}));
     EXPECT_EQ(Stored(1), "QVBK");
 
+    // A page at a printer's resolution, or of a printer's width: the refusal names the limits.
+    for (auto change : {+[](TiffPage& p) { p.xDpi = p.yDpi = 300; }, +[](TiffPage& p) { p.width = 2480; }}) {
+        std::vector<TiffPage> printed(1);
+        change(printed[0]);
+        ASSERT_TRUE(WriteTiff((temp / "printed.tif").string(), printed));
+        win::test::ClearMessageBoxes();
+        EXPECT_EQ(Import(&VZWinApp::ImportFaxItem, Item(true, 0), temp / "printed.tif"), 1);
+        ASSERT_EQ(Boxes().size(), 1u);
+        for (const char* limit : {"1728, 2048 or 2432 pixels wide", "204 dpi across", "98, 196 or 391 dpi down"})
+            EXPECT_NE(Boxes()[0].find(limit), std::string::npos) << limit << " in " << Boxes()[0];
+    }
+
     // The spoken name: made on first use as item 9999, then imported.
     EXPECT_FALSE(app->HasSpokenName());
     win::test::ClearMessageBoxes();
