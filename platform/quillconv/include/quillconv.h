@@ -6,7 +6,9 @@
 // QuillconvWavToVoiceblk(wav, block, coding, gainDb, options, layout)
 //   coding   1 G.711 mu-law, 2 G.711 A-law (the telephone network's coding on the server's lines)
 //   gainDb   level change in whole decibels before coding, -24..24; 0 leaves the level alone
-//   options  bit 31: other sample rates are converted to 8 kHz (else refused)
+//   options  bit 31: other sample rates are converted to 8 kHz (else refused); rates no
+//            telephone prompt has, below 6000 or above 192000 samples a second, are refused
+//            always
 //            bit 30: several channels are mixed down to one (else refused)
 //            bits 16-23: longest accepted recording in minutes, 0 for no limit
 //            every other bit must be 0
@@ -69,6 +71,7 @@ enum : int {
     QUILLCONV_WAV_DAMAGED = 43876,      // its sound data is shorter than its header says
     QUILLCONV_WAV_TOO_LONG = 43877,     // longer than the options allow
     QUILLCONV_WAV_EMPTY = 43878,        // holds no sound at all
+    QUILLCONV_WAV_RATE = 43879,         // a sample rate below 6000 or above 192000 a second
 };
 
 extern "C" {

@@ -65,9 +65,10 @@ bool WriteFileAtomically(const std::string& path, std::span<const unsigned char>
 namespace {
 
 // The library knows one answer for a WAV that cannot become a voice item; a damaged, empty or
-// too long one is such a WAV too, and the user is told so rather than to check the connection.
+// too long one, or one at a rate no prompt has, is such a WAV too, and the user is told so rather than to check the connection.
 int AsTheLibraryReadsIt(int rc) {
-    return rc == QUILLCONV_WAV_DAMAGED || rc == QUILLCONV_WAV_TOO_LONG || rc == QUILLCONV_WAV_EMPTY
+    return rc == QUILLCONV_WAV_DAMAGED || rc == QUILLCONV_WAV_TOO_LONG || rc == QUILLCONV_WAV_EMPTY ||
+                   rc == QUILLCONV_WAV_RATE
                ? QUILLCONV_WAV_UNSUPPORTED
                : rc;
 }

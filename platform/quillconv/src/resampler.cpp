@@ -9,22 +9,36 @@ namespace quillconv {
 Resampler::Resampler(double inRate, double outRate)
     : step_(inRate / outRate),
       cutoff_(std::min(1.0, outRate / inRate) * 0.94),
-      half_(static_cast<int>(std::ceil(12.0 / cutoff_))) {}
-
-float Resampler::At(double position) const {
-    long long centre = static_cast<long long>(std::floor(position));
-    double sum = 0;
-    for (long long k = centre - half_ + 1; k <= centre + half_; ++k) {
-        long long i = k - base_;
-        if (k < 0 || i < 0 || i >= static_cast<long long>(buffer_.size())) continue;  // silence
-        double x = position - static_cast<double>(k);
+      half_(static_cast<int>(std::ceil(12.0 / cutoff_))) {
+    // Blackman-windowed sinc; 0 from half_ on, where the window closes.
+    kernel_.resize(static_cast<std::size_t>(half_) * kPhases + 2, 0.0f);
+    for (std::size_t i = 0; i + 2 < kernel_.size(); ++i) {
+        double x = static_cast<double>(i) / kPhases;
         double a = std::numbers::pi * x / half_;
         double window = 0.42 + 0.5 * std::cos(a) + 0.08 * std::cos(2 * a);
         double arg = std::numbers::pi * cutoff_ * x;
-        double sinc = std::abs(arg) < 1e-9 ? 1.0 : std::sin(arg) / arg;
-        sum += buffer_[static_cast<std::size_t>(i)] * cutoff_ * sinc * window;
+        double sinc = i == 0 ? 1.0 : std::sin(arg) / arg;
+        kernel_[i] = static_cast<float>(cutoff_ * sinc * window);
     }
-    return static_cast<float>(sum);
+}
+
+float Resampler::Kernel(double distance) const {
+    double at = std::abs(distance) * kPhases;
+    auto i = static_cast<std::size_t>(at);
+    if (i + 1 >= kernel_.size()) return 0.0f;
+    float frac = static_cast<float>(at - static_cast<double>(i));
+    return kernel_[i] + frac * (kernel_[i + 1] - kernel_[i]);
+}
+
+float Resampler::At(double position) const {
+    long long centre = static_cast<long long>(std::floor(position));
+    float sum = 0;
+    for (long long k = centre - half_ + 1; k <= centre + half_; ++k) {
+        long long i = k - base_;
+        if (k < 0 || i < 0 || i >= static_cast<long long>(buffer_.size())) continue;  // silence
+        sum += buffer_[static_cast<std::size_t>(i)] * Kernel(position - static_cast<double>(k));
+    }
+    return sum;
 }
 
 // Every output whose kernel ends before inputEnd; then the inputs no later output needs go.

@@ -18,11 +18,16 @@ public:
 
 private:
     float At(double position) const;
+    float Kernel(double distance) const;
     void Produce(long long inputEnd, std::vector<float>& out);
 
     double step_;    // input samples per output sample
     double cutoff_;  // of the input's Nyquist frequency
     int half_;       // the kernel reaches this many input samples either side
+    // The kernel from distance 0 to half_ in steps of 1 / kPhases of an input sample, read
+    // between its entries by straight lines: no sine or cosine per tap.
+    static constexpr int kPhases = 512;
+    std::vector<float> kernel_;
     std::vector<float> buffer_;
     long long base_ = 0;  // input index of buffer_[0]
     long long total_ = 0;

@@ -17,6 +17,8 @@ namespace quillconv {
 
 namespace {
 
+constexpr int kMinSampleRate = 6000, kMaxSampleRate = 192000;
+
 std::uint32_t Le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
@@ -90,6 +92,8 @@ int Convert(ByteSource& source, const VoiceOptions& o, Bytes& block) {
     if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || info.channels < 1 || info.samplerate <= 0)
         return QUILLCONV_WAV_UNSUPPORTED;
     if (info.channels > 1 && !(o.options & kMixDownAllowed)) return QUILLCONV_WAV_UNSUPPORTED;
+    // A rate far from the telephone's makes a few bytes declare hours of sound, or hours of work.
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) return QUILLCONV_WAV_RATE;
     if (static_cast<std::uint32_t>(info.samplerate) != kVoiceSampleRate && !(o.options & kResampleAllowed))
         return QUILLCONV_WAV_UNSUPPORTED;
     if (info.frames <= 0) return QUILLCONV_WAV_EMPTY;

@@ -102,6 +102,29 @@ TEST(VoiceConvert, CdQualityStereoBecomesEightKilohertzMono) {
     EXPECT_NEAR(peak, 30000, 1500);
 }
 
+// The rates at the ends of what is taken, and a tone in the telephone band comes through at
+// its level while one above it (an alias to be) is gone.
+TEST(VoiceConvert, RatesFromSixTo192KilohertzComeThroughBandLimited) {
+    TempFolder dir;
+    struct Case {
+        int rate;
+        double hz;
+        double minPeak, maxPeak;
+    };
+    for (Case c : {Case{6000, 1000, 27000, 33000}, Case{192000, 1000, 27000, 33000}, Case{44100, 3000, 26000, 34000},
+                   Case{44100, 6000, 0, 300}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, tone " + std::to_string(c.hz));
+        ASSERT_TRUE(WriteWav(dir.Path("in.wav"), TestSound(c.rate, 1, 1.0, c.hz), c.rate, 1, SF_FORMAT_PCM_16));
+        ASSERT_EQ(Convert(dir.Path("in.wav"), dir.Path("out.vbk")), 0);
+        auto decoded = DecodeVoice(ReadBlock(dir.Path("out.vbk")));
+        EXPECT_NEAR(static_cast<double>(decoded.size()), 8000, 2);
+        int peak = 0;
+        for (std::size_t i = 3000; i < 5000 && i < decoded.size(); ++i) peak = std::max(peak, std::abs(int(decoded[i])));
+        EXPECT_GE(peak, c.minPeak);
+        EXPECT_LE(peak, c.maxPeak);
+    }
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(const TempFolder&)> make;  // writes in.wav
@@ -170,6 +193,16 @@ const RefusalCase kRefusals[] = {
     {"LongerThanTheLimit",
      [](const TempFolder& d) { WriteWav(d.Path("in.wav"), std::vector<std::int16_t>(61 * 8000, 100), 8000, 1, SF_FORMAT_PCM_16); },
      0xC0010000, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_TOO_LONG},
+    // Rates no telephone prompt has: a few bytes at 1 Hz declare most of an hour.
+    {"OneHertz",
+     [](const TempFolder& d) { WriteWav(d.Path("in.wav"), std::vector<std::int16_t>(3000, 100), 1, 1, SF_FORMAT_PCM_16); },
+     kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_RATE},
+    {"BelowSixKilohertz",
+     [](const TempFolder& d) { WriteWav(d.Path("in.wav"), TestSound(5999, 1, 0.2), 5999, 1, SF_FORMAT_PCM_16); },
+     kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_RATE},
+    {"AboveStudioRates",
+     [](const TempFolder& d) { WriteWav(d.Path("in.wav"), TestSound(192001, 1, 0.05), 192001, 1, SF_FORMAT_PCM_16); },
+     kLibraryOptions, QUILLCONV_WAV_UNSUPPORTED, QUILLCONV_WAV_RATE},
     {"Missing", [](const TempFolder&) {}, kLibraryOptions, QUILLCONV_INPUT_UNREADABLE},
     {"UnknownOptionBit",
      [](const TempFolder& d) { WriteWav(d.Path("in.wav"), TestSound(8000, 1, 0.2), 8000, 1, SF_FORMAT_PCM_16); },

@@ -220,7 +220,8 @@ TEST_F(ItemsOnline, ItemsDefinedEditedAndDeletedInTheirDialogsAreMediaRecordsOnT
     EXPECT_EQ(rowsAfterAdd, 2);
     EXPECT_EQ(rowsAtEnd, 1);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"The WAV file cannot be used as a voice item.\nIts sound format is "
-                                                "not supported."});
+                                                "not supported: voice items are made from whole WAV files of 6000 "
+                                                "to 192000 samples a second, at most 50 minutes long."});
     ASSERT_EQ(Items(app, false), std::vector<std::string>{"Hours:2"});
     EXPECT_EQ(Description(app, false, 0), "Open from 8 to 6");
     EXPECT_EQ(qpfFindSymbol("Welcome"), nullptr);
