@@ -274,8 +274,8 @@ public:
     int RecordSpokenName(VZSoftRec* pContext) override;
     int ImportSpokenName(VZSoftRec* pContext) override;
     int DeleteFaxItemContent(VZSoftRec* pContext) override;
-    // The message a call-out shows for the server's answer (0: the record reported it), and
-    // the call-out's own answer then.
+    // The message a call-out shows for the server's answer (0: the record or the recorder
+    // reported it, or it was cancelled), and the call-out's own answer then.
     struct CallOutFailure {
         int message;
         int answer;

@@ -9,6 +9,7 @@
 #include "vzui/uimdiframe.h"
 
 #include <quillserv.h>
+#include <quillsound.h>
 #include <win/commdlg.h>
 
 #include <cstring>
@@ -89,6 +90,16 @@ bool AskMediaFile(bool tif, std::string& path)
 VZWinApp::CallOutFailure VZWinApp::CallOutFailureOf(WORD nCode, int nServerAnswer)
 {
     const CallOutRow& row = RowOf(nCode);
+    // The recorder answers for itself: it has said what kept it from recording (no device, a
+    // device that failed, no connection), and a cancel needs no word. Only what it passes on
+    // from the server's side of the store is said here.
+    if (row.action == Action::Record) {
+        if (nServerAnswer == QUILLSOUND_CANCELLED)
+            return {0, -1};
+        if (nServerAnswer == QUILLSOUND_NO_DEVICE || nServerAnswer == QUILLSOUND_DEVICE_FAILED ||
+            nServerAnswer == QUILLSOUND_NOT_CONNECTED)
+            return {0, row.failedAnswer};
+    }
     if (row.fullStoreShown && VZServerSpaceMessage(nServerAnswer))
         return {VZServerSpaceMessage(nServerAnswer), row.failedAnswer};
     if (row.notConvertible && nServerAnswer == kNotConvertible)
@@ -160,8 +171,9 @@ int VZWinApp::RunCallOut(WORD nCode, VZSoftRec* pContext)
     SetArrowCursor();
     if (answer != 0) {
         const CallOutFailure failure = CallOutFailureOf(nCode, answer);
-        Report(VZCAUSE_SERVER, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(failure.message), nullptr, 0, __FILE__,
-               __LINE__);
+        if (failure.message)
+            Report(VZCAUSE_SERVER, VZSEV_WARNING, VZBTN_OK, VZANS_OK, VZArgList(failure.message), nullptr, 0, __FILE__,
+                   __LINE__);
         return failure.answer;
     }
     app->SetModified();

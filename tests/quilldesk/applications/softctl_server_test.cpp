@@ -44,6 +44,7 @@ public:
     void Close() { TearDown(); }
     const std::string& Folder() const { return folder_; }
     void StopServer() { server_.Stop(); }
+    void SetProductValue(const char* name, const char* value) { SetMachineValue(name, value); }
     void StartServer() { server_.Start(); }
     std::string StoreRoot() { return server_.StoreRoot(); }
 
@@ -303,6 +304,31 @@ TEST_F(ServerItemsTest, ImportsAskForAFileOfAnyPathLength)
         EXPECT_EQ((controller.*r.call)(r.item), -1) << r.caption;
         EXPECT_FALSE(app->IsModified()) << r.caption;
     }
+}
+
+// Recording through the real recorder: without a recording device it says so itself, and a
+// recording cancelled is no failure; neither adds the message about storing on the server.
+TEST_F(ServerItemsTest, TheRecorderAnswersForItselfWhenItHasNoDeviceOrIsCancelled)
+{
+    AddItem(false, "Welcome", 1);
+    auto useDevice = [&](const char* device) { session.SetProductValue("RecordingDevice", device); };
+
+    useDevice("quill_no_such_device");
+    win::test::ClearMessageBoxes();
+    EXPECT_EQ(controller.RecordVoiceItem(Item(false, 0)), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("No voice can be recorded"), std::string::npos) << Boxes()[0];
+
+    useDevice("null"); // ALSA's device that hears silence: the recorder's dialog opens
+    win::test::ClearMessageBoxes();
+    bool shown = false;
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        shown = true;
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(controller.RecordVoiceItem(Item(false, 0)), -1);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 } // namespace
