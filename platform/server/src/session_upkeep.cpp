@@ -67,7 +67,7 @@ void SweepSessions(DirectorySession& session, long long now)
     std::vector<LdapEntry> stale;
     session.Search("ou=sessions," + session.config().suffix,
                    "(&(objectClass=QUILLSESSION)(quillsessionexpires<=" + std::to_string(now) + "))", {"1.1"},
-                   kSweepSessionDeletes, {}, stale);
+                   int(kSweepSessionDeletes), {}, stale);
     for (const auto& e : stale) session.Delete(e.dn);
 }
 

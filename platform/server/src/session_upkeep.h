@@ -14,7 +14,7 @@ namespace quill::server {
 // Deletes a login makes at most; the rest are left to later logins and the periodic clean-up.
 inline constexpr std::size_t kLoginSessionDeletes = 4;
 // Sessions one run of the periodic clean-up removes at most.
-inline constexpr int kSweepSessionDeletes = 100;
+inline constexpr std::size_t kSweepSessionDeletes = 25;
 // A process runs the periodic clean-up at most once in this many seconds.
 inline constexpr long long kSweepIntervalSeconds = 60;
 

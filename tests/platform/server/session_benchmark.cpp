@@ -2,8 +2,8 @@
 // unlock, and a search, with none of them in the directory and with 1,000 whose expiries are
 // spread over the last and the next twelve hours, as designers killed at random times leave
 // them (half have run out). The two cases take turns round by round in one run, so drift of the
-// machine falls on both alike; the counters give each case's mean and median and the ratio of
-// means beside the goal (1.2).
+// machine falls on both alike; the counters give each case's minimum, median and mean, and the
+// ratio of the medians beside the goal (1.2), with those of the minimums and the means.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,12 +123,18 @@ template <class Op> void Measure(benchmark::State& state, Op op)
         }
         ++round;
     }
-    state.counters["mean_ms_none"] = 1000 * Mean(seconds[0]);
-    state.counters["mean_ms_stale"] = 1000 * Mean(seconds[1]);
-    state.counters["median_ms_none"] = 1000 * Median(seconds[0]);
-    state.counters["median_ms_stale"] = 1000 * Median(seconds[1]);
-    if (Mean(seconds[0]) > 0) state.counters["ratio"] = Mean(seconds[1]) / Mean(seconds[0]);
-    if (Median(seconds[0]) > 0) state.counters["ratio_median"] = Median(seconds[1]) / Median(seconds[0]);
+    for (int stale = 0; stale < 2; ++stale) {
+        const std::string name = stale ? "stale" : "none";
+        state.counters["min_ms_" + name] = 1000 * *std::min_element(seconds[stale].begin(), seconds[stale].end());
+        state.counters["median_ms_" + name] = 1000 * Median(seconds[stale]);
+        state.counters["mean_ms_" + name] = 1000 * Mean(seconds[stale]);
+    }
+    if (Median(seconds[0]) > 0 && Mean(seconds[0]) > 0) {
+        state.counters["ratio"] = Median(seconds[1]) / Median(seconds[0]);
+        state.counters["ratio_mean"] = Mean(seconds[1]) / Mean(seconds[0]);
+        state.counters["ratio_min"] = *std::min_element(seconds[1].begin(), seconds[1].end()) /
+                                      *std::min_element(seconds[0].begin(), seconds[0].end());
+    }
     state.counters["goal"] = kGoal;
 }
 

@@ -3,6 +3,7 @@
 // neither a login nor a clean-up does more than a bounded amount of work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -92,26 +93,35 @@ TEST_F(SessionUpkeep, ALoginNeverEndsASessionInUse)
 // have run out, every user's, at most once a minute in a process; together they remove all.
 TEST_F(SessionUpkeep, LoginsAndTheCleanUpEndStaleSessionsAFewAtATime)
 {
+    using quill::server::kLoginSessionDeletes;
+    using quill::server::kSweepSessionDeletes;
     auto user = server().AddUser("2661", "Many-killed-pw8", true);
-    quill::server::ForgetLastSessionSweep();
     BeanClient admin;
     const auto& a = server().admin();
     ASSERT_EQ(admin.Login(a.mailbox, a.location, a.password), S_OK);
-    CleanUp(admin.Context());  // whatever other tests left
+    for (int run = 0; run < 100 && RunOut() > 0; ++run) {  // whatever other tests left
+        quill::server::ForgetLastSessionSweep();
+        CleanUp(admin.Context());
+    }
     ASSERT_EQ(RunOut(), 0u);
-    Leave(user, 0xc000, 150, 3600);
+    const std::size_t planted = 2 * kSweepSessionDeletes + 10;
+    Leave(user, 0xc000, int(planted), 3600);
     BeanClient login;
     ASSERT_EQ(login.Login(user.mailbox, user.location, user.password), S_OK);
-    EXPECT_EQ(RunOut(), 150u - quill::server::kLoginSessionDeletes);
+    std::size_t left = planted - kLoginSessionDeletes;
+    EXPECT_EQ(RunOut(), left);
 
     quill::server::ForgetLastSessionSweep();
     CleanUp(admin.Context());
-    const std::size_t left = 150u - quill::server::kLoginSessionDeletes - quill::server::kSweepSessionDeletes;
+    left -= kSweepSessionDeletes;
     EXPECT_EQ(RunOut(), left);
     CleanUp(admin.Context());  // within the minute: nothing
     EXPECT_EQ(RunOut(), left);
-    quill::server::ForgetLastSessionSweep();
-    CleanUp(admin.Context());
-    EXPECT_EQ(RunOut(), 0u);
+    while (left > 0) {
+        quill::server::ForgetLastSessionSweep();
+        CleanUp(admin.Context());
+        left -= std::min<std::size_t>(left, kSweepSessionDeletes);
+        EXPECT_EQ(RunOut(), left);
+    }
     EXPECT_TRUE(Works(login));
 }
