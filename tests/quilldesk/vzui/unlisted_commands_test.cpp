@@ -1,7 +1,7 @@
 // The commands that no menu item, key or button issues, sent to the real frame over a
 // program page as a command message would reach it: the option toggles, the status line,
-// the two named fonts, rerouting every line, the selection check of Configure Block and
-// the two comment dialogs.
+// the two named fonts, rerouting every line, the selection check of Configure Block, the
+// two comment dialogs, and building the run file and the library and checking the run file.
 #include <gtest/gtest.h>
 
 #include "page_command_fixture.h"
@@ -270,6 +270,156 @@ TEST_F(UnlistedCommands, TheCommentCommandsEditThePagesAndTheProgramsComment)
     });
     Command(CM_SUPERBLOCKCOMMENT);
     EXPECT_EQ(opened, "Main flow");
+}
+
+} // namespace
+
+namespace {
+
+// A program of its own: its main page's Begin leads to an End, so it is complete, unless an
+// unconnected announcement is added; with a SuperBlock page whose Begin leads to an End too.
+class BuildCommands : public PageCommandTest {
+protected:
+    void SetUp() override
+    {
+        PageWindowTest::SetUp();
+        Start();
+    }
+    EditChild* OpenProgram(const std::string& name, bool superBlock, bool complete)
+    {
+        std::string path = dir.root() + "/" + name;
+        auto* program = new Program(path.c_str(), 0);
+        auto addPage = [&](const char* pageName, int type) {
+            auto* p = new Page(program, pageName, type, 0);
+            program->AddPage(p);
+            p->AddSubPageBlocks(type);
+            PowerBlock* end = Block(p, 396, "End", 300, 100);
+            Connect(p->FindPowerBlock("Begin"), 0, end);
+            return p;
+        };
+        Page* main = addPage("Main", MainPageType);
+        if (superBlock)
+            addPage("Sub", SuperBlockPageType);
+        if (!complete)
+            Block(main, 393, "Welcome", 300, 300);
+        EXPECT_EQ(program->ArePagesFinished(0), complete);
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+        pane = Open(path);
+        page = pane ? pane->GetPage() : nullptr;
+        ed = path;
+        run = std::filesystem::path(path).replace_extension(".run");
+        rll = std::filesystem::path(path).replace_extension(".rll");
+        win::test::ClearMessageBoxes();
+        return pane;
+    }
+    static bool Exists(const std::filesystem::path& p) { return std::filesystem::exists(p); }
+    std::string StatusText() const { return Frame()->GetStatusLine()->GetText(); }
+    std::filesystem::path ed, run, rll;
+};
+
+TEST_F(BuildCommands, BuildWantsTheProgramSavedAndCompleteAndBuildsItsRunFile)
+{
+    ASSERT_NE(OpenProgram("Reception.ed", false, true), nullptr);
+    page->GetProgram()->SetModified();
+    Command(CM_BUILD);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Save the program before using this command."});
+    EXPECT_FALSE(Exists(run));
+    page->GetProgram()->ClearModified();
+    win::test::ClearMessageBoxes();
+    Command(CM_BUILD);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_TRUE(Exists(run));
+    EXPECT_EQ(StatusText(), "Built Reception.run");
+
+    ASSERT_NE(OpenProgram("Unfinished.ed", false, false), nullptr);
+    Command(CM_BUILD);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"This application contains incomplete blocks and cannot be built"});
+    EXPECT_FALSE(Exists(run));
+
+    // Without a page window: status text 33 and the beep.
+    for (UIMDIChild* w : std::vector<UIMDIChild*>(Frame()->GetPageWindows()))
+        w->CloseWindow();
+    win::test::ProcessEvents();
+    win::test::ClearMessageBoxes();
+    win::test::ClearMessageBeeps();
+    for (UINT id : {CM_BUILD, CM_BUILDLIBRARY, CM_RUNPROGRAM})
+        Command(id);
+    EXPECT_EQ(win::test::MessageBeeps().size(), 3u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(BuildCommands, BuildLibraryAsksForIncompleteBlocksAndWantsSuperBlocks)
+{
+    ASSERT_NE(OpenProgram("Plain.ed", false, true), nullptr);
+    Command(CM_BUILDLIBRARY);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "A library is built from the program's SuperBlocks, and this program has none."});
+    EXPECT_FALSE(Exists(rll));
+
+    ASSERT_NE(OpenProgram("Billing.ed", true, true), nullptr);
+    page->GetProgram()->SetModified();
+    Command(CM_BUILDLIBRARY);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Save the program before using this command."});
+    page->GetProgram()->ClearModified();
+    win::test::ClearMessageBoxes();
+    Command(CM_BUILDLIBRARY);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_TRUE(Exists(rll));
+    EXPECT_EQ(StatusText(), "Built Billing.rll");
+    // The library is one to import: it offers the SuperBlock.
+    page->GetProgram()->Activate();
+    EXPECT_NE(qpfImportRLL(page->GetProgram()->handle, rll.c_str(), nullptr), nullptr);
+
+    // Incomplete: the question first; No builds nothing.
+    ASSERT_NE(OpenProgram("Draft.ed", true, false), nullptr);
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_BUILDLIBRARY);
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(win::test::MessageBoxes()[0].text, "This program contains incomplete blocks.\nBuild the library anyway?");
+    EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_FALSE(Exists(rll));
+}
+
+TEST_F(BuildCommands, RunComparesTheRunFileWithTheProgramFileAndRunsNothing)
+{
+    ASSERT_NE(OpenProgram("Hotline.ed", false, true), nullptr);
+    // No run file yet: offered to be built; No leaves it so.
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_RUNPROGRAM);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "There is no run file Hotline.run for Hotline.ed.\nWould you like to build the program?"});
+    EXPECT_FALSE(Exists(run));
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    Command(CM_RUNPROGRAM);
+    EXPECT_EQ(Boxes().size(), 1u);
+    ASSERT_TRUE(Exists(run));
+
+    // A run file as new as the program: nothing to ask.
+    win::test::ClearMessageBoxes();
+    Command(CM_RUNPROGRAM);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(StatusText(), "The run file Hotline.run is up to date.");
+
+    // The program file newer than its run file: asked with both names, rebuilt on Yes.
+    std::filesystem::last_write_time(run, std::filesystem::last_write_time(ed) - std::chrono::hours(1));
+    const auto old = std::filesystem::last_write_time(run);
+    win::test::AnswerNextMessageBox(IDNO);
+    Command(CM_RUNPROGRAM);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "The Run File You Requested To Run, Hotline.run, Is Older Than Its Coresponding Ed File, "
+                          "Hotline.ed.Would You Like To Rebuild The Program?");
+    EXPECT_EQ(std::filesystem::last_write_time(run), old);
+    win::test::ClearMessageBoxes();
+    win::test::AnswerNextMessageBox(IDYES);
+    Command(CM_RUNPROGRAM);
+    EXPECT_GT(std::filesystem::last_write_time(run), old);
+
+    page->GetProgram()->SetModified();
+    win::test::ClearMessageBoxes();
+    Command(CM_RUNPROGRAM);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Save the program before using this command."});
 }
 
 } // namespace
