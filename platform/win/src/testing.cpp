@@ -212,4 +212,19 @@ COLORREF WindowPixel(HWND hwnd, int x, int y) {
     return FromQColor(QColor(img.pixel(x, y)));
 }
 
+std::vector<COLORREF> ClientPixels(HWND hwnd, int* width, int* height) {
+    using namespace win::detail;
+    Window* w = Find(hwnd);
+    const QImage& img = w ? w->backing : QImage();
+    if (width) *width = img.width();
+    if (height) *height = img.height();
+    std::vector<COLORREF> out;
+    out.reserve(static_cast<std::size_t>(img.width()) * static_cast<std::size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) out.push_back(RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
+    }
+    return out;
+}
+
 } // namespace win::test

@@ -70,6 +70,9 @@ bool SaveWindowPng(HWND hwnd, const std::string& path);
 // The colour of one pixel of what the window shows, at a point relative to its window
 // rectangle; CLR_INVALID outside.
 COLORREF WindowPixel(HWND hwnd, int x, int y);
+// What the window's device contexts have drawn in its client area, row by row from the top
+// (width x height colours); empty for a window that is gone.
+std::vector<COLORREF> ClientPixels(HWND hwnd, int* width = nullptr, int* height = nullptr);
 
 } // namespace win::test
 
