@@ -22,6 +22,7 @@ constexpr int kBlockNameEdit = 101;
 constexpr int kCurrentZoom = 204, kNewZoom = 205;
 constexpr int kAboutText = 102;
 constexpr const char* kProductKey = "SOFTWARE\\Corvan\\Tessavone\\Quillmaker";
+constexpr const char* kBuildVersion = QUILL_BUILD_VERSION;
 
 std::string ProgramFolder()
 {
@@ -283,18 +284,20 @@ TAboutDialog::TAboutDialog(TWindow* parent) : TDialog(parent, "ABOUT", &GetProgr
 void TAboutDialog::SetupWindow()
 {
     TDialog::SetupWindow();
-    HKEY key;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
+    // The installed product's version from its key; where the key names none (or one too
+    // long to be a version), the version this program was built as.
     char build[32] = "";
-    DWORD type = 0, size = sizeof build;
-    if (RegQueryValueEx(key, "Quillmaker Version", nullptr, &type, reinterpret_cast<BYTE*>(build), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        build[0] = '\0';
-    build[sizeof build - 1] = '\0';
-    version_->SetText(AboutVersionText(build).c_str());
-    RegCloseKey(key);
+    HKEY key;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD type = 0, size = sizeof build;
+        if (RegQueryValueEx(key, "Quillmaker Version", nullptr, &type, reinterpret_cast<BYTE*>(build), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_SZ)
+            build[0] = '\0';
+        build[sizeof build - 1] = '\0';
+        RegCloseKey(key);
+    }
+    version_->SetText(AboutVersionText(build[0] ? build : kBuildVersion).c_str());
 }
 
 void TAboutDialog::TransferData(TTransferDirection direction)

@@ -71,7 +71,7 @@ private:
     DECLARE_RESPONSE_TABLE(TScaleDialog);
 };
 
-// ABOUT: the product and its build number from the registry.
+// ABOUT: the product and its build number from the registry, else the build's own version.
 class TAboutDialog : public TDialog {
 public:
     explicit TAboutDialog(TWindow* parent);

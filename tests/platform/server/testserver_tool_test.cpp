@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,8 @@ TEST_F(TestserverTool, HelpListsEveryOption)
     ASSERT_EQ(RunCommand({Tool(), "--help"}, {}, out), 0);
     for (const char* option : {"--suffix", "--admin-mailbox", "--admin-password-file", "--file-transfer-account",
                                "--file-transfer-password-file", "--page-size", "--max-applications",
-                               "--program-template", "--owner-pid", "stop DIR"})
+                               "--program-template", "--build", "--owner-pid", "stop DIR", "adduser DIR MAILBOX",
+                               "registry.conf", "FileTransferAccount", "BinDir"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunCommand({Tool(), "start", base_ + "/srv", "--help"}, {}, out), 0);
     EXPECT_NE(out.find("--max-applications"), std::string::npos);
@@ -94,12 +96,127 @@ TEST_F(TestserverTool, StartTellsWhereAndHowAndKeepsItsSetUp)
 TEST_F(TestserverTool, ARefusedSetUpLeavesNoFolder)
 {
     std::string out;
+    // 21 characters: more than the login dialog takes.
+    std::ofstream(base_ + "/long-pw") << std::string(21, 'a') << "\n";
     for (const std::vector<std::string>& refused :
          {std::vector<std::string>{"--suffix", "dc=example"}, {"--file-transfer-account", "a b"},
-          {"--admin-password-file", "/nonexistent/pw"}}) {
+          {"--admin-password-file", "/nonexistent/pw"}, {"--admin-password-file", base_ + "/long-pw"}}) {
         EXPECT_NE(Start(refused, out), 0) << refused.front();
         EXPECT_FALSE(fs::exists(base_ + "/srv")) << refused.front() << ": " << out;
     }
+}
+
+namespace {
+
+// The text after `before` up to the end of its line.
+std::string After(const std::string& text, const std::string& before)
+{
+    auto at = text.find(before);
+    if (at == std::string::npos) return {};
+    at += before.size();
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// True when the password opens the entry named by the DN (handed over in a private file).
+bool Binds(const std::string& folder, const std::string& conf, const std::string& dn, const std::string& password)
+{
+    const std::string file = folder + "/bind-pw";
+    std::ofstream(file) << password;
+    std::string out;
+    const int rc = RunCommand({"ldapwhoami", "-x", "-H", "ldap://127.0.0.1:" + After(conf, "\nldap_port="), "-D", dn,
+                               "-y", file},
+                              {}, out);
+    fs::remove(file);
+    return rc == 0;
+}
+
+// A password the login dialog takes: letters and digits, at least the 8 the server asks for
+// and at most the 20 the dialog's field holds.
+void ExpectLoginPassword(const std::string& password)
+{
+    EXPECT_GE(password.size(), 8u) << password;
+    EXPECT_LE(password.size(), 20u) << password;
+    for (char c : password) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << password;
+}
+
+}  // namespace
+
+// What a newcomer types into the login dialog comes from start and adduser: the passwords fit
+// its field and open their entries, and the product key names the build and the server's
+// file-transfer account, readable by its owner alone.
+TEST_F(TestserverTool, PasswordsFitTheLoginDialogAndTheProductKeyIsReadyToUse)
+{
+    std::string out;
+    ASSERT_EQ(Start({"--build", std::getenv("QUILL_BINARY_DIR")}, out), 0) << out;
+    const std::string adminPassword = After(out, "location 2, password ");
+    ExpectLoginPassword(adminPassword);
+    const std::string conf = ReadText(base_ + "/srv/server.conf");
+    EXPECT_TRUE(Binds(base_, conf, After(conf, "\nadmin_dn="), adminPassword));
+    EXPECT_NE(out.find("for the launcher: export QUILL_SERVER_CONFIG=" + base_ + "/srv/server.conf QUILL_CONFIG=" +
+                       base_ + "/srv/registry.conf"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("address 127.0.0.1, SSL port " + After(conf, "\nldaps_port=")), std::string::npos) << out;
+    EXPECT_EQ(After(out, "SHA-256 fingerprint: ").size(), 95u) << out;
+
+    const std::string key = base_ + "/srv/registry.conf";
+    EXPECT_EQ(fs::status(key).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string product = ReadText(key);
+    const std::string build = std::getenv("QUILL_BINARY_DIR");
+    for (const std::string& line : std::vector<std::string>{
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\n",
+          "\nQuillmaker Version=" QUILL_BUILD_VERSION "\n", "\nBinDir=" + build + "/bin\n",
+          "\nHelpDir=" + build + "/help/\n", "\nProgDir=${XDG_DATA_HOME}/quillmaker/programs/\n",
+          "\ndatadir=${XDG_DATA_HOME}/quillmaker/\n",
+          "\nFileTransferAccount=" + After(conf, "\nfile_transfer_account=") + "\n",
+          "\nFileTransferPassword=" + After(conf, "\nfile_transfer_password=") + "\n"})
+        EXPECT_NE(product.find(line), std::string::npos) << line << " in\n" << product;
+
+    // A designer user: its password printed once, its entry one that administers applications.
+    ASSERT_EQ(RunCommand({Tool(), "adduser", base_ + "/srv", "2000"}, {}, out), 0) << out;
+    const std::string password = After(out, "designer user: mailbox 2000, location 2, password ");
+    ExpectLoginPassword(password);
+    EXPECT_NE(password, adminPassword);
+    EXPECT_NE(out.find("shown only this once"), std::string::npos) << out;
+    const std::string url = After(conf, "\nldapi_url=");
+    ASSERT_EQ(RunCommand({"ldapsearch", "-Q", "-LLL", "-Y", "EXTERNAL", "-H", url, "-b", "o=tessavone",
+                          "(&(objectClass=TESSAVONEUSER)(usermailboxnum=2000))", "isadministrator", "locationid"},
+                         {}, out),
+              0)
+        << out;
+    EXPECT_NE(out.find("isadministrator: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("locationid: 2"), std::string::npos) << out;
+    EXPECT_TRUE(Binds(base_, conf, After(out, "dn: "), password));
+
+    // Refused, each with its reason: the mailbox taken, not a number, no server running.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"adduser", base_ + "/srv", "2000"}, "already has a user"},
+        {{"adduser", base_ + "/srv", "20a0"}, "digits only"},
+        {{"adduser", base_ + "/srv"}, "usage"},
+        {{"adduser", base_ + "/none", "2001"}, "no server in"},
+    };
+    for (const auto& [args, reason] : refused) {
+        std::vector<std::string> command = {Tool()};
+        command.insert(command.end(), args.begin(), args.end());
+        EXPECT_NE(RunCommand(command, {}, out), 0) << args.back();
+        EXPECT_NE(out.find(reason), std::string::npos) << out;
+    }
+    ASSERT_EQ(RunCommand({Tool(), "stop", base_ + "/srv"}, {}, out), 0);
+    EXPECT_NE(RunCommand({Tool(), "adduser", base_ + "/srv", "2001"}, {}, out), 0);
+    EXPECT_NE(out.find("is not running"), std::string::npos) << out;
+
+    // Without a build the key is not written, and the start says why.
+    ASSERT_EQ(Start({"--build", base_ + "/no-build"}, out), 0) << out;
+    EXPECT_NE(out.find("no product key written"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(key));
 }
 
 // A server whose owner ends is stopped even when the owner removed its folder first (as a

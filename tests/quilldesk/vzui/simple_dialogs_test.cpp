@@ -165,6 +165,8 @@ TEST_F(DialogTest, ScaleStandsCentredOverItsOwner)
     owner.Destroy();
 }
 
+// The build's own version where the product key names none (a key without the value, a
+// value too long for a version, no key at all), never an empty "(Build )".
 TEST_F(DialogTest, AboutShowsTheBuildFromTheRegistry)
 {
     auto shown = [&]() {
@@ -179,12 +181,15 @@ TEST_F(DialogTest, AboutShowsTheBuildFromTheRegistry)
     };
     WriteRegistry("\"Quillmaker Version\"=\"2.01.05\"\n");
     EXPECT_EQ(shown(), "Quillmaker for Tessavone (Build 2.01.05)");
+    const std::string ownBuild = "Quillmaker for Tessavone (Build " QUILL_BUILD_VERSION ")";
     WriteRegistry("");
-    EXPECT_EQ(shown(), "Quillmaker for Tessavone (Build )");
+    EXPECT_EQ(shown(), ownBuild);
+    WriteRegistry("\"Quillmaker Version\"=\"\"\n");
+    EXPECT_EQ(shown(), ownBuild);
     WriteRegistry("\"Quillmaker Version\"=\"" + std::string(40, '9') + "\"\n");
-    EXPECT_EQ(shown(), "Quillmaker for Tessavone (Build )");
+    EXPECT_EQ(shown(), ownBuild);
     ::setenv("QUILL_CONFIG", (dir / "missing.conf").c_str(), 1);
-    EXPECT_EQ(shown(), "Tessavone Version 2.0");
+    EXPECT_EQ(shown(), ownBuild);
 }
 
 TEST_F(DialogTest, AMissingTemplateIsToldAndAnswersCancel)

@@ -16,7 +16,8 @@
 // written dword:<8 hex digits>. ${NAME} takes an environment variable (XDG_CONFIG_HOME,
 // XDG_DATA_HOME and HOME have their usual defaults) and a leading ~ the home folder.
 // Files read, the first one holding a value wins:
-//     $QUILL_CONFIG                              (when set, the only file read: for tests)
+//     $QUILL_CONFIG                              (when set, the only file read: tests, a test
+//                                                server's product key)
 //     $XDG_CONFIG_HOME/quillmaker/registry.conf  (the user's own)
 //     /etc/quillmaker/registry.conf              (the system's)
 // RegSetValueEx writes to the user's file. A missing or damaged file reads as empty.
