@@ -29,6 +29,7 @@ SearchContext g_context;
 OBJECT_BLOCK* g_storage = nullptr;
 bool g_searching = false;
 RouteStats g_stats;
+RouteCounts g_counts;
 std::size_t g_liveBlocks = 0;
 std::size_t g_blockLimit = NoRouterBlockLimit;
 
@@ -166,6 +167,7 @@ OBJECT_BLOCK* RouterStorage() { return g_storage; }
 void SetRouterBlockLimit(std::size_t blocks) { g_blockLimit = blocks; }
 bool RouterIsSearching() { return g_searching; }
 const RouteStats& LastRouteStats() { return g_stats; }
+const RouteCounts& RouterCounts() { return g_counts; }
 
 // ---- paths ---------------------------------------------------------------------------------
 
@@ -525,6 +527,7 @@ bool RouteGoto(Goto* gotoLine, GotoLineView& view, std::int32_t startX, std::int
         return false;
     SearchGuard guard;
     g_stats = RouteStats{};
+    ++g_counts.searches;
     OpenSet open;
     PathPointerList points;
     if (g_storage)
@@ -534,6 +537,7 @@ bool RouteGoto(Goto* gotoLine, GotoLineView& view, std::int32_t startX, std::int
 
     auto fail = [&](bool outOfMemory) {
         DeleteAll(open);
+        ++g_counts.failed;
         g_stats.outOfMemory = outOfMemory;
         return false;
     };

@@ -173,6 +173,13 @@ std::int64_t RouteBudget(std::int32_t startX, std::int32_t startY, std::int32_t 
 // True while a search runs (a route asked for meanwhile takes the fixed pattern).
 bool RouterIsSearching();
 const RouteStats& LastRouteStats();
+// Searches run since the process started and how many of them found no route (the line then
+// takes the fixed pattern), for measuring the router over many lines.
+struct RouteCounts {
+    std::int64_t searches = 0;
+    std::int64_t failed = 0;
+};
+const RouteCounts& RouterCounts();
 // The router's storage chain, or null when none is held.
 OBJECT_BLOCK* RouterStorage();
 

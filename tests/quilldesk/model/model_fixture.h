@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "icon_sets.h"
 #include "model/modelhooks.h"
 #include "model/uiprog.h"
 
@@ -56,18 +57,6 @@ public:
     int releases = 0;
     std::string serverVersion;
 };
-
-// The palette's icon sets, built once per test program as the designer does at start-up.
-inline void EnsureIconSets()
-{
-    if (BlockIconSet)
-        return;
-    IconInfoTable current = nullptr, old = nullptr;
-    qpfGetPowerBlockList(current, 0, 1, 1, 1, 1);
-    qpfGetPowerBlockList(old, 1, 0, 0, 0, 0);
-    BlockIconSet = new Icons(current);
-    OldBlockIconSet = new Icons(old);
-}
 
 class ModelTest : public ::testing::Test {
 protected:
