@@ -46,6 +46,7 @@ enum qpfResult : int {
     qpfErrClipboard = 15,     // nothing (suitable) on the clipboard
     qpfErrUnsupported = 16,   // a command this engine does not offer
     qpfErrNoBegin = 17,       // the build finds no Begin block on the main page
+    qpfErrNoChange = 18,      // an editor was closed without changing anything
 };
 
 constexpr int qpfMaxNameLength = 30;   // block, page and symbol names
@@ -213,7 +214,16 @@ int qpfPrintAppPB(const char* symbolName, HDC dc, PrintState* printState, int& y
 // The lines qpfPrintAppPB prints for a block ("Caption: value"), for callers that lay out
 // text themselves; null-ended, the engine's.
 const char* const* qpfGetPBPrintLines(const char* symbolName);
+
+// ---- definitions -------------------------------------------------------------------------------
+// The engine's editors of the current program's definitions, modal over the program's window:
+// structures (named sets of typed members), DLL functions (what a program may call in a
+// shared library) and custom PowerBlocks (a DLL function with the outputs its answers lead
+// to). The program part keeps them. qpfOK when the definitions changed, qpfErrNoChange when
+// the editor was cancelled or changed nothing, qpfErrNoProgram without a current program.
 int qpfDefineStructureCommand();
 int qpfDefineDLLProtoCommand();
 int qpfCustomPowerBlockCommand();
+// The custom PowerBlocks' editor on the definition of that name (what a block of type -100
+// calls); the answers are the editor's.
 int qpfOpenCustomPB(const char* typeName);

@@ -108,6 +108,15 @@ struct Library {
     std::vector<std::string> exportedPages;
 };
 
+// One definition of a program: a structure, a DLL function or a custom PowerBlock, by name,
+// with its text in the plain form the editors write (docs/engine-program-part.md).
+enum DefinitionKind : int { DefStructure = 0, DefFunction = 1, DefCustomBlock = 2 };
+struct Definition {
+    int kind = DefStructure;
+    std::string name, text;
+    bool operator==(const Definition&) const = default;
+};
+
 struct Program : qpfHandleType {
     Program() : qpfHandleType(Kind::Program) {}
     HWND window = nullptr;
@@ -116,6 +125,7 @@ struct Program : qpfHandleType {
     std::vector<std::unique_ptr<Variable>> variables;
     std::vector<std::unique_ptr<SymbolNode>> symbols;
     std::list<Library> libraries;  // a list: names handed out stay valid
+    std::vector<Definition> definitions;  // by kind, then in the order they were made
     std::vector<const char*> libraryNames;  // null-ended, for qpfGetRLList
     Page* current = nullptr;
     // Read from a file that holds only the engine's part: the designer makes its page
@@ -187,6 +197,13 @@ bool validPageName(const std::string& name);
 int outputFlags(const Block& b, int engineIndex);
 // The flags of a group header: applicable when a member is.
 int headerFlags(const Block& b, const char* headerName);
+// Checks a definition of the kind against the others of the list and gives its text in plain
+// form; false with the reason. `replacing` names the definition it replaces, if any.
+bool checkDefinition(const std::vector<Definition>& defs, int kind, const std::string& name,
+                     const std::string& text, const std::string& replacing, std::string& plain,
+                     std::string& why);
+// The custom PowerBlock of the list that calls the DLL function, or null.
+const Definition* customBlockCalling(const std::vector<Definition>& defs, const std::string& function);
 // The engine's own completeness check.
 bool blockComplete(const Block& b, std::string* why = nullptr);
 // Creates a block (no name checks) on the page; null for an unknown type.

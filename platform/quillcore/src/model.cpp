@@ -307,6 +307,7 @@ void Program::clear() {
     variables.clear();
     symbols.clear();
     libraries.clear();
+    definitions.clear();
     refreshLibraryNames();
     current = nullptr;
     mainUnclaimed = false;

@@ -13,7 +13,9 @@ namespace quillcore {
 
 namespace {
 constexpr const char* kFormatName = "QuillCore";
-constexpr long kFormatVersion = 1;
+// Version 2 adds the count of definitions to the version record; a program without
+// definitions is written as version 1, as before there were any.
+constexpr long kFormatVersion = 2;
 // Sanity bound of any count in a part; a larger one is damage, not a program.
 constexpr long kMaxCount = 10000000;
 
@@ -30,16 +32,17 @@ std::vector<std::string> writeProgramPart(const Program& p) {
             for (Block* e : b->exits) connections += e ? 1 : 0;
         }
     out.push_back("{VERSION}");
-    out.push_back(RecordLine()
-                      .add(kFormatName)
-                      .add(kFormatVersion)
-                      .add(long(p.pages.size()))
-                      .add(blocks)
-                      .add(connections)
-                      .add(long(p.variables.size()))
-                      .add(long(p.symbols.size()))
-                      .add(long(p.libraries.size()))
-                      .str());
+    RecordLine version;
+    version.add(kFormatName)
+        .add(p.definitions.empty() ? 1L : kFormatVersion)
+        .add(long(p.pages.size()))
+        .add(blocks)
+        .add(connections)
+        .add(long(p.variables.size()))
+        .add(long(p.symbols.size()))
+        .add(long(p.libraries.size()));
+    if (!p.definitions.empty()) version.add(long(p.definitions.size()));
+    out.push_back(version.str());
     out.push_back("{EndofVersion}");
 
     out.push_back("{Symbols}");
@@ -94,6 +97,8 @@ std::vector<std::string> writeProgramPart(const Program& p) {
                           .str());
         out.insert(out.end(), data.begin(), data.end());
     }
+    for (auto& d : p.definitions)
+        out.push_back(RecordLine().add("DEF").add(d.kind).add(d.name).add(d.text).str());
     out.push_back("{EndofSymbols}");
 
     out.push_back("{PowerBlocks}");
@@ -168,12 +173,15 @@ struct Reader {
 int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& message) {
     Reader r{in, message};
     auto p = std::make_unique<Program>();
-    long pages, blocks, connections, variables, symbols, libraries, version;
-    if (!r.keyword("{VERSION}") || !r.record('[', ']', 8)) return qpfErrFormat;
+    long pages, blocks, connections, variables, symbols, libraries, version, definitions = 0;
+    if (!r.keyword("{VERSION}") || !r.next()) return qpfErrFormat;
+    if (!parseRecord(r.line, '[', ']', r.f) || r.f.size() < 8) return r.fail("not a version record"), qpfErrFormat;
     if (r.f[0] != kFormatName) return r.fail("not an engine part"), qpfErrFormat;
-    if (!r.number(1, version, 1, kFormatVersion) || !r.number(2, pages, 0) ||
-        !r.number(3, blocks, 0) || !r.number(4, connections, 0) || !r.number(5, variables, 0) ||
-        !r.number(6, symbols, 0) || !r.number(7, libraries, 0) || !r.keyword("{EndofVersion}"))
+    if (!r.number(1, version, 1, kFormatVersion)) return qpfErrFormat;
+    if (r.f.size() != (version == 1 ? 8u : 9u)) return r.fail("wrong number of fields"), qpfErrFormat;
+    if (!r.number(2, pages, 0) || !r.number(3, blocks, 0) || !r.number(4, connections, 0) ||
+        !r.number(5, variables, 0) || !r.number(6, symbols, 0) || !r.number(7, libraries, 0) ||
+        (version >= 2 && !r.number(8, definitions, 0)) || !r.keyword("{EndofVersion}"))
         return qpfErrFormat;
 
     if (!r.keyword("{Symbols}")) return qpfErrFormat;
@@ -286,10 +294,20 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                 }
             }
             ++seenSyms;
+        } else if (kind == "DEF" && r.f.size() == 4) {
+            // Checked as the editor checks them; a custom block after the functions it calls.
+            std::string plain, why;
+            if (!r.number(1, a, DefStructure, DefCustomBlock)) return qpfErrFormat;
+            if ((!p->definitions.empty() && p->definitions.back().kind > a) ||
+                !checkDefinition(p->definitions, int(a), r.f[2], r.f[3], "", plain, why))
+                return r.fail("bad definition " + r.f[2] + ": " + why), qpfErrFormat;
+            p->definitions.push_back(Definition{int(a), r.f[2], plain});
         } else {
             return r.fail("unknown symbol record"), qpfErrFormat;
         }
     }
+    if (long(p->definitions.size()) != definitions)
+        return r.fail("definition count does not match the header"), qpfErrFormat;
     if (seenPages != pages || seenVars != variables || seenSyms != symbols || seenLibs != libraries)
         return r.fail("symbol counts do not match the header"), qpfErrFormat;
 
@@ -365,6 +383,7 @@ void adoptProgramContent(Program& target, Program& read) {
     target.variables = std::move(read.variables);
     target.symbols = std::move(read.symbols);
     target.libraries = std::move(read.libraries);
+    target.definitions = std::move(read.definitions);
     for (auto& pg : target.pages) pg->program = &target;
     target.refreshLibraryNames();
     target.current = target.mainPage();

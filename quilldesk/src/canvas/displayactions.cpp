@@ -94,8 +94,13 @@ int PowerBlockObject::Action(std::int32_t, std::int32_t, int kind)
             }
             return EditProperties(block);
         }
-        if (block->type == CustomBlockType)
-            return qpfOpenCustomPB(BlockTypeName(block));
+        if (block->type == CustomBlockType) {
+            // The program file keeps the definitions the editor changes.
+            const int answer = qpfOpenCustomPB(BlockTypeName(block));
+            if (answer == qpfOK && block->GetProgram())
+                block->GetProgram()->SetModified();
+            return answer;
+        }
         return EditProperties(block);
     default: return 0;
     }

@@ -11,13 +11,13 @@
 #include "vzui/commandids.h"
 
 #define UIMDIFRAME_COMMANDS(X)                                                                                         \
-    X(CM_DEFINESTRUCTURES, CmDefineStructures)                                                                         \
-    X(CM_DEFINEDLLFUNCTIONS, CmDefineDllFunctions)                                                                     \
-    X(CM_CUSTOMPOWERBLOCK, CmCustomPowerBlock)                                                                         \
     X(CM_TOGGLEBREAKPOINT, CmToggleBreakpoint)                                                                         \
     X(CM_COMMAND4194, CmCommand4194)
 
 #define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
+    X(CM_DEFINESTRUCTURES, CmDefineStructures)                                                                         \
+    X(CM_DEFINEDLLFUNCTIONS, CmDefineDllFunctions)                                                                     \
+    X(CM_CUSTOMPOWERBLOCK, CmCustomPowerBlock)                                                                         \
     X(CM_BUILD, CmBuild)                                                                                               \
     X(CM_BUILDLIBRARY, CmBuildLibrary)                                                                                 \
     X(CM_RUNPROGRAM, CmRunProgram)                                                                                     \

@@ -1,6 +1,7 @@
 // The variable and voice-sentence choosers, run as modal dialogs and driven by scripts:
 // what they list, what they answer, and that Cancel and an empty list answer none.
 #include "engine_fixture.h"
+#include "list_box.h"
 
 #include <windows.h>
 #include <win/dialog_testing.h>
@@ -15,16 +16,7 @@ namespace {
 constexpr int IdList = 100;
 constexpr int IdDetail = 101;
 
-std::vector<std::string> listed(HWND dialog) {
-    std::vector<std::string> out;
-    LRESULT n = SendDlgItemMessage(dialog, IdList, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char text[64] = {};
-        SendDlgItemMessage(dialog, IdList, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-        out.push_back(text);
-    }
-    return out;
-}
+std::vector<std::string> listed(HWND dialog) { return listBoxEntries(dialog, IdList); }
 
 std::string itemText(HWND dialog, int id) {
     char text[256] = {};

@@ -1,7 +1,8 @@
 // The commands that no menu item, key or button issues, sent to the real frame over a
 // program page as a command message would reach it: the option toggles, the status line,
 // the two named fonts, rerouting every line, the selection check of Configure Block, the
-// two comment dialogs, and building the run file and the library and checking the run file.
+// two comment dialogs, the engine's editors of the program's definitions, and building the
+// run file and the library and checking the run file.
 #include <gtest/gtest.h>
 
 #include "page_command_fixture.h"
@@ -16,6 +17,7 @@
 #include <win/commdlg.h>
 #include <win/dialog_testing.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -420,6 +422,107 @@ TEST_F(BuildCommands, RunComparesTheRunFileWithTheProgramFileAndRunsNothing)
     win::test::ClearMessageBoxes();
     Command(CM_RUNPROGRAM);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Save the program before using this command."});
+}
+
+} // namespace
+
+namespace {
+
+constexpr int DefinitionName = 101;
+constexpr int DefinitionText = 102;
+
+// Types a definition into the engine's editor and closes it with the button.
+std::function<void(HWND)> Defining(const char* name, const char* text, int button = IDOK)
+{
+    return [=](HWND d) {
+        win::test::TypeDlgItemText(d, DefinitionName, name);
+        win::test::TypeDlgItemText(d, DefinitionText, text);
+        win::test::ClickDlgButton(d, button);
+    };
+}
+
+TEST_F(UnlistedCommands, TheEnginesEditorsChangeTheProgramAndItsFileKeepsWhatTheyDefine)
+{
+    Program* program = page->GetProgram();
+    program->ClearModified();
+    win::test::ScriptNextDialog(Defining("Caller", "name Text, pin Number", IDCANCEL));
+    Command(CM_DEFINESTRUCTURES);
+    EXPECT_FALSE(program->IsModified());
+    struct Case {
+        UINT id;
+        const char* caption;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {CM_DEFINESTRUCTURES, "Define Structures", "Caller", "name Text, pin Number"},
+        {CM_DEFINEDLLFUNCTIONS, "Define DLL Functions", "Verify", "pins.so: Flag (Text)"},
+        {CM_CUSTOMPOWERBLOCK, "Custom PowerBlocks", "CheckPin", "Verify: Valid, Invalid"},
+    };
+    for (const Case& c : cases) {
+        program->ClearModified();
+        win::test::ClearDialogsShown();
+        win::test::ScriptNextDialog(Defining(c.name, c.text));
+        Command(c.id);
+        ASSERT_EQ(win::test::DialogsShown().size(), 1u) << c.id;
+        EXPECT_EQ(win::test::DialogsShown()[0].caption, c.caption);
+        EXPECT_TRUE(program->IsModified()) << c.id;
+    }
+    // Saved, closed and opened again, the program still holds them.
+    const std::string path = program->FilePath();
+    ASSERT_EQ(Frame()->SaveActiveProgram(), 1);
+    Frame()->GetPageWindows().front()->CloseWindow();
+    win::test::ProcessEvents();
+    pane = Open(path);
+    ASSERT_NE(pane, nullptr);
+    for (const Case& c : cases) {
+        std::string shown;
+        win::test::ScriptNextDialog([&](HWND d) {
+            win::test::SelectDlgItem(d, 100, 0);
+            char text[128] = "";
+            GetDlgItemText(d, DefinitionText, text, sizeof text);
+            shown = text;
+            win::test::ClickDlgButton(d, IDOK);
+        });
+        Command(c.id);
+        EXPECT_EQ(shown, c.text) << c.caption;
+    }
+    EXPECT_FALSE(pane->GetProgram()->IsModified());
+}
+
+} // namespace
+
+namespace {
+
+// A block of a custom type (as an older file brings one) opens the custom PowerBlocks' editor
+// on what it calls with Ctrl and a double click; a change there is a change of the program.
+TEST_F(UnlistedCommands, ACustomBlockOpensItsDefinitionAndAChangeMarksTheProgram)
+{
+    static PowerBlockInfo custom{"CheckPin", "", "", 0, CustomBlockType, {}};
+    page->Activate();
+    int retry = 0;
+    auto* block = new PowerBlock(page, "Pin", &custom, ObsoletedIcon(), 340, 340, retry);
+    ASSERT_NE(block->handle, nullptr);
+    page->AddPowerBlock(block);
+    Frame()->NotifyObjectChanged(block, 4, 0);
+    win::test::ProcessEvents();
+    auto* shown = pane->FindDisplayObject(block, BlockDisplayClass);
+    ASSERT_NE(shown, nullptr);
+    Program* program = page->GetProgram();
+    program->ClearModified();
+    std::string caption;
+    win::test::ScriptNextDialog([&](HWND d) {
+        caption = win::test::DescribeDialog(d).caption;
+        win::test::ClickDlgButton(d, IDCANCEL);
+    });
+    EXPECT_EQ(shown->Action(0, 0, ActionCtrlDoubleClick), qpfErrNoChange);
+    EXPECT_EQ(caption, "Custom PowerBlocks");
+    EXPECT_FALSE(program->IsModified());
+    win::test::ScriptNextDialog(Defining("Verify", "pins.so: Flag (Text)"));
+    Command(CM_DEFINEDLLFUNCTIONS);
+    program->ClearModified();
+    win::test::ScriptNextDialog(Defining("CheckPin", "Verify: Valid, Invalid"));
+    EXPECT_EQ(shown->Action(0, 0, ActionCtrlDoubleClick), qpfOK);
+    EXPECT_TRUE(program->IsModified());
 }
 
 } // namespace
