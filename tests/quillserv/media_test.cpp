@@ -104,7 +104,9 @@ TEST_F(MediaTest, ItemOperationsOnRecords) {
         {"delete fax item 7", kItemDelete, Item(7, kMediaFax), 0, 10007, V{}},
     };
     for (const auto& s : steps) {
-        if (s.operation >= 0) EXPECT_EQ(VZManipulateItem(1, id, s.operation, &s.item), s.expected) << s.what << Log();
+        if (s.operation >= 0) {
+            EXPECT_EQ(VZManipulateItem(1, id, s.operation, &s.item), s.expected) << s.what << Log();
+        }
         EXPECT_EQ(Records(id, s.record), s.types) << s.what;
     }
     EXPECT_EQ(VZManipulateItem(1, id + 500, kItemAdd, &steps[0].item), kRcNotOpen);

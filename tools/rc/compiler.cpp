@@ -316,7 +316,7 @@ private:
                 if (r.type.numeric && r.type.id == res::kTypeString && r.name == name)
                     throw CompileError(where, "string " + std::to_string(id) + " is already defined at " +
                                                   r.where.file + ":" + std::to_string(r.where.line));
-            out_.resources.push_back({typeId(res::kTypeString), name, {text.begin(), text.end()}, where});
+            out_.resources.push_back({typeId(res::kTypeString), name, {text.begin(), text.end()}, where, {}});
         }
     }
 

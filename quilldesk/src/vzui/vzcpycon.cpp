@@ -414,7 +414,7 @@ bool TResolveConflictDlg::CanClose()
             return false;
         }
     }
-    std::snprintf(record_.newName, sizeof record_.newName, "%s", name);
+    std::snprintf(record_.newName, sizeof record_.newName, "%.*s", MaxPastedNameLength, name);
     if (!IsItem())
         return true;
     record_.newId = std::int32_t(id);

@@ -54,7 +54,9 @@ TEST_F(ModelTest, FindingByNameFollowsRenamesAndDeletions) {
     ASSERT_EQ(qpfDeletePowerBlock(made[3], 0), qpfOK);
     EXPECT_EQ(qpfFindPowerBlock("N3", 1, 0), nullptr);
     for (int i = 4; i < 50; ++i)
-        if (i != 10) EXPECT_EQ(qpfFindPowerBlock(("N" + std::to_string(i)).c_str(), 1, 0), made[i]) << i;
+        if (i != 10) {
+            EXPECT_EQ(qpfFindPowerBlock(("N" + std::to_string(i)).c_str(), 1, 0), made[i]) << i;
+        }
     ASSERT_EQ(qpfRenamePowerBlock(made[20], "N10", retry), qpfOK);  // a freed name used again
     EXPECT_EQ(qpfFindPowerBlock("N10", 1, 0), made[20]);
     EXPECT_EQ(qpfFindPowerBlock("N20", 1, 0), nullptr);

@@ -738,8 +738,9 @@ TEST_F(Applications, TwoProcessesNeverCreateMoreApplicationsThanTheLimit)
         const auto apps = server().Values("(objectClass=APPLICATION)", "appid");
         ASSERT_LE(apps.size(), limit);
         for (int i = 0; i < 2; ++i)
-            if (!AppValues(1700 + 2 * round + i, "dn").empty())
+            if (!AppValues(1700 + 2 * round + i, "dn").empty()) {
                 ASSERT_EQ(bean.Delete(context, AppDn(1700 + 2 * round + i)), S_OK);
+            }
         CleanUp();
     }
 }

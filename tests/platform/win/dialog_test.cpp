@@ -488,9 +488,15 @@ TEST_F(DialogTest, MnemonicsPressButtonsAndPassTheFocusOnFromLabels) {
         const bool clicked = std::any_of(g_commands.begin(), g_commands.end(),
                                          [](const Command& m) { return m.code == BN_CLICKED; });
         EXPECT_EQ(clicked, c.clicked != 0);
-        if (c.clicked) EXPECT_TRUE(Saw(c.clicked, BN_CLICKED));
-        if (c.clicked == IDC_ENABLED) EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_ENABLED), BST_CHECKED);
-        if (c.clicked == IDC_TWO) EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_TWO), BST_CHECKED);
+        if (c.clicked) {
+            EXPECT_TRUE(Saw(c.clicked, BN_CLICKED));
+        }
+        if (c.clicked == IDC_ENABLED) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_ENABLED), BST_CHECKED);
+        }
+        if (c.clicked == IDC_TWO) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog_, IDC_TWO), BST_CHECKED);
+        }
         EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusAfter);
         EXPECT_EQ(TextOf(Item(IDC_NAME)), c.name);
         if (c.focus != IDC_NAME && c.focusAfter == IDC_NAME) {

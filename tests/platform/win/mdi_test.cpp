@@ -177,7 +177,9 @@ TEST_F(MdiTest, TilingAndCascadingHonourTheirFlags) {
             EXPECT_EQ(r.right, want.right) << i;
             EXPECT_EQ(r.bottom, want.bottom) << i;
         }
-        if (n == 2) EXPECT_EQ(Placed(kids[1]).left, 7);
+        if (n == 2) {
+            EXPECT_EQ(Placed(kids[1]).left, 7);
+        }
     }
     // Cascading skips the disabled child too, and steps the others down and right.
     SendMessage(client, WM_MDICASCADE, MDITILE_SKIPDISABLED, 0);

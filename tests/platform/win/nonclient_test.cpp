@@ -239,7 +239,9 @@ TEST_F(NonClientTest, UndecoratedPopupsHaveTheLayersFrame) {
             window = WindowRect(h);
             EXPECT_EQ(window.right - window.left, 180);
         }
-        if (row.style == (WS_POPUP | WS_BORDER)) EXPECT_EQ(win::test::WindowPixel(h, 0, 40), GetSysColor(COLOR_WINDOWFRAME));
+        if (row.style == (WS_POPUP | WS_BORDER)) {
+            EXPECT_EQ(win::test::WindowPixel(h, 0, 40), GetSysColor(COLOR_WINDOWFRAME));
+        }
         DestroyWindow(h);
     }
 }
@@ -509,8 +511,9 @@ TEST_F(NonClientTest, FramesAreDrawnRoundTheClient) {
     EXPECT_EQ(win::test::WindowPixel(captioned, fx + 100, fy + GetSystemMetrics(SM_CYCAPTION) + 5), window);
     EXPECT_EQ(win::test::WindowPixel(edged, 0, 30), GetSysColor(COLOR_3DSHADOW));
     EXPECT_EQ(win::test::WindowPixel(edged, 199, 30), GetSysColor(COLOR_3DHIGHLIGHT));
-    if (const char* dir = std::getenv("QUILL_BINARY_DIR"))
+    if (const char* dir = std::getenv("QUILL_BINARY_DIR")) {
         EXPECT_TRUE(win::test::SaveWindowPng(top, std::string(dir) + "/tests/win_nonclient_frames.png"));
+    }
 }
 
 } // namespace

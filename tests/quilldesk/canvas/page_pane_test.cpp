@@ -260,12 +260,13 @@ TEST_F(PageWindowTest, APageIsDrawnWithItsColoursAtZoom100And35)
             // Near the far end: a line starts under its output box, which lies over it.
             const POINT mid = s->horizontal ? Device(*pane, d->rect.right - 3, (d->rect.top + d->rect.bottom) / 2)
                                             : Device(*pane, (d->rect.left + d->rect.right) / 2, (d->rect.top + d->rect.bottom) / 2);
-            if (s->gotoLine == line)
+            if (s->gotoLine == line) {
                 EXPECT_TRUE(ShowsNear(hwnd, mid, RGB(255, 0, 0))) << zoom;
-            else if (s->gotoLine->TestFlags(GotoStub | GotoLabelledStub))
+            } else if (s->gotoLine->TestFlags(GotoStub | GotoLabelledStub)) {
                 EXPECT_TRUE(ShowsNear(hwnd, mid, RGB(255, 0, 255))) << zoom;
-            else if ((d->rect.right - d->rect.left) > 20 || (d->rect.bottom - d->rect.top) > 20)
+            } else if ((d->rect.right - d->rect.left) > 20 || (d->rect.bottom - d->rect.top) > 20) {
                 EXPECT_TRUE(ShowsNear(hwnd, mid, RGB(0, 0, 0))) << zoom;
+            }
         }
         ASSERT_EQ(pane->Layer(3).size(), 1u);
         const RECT label = pane->Layer(3).front()->rect;

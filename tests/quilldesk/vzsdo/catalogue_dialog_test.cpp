@@ -739,10 +739,12 @@ TEST_F(EveryDialog, ADoubleClickedRowIsOkExceptInTheLocksChooser)
         });
         EXPECT_EQ(rec.RunDialog(c.id, 1), c.result);
         EXPECT_EQ(closedByDoubleClick, c.result == IDOK);
-        if (c.result == IDOK && c.id == 14512)
+        if (c.result == IDOK && c.id == 14512) {
             EXPECT_EQ(Result(rec), "Billing|-1|-1");
-        if (c.result == IDOK && c.id == 14511)
+        }
+        if (c.result == IDOK && c.id == 14511) {
             EXPECT_EQ(Result(rec), "Orders|12|9");
+        }
     }
 }
 

@@ -195,14 +195,15 @@ TEST_F(PBVTest, EveryBlockTypeStoresItsFieldsInTheEngine)
             ASSERT_NE(cell, nullptr);
             const int kind = qpfSDOGetSymbolType(type, symbol.c_str());
             const int capacity = rec->GetTextCapacity(id);
-            if (kind == 35 && capacity)
+            if (kind == 35 && capacity) {
                 EXPECT_STREQ(static_cast<char*>(cell), "7");
-            else if (kind == 35)
+            } else if (kind == 35) {
                 EXPECT_EQ(*static_cast<SHORT*>(cell), 7);
-            else if (kind == 5 || kind == 6)
+            } else if (kind == 5 || kind == 6) {
                 EXPECT_STREQ(static_cast<char*>(cell), kind == 5 ? "12/24" : "08:30");
-            else if (capacity)
+            } else if (capacity) {
                 EXPECT_EQ(std::string(static_cast<char*>(cell)), std::string(size_t(capacity), '5'));
+            }
             EXPECT_STREQ(VZFieldValue(id, rec.get()).AsText(), VZFieldValue(id, RecordOf(b).get()).AsText());
         }
         // One character more than the symbol holds.
