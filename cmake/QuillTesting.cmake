@@ -2,7 +2,8 @@
 #            [LEAK_CHECK])
 #
 # One GoogleTest executable, its cases registered with CTest one by one. Every test
-# runs under Qt's offscreen platform so no display is needed. Label "unit" marks the
+# runs under Qt's offscreen platform so no display is needed, in a scratch folder of its
+# process that holds its TMPDIR and HOME (tests/support/test_main.cpp). Label "unit" marks the
 # tests the sanitizer build runs; "slapd" marks tests that start a directory server.
 # LEAK_CHECK: in the sanitizer build the cases also fail on a leak. What the window layer
 # keeps for the life of the process is left out (tests/lsan_window_layer.supp).
@@ -20,7 +21,7 @@ function(quill_test)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quill_test_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The discovered tests lose every environment entry after the first (a list cannot
   # pass through discovery), so the whole environment goes on the command instead.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <scoped_env.h>
 #include <win/dialog_testing.h>
 #include <win/testing.h>
 #include <windows.h>
@@ -27,13 +28,16 @@ protected:
         dir_ = pattern;
         for (const char* sub : {"config", "state", "data", "bin", "certs", "help", "runtime"})
             std::filesystem::create_directories(dir_ / sub);
+        // The runtime folder is the user's alone, or the window layer's toolkit ignores it.
+        std::filesystem::permissions(dir_ / "runtime", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         // A designer started here keeps its one-instance lock in the test's own folder, so tests
         // running side by side do not refuse each other's designer.
-        setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-        setenv("QUILL_CONFIG", (dir_ / "registry.conf").c_str(), 1);
+        env_.Set("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
+        env_.Set("XDG_CONFIG_HOME", (dir_ / "config").string());
+        env_.Set("XDG_STATE_HOME", (dir_ / "state").string());
+        env_.Set("XDG_DATA_HOME", (dir_ / "data").string());
+        env_.Set("QUILL_CONFIG", (dir_ / "registry.conf").string());
         SetValue("Quillmaker Version", "5.1");
         SetValue("BinDir", (dir_ / "bin").string());
         SetValue("datadir", (dir_ / "certs").string() + "/");
@@ -42,7 +46,7 @@ protected:
         win::test::ClearDialogsShown();
     }
     void TearDown() override {
-        unsetenv("QUILL_CONFIG");
+        env_.Restore();
         std::filesystem::remove_all(dir_);
     }
 
@@ -71,6 +75,7 @@ protected:
 
     std::filesystem::path dir_;
     std::map<std::string, std::string> values_;
+    quill::testing::ScopedEnv env_;
 };
 
 // Types into the relogin dialog and presses OK; a dialog still open afterwards (the login

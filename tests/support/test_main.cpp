@@ -1,0 +1,138 @@
+// The main of every test binary. Before the first test it gives the process a scratch folder of
+// its own and points TMPDIR, HOME and the XDG folders into it, so no test can touch the user's
+// files or leave anything in the system's temporary folder; it finds the source and build folders
+// when the binary is run by hand; and after the last fixture is gone (the process's test server
+// included) it fails the run when a test left something in the temporary folder, then removes
+// the scratch folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_scratch;
+// A test binary that a test runs (a death test's child, a designer started as a child
+// process) works inside its parent's scratch folder, which the parent checks and removes.
+constexpr const char* kScratchVariable = "QUILL_TEST_SCRATCH";
+
+[[noreturn]] void Refuse(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::exit(2);
+}
+
+// The build folder is the first folder above the binary that holds CMakeCache.txt; the source
+// folder is the one that cache names.
+void FindProjectFolders()
+{
+    const char* binary = std::getenv("QUILL_BINARY_DIR");
+    const char* source = std::getenv("QUILL_SOURCE_DIR");
+    if (binary && *binary && source && *source)
+        return;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path build;
+    for (fs::path at = exe.parent_path(); !ec && !at.empty(); at = at.parent_path()) {
+        if (fs::exists(at / "CMakeCache.txt")) {
+            build = at;
+            break;
+        }
+        if (at == at.root_path())
+            break;
+    }
+    if (!binary || !*binary) {
+        if (build.empty())
+            Refuse("No build folder (with CMakeCache.txt) above " + exe.string() + ": set QUILL_BINARY_DIR.");
+        setenv("QUILL_BINARY_DIR", build.c_str(), 1);
+    } else {
+        build = binary;
+    }
+    if (!source || !*source) {
+        std::ifstream cache(build / "CMakeCache.txt");
+        const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+        for (std::string line; std::getline(cache, line);)
+            if (line.rfind(key, 0) == 0) {
+                setenv("QUILL_SOURCE_DIR", line.substr(key.size()).c_str(), 1);
+                return;
+            }
+        Refuse("The build folder " + build.string() + " names no source folder: set QUILL_SOURCE_DIR.");
+    }
+}
+
+// TMPDIR, HOME and the per-user folders inside the scratch folder, made under the temporary
+// folder the run was given.
+void MakeScratch()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/quill-run-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        Refuse("Cannot make a scratch folder " + pattern + ": " + std::strerror(errno));
+    g_scratch = pattern;
+    const struct {
+        const char* variable;
+        const char* folder;
+    } places[] = {{"TMPDIR", "tmp"},
+                  {"HOME", "home"},
+                  {"XDG_CONFIG_HOME", "home/.config"},
+                  {"XDG_DATA_HOME", "home/.local/share"},
+                  {"XDG_STATE_HOME", "home/.local/state"},
+                  {"XDG_CACHE_HOME", "home/.cache"},
+                  {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& p : places) {
+        const fs::path folder = g_scratch / p.folder;
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        setenv(p.variable, folder.c_str(), 1);
+    }
+    setenv(kScratchVariable, g_scratch.c_str(), 1);
+}
+
+// Runs after every static object of the tests is gone.
+void CheckAndRemoveScratch()
+{
+    std::error_code ec;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(g_scratch / "tmp", ec))
+        left.push_back(entry.path().string());
+    fs::remove_all(g_scratch, ec);
+    if (left.empty())
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "A test left these in its temporary folder (TMPDIR):\n");
+    for (const auto& path : left)
+        std::fprintf(stderr, "  %s\n", path.c_str());
+    std::fflush(stderr);
+    _exit(1);
+}
+
+bool IsChildOfATest()
+{
+    const char* parent = std::getenv(kScratchVariable);
+    std::error_code ec;
+    return parent && *parent && fs::is_directory(parent, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!IsChildOfATest()) {
+        FindProjectFolders();
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        MakeScratch();
+        std::atexit(CheckAndRemoveScratch);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
