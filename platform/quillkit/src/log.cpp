@@ -25,13 +25,20 @@ void MakeFolders(const std::string& path) {
 
 std::string CLog::DefaultFileName() { return StateHome() + "/quillmaker/LoginLog.txt"; }
 
-CLog::CLog(const std::string& fileName) : path_(fileName.empty() ? DefaultFileName() : fileName) {
-    MakeFolders(path_);
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return;
+std::FILE* CLog::Open(const std::string& path) {
+    MakeFolders(path);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
     // A log made by an older version, or by hand, may be readable by others: it becomes the
     // user's alone before anything is added; one that cannot be made so is not written.
-    if (fchmod(fd, 0600) != 0 || !(file_ = fdopen(fd, "a"))) close(fd);
+    std::FILE* file = nullptr;
+    if (fchmod(fd, 0600) != 0 || !(file = fdopen(fd, "a"))) close(fd);
+    return file;
+}
+
+CLog::CLog(const std::string& fileName)
+    : usersLog_(fileName.empty()), path_(usersLog_ ? DefaultFileName() : fileName) {
+    if (!usersLog_) file_ = Open(path_);
 }
 
 CLog::~CLog() {
@@ -39,6 +46,10 @@ CLog::~CLog() {
 }
 
 CLog& CLog::operator<<(const CLogEntry& entry) {
+    if (usersLog_) {
+        path_ = DefaultFileName();
+        file_ = Open(path_);
+    }
     if (!file_) return *this;
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -52,7 +63,12 @@ CLog& CLog::operator<<(const CLogEntry& entry) {
         else line += c;
     }
     std::fprintf(file_, "%s [%d] %s\n", stamp, static_cast<int>(getpid()), line.c_str());
-    std::fflush(file_);
+    if (usersLog_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    } else {
+        std::fflush(file_);
+    }
     return *this;
 }
 void InitVZToolkit() {}

@@ -1,11 +1,13 @@
 // The toolkit: programs run without a shell (their input given), dial-up networking when it is missing, the
-// registry key's value names, and what a server's certificate says and covers.
+// registry key's value names, what a server's certificate says and covers, and the login log.
 #include <quillkit/certificate.h>
+#include <quillkit/log.h>
 #include <quillkit/ras.h>
 #include <quillkit/registry_key.h>
 #include <quillkit/spawn.h>
 
 #include <gtest/gtest.h>
+#include <scoped_env.h>
 #include <testserver/certificates.h>
 
 #include <arpa/inet.h>
@@ -166,6 +168,39 @@ TEST_F(Kit, TheCertificateIsTakenFromTheHandshakeAlone)
     EXPECT_FALSE(quillkit::FetchPresentedCertificate("127.0.0.1", deadPort, "", der, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(der.empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Read(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The user's log kept for the life of a process writes each entry where the environment says
+// at that moment, and makes the file again when it was removed meanwhile.
+TEST_F(Kit, TheUsersLogIsFoundAgainForEveryEntry)
+{
+    quill::testing::ScopedEnv env;
+    env.Set("XDG_STATE_HOME", (dir_ / "first").string());
+    CLog log;
+    log << CLogEntry("one");
+    env.Set("XDG_STATE_HOME", (dir_ / "second").string());
+    log << CLogEntry("two");
+    const auto first = dir_ / "first" / "quillmaker" / "LoginLog.txt";
+    const auto second = dir_ / "second" / "quillmaker" / "LoginLog.txt";
+    EXPECT_NE(Read(first).find("] one\n"), std::string::npos);
+    EXPECT_EQ(Read(first).find("two"), std::string::npos);
+    EXPECT_NE(Read(second).find("] two\n"), std::string::npos);
+    EXPECT_EQ(log.FileName(), second.string());
+    std::filesystem::remove(second);
+    log << CLogEntry("three");
+    EXPECT_NE(Read(second).find("] three\n"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(second).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace
