@@ -9,6 +9,7 @@
 #include <testserver/test_server.h>
 
 #include <cstring>
+#include <optional>
 
 namespace quillgate::test {
 
@@ -23,8 +24,13 @@ protected:
     void SetUp() override {
         GateWorld::SetUp();
         ASSERT_TRUE(server().running()) << server().failure();
+        checkpoint_.emplace(server());
         SetValue("FileTransferAccount", server().config().fileTransferAccount);
         SetValue("FileTransferPassword", server().config().fileTransferPassword);
+    }
+    void TearDown() override {
+        checkpoint_.reset();
+        GateWorld::TearDown();
     }
 
     static quill::testing::TestServer& server() { return quill::testing::TestServer::Shared(); }
@@ -80,6 +86,9 @@ protected:
             }
         }
     }
+
+    // Each test finds the server's entries and store as the first test did.
+    std::optional<quill::testing::TestServer::Checkpoint> checkpoint_;
 };
 
 }  // namespace quillgate::test

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server().running()) << server().failure();
+        checkpoint.emplace(server());
         const auto& a = server().admin();
         ASSERT_EQ(bean.Login(a.mailbox, a.location, a.password), S_OK);
         context = bean.Context();
@@ -174,6 +176,8 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Each test finds the server as the first did (the limit counts the applications).
+    std::optional<TestServer::Checkpoint> checkpoint;
     BeanClient bean;
     std::string context;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "bean_client.h"
 #include "server/codes.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server().running()) << server().failure();
+        checkpoint.emplace(server());
         ASSERT_TRUE(bean.created());
     }
     static TestServer& server() { return TestServer::Shared({.pageSize = 3}); }
@@ -33,6 +35,8 @@ protected:
         return b.Context();
     }
     const std::string& suffix() { return server().config().suffix; }
+    // Each test finds the server as the first did.
+    std::optional<TestServer::Checkpoint> checkpoint;
     BeanClient bean;
 };
 

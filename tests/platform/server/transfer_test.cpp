@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -58,6 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server().running()) << server().failure();
+        checkpoint.emplace(server());
         const auto& a = server().admin();
         ASSERT_EQ(bean.Login(a.mailbox, a.location, a.password), S_OK);
         context = bean.Context();
@@ -71,6 +73,8 @@ protected:
         return transfer->Connect(Bstr(ctx), Bstr("32"), Bstr(server().config().fileTransferAccount), Bstr(password),
                                  Bstr("127.0.0.1"));
     }
+    // Each test finds the server as the first did.
+    std::optional<TestServer::Checkpoint> checkpoint;
     BeanClient bean;
     std::string context;
     fs::path local;

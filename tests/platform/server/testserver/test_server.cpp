@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace quill::testing {
 
@@ -31,6 +34,23 @@ std::string Between(const std::string& text, const std::string& before, const st
     b += before.size();
     auto e = text.find(after, b);
     return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// True while `pid` is the slapd serving `dir` (a process id can be taken again once it ended).
+bool IsSlapdOf(int pid, const std::string& dir)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return pid > 0 && line.find(dir + "/slapd.d") != std::string::npos;
+}
+
+// Ends that slapd: TERM, then KILL when it is still there after ten seconds.
+void EndSlapd(int pid, const std::string& dir)
+{
+    if (!IsSlapdOf(pid, dir) || kill(pid, SIGTERM) != 0) return;
+    for (int i = 0; i < 200 && IsSlapdOf(pid, dir); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (IsSlapdOf(pid, dir)) kill(pid, SIGKILL);
 }
 
 }  // namespace
@@ -103,7 +123,121 @@ int RunCommand(const std::vector<std::string>& args, const std::string& input, s
 TestServer& TestServer::Shared(const Options& options)
 {
     static std::unique_ptr<TestServer> server(new TestServer(options));
+    if (server->running_ &&
+        (options.pageSize != server->options_.pageSize || options.maxApplications != server->options_.maxApplications ||
+         options.cleanupGraceSeconds != server->options_.cleanupGraceSeconds))
+        server->Reconfigure(options);
     return *server;
+}
+
+namespace {
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// `key`=`value` in place of the key's line, or added at the end.
+std::string WithValue(std::string text, const std::string& key, const std::string& value)
+{
+    const std::string line = key + "=" + value;
+    std::size_t at = 0;
+    if (text.compare(0, key.size() + 1, key + "=") != 0) {
+        at = text.find("\n" + key + "=");
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        return text + line + "\n";
+    }
+    const std::size_t end = text.find('\n', at);
+    return text.replace(at, end == std::string::npos ? std::string::npos : end - at, line);
+}
+
+void WriteWhole(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+}  // namespace
+
+// The page size and the clean-up's grace are the libraries' (server.conf), the application limit
+// the directory's.
+void TestServer::Reconfigure(const Options& options)
+{
+    const std::string conf = dir_ + "/server.conf";
+    std::string text = WithValue(ReadWhole(conf), "page_size", std::to_string(options.pageSize));
+    WriteWhole(conf, WithValue(text, "cleanup_grace_seconds", std::to_string(options.cleanupGraceSeconds)));
+    std::string output;
+    if (!Apply("dn: cn=server," + config_.suffix + "\nchangetype: modify\nreplace: maxapplications\nmaxapplications: " +
+                   std::to_string(options.maxApplications) + "\n",
+               &output))
+        failure_ = "setting the application limit failed: " + output;
+    if (auto c = server::LoadServerConfig(conf)) config_ = *c;
+    options_ = options;
+}
+
+namespace {
+
+std::map<std::string, std::optional<std::string>> StoreFiles(const std::string& root)
+{
+    std::map<std::string, std::optional<std::string>> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec))
+            files[it->path().string()] = std::nullopt;
+        else
+            files[it->path().string()] = ReadWhole(it->path().string());
+    }
+    return files;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+TestServer::Checkpoint::Checkpoint(TestServer& server)
+    : server_(server),
+      entries_(Sorted(server.Values("(objectClass=*)", "dn"))),
+      files_(StoreFiles(server.config().storeRoot)),
+      count_(server.Values("(cn=server)", "applicationcount"))
+{
+}
+
+TestServer::Checkpoint::~Checkpoint()
+{
+    if (!server_.running()) return;
+    // A child's name ends in its parent's, so the longest names go first.
+    std::vector<std::string> made;
+    for (const auto& dn : Sorted(server_.Values("(objectClass=*)", "dn")))
+        if (!std::binary_search(entries_.begin(), entries_.end(), dn)) made.push_back(dn);
+    std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::string ldif;
+    for (const auto& dn : made) ldif += "dn: " + dn + "\nchangetype: delete\n\n";
+    ldif += "dn: cn=server," + server_.config().suffix + "\nchangetype: modify\n" +
+            (count_.empty() ? "replace: applicationcount\n" : "replace: applicationcount\napplicationcount: " + count_.front() + "\n");
+    server_.Apply(ldif, nullptr, true);
+    const auto now = StoreFiles(server_.config().storeRoot);
+    std::error_code ec;
+    for (auto it = now.rbegin(); it != now.rend(); ++it)
+        if (!files_.count(it->first)) std::filesystem::remove_all(it->first, ec);
+    for (const auto& [path, content] : files_) {
+        const auto at = now.find(path);
+        if (at != now.end() && at->second == content) continue;
+        std::filesystem::remove_all(path, ec);
+        if (content) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+            WriteWhole(path, *content);
+        } else {
+            std::filesystem::create_directories(path, ec);
+        }
+    }
 }
 
 TestServer::TestServer(const Options& options) : options_(options)
@@ -114,7 +248,7 @@ TestServer::TestServer(const Options& options) : options_(options)
         failure_ = "cannot make a temporary folder";
         return;
     }
-    dir_ = pattern;
+    dir_ = std::filesystem::canonical(pattern).string();  // as slapd's command line names it
     std::string output;
     if (!LaunchScript({"--page-size", std::to_string(options_.pageSize), "--max-applications",
                        std::to_string(options_.maxApplications), "--cleanup-grace",
@@ -144,6 +278,7 @@ bool TestServer::LaunchScript(const std::vector<std::string>& extra, std::string
         return false;
     }
     config_ = *c;
+    std::ifstream(dir_ + "/slapd.pid") >> pid_;
     setenv("QUILL_SERVER_CONFIG", (dir_ + "/server.conf").c_str(), 1);
     running_ = true;
     return true;
@@ -153,6 +288,9 @@ bool TestServer::Stop()
 {
     std::string output;
     bool ok = RunCommand({SourceDir() + "/tools/testserver", "stop", dir_}, {}, output) == 0;
+    // Also when a test removed the folder and its pid file with it.
+    EndSlapd(pid_, dir_);
+    pid_ = 0;
     running_ = false;
     return ok;
 }
@@ -171,35 +309,25 @@ TestServer::~TestServer()
     std::filesystem::remove_all(dir_, ec);
 }
 
-bool TestServer::Apply(const std::string& ldif, std::string* output)
+bool TestServer::Apply(const std::string& ldif, std::string* output, bool keepGoing)
 {
     std::string out;
     std::string uri = "ldapi://";
     for (char c : config_.ldapi) uri += c == '/' ? std::string("%2F") : std::string(1, c);
-    int rc = RunCommand({"ldapmodify", "-a", "-Q", "-Y", "EXTERNAL", "-H", uri}, ldif, out);
+    std::vector<std::string> args = {"ldapmodify", "-a", "-Q", "-Y", "EXTERNAL", "-H", uri};
+    if (keepGoing) args.push_back("-c");
+    int rc = RunCommand(args, ldif, out);
     if (output) *output = out;
     return rc == 0;
 }
 
-ConfigChange::ConfigChange(std::string path, const std::string& key, const std::string& value) : path_(std::move(path))
+ConfigChange::ConfigChange(std::string path, const std::string& key, const std::string& value)
+    : path_(std::move(path)), original_(ReadWhole(path_))
 {
-    std::ifstream in(path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    original_ = text.str();
-    std::string changed = "\n" + original_;
-    std::size_t at = changed.find("\n" + key + "=");
-    if (at == std::string::npos) {
-        if (changed.back() != '\n') changed += '\n';
-        changed += key + "=" + value + "\n";
-    } else {
-        std::size_t end = changed.find('\n', at + 1);
-        changed.replace(at + 1, end == std::string::npos ? std::string::npos : end - at - 1, key + "=" + value);
-    }
-    std::ofstream(path_, std::ios::trunc) << changed.substr(1);
+    WriteWhole(path_, WithValue(original_, key, value));
 }
 
-ConfigChange::~ConfigChange() { std::ofstream(path_, std::ios::trunc) << original_; }
+ConfigChange::~ConfigChange() { WriteWhole(path_, original_); }
 
 TestUser TestServer::AddUser(const std::string& mailbox, const std::string& password, bool administrator,
                              const std::string& location, const std::string& extraLdif)

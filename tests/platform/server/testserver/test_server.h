@@ -1,7 +1,9 @@
 // A private slapd for tests: tools/testserver in a fresh temporary folder, the
 // configuration made visible to the administration objects through QUILL_SERVER_CONFIG,
 // and a few helpers to put test data into the directory as its manager (over the local
-// socket, no password). One server per test process; stopped at exit.
+// socket, no password). One server per test process; stopped at exit by its process id,
+// whatever became of its folder. Should the test process die first, the watcher that
+// tools/testserver leaves (--owner-pid) stops it.
 //
 //   TEST(MySuite, Works) {
 //       auto& server = quill::testing::TestServer::Shared();
@@ -10,6 +12,8 @@
 //   }
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,8 @@ class TestServer {
 public:
     using Options = TestServerOptions;
 
-    // The process's server, started on first use with `options`.
+    // The process's server, started on first use with `options`; a later call with other
+    // options sets the running server up with those, so no fixture depends on which ran first.
     static TestServer& Shared(const Options& options = {});
 
     bool running() const { return running_; }
@@ -64,8 +69,9 @@ public:
     // Starts again on the same folder (the same ports when they are still free).
     bool Start();
 
-    // Applies LDIF (changetype records, or plain entries to add) as the directory manager.
-    bool Apply(const std::string& ldif, std::string* output = nullptr);
+    // Applies LDIF (changetype records, or plain entries to add) as the directory manager;
+    // `keepGoing` goes on after a record that fails.
+    bool Apply(const std::string& ldif, std::string* output = nullptr, bool keepGoing = false);
     // Adds a user; `administrator` sets isadministrator; `extraLdif` adds attribute lines.
     TestUser AddUser(const std::string& mailbox, const std::string& password, bool administrator,
                      const std::string& location = "2", const std::string& extraLdif = {});
@@ -77,15 +83,35 @@ public:
     // The values of `attribute` in the entries that `filter` finds, as the manager sees them.
     std::vector<std::string> Values(const std::string& filter, const std::string& attribute);
 
+    // What the directory and the store hold now, given back when the checkpoint goes: entries
+    // made since are removed and the application count is put back, and the store's files are
+    // as they were (new ones removed, changed or removed ones written again), so a fixture's
+    // tests find the server as the first of them did, whatever ran before.
+    class Checkpoint {
+    public:
+        explicit Checkpoint(TestServer& server);
+        ~Checkpoint();
+        Checkpoint(const Checkpoint&) = delete;
+        Checkpoint& operator=(const Checkpoint&) = delete;
+
+    private:
+        TestServer& server_;
+        std::vector<std::string> entries_;
+        std::map<std::string, std::optional<std::string>> files_;  // path to content, none for a folder
+        std::vector<std::string> count_;
+    };
+
     ~TestServer();
 
 private:
     explicit TestServer(const Options& options);
     bool Run(const std::vector<std::string>& args, const std::string& input, std::string& output);
     bool LaunchScript(const std::vector<std::string>& extra, std::string& output);
+    void Reconfigure(const Options& options);
 
     Options options_;
     std::string dir_;
+    int pid_ = 0;  // slapd's
     std::string failure_;
     bool running_ = false;
     server::ServerConfig config_;
