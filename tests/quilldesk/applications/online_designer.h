@@ -8,6 +8,7 @@
 #include "canvas/canvaspanes.h"
 #include "vzui/uiapp.h"
 #include "vzui/uimdiframe.h"
+#include "vzui/end_designer.h"
 
 #include <server_world.h>
 #include <win/dialog_testing.h>
@@ -89,13 +90,7 @@ protected:
         app_->InitInstance();
         win::test::ProcessEvents();
     }
-    void Stop()
-    {
-        if (!app_) return;
-        if (UIMDIFrame* frame = Frame(); frame && frame->GetHandle()) frame->SendMessage(WM_CLOSE);
-        win::test::ProcessEvents();
-        app_.reset();
-    }
+    void Stop() { EndDesigner(app_); }
     UIMDIFrame* Frame() const { return app_ ? app_->GetMainFrame() : nullptr; }
     VZWinApp* Controller() const { return dynamic_cast<VZWinApp*>(VZController::Get()); }
     // A command as the menu or its key gives it.

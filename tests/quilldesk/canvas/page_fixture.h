@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../vzui/config_dir.h"
+#include "../vzui/end_designer.h"
 
 #include "canvas/canvaspanes.h"
 #include "canvas/editchild.h"
@@ -43,20 +44,10 @@ protected:
     bool keepPalette = false;
     void TearDown() override
     {
-        if (app) {
-            if (UIMDIFrame* frame = Frame(); frame && frame->GetHandle()) {
-                for (int i = 0; i < 4; ++i)
-                    win::test::AnswerNextMessageBox(IDNO);
-                frame->SendMessage(WM_CLOSE);
-            }
-            win::test::ProcessEvents();
-            app.reset();
-            // The closed frame posted WM_QUIT, which the program's own loop would have taken;
-            // left queued, it would end the next test's message pumps (a print job "cancelled").
-            MSG quit;
-            while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-            }
-        }
+        if (UIMDIFrame* frame = Frame(); frame && frame->GetHandle())
+            for (int i = 0; i < 4; ++i)
+                win::test::AnswerNextMessageBox(IDNO);
+        EndDesigner(app);
         // Answers the close did not use must not answer the next test's boxes.
         win::test::ClearMessageBoxes();
         SetPaneFactory(nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config_dir.h"
+#include "end_designer.h"
 
 #include "model/uifile.h"
 #include "model/uiprog.h"
@@ -30,18 +31,7 @@ protected:
     }
     UIMDIFrame* Frame() const { return app ? app->GetMainFrame() : nullptr; }
     // Closes the frame as the user would and ends the application object.
-    void Stop()
-    {
-        if (!app) return;
-        if (UIMDIFrame* frame = Frame(); frame && frame->GetHandle()) frame->SendMessage(WM_CLOSE);
-        win::test::ProcessEvents();
-        app.reset();
-        // The closed frame posted WM_QUIT, which the program's own loop would have taken; left
-        // queued, it would end the next test's message pumps (a print job "cancelled").
-        MSG quit;
-        while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-    }
+    void Stop() { EndDesigner(app); }
     void TearDown() override { Stop(); }
 
     // A program file with a main page and a SuperBlock page "Sub", saved under the name.
