@@ -33,41 +33,40 @@ constexpr const char* kScratchVariable = "QUILL_TEST_SCRATCH";
 }
 
 // The build folder is the first folder above the binary that holds CMakeCache.txt; the source
-// folder is the one that cache names.
-void FindProjectFolders()
+// folder is the one that cache names. Either given in the environment (as ctest gives them) wins.
+fs::path BuildFolderAbove(const fs::path& exe)
 {
-    const char* binary = std::getenv("QUILL_BINARY_DIR");
-    const char* source = std::getenv("QUILL_SOURCE_DIR");
-    if (binary && *binary && source && *source)
-        return;
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    fs::path build;
-    for (fs::path at = exe.parent_path(); !ec && !at.empty(); at = at.parent_path()) {
-        if (fs::exists(at / "CMakeCache.txt")) {
-            build = at;
-            break;
-        }
+    for (fs::path at = exe.parent_path(); !at.empty(); at = at.parent_path()) {
+        if (fs::exists(at / "CMakeCache.txt", ec))
+            return at;
         if (at == at.root_path())
             break;
     }
-    if (!binary || !*binary) {
-        if (build.empty())
-            Refuse("No build folder (with CMakeCache.txt) above " + exe.string() + ": set QUILL_BINARY_DIR.");
-        setenv("QUILL_BINARY_DIR", build.c_str(), 1);
-    } else {
-        build = binary;
-    }
-    if (!source || !*source) {
-        std::ifstream cache(build / "CMakeCache.txt");
-        const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-        for (std::string line; std::getline(cache, line);)
-            if (line.rfind(key, 0) == 0) {
-                setenv("QUILL_SOURCE_DIR", line.substr(key.size()).c_str(), 1);
-                return;
-            }
-        Refuse("The build folder " + build.string() + " names no source folder: set QUILL_SOURCE_DIR.");
-    }
+    return {};
+}
+
+void FindProjectFolders()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const char* given = std::getenv("QUILL_BINARY_DIR");
+    const fs::path build = given && *given ? fs::path(given) : BuildFolderAbove(exe);
+    if (build.empty())
+        Refuse("No build folder (one with CMakeCache.txt) above " + exe.string() + ": set QUILL_BINARY_DIR.");
+    setenv("QUILL_BINARY_DIR", build.c_str(), 0);
+    // The libraries loaded by name live in the build's lib folder, not beside the test binary.
+    setenv("QUILL_LIB_DIR", (build / "lib").c_str(), 0);
+    if (const char* source = std::getenv("QUILL_SOURCE_DIR"); source && *source)
+        return;
+    std::ifstream cache(build / "CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string line; std::getline(cache, line);)
+        if (line.rfind(key, 0) == 0) {
+            setenv("QUILL_SOURCE_DIR", line.substr(key.size()).c_str(), 1);
+            return;
+        }
+    Refuse("The build folder " + build.string() + " names no source folder: set QUILL_SOURCE_DIR.");
 }
 
 // TMPDIR, HOME and the per-user folders inside the scratch folder, made under the temporary
