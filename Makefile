@@ -19,14 +19,16 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@tools/run-designer $(BUILD)
 
+# Every test in a process of its own, and every test binary whole (label "whole").
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The unit tests again under address and undefined-behaviour sanitizers (CI runs this too).
+# The unit test binaries again, each whole, under address and undefined-behaviour sanitizers
+# (CI runs this too).
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=ON -DQUILL_BENCHMARKS=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L unit --timeout 900
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L whole -L unit
 
 # libFuzzer targets, built with clang; each runs for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 30

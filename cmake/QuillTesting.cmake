@@ -1,10 +1,12 @@
 # quill_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [ENV <VAR=value...>]
 #            [LEAK_CHECK])
 #
-# One GoogleTest executable, its cases registered with CTest one by one. Every test
-# runs under Qt's offscreen platform so no display is needed, in a scratch folder of its
-# process that holds its TMPDIR and HOME (tests/support/test_main.cpp). Label "unit" marks the
-# tests the sanitizer build runs; "slapd" marks tests that start a directory server.
+# One GoogleTest executable, its cases registered with CTest one by one, and the whole
+# executable once more as a test of its own named like it, labelled "whole": all its cases in
+# one process, so that state one case leaves behind for the next shows. Every test runs under
+# Qt's offscreen platform so no display is needed, in a scratch folder of its process that
+# holds its TMPDIR and HOME (tests/support/test_main.cpp). Label "unit" marks the tests the
+# sanitizer build runs; "slapd" marks tests that start a directory server.
 # LEAK_CHECK: in the sanitizer build the cases also fail on a leak. What the window layer
 # keeps for the life of the process is left out (tests/lsan_window_layer.supp).
 enable_testing()
@@ -34,6 +36,10 @@ function(quill_test)
       LABELS "${T_LABELS}"
       TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILL_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+  add_test(NAME ${T_NAME}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen QUILL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+            QUILL_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV} $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "whole;${T_LABELS}" TIMEOUT 1200)
 endfunction()
 
 # quill_benchmark(NAME <name> SOURCES <files...> [LIBS <targets...>])
