@@ -16,7 +16,9 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The designer and what it loads while it runs; tests and benchmarks wait for `make test`.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target quilldesk
 	@tools/run-designer $(BUILD)
 
 # Every test in a process of its own, and every test binary whole (label "whole").
