@@ -2,6 +2,7 @@
 // inherited pipe, nothing secret where other users can read it, and the failures.
 #include "server_world.h"
 
+#include <child_process.h>
 #include <quillinfo/systems_repository.h>
 
 #include <dirent.h>
@@ -256,6 +257,13 @@ TEST_F(Launch, TheLoginDialogAnswers60WhenTheDesignerDidNotStart)
 
 // The real designer this process started and that still runs: found among its children by
 // its program (the stand-in has the same name, and those that ended may not be reaped yet).
+// The designers this process launched end with the test, also when an assertion ended it early.
+struct EndDesignersAtTheEnd {
+    ~EndDesignersAtTheEnd() {
+        for (pid_t pid : quill::testing::ChildrenNamed("quilldesk")) quill::testing::ChildProcess(pid).End();
+    }
+};
+
 pid_t FindDesignerChild() {
     const std::string program = std::filesystem::canonical(BinaryDir() + "/bin/quilldesk").string();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -292,8 +300,9 @@ TEST_F(Launch, TheRealDesignersCommandLineHoldsNoSecret)
     SetValue("BinDir", BinaryDir() + "/bin");
     if (!std::filesystem::exists(BinaryDir() + "/bin/quilldesk")) GTEST_SKIP() << "the designer is not built";
     ScriptRelogin(user.password);
+    EndDesignersAtTheEnd designers;
     ASSERT_EQ(VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3305", "1", "", "2", "", 0, 636), 0);
-    // The designer is this process's child; find it, read what everybody can read, and end it.
+    // The designer is this process's child; find it and read what everybody can read.
     pid_t child = FindDesignerChild();
     ASSERT_GT(child, 0);
     std::string cmdline = ReadFile("/proc/" + std::to_string(child) + "/cmdline");
@@ -302,8 +311,6 @@ TEST_F(Launch, TheRealDesignersCommandLineHoldsNoSecret)
     EXPECT_NE(cmdline.find("Quillmaker : Main : Remote"), std::string::npos) << cmdline;
     EXPECT_EQ(cmdline.find(user.password), std::string::npos);
     EXPECT_EQ(cmdline.find("$"), std::string::npos);  // no encoded password ("1$...")
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
 }
 
 // The real designer holds none of its launcher's files or connections.
@@ -314,14 +321,13 @@ TEST_F(Launch, TheRealDesignerHoldsNoDescriptorOfItsLauncher)
     if (!std::filesystem::exists(BinaryDir() + "/bin/quilldesk")) GTEST_SKIP() << "the designer is not built";
     LauncherDescriptors launcher(dir_ / "launcher-file");
     ScriptRelogin(user.password);
+    EndDesignersAtTheEnd designers;
     ASSERT_EQ(VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3307", "1", "", "2", "", 0, 636), 0);
     pid_t child = FindDesignerChild();
     ASSERT_GT(child, 0);
     std::map<int, std::string> held = DescriptorsOf(child);
     EXPECT_FALSE(held.empty()) << "the designer's descriptors could not be read";
     EXPECT_FALSE(launcher.Among(held)) << ::testing::PrintToString(held);
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
 }
 
 // The real designer holds the session from its first moment: no core file may carry it. The
@@ -337,6 +343,7 @@ TEST_F(Launch, TheRealDesignerCannotBeDumped)
     constexpr gid_t kOtherGroup = 65534;
     if (root) ASSERT_EQ(setresgid(kOtherGroup, kOtherGroup, kOtherGroup), 0);
     ScriptRelogin(user.password);
+    EndDesignersAtTheEnd designers;
     int rc = VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3308", "1", "", "2", "", 0, 636);
     if (root) ASSERT_EQ(setresgid(0, 0, 0), 0);
     ASSERT_EQ(rc, 0);
@@ -350,8 +357,6 @@ TEST_F(Launch, TheRealDesignerCannotBeDumped)
         if (!sealed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(sealed) << "owner " << owner.st_uid << ":" << owner.st_gid;
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
 }
 
 }  // namespace

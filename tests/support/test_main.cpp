@@ -3,9 +3,12 @@
 // files or leave anything in the system's temporary folder; it finds the source and build folders
 // when the binary is run by hand; and after the last fixture is gone (the process's test server
 // included) it fails the run when a test left something in the temporary folder, then removes
-// the scratch folder.
+// the scratch folder. A test binary that a test starts (a death test's child, a designer in a
+// process of its own) works in its parent's scratch folder and ends when its parent ends.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,9 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path g_scratch;
-// A test binary that a test runs (a death test's child, a designer started as a child
-// process) works inside its parent's scratch folder, which the parent checks and removes.
-constexpr const char* kScratchVariable = "QUILL_TEST_SCRATCH";
+constexpr const char* kScratchVariable = "QUILL_TEST_SCRATCH";  // the scratch folder a child works in
+constexpr const char* kParentVariable = "QUILL_TEST_PARENT";    // the test process that started it
 
 [[noreturn]] void Refuse(const std::string& text)
 {
@@ -122,16 +124,28 @@ bool IsChildOfATest()
     return parent && *parent && fs::is_directory(parent, ec);
 }
 
+// A test binary a test started ends with that test's process, also when it was interrupted.
+void EndWithTheParent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char* parent = std::getenv(kParentVariable);
+    if (parent && kill(std::atoi(parent), 0) != 0)  // it ended before the line above
+        _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (!IsChildOfATest()) {
+    if (IsChildOfATest()) {
+        EndWithTheParent();
+    } else {
         FindProjectFolders();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         MakeScratch();
         std::atexit(CheckAndRemoveScratch);
     }
+    setenv(kParentVariable, std::to_string(getpid()).c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "vzui/commandids.h"
 #include "vzui/uisettings.h"
 
+#include <child_process.h>
 #include <owl/applicat.h>
 #include <quillcore.h>
 
@@ -177,12 +178,13 @@ TEST_F(FrameTest, EngineNotificationsReachTheFrame)
 TEST_F(FrameTest, SecondInstanceRefusedWhileTheFirstRuns)
 {
     std::string exe = std::string(std::getenv("QUILL_BINARY_DIR")) + "/bin/quilldesk";
-    pid_t first = fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
+    const pid_t pid = quill::testing::ForkChild();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    quill::testing::ChildProcess first(pid);
     ASSERT_TRUE(dir.WaitUntilStartupEventHeld());
     win::test::ClearMessageBoxes();
     win::test::AnswerNextMessageBox(IDOK);
@@ -190,9 +192,7 @@ TEST_F(FrameTest, SecondInstanceRefusedWhileTheFirstRuns)
     ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
     EXPECT_EQ(win::test::MessageBoxes()[0].text, "Cannot run more than one instance of Quillmaker.");
     EXPECT_EQ(win::test::MessageBoxes()[0].caption, "Quillmaker");
-    kill(first, SIGTERM);
-    int status = 0;
-    waitpid(first, &status, 0);
+    first.End();
 }
 
 } // namespace
