@@ -341,11 +341,15 @@ TEST_F(Launch, TheRealDesignerCannotBeDumped)
     if (!std::filesystem::exists(BinaryDir() + "/bin/quilldesk")) GTEST_SKIP() << "the designer is not built";
     const bool root = geteuid() == 0;
     constexpr gid_t kOtherGroup = 65534;
-    if (root) ASSERT_EQ(setresgid(kOtherGroup, kOtherGroup, kOtherGroup), 0);
+    if (root) {
+        ASSERT_EQ(setresgid(kOtherGroup, kOtherGroup, kOtherGroup), 0);
+    }
     ScriptRelogin(user.password);
     EndDesignersAtTheEnd designers;
     int rc = VZLaunchQuillmaker("Main", "Remote", "127.0.0.1", "3308", "1", "", "2", "", 0, 636);
-    if (root) ASSERT_EQ(setresgid(0, 0, 0), 0);
+    if (root) {
+        ASSERT_EQ(setresgid(0, 0, 0), 0);
+    }
     ASSERT_EQ(rc, 0);
     pid_t child = FindDesignerChild();
     ASSERT_GT(child, 0);
