@@ -15,6 +15,8 @@
 
 #include "testserver/test_server.h"
 
+#include <child_process.h>
+
 namespace fs = std::filesystem;
 using quill::testing::RunCommand;
 
@@ -224,16 +226,17 @@ TEST_F(TestserverTool, PasswordsFitTheLoginDialogAndTheProductKeyIsReadyToUse)
 // process that started it (a lock held that way would never be let go).
 TEST_F(TestserverTool, AServerEndsWithItsOwnerAndHoldsNoDescriptorOfTheCaller)
 {
-    pid_t owner = fork();
-    if (owner == 0) {
+    const pid_t pid = quill::testing::ForkChild();
+    if (pid == 0) {
         pause();
         _exit(0);
     }
+    quill::testing::ChildProcess owner(pid);
     const std::string held = base_ + "/held-by-the-caller";
     int fd = open(held.c_str(), O_RDWR | O_CREAT, 0600);  // inherited by everything started
     ASSERT_GE(fd, 0);
     std::string out;
-    ASSERT_EQ(RunCommand({Tool(), "start", base_ + "/owned", "--owner-pid", std::to_string(owner)}, {}, out), 0) << out;
+    ASSERT_EQ(RunCommand({Tool(), "start", base_ + "/owned", "--owner-pid", std::to_string(owner.pid())}, {}, out), 0) << out;
     close(fd);
     std::ifstream pidFile(base_ + "/owned/slapd.pid");
     pid_t slapd = 0;
@@ -252,8 +255,7 @@ TEST_F(TestserverTool, AServerEndsWithItsOwnerAndHoldsNoDescriptorOfTheCaller)
     EXPECT_EQ(holders(), 0) << "slapd or the watcher holds the caller's file";
 
     fs::remove_all(base_ + "/owned");
-    kill(owner, SIGTERM);
-    waitpid(owner, nullptr, 0);
+    owner.End();
     bool ended = false;
     for (int i = 0; i < 100 && !ended; ++i) {
         ended = kill(slapd, 0) != 0;
