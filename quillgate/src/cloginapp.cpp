@@ -90,6 +90,10 @@ bool CLoginApp::ReadProgramValue(const char* name, std::string& value) {
     return registry.getStringValue(name, value);
 }
 
+std::string CLoginApp::MissingProgramValue(const char* name) {
+    return "The product key " + ProgramKeyPath() + " has no value \"" + name + "\".";
+}
+
 bool CLoginApp::GetQuillmakerVersion(std::string& version) {
     if (ReadProgramValue("Quillmaker Version", version)) return true;
     Log("CLoginApp::GetQuillmakerVersion. Could not read Quillmaker Version from the registry");
@@ -166,6 +170,7 @@ std::vector<std::string> CLoginApp::LaunchArguments(const LaunchFields& f) {
 bool CLoginApp::LaunchQuillmaker(const LaunchFields& f) {
     bool started = false;
     std::string bindir;
+    std::string cause;  // why the designer did not start, for the box
     std::vector<std::string> refused;
     for (const std::string* field : {&f.location, &f.systemName, &f.serverAddress, &f.userId, &f.customerId, &f.locationId})
         if (BreaksLaunchLine(*field)) refused.push_back(*field);
@@ -173,6 +178,7 @@ bool CLoginApp::LaunchQuillmaker(const LaunchFields& f) {
         // nothing to add: the box below says it
     } else if (!ReadProgramValue("BinDir", bindir)) {
         Log("Quillmaker Launcher: BinDir registry entry not found!");
+        cause = MissingProgramValue("BinDir");
     } else if (!refused.empty()) {
         LogF("Quillmaker Launcher: the value \"%s\" cannot be passed to Quillmaker.", refused.front().c_str());
         AfxMessageBox(("The value \"" + refused.front() +
@@ -195,8 +201,10 @@ bool CLoginApp::LaunchQuillmaker(const LaunchFields& f) {
             started = true;
         } else {
             LogF("Error launching Quillmaker. errno = %d, Error text: \"%s\"", error, std::strerror(error));
+            cause = path + ": " + std::strerror(error) + ".";
         }
     }
-    if (!started) AfxMessageBox("Failed to launch Quillmaker.", MB_OK | MB_ICONERROR);
+    if (!started)
+        AfxMessageBox(("Failed to launch Quillmaker." + (cause.empty() ? "" : "\n\n" + cause)).c_str(), MB_OK | MB_ICONERROR);
     return started;
 }

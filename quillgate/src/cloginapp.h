@@ -29,6 +29,8 @@ public:
     static std::string ProgramKeyPath();
     // A value of the program key; false when the key or value is missing.
     static bool ReadProgramValue(const char* name, std::string& value);
+    // What the user is told when a value the program key must hold is missing.
+    static std::string MissingProgramValue(const char* name);
 
     static bool GetQuillmakerVersion(std::string& version);
     // The user's own certificate database: $XDG_DATA_HOME/quillmaker/certdb (~/.local/share

@@ -229,6 +229,7 @@ bool CServerConnection::GetQuillmakerVersion() {
     std::string version;
     if (!CLoginApp::GetQuillmakerVersion(version)) {
         SetError("Could not read Quillmaker version.", true);
+        lastErrorText_ += "\n\n" + CLoginApp::MissingProgramValue("Quillmaker Version");
         return false;
     }
     productVersion_ = Widen(version);

@@ -109,6 +109,7 @@ bool CServerConnection::GenerateCertificatePath(const std::string& systemName, s
     std::string data;
     if (!CLoginApp::ReadProgramValue("datadir", data)) {
         CLoginApp::Log("CServerConnection::GenerateCertificatePath DataDir registry entry not found!");
+        CertificateProblem(CLoginApp::MissingProgramValue("datadir"));
         return false;
     }
     folder = Slashes(data) + systemName;
@@ -241,6 +242,7 @@ bool CServerConnection::UpdateSSLDatabase(const std::string& systemName) {
     std::string data;
     if (!CLoginApp::ReadProgramValue("datadir", data)) {
         CLoginApp::Log("CServerConnection::UpdateSSLDatabase DataDir registry entry not found!");
+        CertificateProblem(CLoginApp::MissingProgramValue("datadir"));
         return false;
     }
     std::string path;

@@ -97,6 +97,9 @@ int VZQuillmakerApp::initQuillmaker(int customerId, int failAfterInit, const cha
                    "VZQuillmakerApp::initQuillmaker, Failed to get Quillmaker version or client IP address");
         return kRcFailed;
     }
+    // Without the installation's file-transfer account nothing could be opened or saved:
+    // the designer says so at once instead of failing each transfer as a connection fault.
+    if (!CWXV::HasTransferAccount()) return kRcNoTransferAccount;
     // The login keeps a system's certificate under its name (a system launched without a
     // name: under its address).
     CLDAP::SetSslSettings(sslLevel, sslPort, s.systemName.empty() ? s.serverAddress : s.systemName);

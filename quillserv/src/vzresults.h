@@ -43,6 +43,7 @@ inline constexpr int kRcDeleteAssigned = 70;
 inline constexpr int kRcFormatNotSupported = 71;
 inline constexpr int kRcLimitReached = 72;
 inline constexpr int kRcStartupFailed = 73;
+inline constexpr int kRcNoTransferAccount = 75;  // start-up: the product key names no file-transfer account
 inline constexpr int kRcImportsMissing = 104;
 
 // Directory errors the library looks for.

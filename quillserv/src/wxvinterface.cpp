@@ -6,6 +6,7 @@
 #include "serverobjects.h"
 #include "vzlog.h"
 
+#include <com/bstr.h>
 #include <com/classes.h>
 #include <com/errorinfo.h>
 #include <com/unknown.h>
@@ -70,6 +71,20 @@ const std::string& CWXV::GetVersionString() {
         clientId_ = text;
     }
     return clientId_;
+}
+
+bool CWXV::HasTransferAccount() {
+    for (const char* name : {kTransferAccountValue, kTransferPasswordValue}) {
+        std::string value;
+        if (!ReadMachineValue(kProductKey, name, &value, 260) || value.empty()) {
+            LogMessage(kLogError, "CWXV: the product key %s has no value %s; no file can be transferred.\n",
+                       kProductKey, name);
+            quill::com::WipeText(value);
+            return false;
+        }
+        quill::com::WipeText(value);
+    }
+    return true;
 }
 
 int CWXV::Init(LPCOLESTR contextId, LPCOLESTR serverAddress, LPCOLESTR userUuid) {

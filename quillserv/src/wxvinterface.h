@@ -33,6 +33,10 @@ public:
     // A voice (media type 14) or fax (15) file as record "R<recordId>" of an MMFS file.
     int SendMMFSRecord(const char* localFile, const char* mmfsPath, int mediaType, int recordId);
 
+    // True when the product key names the installation's file-transfer account and its
+    // password, which every file transfer needs; else logs which value is missing.
+    static bool HasTransferAccount();
+
     // The thread's error description "code#text", logged under module (or none).
     static void LogComError(const char* module);
     const std::string& GetVersionString();

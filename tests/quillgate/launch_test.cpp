@@ -205,6 +205,8 @@ TEST_F(Launch, FailuresAreLoggedShownAndAnswered60)
 {
     auto user = server().AddUser("3303", "Launch-pass-3303", true);
     const std::string recorder = BinaryDir() + "/tests/designer-recorder", empty = (dir_ / "bin").string();
+    // The box says why: the program that could not be started and the system's reason.
+    const std::string noProgram = "Failed to launch Quillmaker.\n\n" + empty + "/quilldesk: No such file or directory.";
     struct Case {
         const char* name;
         const char* binDir;  // null: missing
@@ -212,10 +214,11 @@ TEST_F(Launch, FailuresAreLoggedShownAndAnswered60)
         const char* box;
         const char* log;
     } cases[] = {
-        {"no BinDir", nullptr, "Remote", "Failed to launch Quillmaker.",
+        {"no BinDir", nullptr, "Remote",
+         "Failed to launch Quillmaker.\n\nThe product key SOFTWARE\\Corvan\\Tessavone\\Quillmaker has no value "
+         "\"BinDir\".",
          "Quillmaker Launcher: BinDir registry entry not found!"},
-        {"no program", empty.c_str(), "Remote", "Failed to launch Quillmaker.",
-         "Error launching Quillmaker. errno = 2, Error text: \""},
+        {"no program", empty.c_str(), "Remote", noProgram.c_str(), "Error launching Quillmaker. errno = 2, Error text: \""},
         {"a field that splits", recorder.c_str(), "Re : mote", nullptr, "cannot be passed to Quillmaker"},
     };
     for (const auto& c : cases) {
@@ -250,7 +253,8 @@ TEST_F(Launch, TheLoginDialogAnswers60WhenTheDesignerDidNotStart)
         if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, 51002);
     });
     EXPECT_EQ(VZQuillmakerLogin(), 60);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed to launch Quillmaker."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed to launch Quillmaker.\n\n" + (dir_ / "bin").string() +
+                                                "/quilldesk: No such file or directory."});
     EXPECT_EQ(win::test::DialogsShown().back().result, IDOK);
     EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty());
 }

@@ -69,6 +69,30 @@ TEST_F(Login, RefusedLoginsShowWhyAndLeaveTheBuffers)
     }
 }
 
+// A value the login needs that the product key lacks is named in the box, not only in the log:
+// the version the server checks, and (for an SSL system) the folder its certificate goes in.
+TEST_F(Login, AMissingProductKeyValueIsNamed)
+{
+    auto user = server().AddUser("3008", "Good-pass-3008", true);
+    const std::string key = "The product key SOFTWARE\\Corvan\\Tessavone\\Quillmaker has no value ";
+    struct Case {
+        const char* value;
+        int sslLevel;
+        std::string box;
+    } cases[] = {
+        {"Quillmaker Version", 0, "Could not read Quillmaker version.\n\n" + key + "\"Quillmaker Version\"."},
+        {"datadir", 1, "SSL connection could not be established.\n\n" + key + "\"datadir\"."},
+    };
+    for (const auto& c : cases) {
+        const std::string kept = c.value == std::string("datadir") ? (dir_ / "certs").string() + "/" : "5.1";
+        SetValue(c.value, nullptr);
+        win::test::ClearMessageBoxes();
+        EXPECT_EQ(Relogin(user.mailbox, user.password, c.sslLevel).rc, 60) << c.value;
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.value;
+        SetValue(c.value, kept);
+    }
+}
+
 TEST_F(Login, CancelGives60AndLeavesTheBuffers)
 {
     win::test::ScriptNextDialog([](HWND dialog) {

@@ -4,6 +4,7 @@
 #include "ldapinterface.h"
 #include "vzapp.h"
 #include "vzlog.h"
+#include "vzresults.h"
 
 #include <process_memory.h>
 #include <quillserv.h>
@@ -99,6 +100,41 @@ TEST_F(ReloginTest, AFailedStartUpEndsTheSessionItWasHanded) {
         EXPECT_TRUE(server().Values("(quillsessionid=" + sid + ")", "dn").empty()) << c.what;
         EXPECT_FALSE(Works(login.contextId)) << c.what;
     }
+}
+
+// Without the installation's file-transfer account in the product key no file could move:
+// the start-up says so with its own answer (the designer's message names the values) and the
+// log names the missing value, instead of a start that later fails every transfer as a
+// connection fault.
+TEST_F(ReloginTest, AStartUpWithoutTheFileTransferAccountSaysSo) {
+    auto user = server().AddUser("3603", "Good-pass-3603", true);
+    const std::string account = server().config().fileTransferAccount,
+                      password = server().config().fileTransferPassword;
+    struct Case {
+        const char* account;  // null: missing
+        const char* password;
+        const char* logged;
+    } cases[] = {
+        {nullptr, password.c_str(), "has no value FileTransferAccount"},
+        {account.c_str(), nullptr, "has no value FileTransferPassword"},
+        {"", password.c_str(), "has no value FileTransferAccount"},
+    };
+    for (const auto& c : cases) {
+        ReloginResult login = Relogin(user.mailbox, user.password);
+        ASSERT_EQ(login.rc, 0);
+        SetValue("FileTransferAccount", c.account);
+        SetValue("FileTransferPassword", c.password);
+        EXPECT_EQ(VZInitQuillmaker(0, 1, 0, login.encodedPassword.c_str(), "test-system", "127.0.0.1", 0,
+                                   user.mailbox.c_str(), 3, 0, login.contextId.c_str(), "2",
+                                   server().config().ldapsPort, 0),
+                  kRcNoTransferAccount)
+            << c.logged;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_FALSE(Works(login.contextId)) << c.logged;
+        LogClose();
+    }
+    SetValue("FileTransferAccount", account);
+    SetValue("FileTransferPassword", password);
 }
 
 }  // namespace

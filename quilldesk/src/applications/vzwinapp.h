@@ -33,6 +33,8 @@ public:
     static constexpr int kNewServerBlockType = 415;
     // VZInitQuillmaker's answer for a server too old for this designer.
     static constexpr int kUnsupportedServerAnswer = 74;
+    // Its answer when the product key names no file-transfer account.
+    static constexpr int kNoTransferAccountAnswer = 75;
     // The exit code of a start-up that could not reach the server.
     static constexpr int kStartFailedExitCode = 3;
 
@@ -57,7 +59,11 @@ public:
     // The string table entry of a failed start-up's message.
     static int StartFailureMessage(int initAnswer)
     {
-        return initAnswer == kUnsupportedServerAnswer ? 8116 : 8115;
+        switch (initAnswer) {
+        case kUnsupportedServerAnswer: return 8116;
+        case kNoTransferAccountAnswer: return 8180;
+        default: return 8115;
+        }
     }
 
     // Cursors around server work.

@@ -212,6 +212,10 @@ TEST(ControllerStart, AFailedInitShowsWhyAndEnds)
         {74, "Unsupported server version."},
         {60, "Server not available.Please check connection."},
         {73, "Server not available.Please check connection."},
+        // The product key without the file-transfer account: its values named, not the connection.
+        {75, "The product key SOFTWARE\\Corvan\\Tessavone\\Quillmaker names no file-transfer account (the values "
+             "\"FileTransferAccount\" and \"FileTransferPassword\"), so no application could be opened or saved on "
+             "the server.\nPlease ask the administrator of this installation."},
     };
     for (const Case& c : cases) {
         win::test::ClearMessageBoxes();
