@@ -330,10 +330,13 @@ bool ApplicationStore::CountApplications(long& count)
 {
     const std::string& suffix = s_.config().suffix;
     std::vector<LdapEntry> apps, pending;
-    LdapResult r = s_.Search(suffix, "(objectClass=APPLICATION)", {"appid", "customerid"}, 0, {}, apps);
-    if (r.ok())
-        r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appvernum=1)(appdeleted=1))", {"appprofid", "customerid"}, 0,
-                      {}, pending);
+    // A creation goes from pending (its first version marked) to its entry and then loses its
+    // mark, in that order, while this counts in two searches: the pending ones are looked for
+    // first, so one that moves on in between is found as an entry. Counted the other way round
+    // it could be found as neither, and a slot it holds given to somebody else.
+    LdapResult r = s_.Search(suffix, "(&(objectClass=APPPROFILE)(appvernum=1)(appdeleted=1))",
+                             {"appprofid", "customerid"}, 0, {}, pending);
+    if (r.ok()) r = s_.Search(suffix, "(objectClass=APPLICATION)", {"appid", "customerid"}, 0, {}, apps);
     if (!r.ok()) return Fail(r, "The applications cannot be counted.");
     std::set<std::pair<std::string, std::string>> held;
     for (const auto& a : apps) held.insert({a.First("customerid"), a.First("appid")});

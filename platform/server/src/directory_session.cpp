@@ -374,6 +374,7 @@ LdapResult DirectorySession::Search(const std::string& base, const std::string& 
                                     const std::vector<std::string>& attributes, int sizeLimit,
                                     const std::string& sortKey, std::vector<LdapEntry>& entries)
 {
+    if (beforeRead_) beforeRead_();
     return WithReconnect([&] {
         LdapControls c = AsUser();
         c.sortKey = sortKey;
@@ -383,6 +384,7 @@ LdapResult DirectorySession::Search(const std::string& base, const std::string& 
 
 LdapResult DirectorySession::Read(const std::string& dn, const std::vector<std::string>& attributes, LdapEntry& entry)
 {
+    if (beforeRead_) beforeRead_();
     std::vector<LdapEntry> found;
     LdapResult r = WithReconnect([&] { return conn_.Search(dn, 0, "(objectClass=*)", attributes, 1, AsUser(), found); });
     if (r.ok() && found.empty()) return {32, "No such object"};

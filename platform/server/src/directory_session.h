@@ -77,6 +77,9 @@ public:
     // killed part-way through an operation stops. Tests end a process there. Without one the
     // process's hook runs (server/testing.h).
     void SetBeforeChange(std::function<void()> hook) { beforeChange_ = std::move(hook); }
+    // Called before every search and read this session sends: where tests hold a process up
+    // between two reads that must agree with each other.
+    void SetBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
 private:
     void BeforeChange();
@@ -101,6 +104,7 @@ private:
     bool restricted_ = false;
     long long expiresAt_ = 0;
     std::function<void()> beforeChange_;
+    std::function<void()> beforeRead_;
 };
 
 // Result codes of the directory as the callers see them: libldap's local failures

@@ -123,45 +123,78 @@ protected:
         if (startFd < 0) waitpid(pid, &status, 0);
         return startFd >= 0 ? int(pid) : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
-    // Runs `work` as a designer in a process of its own that is held up before its pauseAt-th
-    // change of the directory while `meanwhile` runs here, then goes on. The exit status as
-    // RunAsKilledDesigner's (1 the work succeeded, 2 it failed); `paused` tells whether the
-    // work got that far.
-    static int RunPausedDesigner(int pauseAt, const std::function<bool(quill::server::ApplicationStore&)>& work,
-                                 const std::function<void()>& meanwhile, bool& paused)
+    using Work = std::function<bool(quill::server::ApplicationStore&)>;
+    // A designer in a process of its own that runs `work` and is held up before its pauseAt-th
+    // change (or read) of the directory until it is let go; its session runs under `config`.
+    class HeldDesigner {
+    public:
+        enum Step { kChange, kRead };
+        HeldDesigner(int pauseAt, Step step, const Work& work, const quill::server::ServerConfig& config = server().config())
+        {
+            const auto admin = server().admin();
+            int held[2], go[2];
+            if (pipe(held) != 0 || pipe(go) != 0) return;
+            pid_ = fork();
+            if (pid_ == 0) {
+                close(held[0]);
+                close(go[1]);
+                quill::server::DirectorySession session(config);
+                if (session.LoginUser(admin.mailbox, admin.location, admin.password, "5.1").code != 0) _exit(3);
+                int steps = 0;
+                auto hold = [&] {
+                    if (++steps != pauseAt) return;
+                    char c = 'p';
+                    if (write(held[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+                };
+                if (step == kChange) session.SetBeforeChange(hold);
+                else session.SetBeforeRead(hold);
+                quill::server::ErrorRecords errors;
+                quill::server::FileStore store(config.storeRoot, 0);
+                quill::server::ApplicationStore apps(session, errors, store);
+                _exit(work(apps) ? 1 : 2);
+            }
+            close(held[1]);
+            close(go[0]);
+            held_ = held[0];
+            go_ = go[1];
+        }
+        ~HeldDesigner() { Finish(); }
+        // Waits until the designer is held; false when it finished without getting there.
+        bool Held()
+        {
+            char c;
+            isHeld_ = held_ >= 0 && read(held_, &c, 1) == 1;  // end of file: done without getting there
+            return isHeld_;
+        }
+        // Lets the designer go on and waits for its end: the exit status as RunAsKilledDesigner's.
+        int Finish()
+        {
+            if (pid_ <= 0) return -1;
+            if (isHeld_) {
+                EXPECT_EQ(write(go_, "g", 1), 1);
+            }
+            close(held_);
+            close(go_);
+            held_ = go_ = -1;
+            const int status = Wait(pid_);
+            pid_ = -1;
+            return status;
+        }
+
+    private:
+        pid_t pid_ = -1;
+        int held_ = -1, go_ = -1;
+        bool isHeld_ = false;
+    };
+    // Runs `work` as a designer held up before its pauseAt-th change of the directory while
+    // `meanwhile` runs here, then goes on. The exit status as RunAsKilledDesigner's; `paused`
+    // tells whether the work got that far.
+    static int RunPausedDesigner(int pauseAt, const Work& work, const std::function<void()>& meanwhile, bool& paused)
     {
-        const auto config = server().config();
-        const auto admin = server().admin();
-        int held[2], go[2];
-        if (pipe(held) != 0 || pipe(go) != 0) return -1;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(held[0]);
-            close(go[1]);
-            quill::server::DirectorySession session(config);
-            if (session.LoginUser(admin.mailbox, admin.location, admin.password, "5.1").code != 0) _exit(3);
-            int changes = 0;
-            session.SetBeforeChange([&] {
-                if (++changes != pauseAt) return;
-                char c = 'p';
-                if (write(held[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
-            });
-            quill::server::ErrorRecords errors;
-            quill::server::FileStore store(config.storeRoot, 0);
-            quill::server::ApplicationStore apps(session, errors, store);
-            _exit(work(apps) ? 1 : 2);
-        }
-        close(held[1]);
-        close(go[0]);
-        char c;
-        paused = read(held[0], &c, 1) == 1;  // end of file: done without getting there
-        if (paused) {
-            meanwhile();
-            EXPECT_EQ(write(go[1], "g", 1), 1);
-        }
-        close(held[0]);
-        close(go[1]);
-        return Wait(pid);
+        HeldDesigner designer(pauseAt, HeldDesigner::kChange, work);
+        paused = designer.Held();
+        if (paused) meanwhile();
+        return designer.Finish();
     }
     // Every version the application names has its profile.
     void ExpectNamedVersionsHaveProfiles(long id)
@@ -749,6 +782,88 @@ TEST_F(Applications, TwoProcessesNeverCreateMoreApplicationsThanTheLimit)
     }
 }
 
+// A count of the installation's applications, a creation's before it refuses and the
+// clean-up's after it removed an application, while another creation that holds the last slot
+// adds its entry and publishes its first version: wherever the counting process is held up for
+// that, the slot stays taken. A second creation is refused, and the counter the clean-up leaves
+// is the number of entries (counted in between, that creation was seen neither as pending nor
+// as an entry: the installation went one over its limit, or the counter one under).
+TEST_F(Applications, ACountWhileACreationCompletesKeepsTheSlotItHolds)
+{
+    auto counter = [] {
+        auto v = server().Values("(cn=server)", "applicationcount");
+        return v.empty() ? -1L : std::stol(v.front());
+    };
+    auto entries = [] { return long(server().Values("(objectClass=APPLICATION)", "dn").size()); };
+    // A value of the server entry, as the manager sets it.
+    auto setServerValue = [](const std::string& attribute, const std::vector<std::string>& values) {
+        std::string ldif = "dn: cn=server," + server().config().suffix + "\nchangetype: modify\nreplace: " + attribute + "\n";
+        for (const auto& v : values) ldif += attribute + ": " + v + "\n";
+        return server().Apply(ldif);
+    };
+    auto create = [](long id) -> Work {
+        return [id](quill::server::ApplicationStore& apps) {
+            return apps.Create({1, id}, {{"appname", {"Counting " + std::to_string(id)}}, {"lockinguser", {"1000"}},
+                                         {"lockingpc", {"1.1.1.1"}}, {"volumeid", {"1"}}});
+        };
+    };
+    const Work cleanUp = [](quill::server::ApplicationStore& apps) { return apps.CleanUpDeleted(); };
+    // The clean-up as installed: the other creation's unpublished first version is young.
+    auto graced = server().config();
+    graced.cleanupGraceSeconds = 600;
+    auto drop = [&](long id) {
+        if (AppValues(id, "dn").empty()) return;
+        ASSERT_EQ(bean.Delete(context, AppDn(id)), S_OK) << bean.Errors().front().text1;
+    };
+
+    // One slot left, beside an application of this test's own that the clean-up can remove.
+    CleanUp();
+    const auto oldLimit = server().Values("(cn=server)", "maxapplications");
+    const long limit = entries() + 2;
+    ASSERT_TRUE(setServerValue("maxapplications", {std::to_string(limit)}));
+    ASSERT_TRUE(setServerValue("applicationcount", {std::to_string(entries())}));
+    const long filler = 3000;
+    ASSERT_LT(New(filler, "Filler"), 0) << bean.Errors().front().text1;
+    ASSERT_EQ(counter(), limit - 1);
+
+    for (const bool byCleanUp : {false, true}) {
+        bool held = true;
+        for (int readAt = 1; held && readAt < 40; ++readAt) {
+            SCOPED_TRACE(std::string(byCleanUp ? "clean-up" : "creation") + " held before read " +
+                         std::to_string(readAt));
+            // The clean-up counts again when it removed an application: one is deleted for it.
+            if (byCleanUp) drop(filler);
+            // The creation that holds the last slot, held before it adds its entry.
+            HeldDesigner holder(3, HeldDesigner::kChange, create(3100));
+            ASSERT_TRUE(holder.Held());
+            ASSERT_EQ(counter(), limit) << "the slot is taken";
+            HeldDesigner counting(readAt, HeldDesigner::kRead, byCleanUp ? cleanUp : create(3101), graced);
+            held = counting.Held();
+            if (held) {
+                EXPECT_EQ(holder.Finish(), 1);
+            }
+            const int counted = counting.Finish();
+            EXPECT_EQ(holder.Finish(), held ? -1 : 1);
+            if (byCleanUp) {
+                EXPECT_EQ(counted, 1);
+                EXPECT_EQ(counter(), entries());
+                ASSERT_LT(New(filler, "Filler"), 0) << bean.Errors().front().text1;
+            } else {
+                EXPECT_EQ(counted, 2) << "the second creation is refused";
+                EXPECT_LE(entries(), limit);
+            }
+            drop(3100);
+            drop(3101);
+            CleanUp();
+            ASSERT_EQ(counter(), limit - 1);
+        }
+        EXPECT_FALSE(held) << "the count completed once it was no longer held";
+    }
+    ASSERT_TRUE(setServerValue("maxapplications", oldLimit));
+    drop(filler);
+    CleanUp();
+}
+
 // The same for a commit: whatever step the designer is killed at, the working version the
 // application names has its profile, and the clean-up keeps it.
 TEST_F(Applications, ACommitKilledAtAnyStepLeavesNoWorkingVersionWithoutProfile)
@@ -780,7 +895,6 @@ TEST_F(Applications, ACommitKilledAtAnyStepLeavesNoWorkingVersionWithoutProfile)
 // had prepared was taken away).
 TEST_F(Applications, ACleanUpInsideANewALockOrACommitRemovesNothingTheyName)
 {
-    using Work = std::function<bool(quill::server::ApplicationStore&)>;
     auto create = [](long id) -> Work {
         return [id](quill::server::ApplicationStore& apps) {
             return apps.Create({1, id}, {{"appname", {"Placed " + std::to_string(id)}}, {"lockinguser", {"1000"}},
