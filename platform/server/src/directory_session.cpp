@@ -265,6 +265,9 @@ LoginOutcome DirectorySession::LoginUser(const std::string& mailbox, const std::
         {ModOp::Add, "quillsessionexpires", {std::to_string(expires)}},
         {ModOp::Add, "quillsessionrestricted", {expired ? "1" : "0"}},
         {ModOp::Add, "quillsessiontls", {conn_.IsTls() ? "1" : "0"}},
+        // The directory adds only sessions under its session policy, which ends them at its
+        // age limit whatever their expiry says and lets nobody renew their secret.
+        {ModOp::Add, "pwdPolicySubentry", {"cn=sessions,ou=policies," + config_.suffix}},
     };
     // Only an unrestricted session may act as its user: the directory reads that here, in
     // the session entry itself, whatever number of sessions the user holds.

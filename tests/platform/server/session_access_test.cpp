@@ -4,6 +4,8 @@
 // is, when it expires or whom it may act as.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "bean_client.h"
 #include "ldap_connection.h"
 #include "testserver/test_server.h"
@@ -36,12 +38,14 @@ protected:
     static TestServer& server() { return TestServer::Shared({.pageSize = 3}); }
     static const std::string& suffix() { return server().config().suffix; }
     static std::string SessionDn(const std::string& sid) { return "quillsessionid=" + sid + ",ou=sessions," + suffix(); }
+    static std::string SessionPolicy() { return "cn=sessions,ou=policies," + suffix(); }
     static LdapResult Connect(LdapConnection& c, const std::string& dn, const std::string& password)
     {
         LdapResult r = c.Open("127.0.0.1", server().config().ldapPort, false, {});
         return r.ok() ? c.Bind(dn, password, false) : r;
     }
-    // A session entry as the login adds it, with `user` as its user and `extra` attributes.
+    // A session entry as the login adds it, with `user` as its user and `extra` attributes (a
+    // policy given there replaces the session policy).
     static std::vector<LdapMod> Session(const std::string& sid, const std::string& user, std::vector<LdapMod> extra = {})
     {
         std::vector<LdapMod> attrs = {
@@ -51,9 +55,11 @@ protected:
             {ModOp::Add, "quillsessionuser", {user}},
             {ModOp::Add, "quillsessionexpires", {"99999999999"}},
             {ModOp::Add, "quillsessionrestricted", {"0"}},
+            {ModOp::Add, "pwdPolicySubentry", {SessionPolicy()}},
         };
         for (auto& m : extra) {
             if (m.attribute == "objectClass") attrs.front().values.push_back(m.values.front());
+            else if (m.attribute == "pwdPolicySubentry") attrs.back() = m;
             else attrs.push_back(m);
         }
         return attrs;
@@ -87,6 +93,13 @@ TEST_F(SessionAccess, AUserAddsNoSessionThatActsAsAnotherOrNamesAnother)
                  {{ModOp::Add, "objectClass", {"extensibleObject"}}, {ModOp::Add, "isadministrator", {"1"}}})},
         {"his own session under a password policy of his choice", "p00000000000a006",
          Session("p00000000000a006", user_.dn, {{ModOp::Add, "pwdPolicySubentry", {"cn=services,ou=policies," + suffix()}}})},
+        // Tagged values (attribute options) are values of the attribute for whoever reads it.
+        {"another user's session naming him in a tagged value", "p00000000000a008",
+         Session("p00000000000a008", other.dn, {{ModOp::Add, "quillsessionuser;lang-en", {user_.dn}}})},
+        {"his own session naming another user in a tagged value", "p00000000000a009",
+         Session("p00000000000a009", user_.dn, {{ModOp::Add, "quillsessionuser;lang-en", {other.dn}}})},
+        {"his own session with a second, tagged secret", "p00000000000a00a",
+         Session("p00000000000a00a", user_.dn, {{ModOp::Add, "userPassword;lang-en", {"tagged-secret-a00a"}}})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(attacker_.Add(SessionDn(c.sid), c.attrs, {}).code, kInsufficientAccess) << c.what;
@@ -94,6 +107,10 @@ TEST_F(SessionAccess, AUserAddsNoSessionThatActsAsAnotherOrNamesAnother)
         LdapConnection planted;
         EXPECT_FALSE(Connect(planted, SessionDn(c.sid), "planted-secret-" + c.sid).ok()) << c.what;
     }
+    // Nor one outside the session policy (under the users' policy it would live 90 days).
+    auto unbounded = Session("p00000000000a00b", user_.dn, {{ModOp::Add, "authzTo", {"dn:" + user_.dn}}});
+    std::erase_if(unbounded, [](const LdapMod& m) { return m.attribute == "pwdPolicySubentry"; });
+    EXPECT_EQ(attacker_.Add(SessionDn("p00000000000a00b"), unbounded, {}).code, kInsufficientAccess);
     // The same session naming himself only is his to add, and to delete.
     const std::string own = SessionDn("p00000000000a007");
     EXPECT_TRUE(attacker_.Add(own, Session("p00000000000a007", user_.dn, {{ModOp::Add, "authzTo", {"dn:" + user_.dn}}}), {}).ok());
@@ -143,4 +160,44 @@ TEST_F(SessionAccess, ASessionsUserChangesNothingThatDecidesWhoItIs)
     EXPECT_EQ(asSession.Search(admin, 0, "(objectClass=*)", {"isadministrator"}, 1, asAdmin, found).code, kProxyDenied);
     EXPECT_EQ(asSession.Modify(user_.dn, {{ModOp::Replace, "isadministrator", {"1"}}}, asAdmin).code, kProxyDenied);
     EXPECT_EQ(server().Values("(uid=u2650-2)", "isadministrator"), std::vector<std::string>{"0"});
+}
+
+// A session lives as long as the directory lets it, whoever holds its context ID: it opens no
+// further session, gives its user no password, renews nothing, and the directory ends it at
+// the session policy's age limit even when its entry says it never expires.
+TEST_F(SessionAccess, ASessionEndsAtTheDirectorysLimitAndBreedsNothing)
+{
+    // A session of his own that claims never to expire (the helper's expiry), as he may add it.
+    const std::string sid = "p00000000000b001", dn = SessionDn(sid), secret = "planted-secret-" + sid;
+    ASSERT_TRUE(attacker_.Add(dn, Session(sid, user_.dn, {{ModOp::Add, "authzTo", {"dn:" + user_.dn}}}), {}).ok());
+    LdapConnection asSession;
+    ASSERT_TRUE(Connect(asSession, dn, secret).ok());
+    LdapControls proxied;
+    proxied.proxyAuthzDn = user_.dn;
+
+    // Through the session: another session (a fresh life each time), or a password for the
+    // user that no policy checks and the old password does not guard.
+    const std::string bred = "p00000000000b002";
+    EXPECT_EQ(asSession.Add(SessionDn(bred), Session(bred, user_.dn, {{ModOp::Add, "authzTo", {"dn:" + user_.dn}}}), proxied).code,
+              kInsufficientAccess);
+    EXPECT_TRUE(server().Values("(quillsessionid=" + bred + ")", "dn").empty());
+    const std::vector<LdapMod> tagged = {{ModOp::Add, "userPassword;lang-en", {"x"}}};
+    EXPECT_EQ(asSession.Modify(user_.dn, tagged, proxied).code, kInsufficientAccess);
+    // Nor the user himself, on his own entry.
+    EXPECT_EQ(attacker_.Modify(user_.dn, tagged, {}).code, kInsufficientAccess);
+    LdapConnection withTagged;
+    EXPECT_FALSE(Connect(withTagged, user_.dn, "x").ok());
+    // A new secret beside the old one would start the session's age again.
+    EXPECT_NE(attacker_.Modify(dn, {{ModOp::Add, "userPassword", {"renewed-secret-b001"}}}, {}).code, 0);
+
+    // Twelve hours and a minute after it was opened, the session no longer binds.
+    const std::string opened = server().Values("(quillsessionid=" + sid + ")", "pwdChangedTime").at(0);
+    std::time_t then = std::time(nullptr) - 12 * 3600 - 60;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%SZ", std::gmtime(&then));
+    ASSERT_TRUE(server().Apply("dn: " + dn + "\ncontrol: 1.3.6.1.4.1.4203.666.5.12 true\nchangetype: modify\n"
+                               "replace: pwdChangedTime\npwdChangedTime: " + stamp + "\n"));
+    LdapConnection late;
+    EXPECT_FALSE(Connect(late, dn, secret).ok()) << "opened " << opened;
+    EXPECT_TRUE(attacker_.Delete(dn, {}).ok());
 }
