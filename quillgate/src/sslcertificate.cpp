@@ -12,6 +12,7 @@
 #include <quillinfo/system_info.h>
 #include <quillkit/certificate.h>
 #include <quillkit/spawn.h>
+#include <quillio/private_folder.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,14 +49,6 @@ bool MakeFolders(const std::string& path, int* error) {
         return false;
     }
     return true;
-}
-
-// A folder only this user can have filled: this user's own, no symbolic link, closed to
-// writes by others.
-bool PrivateFolder(const std::string& folder) {
-    struct stat st{};
-    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -118,10 +111,15 @@ bool CServerConnection::GenerateCertificatePath(const std::string& systemName, s
         SetError(Formatted("CServerConnection::GenerateCertificatePath -> Could not create directory: %s, rc = %d", folder.c_str(), error), true);
         return false;
     }
-    if (!PrivateFolder(folder)) {
-        CertificateProblem(Formatted("The certificate folder %s is not safe: it belongs to another user or others may "
-                                     "change it.",
-                                     folder.c_str()));
+    // Only this user can have filled it, and nobody else can swap it for another of this
+    // user's system folders.
+    if (std::string part = quillio::UnsafeFolderPart(folder); !part.empty()) {
+        CertificateProblem(part == folder ? Formatted("The certificate folder %s is not safe: it belongs to another user "
+                                                      "or others may change it.",
+                                                      folder.c_str())
+                                          : Formatted("The certificate folder %s is not safe: %s, which holds it, belongs "
+                                                      "to another user or others may change it.",
+                                                      folder.c_str(), part.c_str()));
         return false;
     }
     return true;

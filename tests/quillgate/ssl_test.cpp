@@ -345,6 +345,25 @@ TEST_F(Ssl, TheCertificateShownIsTheOneInstalled)
         EXPECT_EQ(DatabaseEntry(system), "") << system;
     }
     EXPECT_EQ(questions_.size(), 1u);
+
+    // Nor one of this user's that another could swap for another of his system folders, by
+    // renaming in the data folder that holds them; a sticky data folder (as /tmp) lets nobody.
+    win::test::ClearMessageBoxes();
+    const auto swappable = Kept("swappable").parent_path(), data = swappable.parent_path();
+    std::filesystem::create_directories(swappable);
+    ASSERT_EQ(chmod(swappable.c_str(), 0700), 0);
+    struct stat held{};
+    ASSERT_EQ(stat(data.c_str(), &held), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0777), 0);
+    EXPECT_EQ(Login(user, "swappable", honest.port).rc, 60);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"SSL connection could not be established.\n\nThe certificate folder " +
+                                                swappable.string() + " is not safe: " + data.string() +
+                                                ", which holds it, belongs to another user or others may change it."});
+    EXPECT_EQ(DatabaseEntry("swappable"), "");
+    ASSERT_EQ(chmod(data.c_str(), 01777), 0);
+    EXPECT_EQ(Login(user, "swappable", honest.port, {true}).rc, 0) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(questions_.size(), 2u);
+    ASSERT_EQ(chmod(data.c_str(), held.st_mode & 07777), 0);
 }
 
 TEST_F(Ssl, NoPasswordCrossesThePlainPort)

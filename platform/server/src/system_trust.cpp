@@ -10,6 +10,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <quillio/private_folder.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -77,14 +79,19 @@ std::map<std::string, RememberedTrust>& Remembered()
 TlsTrust LoadSystemTrust(const std::string& folder)
 {
     TlsTrust trust;
-    const std::string unsafe = "The certificate folder " + folder +
-                               " is not safe: it belongs to another user or others may change it.";
+    std::string unsafe = "The certificate folder " + folder +
+                         " is not safe: it belongs to another user or others may change it.";
     struct stat st{};
     if (lstat(folder.c_str(), &st) != 0) {
         trust.refusal = "No certificate has been accepted for this server system.";
         return trust;
     }
-    if (!S_ISDIR(st.st_mode) || !Private(st)) {
+    // Another user who may rename in a folder above could put another of this user's
+    // system folders in its place.
+    if (std::string part = quillio::UnsafeFolderPart(folder); !part.empty()) {
+        if (part != folder)
+            unsafe = "The certificate folder " + folder + " is not safe: " + part +
+                     ", which holds it, belongs to another user or others may change it.";
         trust.refusal = unsafe;
         return trust;
     }

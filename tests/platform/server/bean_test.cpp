@@ -326,6 +326,12 @@ TEST_F(Bean, TlsTrustsExactlyTheCertificateKeptForItsSystem)
     // The configured anchor (the server's own certificate) does not count where a system is named.
     const std::string slapdFolder = keep("slapd", server().config().caFile);
     const std::string openFolder = keep("open", dir + "/lab.crt", fs::perms::owner_all | fs::perms::others_write);
+    // A folder of his own that another user could swap for another of his system folders (the
+    // lab's, say) by renaming in the folder that holds it; unless that one is sticky, as /tmp.
+    const std::string swappable = keep("shared/production", dir + "/lab.crt");
+    fs::permissions(dir + "/shared", fs::perms::all);
+    const std::string sticky = keep("sticky/lab", dir + "/lab.crt");
+    fs::permissions(dir + "/sticky", fs::perms::all | fs::perms::sticky_bit);
 
     const auto& a = server().admin();
     auto login = [&](const std::string& folder, int port) {
@@ -337,19 +343,21 @@ TEST_F(Bean, TlsTrustsExactlyTheCertificateKeptForItsSystem)
         const char* name;
         std::string folder;
         int port;
-        const char* refusal;  // null: the login succeeds
+        std::string refusal;  // empty: the login succeeds
     } cases[] = {
-        {"its own", labFolder, lab->port(), nullptr},
-        {"the other's own", productionFolder, production->port(), nullptr},
+        {"its own", labFolder, lab->port(), ""},
+        {"the other's own", productionFolder, production->port(), ""},
         {"another system's", productionFolder, impostor.port(), "other than the one accepted for this system"},
         {"the anchor's", productionFolder, server().config().ldapsPort, "other than the one accepted for this system"},
-        {"the anchor's own", slapdFolder, server().config().ldapsPort, nullptr},
+        {"the anchor's own", slapdFolder, server().config().ldapsPort, ""},
         {"an open folder", openFolder, impostor.port(), "is not safe"},
+        {"a folder others may swap", swappable, impostor.port(), dir + "/shared, which holds it, belongs to another user or others may change it"},
+        {"a folder in a sticky one", sticky, lab->port(), ""},
         {"no folder", dir + "/missing", impostor.port(), "No certificate has been accepted"},
     };
     for (const auto& c : cases) {
         auto [hr, b] = login(c.folder, c.port);
-        if (!c.refusal) {
+        if (c.refusal.empty()) {
             EXPECT_EQ(hr, S_OK) << c.name << ": " << b->Errors().front().text1;
             continue;
         }
