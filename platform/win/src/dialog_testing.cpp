@@ -64,6 +64,8 @@ void Describe(HWND parent, std::vector<DialogControlRecord>& out) {
 }  // namespace
 
 void ScriptNextDialog(std::function<void(HWND)> script) { Scripts().push_back(std::move(script)); }
+std::size_t PendingDialogScripts() { return Scripts().size(); }
+void ClearDialogScripts() { Scripts().clear(); }
 const std::vector<DialogRecord>& DialogsShown() { return Records(); }
 void ClearDialogsShown() { Records().clear(); }
 

@@ -126,9 +126,9 @@ constexpr CommandRow kRows[] = {
     {CM_BUILD, nullptr, {None, None}, -1, "Build program in current window.", "CmBuild", R::Untracked, O::Frame},
     {CM_BUILDLIBRARY, nullptr, {None, None}, -1, nullptr, "CmBuildLibrary", R::Untracked, O::Frame},
     {CM_RUNPROGRAM, nullptr, {None, None}, -1, nullptr, "CmRunProgram", R::Untracked, O::Frame},
-    {CM_DEBUGFIRST, nullptr, {None, None}, -1, "Debug A Running Quilpref Program.", "CmDebugAttach", R::Untracked, O::Pending},
-    {CM_TOGGLEBREAKPOINT, nullptr, {None, None}, -1, nullptr, "CmToggleBreakpoint", R::Untracked, O::Pending},
-    {CM_COMMAND4194, nullptr, {None, None}, -1, nullptr, "CmCommand4194", R::Untracked, O::Pending},
+    {CM_DEBUGFIRST, nullptr, {None, None}, -1, "Debug A Running Quilpref Program.", "CmDebugAttach", R::Untracked, O::NoAction},
+    {CM_TOGGLEBREAKPOINT, nullptr, {None, None}, -1, nullptr, "CmToggleBreakpoint", R::Untracked, O::NoAction},
+    {CM_COMMAND4194, nullptr, {None, None}, -1, nullptr, "CmCommand4194", R::Untracked, O::NoAction},
 };
 
 } // namespace
@@ -169,7 +169,7 @@ bool IsCommandAvailable(UINT id)
         return true;
     case CommandOwner::Controller:
         return VZController::Get() != nullptr && VZController::Get()->CarriesOut(id);
-    case CommandOwner::Pending:
+    case CommandOwner::NoAction:
         return false;
     }
     return false;

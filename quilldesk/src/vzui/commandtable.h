@@ -35,7 +35,7 @@ enum class CommandOwner : unsigned char {
     Frame,       // the frame's own handler works now
     MdiClient,   // the MDI client window answers (Tile, Cascade, Reset Windows)
     Controller,  // the frame hands it to the application controller: available once one exists
-    Pending,     // its handler's behaviour is not built yet: grayed, its keys issue nothing
+    NoAction,    // the debugger's: answered with no action; grayed, its keys issue nothing
 };
 
 struct CommandKey {
@@ -61,7 +61,7 @@ std::size_t CommandRowCount();
 // row of their range's first id. Null for an id the frame does not answer.
 const CommandRow* FindCommandRow(UINT id);
 
-// Whether this build runs the command now: pending commands never, the controller's only
+// Whether this build runs the command now: the debugger's never, the controller's only
 // once a controller exists, ids without a row never.
 bool IsCommandAvailable(UINT id);
 // Replaces that rule (null: back to the rows' owners); the command views' tests use it to

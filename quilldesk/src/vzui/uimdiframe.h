@@ -61,6 +61,8 @@ public:
     // The palette windows: the current one ("Blocks") decides what the block palette shows.
     bool HasCurrentPalette() const { return CurrentPalette != nullptr; }
     PaletteMDI* GetCurrentPalette() const { return CurrentPalette; }
+    // The "Old PowerBlocks" palette window, once made.
+    PaletteMDI* GetOldPalette() const { return OldPalette; }
     // A palette window over the set ("Blocks" when current, else "Old PowerBlocks"); its
     // window is never created. A current one becomes the current palette and fills the
     // block palette's tabs.

@@ -1,20 +1,16 @@
 // The commands of the main frame's response table, one line each, read by the frame's class
 // body (declarations), its table of entries and the list of handler names alike.
 //
-// UIMDIFRAME_COMMANDS(X): X(id, handler) for a handler without arguments whose work this
-//   build does not hold yet (the command is grayed); a handler whose work arrives moves to
-//   UIMDIFRAME_BUILT_COMMANDS.
+// UIMDIFRAME_COMMANDS(X): X(id, handler) for a handler without arguments.
 // UIMDIFRAME_ID_COMMANDS(X): X(first, last, handler) for a handler that receives the id.
+// UIMDIFRAME_NO_ACTION_COMMANDS, UIMDIFRAME_NO_ACTION_ID_COMMANDS: the debugger's commands,
+//   which the table answers with no action (their items are grayed, their keys issue nothing).
 // The frame declares and defines the handlers of its own lists (UIMDIFRAME_OWN_...).
 #pragma once
 
 #include "vzui/commandids.h"
 
 #define UIMDIFRAME_COMMANDS(X)                                                                                         \
-    X(CM_TOGGLEBREAKPOINT, CmToggleBreakpoint)                                                                         \
-    X(CM_COMMAND4194, CmCommand4194)
-
-#define UIMDIFRAME_BUILT_COMMANDS(X)                                                                                   \
     X(CM_DEFINESTRUCTURES, CmDefineStructures)                                                                         \
     X(CM_DEFINEDLLFUNCTIONS, CmDefineDllFunctions)                                                                     \
     X(CM_CUSTOMPOWERBLOCK, CmCustomPowerBlock)                                                                         \
@@ -99,14 +95,17 @@
     X(CM_FAXITEMS, CmFaxItems)
 
 #define UIMDIFRAME_ID_COMMANDS(X)                                                                                      \
-    X(CM_DEBUGFIRST, CM_TOGGLEBREAKPOINT - 1, CmDebugAttach)                                                           \
-    X(CM_TOGGLEBREAKPOINT + 1, CM_DEBUGLAST, CmDebugAttach)
-
-// UIMDIFRAME_BUILT_ID_COMMANDS(X): the id-taking handlers whose work this build holds.
-#define UIMDIFRAME_BUILT_ID_COMMANDS(X)                                                                                \
     X(CM_OUTPUT0, CM_HIDEALLOUTPUTS, CmToggleOutput)                                                                   \
     X(CM_DIAGLOW, CM_DIAGNONE, CmDiagLevel)                                                                            \
     X(CM_LOGLOW, CM_LOGHIGH, CmLogLevel)
+
+#define UIMDIFRAME_NO_ACTION_COMMANDS(X)                                                                               \
+    X(CM_TOGGLEBREAKPOINT, CmToggleBreakpoint)                                                                         \
+    X(CM_COMMAND4194, CmCommand4194)
+
+#define UIMDIFRAME_NO_ACTION_ID_COMMANDS(X)                                                                            \
+    X(CM_DEBUGFIRST, CM_TOGGLEBREAKPOINT - 1, CmDebugAttach)                                                           \
+    X(CM_TOGGLEBREAKPOINT + 1, CM_DEBUGLAST, CmDebugAttach)
 
 #define UIMDIFRAME_OWN_COMMANDS(X)                                                                                     \
     X(CM_FILEOPEN, CmFileOpen)                                                                                         \

@@ -9,7 +9,7 @@
 struct FrameCommandEntry {
     UINT first, last;
     const char* handler;
-    bool pending;  // its handler's work is not built yet
+    bool noAction;  // the debugger's: answered, and nothing follows
 };
 const FrameCommandEntry* FrameCommandEntries();
 std::size_t FrameCommandEntryCount();

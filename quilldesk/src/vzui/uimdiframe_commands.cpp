@@ -1,5 +1,5 @@
 // The command entries of the main frame's response table, the enabler that grays what this
-// build cannot run, and the handlers whose work exists here.
+// build cannot run, and the debugger's handlers, which do nothing.
 #include "vzui/uimdiframe.h"
 
 #include "vzui/commandtable.h"
@@ -10,17 +10,17 @@
 
 namespace {
 
-#define UIMDIFRAME_PENDING_NAME(id, handler) {id, id, #handler, true},
+#define UIMDIFRAME_NO_ACTION_NAME(id, handler) {id, id, #handler, true},
 #define UIMDIFRAME_NAME(id, handler) {id, id, #handler, false},
 #define UIMDIFRAME_ID_NAME(first, last, handler) {first, last, #handler, false},
-#define UIMDIFRAME_PENDING_ID_NAME(first, last, handler) {first, last, #handler, true},
+#define UIMDIFRAME_NO_ACTION_ID_NAME(first, last, handler) {first, last, #handler, true},
 constexpr FrameCommandEntry kNames[] = {
-    UIMDIFRAME_COMMANDS(UIMDIFRAME_PENDING_NAME) UIMDIFRAME_BUILT_COMMANDS(UIMDIFRAME_NAME)
-        UIMDIFRAME_OWN_COMMANDS(UIMDIFRAME_NAME) UIMDIFRAME_ID_COMMANDS(UIMDIFRAME_PENDING_ID_NAME)
-            UIMDIFRAME_BUILT_ID_COMMANDS(UIMDIFRAME_ID_NAME)
+    UIMDIFRAME_NO_ACTION_COMMANDS(UIMDIFRAME_NO_ACTION_NAME) UIMDIFRAME_COMMANDS(UIMDIFRAME_NAME)
+        UIMDIFRAME_OWN_COMMANDS(UIMDIFRAME_NAME) UIMDIFRAME_NO_ACTION_ID_COMMANDS(UIMDIFRAME_NO_ACTION_ID_NAME)
+            UIMDIFRAME_ID_COMMANDS(UIMDIFRAME_ID_NAME)
             UIMDIFRAME_OWN_ID_COMMANDS(UIMDIFRAME_ID_NAME)};
-#undef UIMDIFRAME_PENDING_NAME
-#undef UIMDIFRAME_PENDING_ID_NAME
+#undef UIMDIFRAME_NO_ACTION_NAME
+#undef UIMDIFRAME_NO_ACTION_ID_NAME
 #undef UIMDIFRAME_NAME
 #undef UIMDIFRAME_ID_NAME
 
@@ -38,9 +38,9 @@ const owl::TResponseTableEntry* UIMDIFrame::CommandTableEntries()
     static const owl::TResponseTableEntry entries[] = {
         // The debugger's enablers come first so that they win over the general one.
         EV_COMMAND_ENABLE_RANGE(CM_DEBUGFIRST, CM_DEBUGLAST, CeDebugCommand),
-        UIMDIFRAME_COMMANDS(UIMDIFRAME_ENTRY) UIMDIFRAME_BUILT_COMMANDS(UIMDIFRAME_ENTRY)
+        UIMDIFRAME_NO_ACTION_COMMANDS(UIMDIFRAME_ENTRY) UIMDIFRAME_COMMANDS(UIMDIFRAME_ENTRY)
             UIMDIFRAME_OWN_COMMANDS(UIMDIFRAME_ENTRY)
-            UIMDIFRAME_ID_COMMANDS(UIMDIFRAME_ID_ENTRY) UIMDIFRAME_BUILT_ID_COMMANDS(UIMDIFRAME_ID_ENTRY)
+            UIMDIFRAME_NO_ACTION_ID_COMMANDS(UIMDIFRAME_ID_ENTRY) UIMDIFRAME_ID_COMMANDS(UIMDIFRAME_ID_ENTRY)
             UIMDIFRAME_OWN_ID_COMMANDS(UIMDIFRAME_ID_ENTRY)
         // Tile, Cascade and Reset Windows are grayed only when this build cannot run them;
         // the MDI client answers them.
@@ -70,11 +70,10 @@ void UIMDIFrame::CeCommand(TCommandEnabler& ce)
 
 void UIMDIFrame::CeDebugCommand(TCommandEnabler&) {}
 
-// The handlers below belong to commands whose work this build does not hold yet: their
-// items are grayed, and the keys of those without an item reach a handler that does
-// nothing (see IsCommandAvailable).
-#define UIMDIFRAME_NOT_YET(id, handler)                                                                                \
+// The debugger's commands: the table answers them and nothing follows (Toggle Breakpoint
+// would only collect the selected blocks' names for a debugger that is not there).
+#define UIMDIFRAME_NO_ACTION(id, handler)                                                                              \
     void UIMDIFrame::handler() {}
-UIMDIFRAME_COMMANDS(UIMDIFRAME_NOT_YET)
-#undef UIMDIFRAME_NOT_YET
+UIMDIFRAME_NO_ACTION_COMMANDS(UIMDIFRAME_NO_ACTION)
+#undef UIMDIFRAME_NO_ACTION
 void UIMDIFrame::CmDebugAttach(UINT) {}

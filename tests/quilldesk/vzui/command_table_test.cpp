@@ -1,15 +1,24 @@
 // The command table against the compiled resources: every item of "MAINMENU", every key
-// of "KEYS", every hint and every tool-bar button agree with the table's rows.
+// of "KEYS", every hint and every tool-bar button agree with the table's rows; and the
+// command state's lists, each id driven through the real frame's menu bar and tool bar.
+#include "config_dir.h"
+#include "recording_controller.h"
+
 #include "vzui/commandtable.h"
+#include "vzui/iconbox.h"
+#include "vzui/uiapp.h"
+#include "vzui/uimdiframe.h"
 #include "vzui/uilayout.h"
 #include "vzui/vzcommand.h"
 
+#include <win/testing.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -190,6 +199,42 @@ TEST(CommandTable, ThePopupHintFollowsThePopupWhenAPageWindowPutsItsMenuFirst)
     DestroyMenu(bar);
 }
 
+// The menu bar's and the tool bar's items by id, as the real frame shows them: grayed and
+// checked for an item of the bar (absent ids left out), enabled for a button.
+struct Shown {
+    std::map<UINT, std::pair<bool, bool>> items;
+    std::map<UINT, bool> buttons;
+    bool operator==(const Shown&) const = default;
+};
+
+// A failure names the items: "4154 grayed checked", "button 4202 enabled".
+void PrintTo(const Shown& s, std::ostream* out)
+{
+    for (const auto& [id, state] : s.items)
+        if (state.first || state.second)
+            *out << id << (state.first ? " grayed" : "") << (state.second ? " checked" : "") << "; ";
+    for (const auto& [id, enabled] : s.buttons)
+        if (enabled)
+            *out << "button " << id << " enabled; ";
+}
+
+Shown ShownBy(UIMDIFrame& frame)
+{
+    Shown s;
+    HMENU bar = frame.GetMenu();
+    for (std::size_t i = 0; i < CommandRowCount(); ++i) {
+        const UINT id = CommandRows()[i].id;
+        const UINT state = GetMenuState(bar, id, MF_BYCOMMAND);
+        if (state != 0xFFFFFFFF)
+            s.items[id] = {(state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0};
+    }
+    for (TWindow* button : frame.GetToolBar()->GetChildren()) {
+        const UINT id = static_cast<UINT>(GetDlgCtrlID(button->GetHandle()));
+        s.buttons[id] = frame.GetToolBar()->GetToolBar()->IsButtonEnabled(id);
+    }
+    return s;
+}
+
 TEST(CommandTable, TheIdListsAndTheToolBarAgreeWithTheRows)
 {
     std::set<UINT> tracked(std::begin(VZCommandHandler::kTrackedIds), std::end(VZCommandHandler::kTrackedIds));
@@ -198,6 +243,19 @@ TEST(CommandTable, TheIdListsAndTheToolBarAgreeWithTheRows)
     EXPECT_EQ(menu.size(), 35u);
     std::set<UINT> bar(std::begin(VZToolBar::kUpdatedIds), std::end(VZToolBar::kUpdatedIds));
     EXPECT_EQ(bar.size(), 12u);
+    // The lists as the command state gives them, in their order.
+    const std::vector<UINT> trackedIds = {4132, 4131, 101,  4232, 4136, 4135, 51,   4178, 4145, 4146, 4162,
+                                          4233, 4142, 4143, 4165, 4144, 4130, 4228, 4203, 4229, 4138, 4139,
+                                          4141, 4140, 4150, 4221, 4202, 4154, 4174, 4222, 4237, 4238, 4239,
+                                          4240, 4241, 4242, 4243, 4244, 4245, 4246, 4249};
+    const std::vector<UINT> menuIds = {4132, 4131, 101,  4232, 4136, 4135, 51,   4178, 4221, 4145, 4146, 4162,
+                                       4233, 4142, 4143, 4165, 4144, 4130, 4228, 4203, 4229, 4138, 4139, 4141,
+                                       4140, 4150, 4202, 4154, 4174, 4222, 4237, 4238, 4239, 4240, 4249};
+    const std::vector<UINT> buttonIds = {4130, 4138, 4139, 4140, 4142, 4143, 4135, 4165, 4141, 4202, 4174, 4221};
+    EXPECT_EQ(std::vector<UINT>(std::begin(VZCommandHandler::kTrackedIds), std::end(VZCommandHandler::kTrackedIds)),
+              trackedIds);
+    EXPECT_EQ(std::vector<UINT>(std::begin(VZMainMenu::kUpdatedIds), std::end(VZMainMenu::kUpdatedIds)), menuIds);
+    EXPECT_EQ(std::vector<UINT>(std::begin(VZToolBar::kUpdatedIds), std::end(VZToolBar::kUpdatedIds)), buttonIds);
     for (UINT id : menu)
         EXPECT_TRUE(tracked.count(id)) << id;
     for (UINT id : bar)
@@ -226,6 +284,65 @@ TEST(CommandTable, TheIdListsAndTheToolBarAgreeWithTheRows)
         ++image;
     }
     EXPECT_EQ(image, 15);
+
+    // Each tracked id through the real frame: its state alone enabled, then checked, in the
+    // record; the menu bar and the tool bar refreshed. Exactly its item (when the menu's list
+    // holds it) and its button (when the tool bar's does) follow; nothing else moves.
+    ConfigDir dir;
+    auto* controller = new RecordingController;  // the application object deletes it
+    VZController::Set(controller);
+    {
+        UIApp app("Quillmaker", nullptr, nullptr, "", SW_SHOW);
+        app.InitInstance();
+        win::test::ProcessEvents();
+        UIMDIFrame* frame = app.GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        VZCommandHandler handler;
+        VZCmdInterface::SetCommandHandler(&handler);
+        controller->active = true;
+        VZRefreshCommands();  // attaches the menu bar's view
+        ASSERT_NE(VZGetMainMenu(), nullptr);
+        ASSERT_NE(VZGetToolBar(), nullptr);
+        auto refresh = [] {
+            VZGetMainMenu()->Update();
+            VZGetToolBar()->Update();
+        };
+        for (UINT id : trackedIds) {
+            handler.SetEnabled(id, false);
+            handler.SetChecked(id, false);
+        }
+        refresh();
+        const Shown none = ShownBy(*frame);
+        ASSERT_EQ(none.buttons.size(), 15u);
+        for (UINT id : menuIds)
+            EXPECT_EQ(none.items.at(id), std::make_pair(true, false)) << id;
+        for (UINT id : buttonIds)
+            EXPECT_FALSE(none.buttons.at(id)) << id;
+        for (UINT id : trackedIds) {
+            const bool inMenu = menu.count(id) != 0, onBar = bar.count(id) != 0;
+            handler.SetEnabled(id, true);
+            refresh();
+            Shown wanted = none;
+            if (inMenu)
+                wanted.items[id].first = false;
+            if (onBar)
+                wanted.buttons[id] = true;
+            EXPECT_EQ(ShownBy(*frame), wanted) << id;
+            handler.SetChecked(id, true);
+            refresh();
+            if (inMenu)
+                wanted.items[id].second = true;
+            EXPECT_EQ(ShownBy(*frame), wanted) << id;
+            handler.SetEnabled(id, false);
+            handler.SetChecked(id, false);
+            refresh();
+            EXPECT_EQ(ShownBy(*frame), none) << id;
+        }
+        VZCmdInterface::SetCommandHandler(nullptr);
+        frame->SendMessage(WM_CLOSE);
+        win::test::ProcessEvents();
+    }
+    VZController::Set(nullptr);
 }
 
 TEST(CommandTable, OnlyCommandsWhoseWorkExistsRun)

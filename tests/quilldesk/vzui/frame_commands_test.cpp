@@ -1,6 +1,7 @@
 // The frame's response table against the command table, and the real designer's menu bar,
-// keys and tool bar: every id reaches the handler its row names, and every command this
-// build cannot run is grayed wherever it shows.
+// keys and tool bar: the table's entries name the handlers the rows name, and every command
+// this build cannot run is grayed wherever it shows. What each id does when it reaches the
+// frame is frame_command_effects_test.cpp.
 #include "frame_fixture.h"
 
 #include "vzui/commandtable.h"
@@ -22,7 +23,7 @@ const FrameCommandEntry* EntryFor(UINT id)
     return nullptr;
 }
 
-TEST(FrameCommandTable, EveryIdReachesTheHandlerItsRowNames)
+TEST(FrameCommandEntries, TheTableNamesTheHandlerOfEveryRow)
 {
     for (std::size_t i = 0; i < CommandRowCount(); ++i) {
         const CommandRow& row = CommandRows()[i];
@@ -36,12 +37,14 @@ TEST(FrameCommandTable, EveryIdReachesTheHandlerItsRowNames)
         }
         ASSERT_NE(entry, nullptr) << row.id;
         EXPECT_STREQ(entry->handler, row.handler) << row.id;
-        // A handler without its work belongs to a command this build never runs.
-        if (entry->pending) {
-            EXPECT_EQ(row.owner, CommandOwner::Pending) << row.id;
+        // Only the debugger's commands are answered with no action, and this build never
+        // runs them.
+        if (entry->noAction) {
+            EXPECT_EQ(row.owner, CommandOwner::NoAction) << row.id;
         }
-        if (row.owner == CommandOwner::Pending) {
-            EXPECT_TRUE(entry->pending) << row.id;
+        if (row.owner == CommandOwner::NoAction) {
+            EXPECT_TRUE(entry->noAction) << row.id;
+            EXPECT_TRUE((row.id >= CM_DEBUGFIRST && row.id <= CM_DEBUGLAST) || row.id == CM_COMMAND4194) << row.id;
         }
         EXPECT_TRUE(answered) << row.id;
         TEventInfo enable(TEventInfo::CommandEnable, row.id);
@@ -149,7 +152,8 @@ TEST_F(FrameCommands, ExitClosesTheMainWindow)
 namespace {
 
 // The commands that reach the frame's window, held there so that no handler runs: which
-// handler an id reaches is the frame's table's answer (EveryIdReachesTheHandlerItsRowNames).
+// handler an id reaches is the frame's table's answer (TheTableNamesTheHandlerOfEveryRow),
+// what it does there frame_command_effects_test.cpp's.
 std::vector<UINT> g_arrived;
 WNDPROC g_frameProc = nullptr;
 LRESULT CALLBACK HoldCommands(HWND h, UINT msg, WPARAM wp, LPARAM lp)

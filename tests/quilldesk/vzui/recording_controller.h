@@ -25,6 +25,16 @@ public:
         calls.push_back(std::string("Open ") + (entry ? entry : "(chooser)"));
         return openAnswer;
     }
+    int NewApplication() override { calls.push_back("New"); return 0; }
+    int SaveApplicationAs() override { calls.push_back("SaveAs"); return 0; }
+    int ImportApplication() override { calls.push_back("Import"); return 0; }
+    int RemoveImport() override { calls.push_back("RemoveImport"); return 0; }
+    int ExportApplication() override { calls.push_back("Export"); return 0; }
+    int UndoExport() override { calls.push_back("UndoExport"); return 0; }
+    int DeleteApplication() override { calls.push_back("Delete"); return 0; }
+    int ShowLocks() override { calls.push_back("Locks"); return 0; }
+    int EditProperties() override { calls.push_back("Properties"); return 0; }
+    int EditAutoSaveOptions() override { calls.push_back("AutoSaveOptions"); return 0; }
     int SaveApplication() override { calls.push_back("Save"); return saveAnswer; }
     int CloseApplication() override { calls.push_back("Close"); return 0; }
     void DefineVoiceItems() override { calls.push_back("VoiceItems"); }

@@ -5,6 +5,7 @@
 
 #include "win/types.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct DialogRecord {
 // script sets values with the ordinary calls and the helpers below and ends the dialog,
 // usually by pressing a button. Scripts queue up, one per dialog.
 void ScriptNextDialog(std::function<void(HWND dialog)> script);
+// The scripts no dialog has taken yet, and dropping them: a test that ends with one left
+// would hand it to the next test's first dialog.
+std::size_t PendingDialogScripts();
+void ClearDialogScripts();
 const std::vector<DialogRecord>& DialogsShown();
 void ClearDialogsShown();
 
