@@ -391,11 +391,13 @@ int VZQuillmakerApp::OpenOnRecovery(const VZRecoveryInfo& recovery) {
 int VZQuillmakerApp::Close(VZQuillmakerApp* app) {
     RemoveOpenApp(app);
     int rc = 0;
-    if (app->ImportsChanged()) {
+    // A version whose lock was taken over gets none of its lists put back; the unlock below
+    // says so again.
+    if (!app->lockLost_ && app->ImportsChanged()) {
         rc = VZAppImpInterface::Update(app->customerId_, app->appId_, app->currentProfile.appVerNum, app->savedImports);
         if (rc == 0) app->workingImports = app->savedImports;
     }
-    if (rc == 0 && app->ResPermsChanged()) {
+    if (rc == 0 && !app->lockLost_ && app->ResPermsChanged()) {
         rc = VZAppRPLInterface::Update(app->customerId_, app->appId_, app->currentProfile.appVerNum,
                                        app->savedResPerms);
         if (rc == 0) app->workingResPerms = app->savedResPerms;

@@ -115,6 +115,10 @@ public:
 
 private:
     int RunOwnOperation(VZOperation operation);
+    // 0 while the server's lock of this application is still this user's on the working
+    // version this object saves to; kRcLockLost once it was taken over (remembered: nothing is
+    // written onto that version any more), or the read's failure.
+    int CheckOwnLock();
     int Dispatch(const VZStateRow& row, VZOperation operation, int targetCustomerId, int targetAppId,
                  const char* targetName, int targetVolumeId);
     int SaveFailed(int rc);
@@ -124,6 +128,7 @@ private:
     int customerId_ = 0;
     int appId_ = 0;
     std::string name_;
+    bool lockLost_ = false;
 };
 
 // The open applications of this process, in the order they were opened.

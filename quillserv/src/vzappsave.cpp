@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace quillserv {
 
@@ -57,9 +58,28 @@ int VZQuillmakerApp::CheckTargetState(int customerId, int appId, int version, VZ
     return *row ? 0 : kRcNoStateRow;
 }
 
+int VZQuillmakerApp::CheckOwnLock() {
+    VZAppLock lock;
+    if (int rc = VZApplication::ReadLock(customerId_, appId_, &lock)) return rc;
+    const std::string& user = Session().userId;
+    const bool held = lock.found && !lock.holder.empty() &&
+                      strcasecmp(lock.holder.c_str(), user.c_str()) == 0 &&
+                      lock.workingVersion == workingProfile.appVerNum;
+    if (held) return 0;
+    LogMessage(kLogTrace,
+               "VZQuillmakerApp::CheckOwnLock - the lock was taken over, AppID = %d, working version %d, "
+               "now held by '%s' on version %d\n",
+               appId_, workingProfile.appVerNum, lock.holder.c_str(), lock.workingVersion);
+    lockLost_ = true;
+    return kRcLockLost;
+}
+
 int VZQuillmakerApp::RunOwnOperation(VZOperation operation) {
     const VZStateRow* row = nullptr;
     if (int rc = CheckState(customerId_, appId_, &state, &row)) return rc;
+    // A save whose lock was taken over has nothing of its own to write onto: it stops before
+    // its first change, and the caller says why.
+    if (int rc = CheckOwnLock()) return rc;
     return Dispatch(*row, operation, 0, 0, nullptr, 0);
 }
 
@@ -174,6 +194,8 @@ int VZQuillmakerApp::SaveSucceeded() {
 }
 
 int VZQuillmakerApp::SaveFailed(int rc) {
+    // The lists of a version that is no longer ours are not ours to put back.
+    if (lockLost_) return rc;
     if (ImportsChanged()) {
         if (VZAppImpInterface::Update(customerId_, appId_, currentProfile.appVerNum, savedImports) == 0)
             workingImports = savedImports;
@@ -214,7 +236,8 @@ int VZQuillmakerApp::realFileSaveIncomplete(int mode) {
     if (!workingProfile.Equals(currentProfile)) {
         if (int rc = WriteWorkingEntry(current, &workingProfile)) return fail(rc);
     }
-    if (int rc = Commit(customerId_, appId_, name_.c_str())) return fail(rc);
+    if (int rc = Commit(customerId_, appId_, name_.c_str()))
+        return fail(CheckOwnLock() == kRcLockLost ? kRcLockLost : rc);
     if (mode == 1) serviceRecord = VZAppServiceRec();
     return SaveSucceeded();
 }
@@ -266,7 +289,8 @@ int VZQuillmakerApp::realFileSaveComplete(int mode) {
     } else {
         return fail(rc);
     }
-    if ((rc = Commit(customerId_, appId_, name_.c_str()))) return fail(rc);
+    if ((rc = Commit(customerId_, appId_, name_.c_str())))
+        return fail(CheckOwnLock() == kRcLockLost ? kRcLockLost : rc);
     serviceRecord = found;
     return SaveSucceeded();
 }
@@ -324,6 +348,9 @@ int VZQuillmakerApp::copy(int isNew, int newCustomerId, int newAppId, int versio
                "flag=%d, newFlag=%d.\n",
                newCustomerId, newAppId, version, name, newVolumeId, complete, newFlag);
     const VZSession& s = Session();
+    // A source whose lock was taken over is copied all the same (that is how its work reaches
+    // the server), but nothing is written onto its version any more.
+    if (int rc = CheckOwnLock(); rc != 0 && rc != kRcLockLost) return rc;
     VZAppProfile target;
     target.CopyFrom(workingProfile);
     target.customerId = newCustomerId;
@@ -368,10 +395,10 @@ int VZQuillmakerApp::copy(int isNew, int newCustomerId, int newAppId, int versio
         if ((rc = Upload(name, target.runFilePath, kExtRun))) return fail(rc);
         if (target.importable && (rc = Upload(name, target.rllFilePath, kExtLibrary))) return fail(rc);
     }
-    if (ImportsChanged() &&
+    if (!lockLost_ && ImportsChanged() &&
         (rc = VZAppImpInterface::Update(customerId_, appId_, currentProfile.appVerNum, savedImports)))
         return fail(rc);
-    if (ResPermsChanged() &&
+    if (!lockLost_ && ResPermsChanged() &&
         (rc = VZAppRPLInterface::Update(customerId_, appId_, currentProfile.appVerNum, savedResPerms)))
         return fail(rc);
     if ((rc = VZAppImpInterface::Update(newCustomerId, newAppId, target.appVerNum, workingImports))) return fail(rc);
@@ -423,8 +450,11 @@ int VZQuillmakerApp::copy(int isNew, int newCustomerId, int newAppId, int versio
         currentEDPath = ownCurrent, newEDPath = ownNew;
         return fail(rc);
     }
-    // Done: the source is let go and this object is the target from now on.
-    VZApplication::Close(&currentProfile, customerId_, appId_, s.userId.c_str(), currentProfile.appVerNum);
+    // Done: the source is let go (unless it was taken over) and this object is the target from
+    // now on, whose lock it holds.
+    if (!lockLost_)
+        VZApplication::Close(&currentProfile, customerId_, appId_, s.userId.c_str(), currentProfile.appVerNum);
+    lockLost_ = false;
     SetCustomer(newCustomerId, 0);
     SetAppId(newAppId, 0);
     SetName(name, 0);

@@ -71,6 +71,19 @@ protected:
         child->Send("quit");
         return false;
     }
+    // The store's files of application `id` that hold exactly `text`.
+    std::vector<std::string> StoredWith(int id, const std::string& text) {
+        std::vector<std::string> found;
+        std::error_code error;
+        const auto folder = std::filesystem::path(server_.StoreRoot()) / "apps" / "c1" / ("a" + std::to_string(id));
+        for (const auto& file : std::filesystem::recursive_directory_iterator(folder, error)) {
+            if (!file.is_regular_file()) continue;
+            std::ifstream in(file.path());
+            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (content == text) found.push_back(file.path().string());
+        }
+        return found;
+    }
     std::vector<std::string> Discarded(int id) {
         return server_.Values("(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + ")(appdeleted=1))",
                               "appvernum");
@@ -142,6 +155,48 @@ TEST_F(LockRaceTest, AStaleCloseLeavesTheLockThatWasTakenOverAlone) {
     EXPECT_EQ(c->Do("save " + std::to_string(id)), 0) << "the holder's save finds its version";
     EXPECT_EQ(c->Do(close), 0);
     for (auto* child : {a.get(), b.get(), c.get()}) child->Send("quit");
+}
+
+// Designer A's lock is taken over by B, the same administrator in another session, while A has
+// work it has not saved: A's save, each time, and its export and undo of the export say the lock
+// was lost (the save failed as a commit, 31, which the designer showed as a connection failure)
+// and store nothing, neither onto B's working version nor onto A's own dropped one, which the
+// clean-up is about to remove. B's lock stays and B saves
+// as ever; A's work reaches the server saved as another application.
+TEST_F(LockRaceTest, ASaveAfterTheLockWasTakenOverSaysSoAndStoresNothing) {
+    // As installed: a dropped version stays a while before the clean-up removes it.
+    auto graced = server_.ChangeConfig("cleanup_grace_seconds", "600");
+    const int id = Application("Kept");
+    const std::string open = "open " + std::to_string(id) + " Kept", save = "save " + std::to_string(id);
+    auto a = Designer(server_.Admin(), "a");
+    auto b = Designer(server_.Admin(), "b");
+    ASSERT_EQ(a->Do(open), 0);
+    const std::string heldByA = Lock(id);
+    ASSERT_EQ(b->Do("yes"), 0);
+    ASSERT_EQ(b->Do(open), 0);
+    const std::string heldByB = Lock(id);
+    ASSERT_NE(heldByB, heldByA);
+
+    // A's work, in its program folder as the designer writes it before it saves.
+    const std::string work = "the work of designer A";
+    std::ofstream(dir_ / "a" / "Kept.ed") << work;
+    for (const char* command : {"save", "save", "export", "unexport"})
+        EXPECT_EQ(a->Do(std::string(command) + " " + std::to_string(id)), kRcLockLost) << command;
+    EXPECT_EQ(Lock(id), heldByB);
+    EXPECT_EQ(StoredWith(id, work), std::vector<std::string>{}) << "nothing of A's is stored for the application";
+    EXPECT_EQ(b->Do(save), 0);
+    const std::string savedByB = Lock(id);
+
+    int elsewhere = 0;
+    ASSERT_EQ(VZGetUnusedID(&elsewhere), 0);
+    std::ofstream(dir_ / "a" / "KeptElsewhere.ed") << work;
+    ASSERT_EQ(a->Do("saveas " + std::to_string(id) + " KeptElsewhere " + std::to_string(elsewhere)), 0) << Log();
+    EXPECT_FALSE(StoredWith(elsewhere, work).empty()) << "A's work is on the server";
+    EXPECT_EQ(Lock(elsewhere).substr(0, Lock(elsewhere).find('@')), server_.Admin().mailbox);
+    EXPECT_EQ(Lock(id), savedByB);
+    EXPECT_EQ(a->Do("close " + std::to_string(elsewhere)), 0);
+    EXPECT_EQ(b->Do("close " + std::to_string(id)), 0);
+    for (auto* child : {a.get(), b.get()}) child->Send("quit");
 }
 
 constexpr const char kOwnLockQuestion[] =

@@ -1,5 +1,7 @@
 // A designer's library in a process of its own, driven line by line on its standard input:
-// "open <id> <name>", "new <id> <name>", "save <id>" (incomplete), "close <id>", "yes" and "no"
+// "open <id> <name>", "new <id> <name>", "save <id>" (incomplete), "export <id>", "unexport <id>"
+// (both as complete), "saveas <id> <name> <new id>"
+// (incomplete, as a new application of that name and id), "close <id>", "yes" and "no"
 // (the answer to the next question), "killat <k>" (the process ends, as a killed designer, before
 // the k-th change that the next command sends to the directory), "quit". Each command answers one line
 // with its result code.
@@ -54,6 +56,12 @@ int main() {
             rc = VZFileNew(&request, &info);
         } else if (command == "save") {
             rc = VZFileSave(1, id, 0, 11, &info);
+        } else if (command == "export" || command == "unexport") {
+            rc = VZFileSave(1, id, 1, command == "export" ? 12 : 13, &info);
+        } else if (command == "saveas") {
+            int newId = 0;
+            in >> newId;
+            rc = VZFileSaveAs(1, id, 0, 1, newId, name.c_str(), 1, 0, &info);
         } else if (command == "close") {
             rc = VZFileClose(1, id);
         } else if (command == "killat") {

@@ -36,6 +36,18 @@ void RefuseName(const char* pszName)
 
 void ShowServerFailure(int nResult, int nOtherwise, int severity) { VZReportServerFailure(nResult, nOtherwise, severity); }
 
+// The library's answer to a save or close whose lock another designer had taken over: it wrote
+// nothing on the server, and trying again cannot help.
+constexpr int kLockLost = 21;
+
+// Nothing was saved on the server: the changes stay open here and in the program file, which
+// Save As can put on the server as another application.
+void ShowLockLost(const char* pszName, const char* pszProgramFile)
+{
+    GetFaultHandler()->Report(VZCAUSE_SERVER, VZSEV_STOP, VZBTN_OK, 0, VZArgList(8134, pszName, pszProgramFile),
+                              nullptr, 0, __FILE__, __LINE__);
+}
+
 // The request is placed directly behind the file-information record, as the library expects.
 struct OpenExchange {
     VZFileInfo info;
@@ -253,7 +265,9 @@ int VZUserApp::Save(BOOL bToServer)
     const int rc = VZUserAppServer().FileSave(1, GetInt(kID), bComplete ? 1 : 0, 11, &info);
     if (rc != 0) {
         SetModified();
-        if (rc == 68)
+        if (rc == kLockLost)
+            ShowLockLost(GetText(kName), GetLocalProgramPath());
+        else if (rc == 68)
             Show(8081, VZCAUSE_SERVER, VZSEV_WARNING);
         else if (rc != 59)
             ShowServerFailure(rc, 8040, VZSEV_STOP);
@@ -410,7 +424,10 @@ int VZUserApp::Export()
     const int rc = VZUserAppServer().FileSave(1, GetInt(kID), 1, 12, &info);
     if (rc != 0) {
         undo();
-        ShowServerFailure(rc, 8037, VZSEV_STOP);
+        if (rc == kLockLost)
+            ShowLockLost(GetText(kName), GetLocalProgramPath());
+        else
+            ShowServerFailure(rc, 8037, VZSEV_STOP);
         return 1;
     }
     TakeSavedRecord(info);
@@ -441,6 +458,7 @@ int VZUserApp::UndoExport()
         case 22: Show(8117, VZCAUSE_SERVER, VZSEV_STOP); break;
         case 23: Show(8085, VZCAUSE_SERVER, VZSEV_STOP); break;
         case 59: break;
+        case kLockLost: ShowLockLost(GetText(kName), GetLocalProgramPath()); break;
         default: ShowServerFailure(rc, 8038, VZSEV_STOP); break;
         }
         return 1;
@@ -486,11 +504,11 @@ int VZUserApp::Close()
     // taken over elsewhere (21) leaves nothing to unlock or recover here: the application is
     // closed all the same.
     const int rc = VZUserAppServer().FileClose(1, GetInt(kID));
-    if (rc != 0 && rc != 21)
+    if (rc != 0 && rc != kLockLost)
         return 1;
     if (!IsLocalMode())
         DeleteLocalFiles();
-    return rc == 21 ? kCloseLockLost : 0;
+    return rc == kLockLost ? kCloseLockLost : 0;
 }
 
 void VZUserApp::DeleteLocalFiles(const char* pszName)

@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr const char kIncomplete[] = "Incomplete applications cannot be put into service.";
 constexpr const char kForbidden[] =
     "A filename cannot contain any of the following characters:\n  \\ / : * ? \" < > |";
 
@@ -30,6 +31,36 @@ protected:
         ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
     }
     Program* ActiveProgram() const { return Frame()->GetCurrentProgram(); }
+    // The same administrator in another designer takes the lock of application `id` over from
+    // this one; the working version it then holds.
+    std::string TakeOverLock(const std::string& id)
+    {
+        const std::string entry = "(&(objectClass=APPLICATION)(appid=" + id + "))";
+        const std::string working = server().Values(entry, "workingvernum").at(0);
+        quill::testing::BeanClient other;
+        EXPECT_EQ(other.Login(user_.mailbox, user_.location, "Good-pass-3700"), S_OK);
+        const std::string ctx = other.Context();
+        EXPECT_EQ(other.Lock(ctx, 1, std::stol(id),
+                             "(&(objectclass=APPLICATION)(apppreviousvernum=65535)(lockinguser=" + user_.mailbox +
+                                 ")(appvernum=" + working + "))",
+                             1),
+                  S_OK);
+        EXPECT_LT(other.Lock(ctx, 1, std::stol(id),
+                             "(&(objectclass=APPLICATION)(volumeid=1)(lockingpc=1.1.1.1)(lockinguser=" + user_.mailbox +
+                                 "))",
+                             0),
+                  0);
+        const std::string taken = server().Values(entry, "workingvernum").at(0);
+        EXPECT_NE(taken, working);
+        return taken;
+    }
+    // Adds a block to the active page window's page.
+    void AddBlock()
+    {
+        auto* pane = dynamic_cast<EditChild*>(Frame()->ActivePageWindow()->FindPane(PanePage));
+        ASSERT_NE(pane, nullptr);
+        pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), 300, 200);
+    }
     int ServerValueCount(const std::string& filter) { return static_cast<int>(server().Values(filter, "dn").size()); }
     // Brings the open application's page window to the front.
     void Activate(const std::string& name)
@@ -343,21 +374,7 @@ TEST_F(FileCommands, ACloseAfterTheLockWasTakenOverSaysSoAndLeavesThatLock)
     NewApp("Taken Over");
     const std::string id = std::to_string(Controller()->GetActiveUserApp()->GetAppID());
     const std::string entry = "(&(objectClass=APPLICATION)(appid=" + id + "))";
-    const std::string working = server().Values(entry, "workingvernum").at(0);
-    quill::testing::BeanClient other;
-    ASSERT_EQ(other.Login(user_.mailbox, user_.location, "Good-pass-3700"), S_OK);
-    const std::string ctx = other.Context();
-    ASSERT_EQ(other.Lock(ctx, 1, std::stol(id),
-                         "(&(objectclass=APPLICATION)(apppreviousvernum=65535)(lockinguser=" + user_.mailbox +
-                             ")(appvernum=" + working + "))",
-                         1),
-              S_OK);
-    EXPECT_LT(other.Lock(ctx, 1, std::stol(id),
-                         "(&(objectclass=APPLICATION)(volumeid=1)(lockingpc=1.1.1.1)(lockinguser=" + user_.mailbox + "))",
-                         0),
-              0);
-    const std::string taken = server().Values(entry, "workingvernum").at(0);
-    ASSERT_NE(taken, working);
+    const std::string taken = TakeOverLock(id);
 
     win::test::AnswerNextMessageBox(IDOK);
     Command(CM_FILECLOSE);
@@ -370,6 +387,57 @@ TEST_F(FileCommands, ACloseAfterTheLockWasTakenOverSaysSoAndLeavesThatLock)
     EXPECT_FALSE(std::filesystem::exists(LocalFile("Taken Over")));
     EXPECT_EQ(server().Values(entry, "lockinguser"), std::vector<std::string>{user_.mailbox});
     EXPECT_EQ(server().Values(entry, "workingvernum"), std::vector<std::string>{taken});
+}
+
+// The same administrator takes the lock over in another designer while this one has changes:
+// Save says so, with where the changes are kept (it said "check the connection", as often as it
+// was tried), stores nothing and keeps the application open and modified with its program file.
+// Save As then puts the work on the server as another application; the other lock stays.
+TEST_F(FileCommands, ASaveAfterTheLockWasTakenOverSaysSoAndKeepsTheWorkForSaveAs)
+{
+    WriteSettings("[Main]\nAuto Name=TRUE\n");
+    Start();
+    NewApp("Saved Over");
+    const std::string id = std::to_string(Controller()->GetActiveUserApp()->GetAppID());
+    const std::string entry = "(&(objectClass=APPLICATION)(appid=" + id + "))";
+    const std::string taken = TakeOverLock(id);
+    const int before = static_cast<int>(ActiveProgram()->FindMainPage()->blocks.size());
+    AddBlock();
+    ASSERT_TRUE(ActiveProgram()->IsModified());
+
+    const std::string programFile = static_cast<const char*>(Controller()->GetActiveUserApp()->GetLocalProgramPath());
+    const std::string lockLost =
+        "The application 'Saved Over' could not be saved on the server: its lock had been taken over by another "
+        "designer, whose work there was left as it is.\nYour changes stay open here and are kept in the program file '" +
+        programFile +
+        "'.\nSave As puts them on the server under another name and ID; closing the application without saving them "
+        "discards them.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        win::test::ClearMessageBoxes();
+        win::test::AnswerNextMessageBox(IDOK);
+        Command(CM_FILESAVE);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{kIncomplete, lockLost})) << attempt;
+    }
+    EXPECT_EQ(Controller()->GetUserAppCount(), 1);
+    EXPECT_TRUE(ActiveProgram()->IsModified());
+    EXPECT_TRUE(std::filesystem::exists(LocalFile("Saved Over")));
+    EXPECT_EQ(server().Values(entry, "lockinguser"), std::vector<std::string>{user_.mailbox});
+    EXPECT_EQ(server().Values(entry, "workingvernum"), std::vector<std::string>{taken});
+
+    win::test::ClearMessageBoxes();
+    Choose("Saved Elsewhere");
+    Command(CM_FILESAVEAS);
+    ASSERT_EQ(ActiveName(), "Saved Elsewhere") << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kIncomplete});
+    EXPECT_FALSE(ActiveProgram()->IsModified());
+    EXPECT_FALSE(std::filesystem::exists(LocalFile("Saved Over")));
+    EXPECT_EQ(server().Values(entry, "workingvernum"), std::vector<std::string>{taken});
+    // The work came to the server: closed and opened again, the block is there.
+    Command(CM_FILECLOSE);
+    ASSERT_EQ(Controller()->GetUserAppCount(), 0) << ::testing::PrintToString(Boxes());
+    Command(CM_RECENTFILE0);
+    ASSERT_EQ(ActiveName(), "Saved Elsewhere") << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(static_cast<int>(ActiveProgram()->FindMainPage()->blocks.size()), before + 1);
 }
 
 // The File and Define commands as the menu bar and the tool bar offer them, state by state,
