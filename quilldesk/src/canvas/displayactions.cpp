@@ -121,7 +121,7 @@ const char* LineSegmentObject::HoverHint()
 {
     if (!pane->IsSelected(gotoLine) || IsStub(gotoLine)) {
         static char text[80];
-        const PowerBlock* target = gotoLine ? gotoLine->target : nullptr;
+        const PowerBlock* target = gotoLine ? gotoLine->target.get() : nullptr;
         std::snprintf(text, sizeof text, "Connected to: %s / %s", BlockTypeName(target),
                       target ? target->name.c_str() : "");
         return text;

@@ -88,10 +88,40 @@ void ShowStatusMessage(const char* text, bool warn)
         MessageBeep(MB_ICONWARNING);
 }
 
-void DisableMainWindow(bool disable)
+namespace {
+
+int g_offHolds = 0;
+// Switched off by DisableMainWindow while a hold lived.
+bool g_offUnderHold = false;
+
+void EnableMainWindow(bool enable)
 {
     if (HWND main = VZGetMainWindow())
-        EnableWindow(main, disable ? FALSE : TRUE);
+        EnableWindow(main, enable ? TRUE : FALSE);
+}
+
+} // namespace
+
+void DisableMainWindow(bool disable)
+{
+    if (g_offHolds > 0) {
+        if (disable && !g_offUnderHold) {
+            g_offUnderHold = true;
+            EnableMainWindow(false);
+        }
+        return;
+    }
+    EnableMainWindow(!disable);
+}
+
+MainWindowOffHold::MainWindowOffHold() { ++g_offHolds; }
+
+MainWindowOffHold::~MainWindowOffHold()
+{
+    if (--g_offHolds == 0 && g_offUnderHold) {
+        g_offUnderHold = false;
+        EnableMainWindow(true);
+    }
 }
 
 bool PumpMessagesUntilEscape()

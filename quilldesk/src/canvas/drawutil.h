@@ -22,8 +22,21 @@ void DrawBitmapStretched(HDC dc, const Icon* icon, const RECT& destination);
 // with warn the warning beep.
 void ShowStatusMessage(const char* text, bool warn);
 
-// EnableWindow on the main window with the opposite of disable.
+// EnableWindow on the main window with the opposite of disable. While a MainWindowOffHold
+// lives, switching off happens once and switching on waits for the hold's end.
 void DisableMainWindow(bool disable);
+
+// Keeps the main window switched off from the first DisableMainWindow(true) inside its scope
+// to the scope's end, for work that routes many goto lines one after another: every line
+// switches the window off and on, and each switch repaints the whole frame (its menus, bars
+// and panes), far more than a line costs. Holds nest; the outermost one switches back on.
+class MainWindowOffHold {
+public:
+    MainWindowOffHold();
+    ~MainWindowOffHold();
+    MainWindowOffHold(const MainWindowOffHold&) = delete;
+    MainWindowOffHold& operator=(const MainWindowOffHold&) = delete;
+};
 
 // Lets pending painting through while long work runs; false when ESC was pressed (or the
 // program was asked to quit, which stays posted for the main loop). Mouse and keyboard

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "canvas/displayobjects.h"
+#include "canvas/drawutil.h"
 #include "canvas/panegotoview.h"
 #include "canvas/printservices.h"
 #include "model/uiprog.h"
@@ -57,6 +58,7 @@ void EditChild::SetupWindow()
 void EditChild::ComputeMetrics()
 {
     ObjectChild::ComputeMetrics();
+    TextWidths.clear();
     const LayoutEntry& e = *Entry;
     std::int32_t unused;
     UnitsToLogical(e.itemWidth, 0, Metrics.iconSize, unused);
@@ -74,15 +76,28 @@ std::int32_t EditChild::TextWidth(const char* text)
     HDC dc = PaneDC();
     if (!dc)
         return static_cast<std::int32_t>(std::strlen(text)) * (static_cast<std::int32_t>(Scale.kx / 1024));
-    HGDIOBJ was = ::SelectObject(dc, GetFont()->GetHandle());
+    HFONT font = static_cast<HFONT>(GetFont()->GetHandle());
+    const bool screen = !(CapabilityBits() & PaneCapabilityPrinting);
+    SIZE extent{};
+    ::GetViewportExtEx(dc, &extent);
+    // A page names the same outputs and types over and over: each text is measured once per
+    // font and zoom (the metrics, and so the cache, are made anew when the font changes).
+    std::string key;
+    if (screen) {
+        key.reserve(std::strlen(text) + 32);
+        key.append(reinterpret_cast<const char*>(&font), sizeof font);
+        key.append(reinterpret_cast<const char*>(&extent), sizeof extent);
+        key += text;
+        if (auto it = TextWidths.find(key); it != TextWidths.end())
+            return it->second;
+    }
+    HGDIOBJ was = ::SelectObject(dc, font);
     const int length = static_cast<int>(std::strlen(text));
     SIZE size{};
     ::GetTextExtentPoint32(dc, text, length, &size);
-    if (!(CapabilityBits() & PaneCapabilityPrinting)) {
+    if (screen) {
         // The widest the text is drawn at any zoom level (a small font rounds its letters
         // up), so that a box measured now still covers its text after the zoom changes.
-        SIZE extent{};
-        ::GetViewportExtEx(dc, &extent);
         for (int step = ZoomMinimumStep; step <= ZoomMaximumStep; ++step) {
             const int zoom = ZoomOfStep(step);
             ::SetViewportExtEx(dc, zoom, zoom, nullptr);
@@ -91,6 +106,7 @@ std::int32_t EditChild::TextWidth(const char* text)
             size.cx = std::max(size.cx, at.cx);
         }
         ::SetViewportExtEx(dc, extent.cx, extent.cy, nullptr);
+        TextWidths.emplace(std::move(key), size.cx);
     }
     ::SelectObject(dc, was);
     return size.cx;
@@ -281,9 +297,15 @@ void EditChild::RebuildPage(bool reroute)
         Invalidate();
         UpdateWindow();
     }
-    for (Goto* g : aside)
-        if (!AddGotoObjects(g, true))
-            return fail();
+    bool built = true;
+    {
+        // The main window goes off once for all the lines, not once per line.
+        MainWindowOffHold routing;
+        for (auto it = aside.begin(); built && it != aside.end(); ++it)
+            built = AddGotoObjects(*it, true);
+    }
+    if (!built)
+        fail();
 }
 
 bool EditChild::AddPageObjects(bool skipBlankNotes, bool reroute, std::vector<Goto*>& aside)
@@ -414,6 +436,7 @@ void EditChild::AddAllGotoLines()
             if (g->NeedsRouting() && !IsStub(g))
                 order.push_back(g);
     }
+    MainWindowOffHold routing;
     for (Goto* g : order)
         NotifyFrame(g, 2, 0);
 }
@@ -439,6 +462,7 @@ void EditChild::RerouteCrossedLines(PowerBlock* block)
         g->ClearFlags(GotoManual);
         crossed.push_back(g);
     }
+    MainWindowOffHold routing;
     for (Goto* g : crossed)
         NotifyFrame(g, 2, 0);
 }

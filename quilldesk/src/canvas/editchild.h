@@ -4,6 +4,8 @@
 // the frame's change notifications one model object at a time.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/objectchild.h"
@@ -106,6 +108,8 @@ private:
     std::int32_t PageHeightUnits = 0;
     std::int32_t GridSpacingX = 0;
     std::int32_t GridSpacingY = 0;
+    // TextWidth's measures on screen, by font, zoom and text.
+    std::unordered_map<std::string, std::int32_t> TextWidths;
 };
 
 // The block's type name as its type line shows it.

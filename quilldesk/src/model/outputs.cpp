@@ -1,4 +1,5 @@
 // Block outputs, output boxes and the gotos between blocks, kept in step with the engine.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -298,7 +299,7 @@ bool PowerBlock::SyncGotosWithEngine(bool checkOnly, bool expandOnMismatch, bool
 GotoBlock::GotoBlock(PowerBlock* block, const char* text) : outputName(text ? text : "") { owner = block; }
 
 Goto::Goto(const PowerBlockOutput* entry, PowerBlock* start, PowerBlock* to, int free)
-    : outputName(entry ? OutputName(*entry) : ""), flags(GotoNeedsRouting), target(to)
+    : outputName(entry ? OutputName(*entry) : ""), flags(GotoNeedsRouting), target(this, to)
 {
     owner = start;
     segments.reserve(20);
@@ -317,6 +318,20 @@ Goto::~Goto()
     for (Segment* s : segments)
         delete s;
     segments.clear();
+}
+
+GotoTarget& GotoTarget::operator=(PowerBlock* block)
+{
+    if (listed_ && block_) {
+        auto& list = block_->incoming_;
+        if (auto it = std::find(list.begin(), list.end(), owner_); it != list.end())
+            list.erase(it);
+    }
+    block_ = block;
+    listed_ = block != nullptr;
+    if (block)
+        block->incoming_.push_back(owner_);
+    return *this;
 }
 
 PowerBlock* Goto::StartBlock() const

@@ -73,10 +73,10 @@ void Page::RemoveTextNote(VZTextUI* note)
 void Page::RerouteGotosOf(PowerBlock* block)
 {
     block->RerouteAllGotos();
-    for (PowerBlock* b : blocks)
-        for (Goto* g : b->gotos)
-            if (g->target == block)
-                g->MarkForRouting();
+    // The block's own list of the lines into it: a rebuild asks this for every block.
+    for (Goto* g : block->Incoming())
+        if (PowerBlock* start = g->StartBlock(); start && start->owner == this)
+            g->MarkForRouting();
 }
 
 PowerBlock* Page::FindPowerBlock(const char* text)

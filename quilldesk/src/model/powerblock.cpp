@@ -44,6 +44,9 @@ PowerBlock::~PowerBlock()
     if (flags & BlockCurrent)
         Hooks().SendMainWindowMessage(ForgetCurrentBlockMessage, WPARAM(-1), 0);
     id = -1;
+    for (Goto* g : incoming_)
+        g->target.Orphan();
+    incoming_.clear();
     const bool engineOwned = handle && !ProgramBeingDestroyed(this) && !engineFree;
     if (engineOwned)
         Hooks().ReleaseBlockReferences(this);

@@ -116,16 +116,28 @@ Program::~Program()
 
 void Program::Activate() { qpfActivateProgram(handle); }
 
-void Program::SetModified()
+void Program::SetModified() { ChangeModified(1); }
+
+void Program::ClearModified() { ChangeModified(0); }
+
+void Program::ChangeModified(std::uint8_t value)
 {
-    modified = 1;
-    Hooks().ModifiedChanged();
+    const bool changed = modified != value;
+    modified = value;
+    if (changed && notificationHolds_ == 0)
+        Hooks().ModifiedChanged();
 }
 
-void Program::ClearModified()
+void Program::HoldModifiedNotifications()
 {
-    modified = 0;
-    Hooks().ModifiedChanged();
+    if (notificationHolds_++ == 0)
+        modifiedAtHold_ = modified;
+}
+
+void Program::ReleaseModifiedNotifications()
+{
+    if (notificationHolds_ > 0 && --notificationHolds_ == 0 && modified != modifiedAtHold_)
+        Hooks().ModifiedChanged();
 }
 
 void Program::AddPage(Page* page)

@@ -289,7 +289,7 @@ bool Path::Extend(std::int32_t x, std::int32_t y, int direction)
 
     Goto* routed = g_context.gotoLine;
     PowerBlock* routedStart = routed ? routed->StartBlock() : nullptr;
-    PowerBlock* routedTarget = routed ? routed->target : nullptr;
+    PowerBlock* routedTarget = routed ? routed->target.get() : nullptr;
     const bool horizontal = IsHorizontalMove(direction);
     std::int32_t h = 0, c = 0, p = 0;
     bool snapped = false;

@@ -498,6 +498,8 @@ Program* LoadProgramFile(const char* path)
         return nullptr;
     }
     st.program = program;
+    // Every object read marks the program modified; the designer hears of it once at most.
+    program->HoldModifiedNotifications();
     LoadSaveStream* stream = AttachLoadSaveStream(LoadSaveStream::Read, fb.fp);
     st.stream = stream;
 
@@ -524,11 +526,13 @@ Program* LoadProgramFile(const char* path)
         case OlderLoad::Binary:
             FinishLoad(*program, counter, st.version);
             st.program = nullptr;
+            program->ReleaseModifiedNotifications();
             return program;
         case OlderLoad::EngineOnly:
             // Never marked unmodified: it is saved in the text form.
             st.index.Clear();
             st.program = nullptr;
+            program->ReleaseModifiedNotifications();
             return program;
         case OlderLoad::FailedQuietly:
             quiet = true;
@@ -590,5 +594,6 @@ Program* LoadProgramFile(const char* path)
     st.stream = nullptr;
     FinishLoad(*program, c->Get(), st.version);
     st.program = nullptr;
+    program->ReleaseModifiedNotifications();
     return program;
 }

@@ -85,9 +85,16 @@ public:
     int ReadBinary(Buffer& buffer) override;
 
     void Activate();
+    // Set and clear the modified flag; the designer is told (ModelHooks::ModifiedChanged) only
+    // when the flag changes, and while notifications are held not before their release.
     void SetModified();
     void ClearModified();
     bool IsModified() const { return modified != 0; }
+    // While a program file is read its objects mark the program modified one by one: the
+    // designer hears of the flag at most once, at the release, and only when it then differs
+    // from what it was at the hold.
+    void HoldModifiedNotifications();
+    void ReleaseModifiedNotifications();
     void AddPage(Page* page);
     void RemovePage(Page* page);
     // Takes the page out without deleting it.
@@ -132,7 +139,10 @@ protected:
     Program() = default;
 
 private:
+    void ChangeModified(std::uint8_t value);
     int RefillImportIcons();
+    int notificationHolds_ = 0;
+    std::uint8_t modifiedAtHold_ = 0;
     // Groups taken out of the program stay alive: blocks may still point at their icons.
     std::list<GroupIcon*> retiredGroups_;
     std::list<PowerBlockInfo*> importInfos_;
@@ -174,6 +184,29 @@ public:
     std::int32_t type = MainPageType;
     std::int32_t enginePageFlag = 0;
     std::string name;
+};
+
+// A goto's target block, read like the block pointer it holds. Every block lists the gotos
+// that lead to it (PowerBlock::Incoming), so they are found without a walk over every goto of
+// the page; assigning a target keeps those lists.
+class GotoTarget {
+public:
+    explicit GotoTarget(Goto* owner, PowerBlock* block = nullptr) : owner_(owner) { *this = block; }
+    ~GotoTarget() { *this = nullptr; }
+    GotoTarget(const GotoTarget&) = delete;
+    GotoTarget& operator=(const GotoTarget&) = delete;
+    GotoTarget& operator=(PowerBlock* block);
+    operator PowerBlock*() const { return block_; }
+    PowerBlock* get() const { return block_; }
+    PowerBlock* operator->() const { return block_; }
+    // The target is being deleted with gotos still leading to it (a page or program going
+    // away): its list is gone, and the goto only remembers that it had a target.
+    void Orphan() { listed_ = false; }
+
+private:
+    Goto* owner_;
+    PowerBlock* block_ = nullptr;
+    bool listed_ = false;
 };
 
 class PowerBlock : public ProgramObject {
@@ -224,6 +257,8 @@ public:
     void ReloadInfo(bool resetVisibility);
     // Takes the goto out of the block's list without deleting it.
     void DetachGoto(Goto* g);
+    // The gotos that lead to this block, from any block, in no particular order.
+    const std::vector<Goto*>& Incoming() const { return incoming_; }
 
     std::string name;
     std::string description; // empty: none
@@ -242,6 +277,8 @@ public:
 
 private:
     void DeleteGotoBlocks();
+    friend class GotoTarget;
+    std::vector<Goto*> incoming_;
     void FreeInfo();
 };
 
@@ -307,7 +344,7 @@ public:
     std::int32_t colour = 0;
     std::int32_t flags = 0;
     InsertArray<Segment*> segments; // owned, target end first
-    PowerBlock* target = nullptr;
+    GotoTarget target{this};
 
 private:
     bool FitTargetEnd(std::int32_t tx, std::int32_t ty, std::int32_t e, std::int32_t m);

@@ -6,6 +6,7 @@
 
 #include "canvas/displayobjects.h"
 #include "canvas/panegotoview.h"
+#include "vzcommon/uirsrc.h"
 
 #include <quillcore.h>
 #include <quillcore/records.h>
@@ -552,6 +553,107 @@ TEST_F(PageWindowTest, APagePaneLaysGotoLinesOutFromItsOwnAnchors)
         }
         EXPECT_EQ(pane->FindDisplayObject(g, LineLabelDisplayClass) != nullptr, s.stub == GotoLabelledStub);
     }
+}
+
+// Counts the main frame's WM_ENABLE messages while it lives: the frame switched off and on.
+class EnableCounter {
+public:
+    explicit EnableCounter(HWND frame) : frame_(frame)
+    {
+        previous_ = reinterpret_cast<WNDPROC>(GetWindowLongPtr(frame, GWLP_WNDPROC));
+        counter_ = this;
+        SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+    }
+    ~EnableCounter()
+    {
+        SetWindowLongPtr(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        counter_ = nullptr;
+    }
+    int off = 0, on = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_ENABLE)
+            ++(w ? counter_->on : counter_->off);
+        return CallWindowProc(counter_->previous_, h, m, w, l);
+    }
+    static inline EnableCounter* counter_ = nullptr;
+    HWND frame_;
+    WNDPROC previous_ = nullptr;
+};
+
+// Every searched line switches the main window off and on around its search, and each switch
+// repaints the whole frame, menus, bars and panes, far more than the line costs: laying out
+// all the lines of a page switches it off once and on again once.
+TEST_F(PageWindowTest, RoutingAllLinesOfAPageSwitchesTheMainWindowOffOnce)
+{
+    Start(); // with Smart Routing, as the designer starts
+    const std::string path = dir.root() + "/row.ed";
+    {
+        auto* program = new Program(path.c_str(), 0);
+        auto* main = new Page(program, "Main", MainPageType, 0);
+        program->AddPage(main);
+        PowerBlock* previous = nullptr;
+        for (int i = 0; i < 6; ++i) {
+            PowerBlock* b = Block(main, 393, ("B" + std::to_string(i)).c_str(), 34 + i * 340, 68 + (i % 2) * 170);
+            if (previous)
+                previous->AddGoto(b, "Next", 0);
+            previous = b;
+        }
+        ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        delete program;
+    }
+    EditChild* pane = nullptr;
+    {
+        EnableCounter opening(Frame()->GetHandle());
+        pane = Open(path);
+        EXPECT_EQ(opening.off, 1);
+        EXPECT_EQ(opening.on, 1);
+    }
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(Frame()->GetHandle()));
+    int searched = 0;
+    for (PowerBlock* b : pane->GetPage()->blocks)
+        for (Goto* g : b->gotos) {
+            g->MarkForRouting();
+            ++searched;
+        }
+    ASSERT_EQ(searched, 5);
+    EnableCounter rerouting(Frame()->GetHandle());
+    pane->AddAllGotoLines();
+    win::test::ProcessEvents();
+    EXPECT_EQ(rerouting.off, 1);
+    EXPECT_EQ(rerouting.on, 1);
+    EXPECT_TRUE(IsWindowEnabled(Frame()->GetHandle()));
+}
+
+// The pane keeps what it measured of names per font: a larger block font gives wider labels
+// and boxes at the next layout.
+TEST_F(PageWindowTest, ANewBlockFontMeasuresNamesAndOutputsAgain)
+{
+    Start();
+    EditChild* pane = Open(MakeFlowFile());
+    ASSERT_NE(pane, nullptr);
+    PowerBlock* welcome = pane->GetPage()->FindPowerBlock("Welcome");
+    ASSERT_NE(welcome, nullptr);
+    auto nameWidth = [&] {
+        auto* shown = static_cast<const PowerBlockObject*>(pane->FindDisplayObject(welcome, BlockDisplayClass));
+        return shown ? shown->nameBox.right - shown->nameBox.left : 0;
+    };
+    auto boxWidth = [&] {
+        const DisplayObject* box = pane->FindDisplayObject(welcome->FindGotoBlock("Next"), OutputBoxDisplayClass);
+        return box ? box->rect.right - box->rect.left : 0;
+    };
+    const int name = nameWidth(), box = boxWidth();
+    ASSERT_GT(name, 0);
+    ASSERT_GT(box, 0);
+    GetFonts()->AddFont(new FontObject("powerblock_label", "DejaVu Sans", -24, 700), 1);
+    Frame()->RecalcAllChildren();
+    Frame()->RefreshAllChildren();
+    win::test::ProcessEvents();
+    EXPECT_GT(nameWidth(), name);
+    EXPECT_GT(boxWidth(), box);
 }
 
 // The last page window of a changed program answered Yes: the program is saved and the

@@ -21,6 +21,7 @@ public:
     void ShowMessage(int id, const char* text, UINT icon) override { messages.push_back({id, text ? text : "", icon}); }
     void SendMainWindowMessage(UINT message, WPARAM w, LPARAM l) override { sent.push_back({message, w, l}); }
     void NotifyObjectChanged(UIObject* o, int kind, int flags) override { notified.push_back({o, kind, flags}); }
+    void ModifiedChanged() override { ++modifiedChanges; }
     void SnapPointToGrid(Page*, POINT& p) override
     {
         if (grid > 0) {
@@ -55,6 +56,7 @@ public:
     int grid = 0;
     int finishedUpdates = 0;
     int releases = 0;
+    int modifiedChanges = 0;
     std::string serverVersion;
 };
 

@@ -257,6 +257,26 @@ TEST_F(ProgramFileTest, RoundTripKeepsEveryRecord)
     EXPECT_EQ(Sorted(Lines(ReadWholeFile(first))), Sorted(Lines(ReadWholeFile(second))));
 }
 
+// Every object read marks the program modified, and every notification refreshes the
+// designer's menus and tool bar: a load tells it nothing, the program ending unmodified.
+TEST_F(ProgramFileTest, ALoadTellsTheDesignerOfTheModifiedFlagAtMostOnce)
+{
+    PowerBlock* previous = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        PowerBlock* b = AddBlock(main, 393, ("B" + std::to_string(i)).c_str(), 34 + i * 340, 68);
+        if (previous)
+            previous->AddGoto(b, "Next", 0);
+        previous = b;
+    }
+    const std::string path = dir / "forty.ed";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    hooks.modifiedChanges = 0;
+    loaded = LoadProgramFile(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->IsModified());
+    EXPECT_EQ(hooks.modifiedChanges, 0);
+}
+
 // A library built by the engine from a second program, imported into the fixture's
 // program and called there: the import survives a save and a load into a fresh program.
 TEST_F(ProgramFileTest, RoundTripKeepsARealImportedApplication)

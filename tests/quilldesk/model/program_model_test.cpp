@@ -1,6 +1,8 @@
 // The program model over the real engine: ids, default blocks of new pages, deletability,
 // block types, outputs and group gotos, the comparison with the engine's connections.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "model_fixture.h"
 
@@ -91,6 +93,84 @@ TEST_F(ModelTest, ModifiedFlagFollowsChanges)
     program->ClearModified();
     b->MoveTo(10, 20);
     EXPECT_TRUE(program->IsModified());
+}
+
+// The frame refreshes every menu and the tool bar when it hears of the flag: only a change is
+// told, not every edit.
+TEST_F(ModelTest, TheDesignerHearsOfTheModifiedFlagOnlyWhenItChanges)
+{
+    program->ClearModified();
+    hooks.modifiedChanges = 0;
+    PowerBlock* a = AddBlock(main, 393, "A");
+    PowerBlock* b = AddBlock(main, 393, "B");
+    a->AddGoto(b, "Next", 0);
+    b->MoveTo(40, 40);
+    EXPECT_EQ(hooks.modifiedChanges, 1);
+    program->ClearModified();
+    program->ClearModified();
+    EXPECT_EQ(hooks.modifiedChanges, 2);
+
+    // Held: told once at the release, and only when the flag then differs from the hold's.
+    program->HoldModifiedNotifications();
+    a->MoveTo(80, 80);
+    program->ClearModified();
+    program->ReleaseModifiedNotifications();
+    EXPECT_EQ(hooks.modifiedChanges, 2);
+    program->HoldModifiedNotifications();
+    a->MoveTo(120, 80);
+    EXPECT_EQ(hooks.modifiedChanges, 2);
+    program->ReleaseModifiedNotifications();
+    EXPECT_EQ(hooks.modifiedChanges, 3);
+    EXPECT_TRUE(program->IsModified());
+}
+
+// A block's own lines and the lines into it, and no other, are marked; every block keeps the
+// list of the lines into it through new lines, deleted lines and blocks, and pages going away.
+TEST_F(ModelTest, RerouteGotosOfMarksTheLinesOutOfAndIntoTheBlock)
+{
+    PowerBlock* a = AddBlock(main, 393, "A");
+    PowerBlock* b = AddBlock(main, 393, "B");
+    PowerBlock* c = AddBlock(main, 394, "C");
+    PowerBlock* d = AddBlock(main, 394, "D");
+    Goto* ab = a->AddGoto(b, "Next", 0);
+    Goto* cb = c->AddGoto(b, c->gotoBlocks.at(0)->outputName.c_str(), 0);
+    Goto* bc = b->AddGoto(c, "Next", 0);
+    Goto* da = d->AddGoto(a, d->gotoBlocks.at(0)->outputName.c_str(), 0);
+    ASSERT_TRUE(ab && cb && bc && da);
+    auto incoming = [](PowerBlock* to) {
+        std::vector<Goto*> v = to->Incoming();
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto sorted = [](std::vector<Goto*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(incoming(b), sorted({ab, cb}));
+    EXPECT_EQ(incoming(c), sorted({bc}));
+
+    for (Goto* g : {ab, cb, bc, da})
+        g->ClearFlags(GotoNeedsRouting);
+    main->RerouteGotosOf(b);
+    EXPECT_TRUE(ab->NeedsRouting());
+    EXPECT_TRUE(cb->NeedsRouting());
+    EXPECT_TRUE(bc->NeedsRouting());
+    EXPECT_FALSE(da->NeedsRouting());
+
+    c->DeleteGoto(cb);
+    EXPECT_EQ(incoming(b), sorted({ab}));
+    main->RemovePowerBlock(a); // with its line into b and d's line into it
+    EXPECT_TRUE(b->Incoming().empty());
+    EXPECT_TRUE(d->gotos.empty());
+
+    // A page whose blocks lead to each other both ways goes away block by block.
+    Page* sub = AddPage("Sub", SuperBlockPageType);
+    PowerBlock* s1 = AddBlock(sub, 393, "S1");
+    PowerBlock* s2 = AddBlock(sub, 393, "S2");
+    ASSERT_NE(s1->AddGoto(s2, "Next", 0), nullptr);
+    ASSERT_NE(s2->AddGoto(s1, "Next", 0), nullptr);
+    program->RemovePage(sub);
+    EXPECT_EQ(incoming(c), sorted({bc}));
 }
 
 TEST_F(ModelTest, MenuOutputsStartCollapsed)

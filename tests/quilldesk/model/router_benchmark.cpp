@@ -5,8 +5,11 @@
 // Modes: 0 every line routed alone with the rest present; 1 one block moved a snap step and
 // its lines rerouted; 2 the whole page rerouted.
 // Counters per routed line: p50/p95 time (us), bends, length / Manhattan, block hits,
-// crossings, expansions, fallbacks; the same for the baseline (base_*), and router / baseline
-// for p50 and p95.
+// crossings, expansions; the same for the baseline (base_*), and router / baseline for p50
+// and p95. Beside the times, the share of searched lines that found no route within the
+// budget and took the fixed pattern (fallback_share, base_fallback_share for the baseline's
+// cap) and the p50 of the lines that found one (found_p50_us): a line given up on is no
+// faster route, so each run also prints both figures side by side.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,16 +34,19 @@ struct Line {
 // Figures of one kind of route over all lines of a run.
 struct Figures {
     std::vector<double> micros;
-    double bends = 0, lengthRatio = 0, hits = 0, crossings = 0, expansions = 0, fallbacks = 0;
+    std::vector<double> foundMicros; // lines whose search found a route
+    double bends = 0, lengthRatio = 0, hits = 0, crossings = 0, expansions = 0, fallbacks = 0, searched = 0;
     int lines = 0;
 
-    double Percentile(double p)
+    static double Percentile(std::vector<double>& v, double p)
     {
-        if (micros.empty())
+        if (v.empty())
             return 0;
-        std::sort(micros.begin(), micros.end());
-        return micros[std::min(micros.size() - 1, std::size_t(p * double(micros.size())))];
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
     }
+    double Percentile(double p) { return Percentile(micros, p); }
+    double FallbackShare() const { return searched > 0 ? fallbacks / searched : 0; }
 };
 
 bool Horizontal(const RECT& s) { return s.top == s.bottom; }
@@ -149,7 +155,11 @@ Line BaselineLine(TestPageView& view, const Goto* g, Figures& f)
     const POINT start{out->toX, out->toY}, goal{in->fromX, in->fromY};
     const auto t0 = Clock::now();
     BaseResult r = PlainAStar(view, start, goal);
-    f.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    f.micros.push_back(micros);
+    if (r.found)
+        f.foundMicros.push_back(micros);
+    f.searched += 1;
     f.expansions += double(r.expansions);
     l.segments.push_back({in->fromX, in->fromY, in->toX, in->toY});
     if (r.found) {
@@ -251,12 +261,20 @@ void RunScene(benchmark::State& state)
         for (Goto* g : lines) {
             view.RemoveGotoObjects(g);
             g->MarkForRouting();
+            const RouteCounts before = RouterCounts();
             const auto t0 = Clock::now();
             g->GetSegments(view);
-            router.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-            const RouteStats& st = LastRouteStats();
-            router.expansions += double(st.expansions);
-            router.fallbacks += st.found ? 0 : 1;
+            const double micros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            router.micros.push_back(micros);
+            const bool searched = RouterCounts().searches > before.searches;
+            const bool fellBack = RouterCounts().failed > before.failed;
+            router.searched += searched;
+            router.fallbacks += fellBack;
+            if (searched) {
+                router.expansions += double(LastRouteStats().expansions);
+                if (!fellBack)
+                    router.foundMicros.push_back(micros);
+            }
             view.AddGotoObjects(g);
         }
         state.PauseTiming();
@@ -282,7 +300,8 @@ void RunScene(benchmark::State& state)
     state.counters["hits"] = per(router.hits, router);
     state.counters["crossings"] = per(router.crossings, router);
     state.counters["expansions"] = per(router.expansions, router);
-    state.counters["fallbacks"] = per(router.fallbacks, router);
+    state.counters["fallback_share"] = router.FallbackShare();
+    state.counters["found_p50_us"] = Figures::Percentile(router.foundMicros, 0.5);
     state.counters["base_p50_us"] = bp50;
     state.counters["base_p95_us"] = bp95;
     state.counters["base_bends"] = per(baseline.bends, baseline);
@@ -290,14 +309,20 @@ void RunScene(benchmark::State& state)
     state.counters["base_hits"] = per(baseline.hits, baseline);
     state.counters["base_crossings"] = per(baseline.crossings, baseline);
     state.counters["base_expansions"] = per(baseline.expansions, baseline);
-    state.counters["base_fallbacks"] = per(baseline.fallbacks, baseline);
+    state.counters["base_fallback_share"] = baseline.FallbackShare();
+    state.counters["base_found_p50_us"] = Figures::Percentile(baseline.foundMicros, 0.5);
     state.counters["p50_ratio"] = bp50 > 0 ? rp50 / bp50 : 0;
     state.counters["p95_ratio"] = bp95 > 0 ? rp95 / bp95 : 0;
+    std::printf("S%d mode %d: %d lines, p50 %.0f us (%.2f x the plain A*), p50 of the routes found %.0f us; "
+                "%.1f%% of searched lines fell back to the fixed pattern (the plain A*: %.1f%%)\n",
+                int(state.range(0)), int(state.range(1)), router.lines / int(state.iterations()), rp50,
+                bp50 > 0 ? rp50 / bp50 : 0.0, Figures::Percentile(router.foundMicros, 0.5),
+                100 * router.FallbackShare(), 100 * baseline.FallbackShare());
 }
 
 void Scenes(benchmark::internal::Benchmark* b)
 {
-    for (int scene = 1; scene <= 6; ++scene)
+    for (int scene = 1; scene <= RouteSceneCount; ++scene)
         for (int mode = 0; mode <= 2; ++mode)
             b->Args({scene, mode});
     b->ArgNames({"S", "mode"});
