@@ -286,7 +286,7 @@ int qpfRenamePowerBlock(qpfHandleType* h, const char* newName, int& retry) {
     if (fixedType(b->type) || reservedType(b->name) > 0) return qpfErrReserved;
     int r = checkBlockName(*b->page->program, *b->page, newName, b->type, retry, b);
     if (r != qpfOK) return r;
-    b->name = newName;
+    b->page->renameBlock(*b, newName);
     // A renamed End Block renames the outputs of the calls of its page.
     if (b->type == TypeEndBlock)
         for (auto& other : b->page->program->pages)
@@ -306,9 +306,7 @@ int qpfDeletePowerBlock(qpfHandleType* h, int) {
     disconnectIncoming(*b);
     E().unregisterBlock(*b);
     bool endBlock = b->type == TypeEndBlock;
-    pg->blocks.erase(std::remove_if(pg->blocks.begin(), pg->blocks.end(),
-                                    [&](auto& x) { return x.get() == b; }),
-                     pg->blocks.end());
+    pg->removeBlock(b);
     if (endBlock)
         for (auto& other : pg->program->pages)
             for (auto& c : other->blocks)

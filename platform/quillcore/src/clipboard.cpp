@@ -117,7 +117,7 @@ int qpfEmptyClipboard() {
         Program& s = *e.clipboard;
         for (auto& pg : s.pages) {
             for (auto& b : pg->blocks) e.remove(b.get());
-            pg->blocks.clear();
+            pg->clearBlocks();
         }
         auto it = std::remove_if(s.pages.begin(), s.pages.end(), [&](auto& pg) {
             if (!g_clip.enginePages.count(pg->name)) return false;

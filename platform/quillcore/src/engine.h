@@ -77,15 +77,24 @@ struct Page : qpfHandleType {
     int kind = 1;        // 1 main or SuperBlock, 2 verification block
     int flag = 0;        // 1 a clipboard copy
     bool exported = false;
+    // Read freely; changed only through addBlock, removeBlock, clearBlocks and renameBlock,
+    // which keep the index of names.
     std::vector<std::unique_ptr<Block>> blocks;
     bool isMain() const { return name == "Main"; }
+    // The first block of the page with that plain name, or null: one look-up in the index,
+    // whatever the size of the page.
     Block* find(const std::string& plain) const;
+    Block* addBlock(std::unique_ptr<Block> b);
+    void removeBlock(const Block* b);
+    void clearBlocks();
+    void renameBlock(Block& b, const std::string& newName);
 
 private:
-    // Where each name was seen in `blocks`, checked on every use, so finding every block of
-    // a large page by name stays linear overall.
-    mutable std::unordered_map<std::string, std::size_t> where_;
+    // The first block of each name; blocks appended since the last look-up are added to it
+    // then, and any other change has it made again at the next one.
+    mutable std::unordered_map<std::string, Block*> byName_;
     mutable std::size_t indexed_ = 0;
+    mutable bool stale_ = false;
 };
 
 struct Variable : qpfHandleType {

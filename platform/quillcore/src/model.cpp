@@ -160,23 +160,37 @@ void Block::copyDataFrom(const Block& other) {
 }
 
 Block* Page::find(const std::string& plain) const {
-    // Blocks are mostly appended: those added since the last call are indexed, and a page
-    // that lost blocks is indexed afresh.
-    if (indexed_ > blocks.size()) {
-        where_.clear();
+    // Fewer blocks than were indexed: one went by another way than removeBlock.
+    if (stale_ || indexed_ > blocks.size()) {
+        byName_.clear();
         indexed_ = 0;
+        stale_ = false;
     }
-    for (; indexed_ < blocks.size(); ++indexed_) where_.emplace(blocks[indexed_]->name, indexed_);
-    auto it = where_.find(plain);
-    if (it != where_.end() && it->second < blocks.size() && blocks[it->second]->name == plain)
-        return blocks[it->second].get();
-    // Renamed or moved since it was indexed, or not there: the plain scan decides.
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-        if (blocks[i]->name == plain) {
-            where_[plain] = i;
-            return blocks[i].get();
-        }
-    return nullptr;
+    for (; indexed_ < blocks.size(); ++indexed_) byName_.emplace(blocks[indexed_]->name, blocks[indexed_].get());
+    auto it = byName_.find(plain);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+Block* Page::addBlock(std::unique_ptr<Block> b) {
+    b->page = this;
+    blocks.push_back(std::move(b));
+    return blocks.back().get();
+}
+
+void Page::removeBlock(const Block* b) {
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [&](auto& x) { return x.get() == b; }),
+                 blocks.end());
+    stale_ = true;
+}
+
+void Page::clearBlocks() {
+    blocks.clear();
+    stale_ = true;
+}
+
+void Page::renameBlock(Block& b, const std::string& newName) {
+    b.name = newName;
+    stale_ = true;
 }
 
 void refreshCustomOutputs(Block& b) {
@@ -203,8 +217,7 @@ Block* makeBlock(Page& page, int type, const std::string& name, const std::strin
     b->obsolete = type == TypeObsolete;
     b->initData();
     refreshCustomOutputs(*b);
-    Block* raw = b.get();
-    page.blocks.push_back(std::move(b));
+    Block* raw = page.addBlock(std::move(b));
     Engine::get().add(raw);
     return raw;
 }
