@@ -4,6 +4,7 @@
 #include "model/appchecker.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -56,19 +57,25 @@ void CUserAppChecker::BuildAdjacency(Program* program)
 {
     std::vector<Page*> pages = PagesInOrder(program);
     std::unordered_map<const PowerBlock*, int> nodeOf;
+    std::vector<std::pair<PowerBlock*, int>> inOrder; // walked in page order, not the map's
     for (int p = 0; p < int(pages.size()); ++p)
-        for (auto it = pages[std::size_t(p)]->blocks.rbegin(); it != pages[std::size_t(p)]->blocks.rend(); ++it)
-            nodeOf[*it] = AddNode(EngineBlockName(pages[std::size_t(p)], (*it)->name.c_str()), p, (*it)->name);
+        for (auto it = pages[std::size_t(p)]->blocks.rbegin(); it != pages[std::size_t(p)]->blocks.rend(); ++it) {
+            const int node = AddNode(EngineBlockName(pages[std::size_t(p)], (*it)->name.c_str()), p, (*it)->name);
+            if (nodeOf.emplace(*it, node).second)
+                inOrder.emplace_back(*it, node);
+        }
 
     m_iNumberOfBlocks = int(nodes_.size());
     const std::size_t n = nodes_.size();
-    adjacency_.assign(n, std::vector<bool>(n, false));
+    adjacency_.assign(n, {});
+    incoming_.assign(n, 0);
     lowLink_.assign(n, kNotVisited);
     visit_.assign(n, kNotVisited);
+    onStack_.assign(n, 0);
     m_vectStack.reserve(n);
     beginOfPage_.assign(pages.size(), -1);
 
-    for (auto& [block, i] : nodeOf) {
+    for (auto [block, i] : inOrder) {
         const Node& node = nodes_[std::size_t(i)];
         if (node.plain == "Begin")
             beginOfPage_[std::size_t(node.page)] = i;
@@ -83,16 +90,24 @@ void CUserAppChecker::BuildAdjacency(Program* program)
                 continue;
             auto t = nodeOf.find(g->target);
             if (t != nodeOf.end())
-                adjacency_[std::size_t(i)][std::size_t(t->second)] = true;
+                adjacency_[std::size_t(i)].push_back(t->second);
         }
+    }
+    // Blocks of one name on a page share a node: their lines are one row.
+    for (std::vector<int>& row : adjacency_) {
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+        for (int j : row)
+            ++incoming_[std::size_t(j)];
     }
     std::sort(menuBlocks_.begin(), menuBlocks_.end());
     menuBlocks_.erase(std::unique(menuBlocks_.begin(), menuBlocks_.end()), menuBlocks_.end());
 }
 
-bool CUserAppChecker::OnStack(int w) const
+bool CUserAppChecker::HasEdge(int from, int to) const
 {
-    return std::find(m_vectStack.begin(), m_vectStack.end(), w) != m_vectStack.end();
+    const std::vector<int>& row = adjacency_[std::size_t(from)];
+    return std::binary_search(row.begin(), row.end(), to);
 }
 
 void CUserAppChecker::AnalyseLoops()
@@ -103,50 +118,72 @@ void CUserAppChecker::AnalyseLoops()
     m_vectStack.clear();
     std::fill(lowLink_.begin(), lowLink_.end(), kNotVisited);
     std::fill(visit_.begin(), visit_.end(), kNotVisited);
+    std::fill(onStack_.begin(), onStack_.end(), 0);
     for (int begin : beginOfPage_)
         if (begin >= 0 && visit_[std::size_t(begin)] == kNotVisited)
             FindLoopsFrom(begin);
     m_bLoopsFound = loops_.empty() ? 0 : 1;
 }
 
-void CUserAppChecker::FindLoopsFrom(int v)
+void CUserAppChecker::Visit(int v)
 {
     VZASSERT(v >= 0 && v < m_iNumberOfBlocks);
     const std::size_t sv = std::size_t(v);
     visit_[sv] = lowLink_[sv] = ++counter_;
     m_vectStack.push_back(v);
-    for (int w = 0; w < m_iNumberOfBlocks; ++w) {
-        if (!adjacency_[sv][std::size_t(w)])
-            continue;
-        if (visit_[std::size_t(w)] == kNotVisited) {
-            FindLoopsFrom(w);
-            lowLink_[sv] = std::min(lowLink_[sv], lowLink_[std::size_t(w)]);
-        } else if (OnStack(w)) {
-            lowLink_[sv] = std::min(lowLink_[sv], visit_[std::size_t(w)]);
-        }
-    }
-    if (visit_[sv] != lowLink_[sv])
-        return;
-    auto root = std::find(m_vectStack.begin(), m_vectStack.end(), v);
-    VZASSERT(root != m_vectStack.end());
-    std::vector<int> component(root, m_vectStack.end());
-    m_vectStack.erase(root, m_vectStack.end());
-    bool alone = component.size() == 1;
-    bool selfGoto = adjacency_[sv][sv];
-    bool menu = std::binary_search(menuBlocks_.begin(), menuBlocks_.end(), v);
-    // A single block loops only through a goto to itself; a Menu may go back to itself.
-    if (alone && (!selfGoto || menu))
-        return;
-    loops_.push_back(std::move(component));
+    onStack_[sv] = 1;
 }
 
-bool CUserAppChecker::HasNoIncoming(int index) const
+// The depth-first search of Tarjan's method with its own stack of blocks under way, so a call
+// flow of any length fits; each block's lines are taken in ascending order of their targets.
+void CUserAppChecker::FindLoopsFrom(int start)
 {
-    for (const auto& row : adjacency_)
-        if (row[std::size_t(index)])
-            return false;
-    return true;
+    struct Step {
+        int v;
+        std::size_t next; // the next line of v to follow
+    };
+    std::vector<Step> path{{start, 0}};
+    Visit(start);
+    while (!path.empty()) {
+        Step& step = path.back();
+        const int v = step.v;
+        const std::size_t sv = std::size_t(v);
+        const std::vector<int>& row = adjacency_[sv];
+        if (step.next < row.size()) {
+            const int w = row[step.next++];
+            if (visit_[std::size_t(w)] == kNotVisited) {
+                Visit(w);
+                path.push_back({w, 0});
+            } else if (onStack_[std::size_t(w)]) {
+                lowLink_[sv] = std::min(lowLink_[sv], visit_[std::size_t(w)]);
+            }
+            continue;
+        }
+        path.pop_back();
+        if (!path.empty()) {
+            const std::size_t parent = std::size_t(path.back().v);
+            lowLink_[parent] = std::min(lowLink_[parent], lowLink_[sv]);
+        }
+        if (visit_[sv] != lowLink_[sv])
+            continue;
+        // The component lies at the top of the stack: its root is looked for from there.
+        auto found = std::find(m_vectStack.rbegin(), m_vectStack.rend(), v);
+        VZASSERT(found != m_vectStack.rend());
+        auto root = std::prev(found.base());
+        std::vector<int> component(root, m_vectStack.end());
+        m_vectStack.erase(root, m_vectStack.end());
+        for (int member : component)
+            onStack_[std::size_t(member)] = 0;
+        const bool alone = component.size() == 1;
+        const bool menu = std::binary_search(menuBlocks_.begin(), menuBlocks_.end(), v);
+        // A single block loops only through a goto to itself; a Menu may go back to itself.
+        if (alone && (!HasEdge(v, v) || menu))
+            continue;
+        loops_.push_back(std::move(component));
+    }
 }
+
+bool CUserAppChecker::HasNoIncoming(int index) const { return incoming_[std::size_t(index)] == 0; }
 
 void CUserAppChecker::FindUnreachableBlocks()
 {
@@ -157,28 +194,33 @@ void CUserAppChecker::FindUnreachableBlocks()
     m_bUnreachableFound = unreachable_.empty() ? 0 : 1;
 }
 
+// The texts are made whole and appended once: a CString grows by copying itself.
 void CUserAppChecker::FormatLoops(CString& text) const
 {
+    std::string lines;
     for (const auto& loop : loops_) {
-        text += '"';
+        lines += '"';
         for (int i : loop) {
             VZASSERT(i >= 0 && i < m_iNumberOfBlocks);
-            text += "  ";
-            text += nodes_[std::size_t(i)].name.c_str();
+            lines += "  ";
+            lines += nodes_[std::size_t(i)].name;
         }
-        text += "\"\n";
+        lines += "\"\n";
     }
+    text += lines.c_str();
 }
 
 void CUserAppChecker::FormatUnreachableBlocks(CString& text) const
 {
+    std::string names;
     for (int i : unreachable_) {
         VZASSERT(i >= 0 && i < m_iNumberOfBlocks);
-        text += '"';
-        text += nodes_[std::size_t(i)].name.c_str();
-        text += '"';
+        names += '"';
+        names += nodes_[std::size_t(i)].name;
+        names += '"';
     }
-    text += "\n ";
+    names += "\n ";
+    text += names.c_str();
 }
 
 ProgramDiagnostics CheckProgramDiagnostics(Program* program, int level)

@@ -41,15 +41,20 @@ private:
     int AddNode(const std::string& engineName, int page, const std::string& plain);
     void BuildAdjacency(Program* program);
     void FindLoopsFrom(int v);
-    bool OnStack(int w) const;
+    void Visit(int v);
+    bool HasEdge(int from, int to) const;
 
     int m_iNumberOfBlocks = 0;
     std::map<std::string, int> m_mapDictionaryOfIndexies;
     std::vector<Node> nodes_;
-    std::vector<std::vector<bool>> adjacency_;
+    // The blocks each block's lines lead to, ascending and each once: the graph in memory
+    // and time linear in its lines, walked in the order of the rows of a full matrix.
+    std::vector<std::vector<int>> adjacency_;
+    std::vector<int> incoming_; // lines into each block, each other block counted once
     std::vector<int> lowLink_;
     std::vector<int> visit_;
     std::vector<int> m_vectStack;
+    std::vector<char> onStack_;
     std::vector<std::vector<int>> loops_;
     std::vector<int> unreachable_;
     std::vector<int> menuBlocks_;
