@@ -151,8 +151,9 @@ TEST_F(SelectionTest, ChangeKindsRemoveAddAndRecreateDisplayObjects)
     }
 }
 
-// Coordinates near the 32-bit limits from a damaged file draw without a fault; the objects
-// that cannot be gridded are refused with the message and the rest of the page shows.
+// Coordinates near the 32-bit limits from a damaged file draw without a fault: a note that
+// spans more grid cells than any object may cannot be made, and the rebuild stops there with
+// message 49, building nothing after it; with the note back in place the page shows.
 TEST_F(SelectionTest, CoordinatesNearTheLimitsDoNotFault)
 {
     welcome->x = INT32_MAX - 5;
@@ -165,11 +166,17 @@ TEST_F(SelectionTest, CoordinatesNearTheLimitsDoNotFault)
         win::test::AnswerNextMessageBox(IDOK);
     pane->Rebuild();
     win::test::ProcessEvents();
-    // The note spans more cells than any object may: the rebuild stops with message 49.
-    ASSERT_FALSE(win::test::MessageBoxes().empty());
+    // The notes are built first: the rebuild stops at this one, with one message 49 and no
+    // block or line built after it.
+    ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
     EXPECT_EQ(win::test::MessageBoxes().front().text, "Out of memory:  unable to create display object.");
-    // With the note back in place the rest of the page shows, the far blocks included or
-    // refused, and painting at any origin and zoom is safe.
+    EXPECT_EQ(pane->FindDisplayObject(note, TextNoteDisplayClass), nullptr);
+    for (PowerBlock* b : pane->GetPage()->blocks)
+        EXPECT_EQ(pane->FindDisplayObject(b, BlockDisplayClass), nullptr) << b->name;
+    for (Segment* segment : line->segments)
+        EXPECT_EQ(pane->FindDisplayObject(segment, LineSegmentDisplayClass), nullptr);
+    // With the note back in place the page shows, the far blocks included or refused, and
+    // painting at any origin and zoom is safe.
     note->SetRect(34, 300, 340, 420);
     pane->Rebuild();
     pane->ScrollTo(250, true);
