@@ -1,6 +1,7 @@
 // The main of every test binary. Before the first test it gives the process a scratch folder of
-// its own and points TMPDIR, HOME and the XDG folders into it, so no test can touch the user's
-// files or leave anything in the system's temporary folder; it finds the source and build folders
+// its own, points TMPDIR, HOME and the XDG folders into it and makes it the current folder, so
+// no test can touch the user's files or leave anything in the system's temporary folder or in
+// the build tree; it finds the source and build folders
 // when the binary is run by hand; and after the last fixture is gone (the process's test server
 // included) it fails the run when a test left something in the temporary folder, then removes
 // the scratch folder. A test binary that a test starts (a death test's child, a designer in a
@@ -24,7 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path g_scratch;
+// Set before the binary's static objects are made, so kept where their construction cannot reset it.
+fs::path& Scratch()
+{
+    static fs::path scratch;
+    return scratch;
+}
 constexpr const char* kScratchVariable = "QUILL_TEST_SCRATCH";  // the scratch folder a child works in
 constexpr const char* kParentVariable = "QUILL_TEST_PARENT";    // the test process that started it
 
@@ -79,7 +85,7 @@ void MakeScratch()
     std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/quill-run-XXXXXX";
     if (!mkdtemp(pattern.data()))
         Refuse("Cannot make a scratch folder " + pattern + ": " + std::strerror(errno));
-    g_scratch = pattern;
+    Scratch() = pattern;
     const struct {
         const char* variable;
         const char* folder;
@@ -89,24 +95,32 @@ void MakeScratch()
                   {"XDG_DATA_HOME", "home/.local/share"},
                   {"XDG_STATE_HOME", "home/.local/state"},
                   {"XDG_CACHE_HOME", "home/.cache"},
-                  {"XDG_RUNTIME_DIR", "runtime"}};
+                  {"XDG_RUNTIME_DIR", "runtime"},
+                  {nullptr, "work"}};
     for (const auto& p : places) {
-        const fs::path folder = g_scratch / p.folder;
+        const fs::path folder = Scratch() / p.folder;
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-        setenv(p.variable, folder.c_str(), 1);
+        if (p.variable)
+            setenv(p.variable, folder.c_str(), 1);
     }
-    setenv(kScratchVariable, g_scratch.c_str(), 1);
+    setenv(kScratchVariable, Scratch().c_str(), 1);
+    // What a test writes into its current folder (a log the product keeps beside the program
+    // it was started in, say) lands in the scratch folder too, not in the build tree.
+    if (chdir((Scratch() / "work").c_str()) != 0)
+        Refuse("Cannot enter the scratch folder " + Scratch().string() + ": " + std::strerror(errno));
 }
 
 // Runs after every static object of the tests is gone.
 void CheckAndRemoveScratch()
 {
+    if (Scratch().empty())
+        return;
     std::error_code ec;
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(g_scratch / "tmp", ec))
+    for (const auto& entry : fs::directory_iterator(Scratch() / "tmp", ec))
         left.push_back(entry.path().string());
-    fs::remove_all(g_scratch, ec);
+    fs::remove_all(Scratch(), ec);
     if (left.empty())
         return;
     std::fflush(stdout);
@@ -133,9 +147,9 @@ void EndWithTheParent()
         _exit(1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Before every other static object of the binary is made, so that what the product takes once
+// at start (the folder it was started in, say) is already the scratch folder's.
+__attribute__((constructor(101))) void PrepareTheProcess()
 {
     if (IsChildOfATest()) {
         EndWithTheParent();
@@ -146,6 +160,12 @@ int main(int argc, char** argv)
         std::atexit(CheckAndRemoveScratch);
     }
     setenv(kParentVariable, std::to_string(getpid()).c_str(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
