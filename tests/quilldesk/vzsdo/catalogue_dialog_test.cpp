@@ -2,6 +2,7 @@
 // settings, the Call Transfer sheet with its voice item picker, and the item dialogs the
 // picker opens.
 #include "../model/model_fixture.h"
+#include "../model/temp_dir.h"
 #include "soft_fixture.h"
 
 #include "vzsdo/blockrecordhooks.h"
@@ -11,12 +12,16 @@
 #include "vzsdo/softpropsheet.h"
 #include "vzsdo/softrecpbv.h"
 
+#include "model/uifile.h"
+
 #include <owl/window.h>
 #include <win/dialog_testing.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -379,9 +384,28 @@ TEST_F(CatalogueDialogs, VoiceItemEditor)
     EXPECT_EQ(VoiceItemNames(), (std::vector<std::string>{"Welcome", "Hold", "Music"}));
 }
 
-// Every block type's sheet opens over a new block of the type and closes with OK, or with
-// Cancel when its record refuses the new block's values, and then with Cancel; lists the
-// test has no entries for are empty.
+// A block of a type this designer does not know, as a newer designer's program file brings
+// it: "Future", saved as an Announcement with its type changed in the file to one nobody knows,
+// is read back as the Obsolete block. The program read is the caller's to delete.
+Program* ProgramWithAnObsoleteBlock(ModelTest& test, Page* main, const std::string& path)
+{
+    test.AddBlockPublic(main, 393, "Future", 0, 0);
+    EXPECT_EQ(SaveProgramFile(path.c_str(), main->GetProgram()), 1);
+    std::string text = ReadWholeFile(path);
+    // The designer's record of the block, after the engine's part: its 12th field is the type.
+    std::size_t type = text.rfind('[', text.find(",Future,", text.find("{Program}")));
+    for (int commas = 0; commas < 11; ++commas)
+        type = text.find(',', type) + 1;
+    text.replace(type, text.find(',', type) - type, "2147483647");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return LoadProgramFile(path.c_str());
+}
+
+// Every PowerBlock sheet (19101-19125, the Obsolete block's included) opens over a new block of
+// its type with every page shown, and OK stores what it holds: the note typed on its notes
+// page becomes the block's, unless the record refuses a new block's values, when the sheet
+// stays open with the record's message and the block keeps no note. Closed with Cancel the
+// sheet changes nothing. Lists the test has no entries for are empty.
 TEST_F(CatalogueDialogs, EveryBlockSheetOpensAndCloses)
 {
     VZSoftRecMem empty(22803);
@@ -389,31 +413,87 @@ TEST_F(CatalogueDialogs, EveryBlockSheetOpensAndCloses)
         if (!app.lists.count(type))
             app.lists[type] = VZFieldValue(25351, &empty);
     app.lists[2311] = app.lists[2312] = app.lists[2313] = app.lists[2315] = VZFieldValue(25351, &empty);
-    const int types[] = {393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405,
-                         406, 407, 408, 142, 409, 410, 411, 412, 413, 414, 415};
-    for (int type : types) {
-        SCOPED_TRACE(type);
-        PowerBlock* b = AddBlock(main, type, ("B" + std::to_string(type)).c_str());
+    TempDir dir;
+    std::unique_ptr<Program> future(ProgramWithAnObsoleteBlock(*this, main, dir / "future.ed"));
+    ASSERT_NE(future, nullptr);
+    PowerBlock* obsolete = future->FindMainPage()->FindPowerBlock("Future");
+    ASSERT_NE(obsolete, nullptr);
+    ASSERT_EQ(obsolete->type, ObsoleteBlockType);
+
+    const std::string voice = Msg(8086), fax = Msg(8087);
+    auto blank = [](WORD field) { return Msg(8055, FieldName(field).c_str()); };
+    const struct {
+        int type;
+        std::string refusal;  // the record's message for a new block; empty: OK stores
+    } sheets[] = {
+        {393, blank(28011)}, {394, blank(28053)}, {395, {}},          {396, {}},          {397, voice},
+        {398, voice},        {399, voice},        {400, voice},       {401, {}},          {402, voice},
+        {403, {}},           {404, voice},        {405, voice},       {406, blank(28081)}, {407, voice},
+        {408, blank(28053)}, {142, {}},           {409, {}},          {410, blank(28061)}, {411, voice},
+        {412, voice},        {413, fax},          {414, voice},       {415, blank(28241)}, {ObsoleteBlockType, {}},
+    };
+    std::set<int> sheetIds;
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.type);
+        PowerBlock* b = sheet.type == ObsoleteBlockType
+                            ? obsolete
+                            : AddBlock(main, sheet.type, ("B" + std::to_string(sheet.type)).c_str());
         ASSERT_NE(b, nullptr);
-        VZSoftRecPBV rec(RecordTypeForBlockType(type), b, b->handle, type);
+        const WORD record = static_cast<WORD>(RecordTypeForBlockType(sheet.type));
+        sheetIds.insert(record);
+        VZSoftRecPBV rec(record, b, b->handle, sheet.type);
+        const std::string note = "Note of " + std::to_string(sheet.type);
         std::string caption;
+        int shown = 0;
+        bool closedByOk = false;
+        win::test::ClearMessageBoxes();
         Next([&](HWND h) {
             char text[80] = "";
             GetWindowText(h, text, sizeof text);
             caption = text;
+            // The notes page is the last; then every other page, as far as the first lets go.
             const int pages = static_cast<int>(SendMessage(GetDlgItem(h, ID_PSTABCONTROL), TCM_GETITEMCOUNT, 0, 0));
-            for (int i = pages - 1; i >= 0; --i)
+            for (int i = pages - 1; i >= 0; --i) {
                 SendMessage(h, PSM_SETCURSEL, i, 0);
+                if (SendMessage(GetDlgItem(h, ID_PSTABCONTROL), TCM_GETCURSEL, 0, 0) != i)
+                    continue;
+                ++shown;
+                if (i == pages - 1)
+                    win::test::TypeDlgItemText(Page(h), 304, note.c_str());
+            }
             win::test::ClickDlgButton(h, IDOK);
+            closedByOk = !IsWindowVisible(h);
         });
         const int result = rec.Edit();
-        EXPECT_FALSE(caption.empty());
-        EXPECT_TRUE(result == 0 || result == 1);
-        // And once more, closed with Cancel.
-        Next([](HWND h) { win::test::ClickDlgButton(h, IDCANCEL); });
+        EXPECT_EQ(caption, FieldName(record));  // the record's name, "Obsolete" for 23026
+        EXPECT_GE(shown, 1);
+        if (sheet.refusal.empty()) {
+            EXPECT_EQ(Reports(), std::vector<std::string>{});
+            EXPECT_TRUE(closedByOk);
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(b->description, note);
+            EXPECT_EQ(static_cast<const char*>(VZFieldValue(28116, &rec).AsText()), note);
+        } else {
+            ASSERT_FALSE(Reports().empty());
+            EXPECT_EQ(Reports().front(), sheet.refusal);
+            EXPECT_FALSE(closedByOk);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(b->description, "");
+        }
+        // And once more, closed with Cancel over a changed note: nothing changes.
+        const std::string before = b->description;
+        Next([](HWND h) {
+            const int pages = static_cast<int>(SendMessage(GetDlgItem(h, ID_PSTABCONTROL), TCM_GETITEMCOUNT, 0, 0));
+            SendMessage(h, PSM_SETCURSEL, pages - 1, 0);
+            win::test::TypeDlgItemText(Page(h), 304, "Not kept");
+            win::test::ClickDlgButton(h, IDCANCEL);
+        });
         EXPECT_EQ(rec.Edit(), 0);
+        EXPECT_EQ(b->description, before);
         EXPECT_EQ(app.attachedView, nullptr);
     }
+    // Every block record's sheet: 23001 to 23026 but 23024, the outputs' element record.
+    EXPECT_EQ(sheetIds.size(), 25u);
 }
 
 class Choosers : public CatalogueDialogs {
