@@ -23,11 +23,11 @@ TEST(RunDesigner, WithoutADisplayRunsOnAVirtualScreenAndSavesAPicture)
     ConfigDir dir;
     std::string source = std::getenv("QUILL_SOURCE_DIR");
     std::string build = std::getenv("QUILL_BINARY_DIR");
-    std::string picture = build + "/screenshots/designer.png";
-    std::filesystem::remove(picture);
+    // A picture of its own: the same test may run beside this one (whole and case by case).
+    std::string picture = dir.root() + "/designer.png";
 
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + dir.root() + "' '" + source +
-                          "/tools/run-designer' '" + build + "' 2>&1";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + dir.root() +
+                          "' QUILL_SCREENSHOT='" + picture + "' '" + source + "/tools/run-designer' '" + build + "' 2>&1";
     std::FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string said;
