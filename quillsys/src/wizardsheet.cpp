@@ -5,6 +5,8 @@
 CWizardSheet::CWizardSheet(const std::string& caption, HWND parent, UINT startPage, const CSystemInfo& record,
                            const std::string& helpPath)
     : CPropertySheet(caption, parent, startPage), record_(record), helpPath_(helpPath) {
+    // Every page has its help topic: the sheet shows a Help button for it.
+    m_psh.dwFlags |= PSH_HASHELP;
     for (CWizardPage* page : std::initializer_list<CWizardPage*>{&page1_, &page2_, &page3_, &page4_}) page->Load(record_);
     AddPage(&page1_);
     AddPage(&page2_);

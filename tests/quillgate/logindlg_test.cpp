@@ -102,7 +102,7 @@ TEST_F(LoginDialog, OkNeedsUserPasswordAndAKnownSystem)
 TEST_F(LoginDialog, TheSecurityLineFollowsTheSelectedSystem)
 {
     Store({System("Never", 0), System("Session", 1), System("LoginOnly", 2), System("Odd", 7)});
-    std::ofstream(dir_ / "help" / "quilldesk.html") << "<html></html>";
+    std::filesystem::copy_file(BinaryDir() + "/help/quilldesk.html", dir_ / "help" / "quilldesk.html");
     RunLogin([](HWND dialog) {
         EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"<new system>", "LoginOnly", "Never", "Odd", "Session"}));
         struct Case {
@@ -126,11 +126,21 @@ TEST_F(LoginDialog, TheSecurityLineFollowsTheSelectedSystem)
         win::test::SelectDlgItem(dialog, kSystem, IndexOf(dialog, "Session"));
         win::test::TypeDlgItemText(dialog, kUser, "1000");
         win::test::SaveWindowPng(dialog, BinaryDir() + "/screenshots/quillgate_login.png");
-        // Help opens the designer's help file from the help folder.
+        // Help opens the designer's help page from the help folder in the help window, at the
+        // login's topic, inside the program.
         win::test::InterceptShell(true);
         win::test::ClickDlgButton(dialog, 51000);
-        ASSERT_FALSE(win::test::ShellOpened().empty());
-        EXPECT_NE(win::test::ShellOpened().back().find("help/quilldesk.htm"), std::string::npos);
+        EXPECT_TRUE(win::test::ShellOpened().empty());
+        EXPECT_NE(win::test::ShownHelp().page.find("help/quilldesk.htm"), std::string::npos);
+        EXPECT_EQ(win::test::ShownHelp().topic, "20000");
+        EXPECT_EQ(win::test::ShownHelp().topText, "The login dialog");
+        WinHelp(nullptr, nullptr, HELP_QUIT, 0);
+        // F1 in the user ID field asks the same.
+        win::test::Key(GetDlgItem(dialog, kUser), VK_F1);
+        win::test::ProcessEvents();
+        EXPECT_EQ(win::test::ShownHelp().topic, "20000");
+        WinHelp(nullptr, nullptr, HELP_QUIT, 0);
+        win::test::InterceptShell(false);
         // The fields explain themselves in tool tips, each the string of its control's id.
         HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
         ASSERT_NE(tip, nullptr);

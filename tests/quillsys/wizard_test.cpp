@@ -88,13 +88,27 @@ protected:
 
 TEST_F(Wizard, ANewSystemGoesThroughThePagesAsAWizard)
 {
+    // Help on each page opens the help window at the page's topic.
+    std::filesystem::copy_file(BinaryDir() + "/help/quilldesk.html", dir_ / "quilldesk.html");
+    std::vector<std::string> helped;
+    // F1 on the page's first field asks the same.
+    auto help = [&helped](HWND sheet) {
+        Click(sheet, IDHELP);
+        helped.push_back(win::test::ShownHelp().topic + " " + win::test::ShownHelp().topText);
+        WinHelp(nullptr, nullptr, HELP_QUIT, 0);
+        HWND page = Page(sheet);
+        win::test::Key(GetNextDlgTabItem(page, nullptr, FALSE), VK_F1);
+        win::test::ProcessEvents();
+        EXPECT_EQ(win::test::ShownHelp().topic, helped.back().substr(0, 5));
+    };
     CSystemInfo record;
-    int rc = Run(record, [](HWND sheet) {
+    int rc = Run(record, [&help](HWND sheet) {
         char caption[64] = {};
         GetWindowText(sheet, caption, sizeof caption);
         EXPECT_STREQ(caption, "[New system]");
         HWND page = Page(sheet);
         EXPECT_EQ(Caption(page), "Connection");
+        help(sheet);
         EXPECT_EQ(IsDlgButtonChecked(page, kLan), BST_CHECKED);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, ID_WIZBACK)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 20215)));  // the phonebook, for dial-up only
@@ -103,6 +117,7 @@ TEST_F(Wizard, ANewSystemGoesThroughThePagesAsAWizard)
 
         page = Page(sheet);
         EXPECT_EQ(Caption(page), "Address/Contact");
+        help(sheet);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 20217)));  // nothing to verify yet
         win::test::TypeDlgItemText(page, kAddress, "localhost");
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 20217)));
@@ -115,6 +130,7 @@ TEST_F(Wizard, ANewSystemGoesThroughThePagesAsAWizard)
 
         page = Page(sheet);
         EXPECT_EQ(Caption(page), "Name/Comments");
+        help(sheet);
         EXPECT_EQ(Text(page, kName), "localhost");  // the address as entered, until named
         Click(sheet, ID_WIZBACK);
         EXPECT_EQ(Caption(Page(sheet)), "Address/Contact");
@@ -127,6 +143,7 @@ TEST_F(Wizard, ANewSystemGoesThroughThePagesAsAWizard)
 
         page = Page(sheet);
         EXPECT_EQ(Caption(page), "SSL");
+        help(sheet);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kPort)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH)));
         Click(page, kSession);
@@ -146,6 +163,12 @@ TEST_F(Wizard, ANewSystemGoesThroughThePagesAsAWizard)
     EXPECT_EQ(record.sslLevel, 1);
     EXPECT_EQ(record.sslPort, 1636);
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(helped, (std::vector<std::string>{"20001 Server system: connection and SSL",
+                                                "20002 Server system: address and contact",
+                                                "20003 Server system: name and comments",
+                                                "20001 Server system: connection and SSL"}));
+    EXPECT_TRUE(win::test::ShellOpened().empty());
+    WinHelp(nullptr, nullptr, HELP_QUIT, 0);
 }
 
 TEST_F(Wizard, AnExistingSystemIsTabbedAndUnvisitedPagesKeepTheRecord)

@@ -116,9 +116,9 @@ INT_PTR CPropertySheet::DoModal() {
         p.pfnDlgProc = &CPropertyPage::PageProc;
         p.lParam = reinterpret_cast<LPARAM>(pages_[i]);
     }
-    PROPSHEETHEADER h{};
+    PROPSHEETHEADER h = m_psh;
     h.dwSize = sizeof h;
-    h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_USECALLBACK | (wizard_ ? PSH_WIZARD : 0);
+    h.dwFlags |= PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_USECALLBACK | (wizard_ ? PSH_WIZARD : 0);
     h.hwndParent = parent_;
     h.hInstance = AfxGetResourceHandle();
     h.pszCaption = caption_.c_str();

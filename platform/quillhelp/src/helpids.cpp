@@ -10,18 +10,13 @@ struct HelpTopic {
 };
 
 // Keys as the dialogs spell them ("Idential Item Conflict" included); the numbers are the
-// anchors of the help page's sections.
+// anchors of the help page's sections. The page describes only dialogs a user can reach:
+// nothing opens the file-name, Find PowerBlock, SuperBlock or verification-block dialogs, so
+// their keys have no topic and open the contents.
 constexpr HelpTopic kTopics[] = {
-    {"Save Application", 10101},
     {"Add block", 10102},
     {"Rename block", 10103},
     {"View Options", 10104},
-    {"Find PowerBlock", 10105},
-    {"Rename", 10106},
-    {"View SuperBlock", 10107},
-    {"View Verification Block", 10108},
-    {"Define SuperBlocks", 10109},
-    {"Define Verification Blocks", 10110},
     {"Item Conflict", 10111},
     {"Block Conflict", 10112},
     {"Idential Item Conflict", 10113},

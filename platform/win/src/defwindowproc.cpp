@@ -123,6 +123,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HTTRANSPARENT: return FALSE;
         default: ApplyCursor(*w, LoadCursor(nullptr, IDC_ARROW)); return TRUE; // caption, menu bar, border
         }
+    case WM_KEYDOWN:
+        // F1 alone asks for help about the window that has the keys.
+        if (wParam == VK_F1 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+            HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(hwnd), hwnd, 0, {0, 0}};
+            SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        }
+        return 0;
+    case WM_HELP:
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

@@ -288,6 +288,15 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SendMessage(h, BM_SETSTYLE, GetDlgCtrlID(h) == static_cast<int>(wParam) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
         return TRUE;
     }
+    case WM_HELP: {
+        // Help about a dialog is its Help button's; one without passes the question up.
+        HWND help = GetDlgItem(dialog, IDHELP);
+        if (help && IsWindowVisible(help) && IsWindowEnabled(help) && IsPushButton(help)) {
+            SendMessage(help, BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        return DefWindowProc(dialog, msg, wParam, lParam);
+    }
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SYSCHAR: {

@@ -1,4 +1,4 @@
-// Opening documents and URLs with the user's programs, and help files.
+// Opening documents and URLs with the user's programs (help files: help_window.cpp).
 #include "internal/window_impl.h"
 #include "win/system.h"
 #include "win/testing.h"
@@ -57,19 +57,4 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
         }
     }
     return result(Open(target) ? 42 : 31);
-}
-
-BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, ULONG_PTR) {
-    if (command == HELP_QUIT) return TRUE;
-    if (!helpFile) return FALSE;
-    std::string file = win::NativePath(helpFile);
-    if (std::size_t window = file.find('>'); window != std::string::npos) file.resize(window);
-    fs::path p(file);
-    std::error_code ec;
-    for (const char* ext : {".html", ".htm"}) {
-        fs::path page = p;
-        page.replace_extension(ext);
-        if (fs::exists(page, ec)) return Open(page.string()) ? TRUE : FALSE;
-    }
-    return FALSE;
 }

@@ -265,13 +265,8 @@ TEST_F(SystemTest, ProcessesShellAndHelp) {
     auto ok = [](HINSTANCE h) { return reinterpret_cast<std::uintptr_t>(h) > 32; };
     EXPECT_TRUE(ok(ShellExecute(nullptr, nullptr, "https://example.org/docs", nullptr, nullptr, SW_SHOW)));
     EXPECT_FALSE(ok(ShellExecute(nullptr, "open", (dir / "nothing.pdf").c_str(), nullptr, nullptr, SW_SHOW)));
-    WriteAll(dir / "help" / "quilldesk.html", "<html></html>");
-    std::string hlp = (dir / "help").string() + "\\quilldesk.hlp>proc4";
-    EXPECT_TRUE(WinHelp(nullptr, hlp.c_str(), HELP_CONTEXT, 10020));
-    EXPECT_FALSE(WinHelp(nullptr, (dir / "none.hlp").c_str(), HELP_FINDER, 0));
-    ASSERT_EQ(win::test::ShellOpened().size(), 2u);
+    ASSERT_EQ(win::test::ShellOpened().size(), 1u);
     EXPECT_EQ(win::test::ShellOpened()[0], "https://example.org/docs");
-    EXPECT_EQ(win::test::ShellOpened()[1], (dir / "help" / "quilldesk.html").string());
     win::test::InterceptShell(false);
 }
 

@@ -629,10 +629,17 @@ TEST_F(LocalFiles, OpenApplicationsViewsAndHelp)
     win::test::InterceptShell(true);
     c->ShowHelp(0);  // no help file yet
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Could not load WinHelp program."});
-    std::ofstream(help / "quilldesk.html") << "<html></html>";
+    std::filesystem::copy_file(std::string(std::getenv("QUILL_BINARY_DIR")) + "/help/quilldesk.html",
+                               help / "quilldesk.html");
+    // The soft dialogs' help: the contents, or the topic of the dialog's help id.
     c->ShowHelp(0);
+    EXPECT_EQ(win::test::ShownHelp().topic, "contents");
     c->ShowHelp(11030);
-    EXPECT_EQ(win::test::ShellOpened(), std::vector<std::string>(2, (help / "quilldesk.html").string()));
+    EXPECT_EQ(win::test::ShownHelp().topic, "11030");
+    EXPECT_EQ(win::test::ShownHelp().topText, "Voice items");
+    EXPECT_EQ(win::test::ShownHelp().page, (help / "quilldesk.html").string());
+    EXPECT_TRUE(win::test::ShellOpened().empty());
+    WinHelp(nullptr, nullptr, HELP_QUIT, 0);
     win::test::InterceptShell(false);
 }
 

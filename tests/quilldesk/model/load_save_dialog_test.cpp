@@ -117,8 +117,8 @@ TEST_F(LoadSaveDialog, EveryQuestionStartsUnsilenced)
     EXPECT_EQ(mode, LoadSaveGoOn);
 }
 
-// Help opens the contents of the designer's help from the configured help folder; without
-// a help file it says so. Either way the dialog stays until answered.
+// Help opens the contents of the designer's help from the configured help folder in the help
+// window; without a help file it says so. Either way the dialog stays until answered.
 TEST_F(LoadSaveDialog, HelpOpensTheHelpContentsAndTheDialogStays)
 {
     std::ofstream(dir / "registry.conf") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\n"
@@ -138,9 +138,9 @@ TEST_F(LoadSaveDialog, HelpOpensTheHelpContentsAndTheDialogStays)
         EXPECT_EQ(DialogsShown()[0].result, IDOK) << helpFile;
         if (helpFile) {
             EXPECT_TRUE(win::test::MessageBoxes().empty());
-            ASSERT_EQ(win::test::ShellOpened().size(), opened + 1);
-            EXPECT_NE(win::test::ShellOpened().back().find(dir / "quilldesk.html"), std::string::npos)
-                << win::test::ShellOpened().back();
+            EXPECT_EQ(win::test::ShellOpened().size(), opened);
+            EXPECT_EQ(win::test::ShownHelp().page, dir / "quilldesk.html");
+            EXPECT_EQ(win::test::ShownHelp().topic, "contents");
         } else {
             EXPECT_EQ(win::test::ShellOpened().size(), opened);
             ASSERT_EQ(win::test::MessageBoxes().size(), 1u);
@@ -148,6 +148,7 @@ TEST_F(LoadSaveDialog, HelpOpensTheHelpContentsAndTheDialogStays)
             EXPECT_EQ(win::test::MessageBoxes()[0].type & MB_ICONMASK, MB_ICONWARNING);
         }
     }
+    WinHelp(nullptr, nullptr, HELP_QUIT, 0);
     win::test::InterceptShell(false);
 }
 

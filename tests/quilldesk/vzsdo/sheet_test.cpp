@@ -65,6 +65,10 @@ TEST_F(SoftSheet, PagesShowTheRecordAndTheirReactionsRun)
         // Help shows the page's help id.
         win::test::ClickDlgButton(h, IDHELP);
         EXPECT_EQ(app.helpShown, std::vector<DWORD>{11902});
+        // F1 where the keys are (a field of the page) asks the same.
+        win::test::Key(GetDlgItem(page, 201), VK_F1);
+        win::test::ProcessEvents();
+        EXPECT_EQ(app.helpShown, (std::vector<DWORD>{11902, 11902}));
         // A change on page 1 shows on page 2, and page 1 is shown again from the record.
         win::test::TypeDlgItemText(page, 201, "Hall");
         ASSERT_TRUE(SelectPage(h, 1));

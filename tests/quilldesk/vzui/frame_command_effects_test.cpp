@@ -79,7 +79,8 @@ protected:
         PrintState::set_settings(print);
         helpDir = dir.root() + "/help";
         std::filesystem::create_directories(helpDir);
-        std::ofstream(helpDir + "/quilldesk.html") << "<html></html>";
+        std::filesystem::copy_file(std::string(std::getenv("QUILL_BINARY_DIR")) + "/help/quilldesk.html",
+                                   helpDir + "/quilldesk.html");
         std::ofstream(helpDir + "/qwtutor") << "#!/bin/sh\n";
         std::filesystem::permissions(helpDir + "/qwtutor", std::filesystem::perms::owner_all);
         std::ofstream(dir.root() + "/registry.conf") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvan\\Tessavone\\Quillmaker]\n"
@@ -118,6 +119,7 @@ protected:
             VZCmdInterface::SetCommandHandler(nullptr);
         SetReportApplication(nullptr);
         SetDefaultPrinterQuery(nullptr);
+        WinHelp(nullptr, nullptr, HELP_QUIT, 0);
         win::test::InterceptShell(false);
         ::unsetenv("QUILL_CONFIG");
         PrintCleanup();
@@ -246,10 +248,14 @@ std::vector<FrameCommandTable::Probe> FrameCommandTable::Probes()
             EXPECT_EQ(diag ? app->GetDiagLevel() : app->GetLogLevel(), wanted);
         };
     };
-    // The help page opens (the help file's topics, overview and help on help alike).
+    // The help page opens in the help window inside the program, at the command's topic: the
+    // contents, the overview, help on help.
     auto help = [this](UINT id) {
         Command(id);
-        EXPECT_EQ(win::test::ShellOpened(), std::vector<std::string>{helpDir + "/quilldesk.html"});
+        EXPECT_TRUE(win::test::ShellOpened().empty());
+        EXPECT_EQ(win::test::ShownHelp().page, helpDir + "/quilldesk.html");
+        EXPECT_EQ(win::test::ShownHelp().topic,
+                  id == CM_HELPTOPICS ? "contents" : id == CM_HELPOVERVIEW ? "10020" : "helponhelp");
     };
     auto nothing = [this](UINT id) {
         const std::string before = Everything();

@@ -56,6 +56,7 @@ protected:
     }
     void TearDown() override
     {
+        WinHelp(nullptr, nullptr, HELP_QUIT, 0);
         win::test::InterceptShell(false);
         ::unsetenv("QUILL_CONFIG");
         FrameTest::TearDown();
@@ -80,9 +81,41 @@ TEST_F(HelpCommands, HelpTutorialDocumentationAndAbout)
         Command(id);
     EXPECT_EQ(Boxes(), std::vector<std::string>(3, "Could not load WinHelp program."));
     win::test::ClearMessageBoxes();
-    std::ofstream(helpDir + "/quilldesk.html") << "<html></html>";
+    EXPECT_EQ(win::test::ShownHelp().window, nullptr);
+
+    // With the program's help page each opens the help window inside the program at its
+    // topic: F1 (as the message loop reads the key) and Help Topics the contents, Help on
+    // Quillmaker the overview, Using Help how to use help. No browser is asked.
+    std::filesystem::copy_file(std::string(std::getenv("QUILL_BINARY_DIR")) + "/help/quilldesk.html",
+                               helpDir + "/quilldesk.html");
+    const struct {
+        UINT id;
+        const char* topic;
+        const char* top;
+    } topics[] = {
+        {CM_HELPOVERVIEW, "10020", "Quillmaker at a glance"},
+        {CM_USINGHELP, "helponhelp", "Using Help"},
+        {CM_HELPTOPICS, "contents", "Quillmaker Help"},
+    };
+    for (const auto& t : topics) {
+        Command(t.id);
+        EXPECT_EQ(win::test::ShownHelp().topic, t.topic);
+        EXPECT_EQ(win::test::ShownHelp().topText, t.top);
+        if (t.id == CM_HELPOVERVIEW)
+            win::test::SaveWindowPng(win::test::ShownHelp().window,
+                                     std::string(std::getenv("QUILL_BINARY_DIR")) + "/screenshots/help_overview.png");
+    }
     Command(CM_HELPOVERVIEW);
+    win::test::Key(Frame()->GetHandle(), VK_F1);
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!app->ProcessAppMsg(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    EXPECT_EQ(win::test::ShownHelp().topText, "Quillmaker Help");
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(win::test::ShellOpened().empty());
 
     // The tutorial only from the help folder.
     Command(CM_TUTORIAL);

@@ -213,6 +213,43 @@ TEST_F(DialogTest, HelpOpensTheContextOrTellsItFailed)
     TNamePBDialog dialog(nullptr, name, "Add", false);
     dialog.Execute();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not load WinHelp program."});
+
+    // With the program's help page the Help button opens the help window inside the program
+    // at the dialog's own topic, while the dialog stays open; no browser is asked.
+    std::filesystem::copy_file(std::string(std::getenv("QUILL_BINARY_DIR")) + "/help/quilldesk.html",
+                               dir / "quilldesk.html");
+    win::test::ClearMessageBoxes();
+    const struct {
+        bool renaming;
+        const char* top;
+    } cases[] = {{false, "Add block"}, {true, "Rename block"}};
+    for (const auto& c : cases) {
+        win::test::HelpShown shown, byKey;
+        bool openWhileShown = false;
+        ScriptNextDialog([&](HWND d) {
+            ClickDlgButton(d, 9);
+            shown = win::test::ShownHelp();
+            openWhileShown = IsWindowVisible(d);
+            if (shown.window)
+                Picture(shown.window, c.renaming ? "help_rename_block" : "help_add_block");
+            // F1 in the name field asks the same; the help window goes first.
+            WinHelp(nullptr, nullptr, HELP_QUIT, 0);
+            win::test::Key(GetDlgItem(d, 101), VK_F1);
+            win::test::ProcessEvents();
+            byKey = win::test::ShownHelp();
+            ClickDlgButton(d, IDCANCEL);
+        });
+        TNamePBDialog named(nullptr, name, "Add", c.renaming);
+        named.Execute();
+        EXPECT_TRUE(openWhileShown);
+        EXPECT_NE(shown.window, nullptr);
+        EXPECT_EQ(shown.topic, std::to_string(named.GetHelpContext()));
+        EXPECT_EQ(shown.topText, c.top);
+        EXPECT_EQ(byKey.topText, c.top);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(win::test::ShellOpened().empty());
+    WinHelp(nullptr, nullptr, HELP_QUIT, 0);
     win::test::InterceptShell(false);
 }
 

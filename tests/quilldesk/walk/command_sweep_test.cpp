@@ -139,7 +139,8 @@ protected:
     {
         std::ostringstream o;
         o << win::test::DialogsShown().size() << '/' << win::test::MessageBoxes().size() << '/'
-          << win::test::MessageBeeps().size() << '/' << win::test::ShellOpened().size() << '|';
+          << win::test::MessageBeeps().size() << '/' << win::test::ShellOpened().size() << '/'
+          << (win::test::ShownHelp().window ? win::test::ShownHelp().topic : "-") << '|';
         UIApp* ui = UIApp::Get();
         o << ui->GetDiagLevel() << ui->GetLogLevel() << '|';
         for (unsigned bit = 1; bit; bit <<= 1)

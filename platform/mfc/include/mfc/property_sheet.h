@@ -54,6 +54,10 @@ public:
     // 1 after OK or Finish, 0 after Cancel, -1 when the sheet could not be made.
     virtual INT_PTR DoModal();
 
+    // The sheet's header as the sheet is made from it: a sheet may add flags of its own
+    // (PSH_HASHELP for a Help button); the pages, caption and mode are filled in by DoModal.
+    PROPSHEETHEADER m_psh{};
+
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     CPropertyPage* GetPage(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
     int GetPageIndex(const CPropertyPage* page) const;

@@ -117,7 +117,10 @@ constexpr UINT HELP_CONTENTS = 0x0003;
 constexpr UINT HELP_HELPONHELP = 0x0004;
 constexpr UINT HELP_FINDER = 0x000B;
 // Help files are shown as the HTML page of the same name beside them ("x.hlp" -> "x.html",
-// a ">window" suffix ignored); FALSE when there is none.
+// a ">window" suffix ignored) in the process's help window, inside the program: HELP_CONTEXT
+// at the page's anchor named by the context number (the top when there is none),
+// HELP_CONTENTS and HELP_FINDER at the top, HELP_HELPONHELP at the anchor "helponhelp";
+// HELP_QUIT closes the window. FALSE when there is no page.
 BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, ULONG_PTR data);
 
 // ---- files ----------------------------------------------------------------------------

@@ -77,9 +77,20 @@ std::vector<COLORREF> ClientPixels(HWND hwnd, int* width = nullptr, int* height 
 } // namespace win::test
 
 namespace win::test {
-// ShellExecute and WinHelp record what they would open instead of opening it.
+// ShellExecute records what it would open instead of opening it.
 void InterceptShell(bool on);
 const std::vector<std::string>& ShellOpened();
+
+// What the help window shows, as a reader sees it: the window (null when none is open), the
+// page, the topic it was opened at ("contents" for the top) and the text of the line at the
+// top of its view.
+struct HelpShown {
+    HWND window = nullptr;
+    std::string page;
+    std::string topic;
+    std::string topText;
+};
+HelpShown ShownHelp();
 } // namespace win::test
 
 namespace win::test {
