@@ -199,6 +199,46 @@ TEST_F(LockRaceTest, ASaveAfterTheLockWasTakenOverSaysSoAndStoresNothing) {
     for (auto* child : {a.get(), b.get()}) child->Send("quit");
 }
 
+// Designer A paused at each step of File > New, after the application entry is added and before
+// its first save commits: B, the same user, takes the new application over and saves. A's New
+// then goes on and must find the lock lost, not commit over B's lock nor release it.
+TEST_F(LockRaceTest, ANewPausedBeforeItsFirstSaveLeavesALockTakenOverAlone) {
+    test::PutProgramTemplate(server_.StoreRoot());
+    Session().userId = server_.Admin().mailbox;
+    int inWindow = 0;
+    for (int pauseAt = 1; pauseAt < 60; ++pauseAt) {
+        SCOPED_TRACE(pauseAt);
+        int id = 0;
+        ASSERT_EQ(VZGetUnusedID(&id), 0);
+        const std::string app = std::to_string(id) + " Paused" + std::to_string(pauseAt);
+        auto a = Designer(server_.Admin(), "a" + std::to_string(pauseAt));
+        ASSERT_EQ(a->Do("pauseat " + std::to_string(pauseAt)), 0);
+        a->Send("new " + app);
+        if (a->Answer() != -200) break;  // New made fewer changes: every step was tried
+        const std::string entry = "(&(objectClass=APPLICATION)(appid=" + std::to_string(id) + "))";
+        const bool window = !server_.Values(entry, "lockinguser").empty() && server_.Values(entry, "currentvernum").empty();
+        if (!window) {
+            a->Send("go");
+            a->Answer();
+            a->Send("quit");
+            if (inWindow) break;  // past the first save
+            continue;
+        }
+        ++inWindow;
+        auto b = Designer(server_.Admin(), "b" + std::to_string(pauseAt));
+        ASSERT_EQ(b->Do("yes"), 0);
+        ASSERT_EQ(b->Do("open " + app), 0) << Log();
+        const std::string heldByB = Lock(id);
+        a->Send("go");
+        EXPECT_NE(a->Answer(), 0) << "A's New went on as if it held the lock";
+        EXPECT_EQ(Lock(id), heldByB);
+        EXPECT_EQ(b->Do("save " + std::to_string(id)), 0) << Log();
+        EXPECT_EQ(b->Do("close " + std::to_string(id)), 0);
+        for (auto* child : {a.get(), b.get()}) child->Send("quit");
+    }
+    EXPECT_GT(inWindow, 0) << "no step of New lies between the entry and the first save";
+}
+
 constexpr const char kOwnLockQuestion[] =
     "Application is locked. If opened, it can no longer be recovered from another copy. Do you want to open this "
     "application?";

@@ -69,13 +69,22 @@ int main() {
                 if (++changes == killAt) _exit(0);
             });
             rc = 0;
+        } else if (command == "pauseat") {
+            // Before its id-th change the next command answers -200 and waits for a line ("go").
+            quill::server::hooks::SetBeforeEveryChange([pauseAt = id, changes = 0]() mutable {
+                if (++changes != pauseAt) return;
+                std::cout << -200 << std::endl;
+                std::string go;
+                std::getline(std::cin, go);
+            });
+            rc = 0;
         } else if (command == "yes" || command == "no") {
             win::test::AnswerNextMessageBox(command == "yes" ? IDYES : IDNO);
             rc = 0;
         } else {
             break;
         }
-        if (command != "killat") quill::server::hooks::SetBeforeEveryChange({});
+        if (command != "killat" && command != "pauseat") quill::server::hooks::SetBeforeEveryChange({});
         std::cout << rc << std::endl;
     }
     return 0;

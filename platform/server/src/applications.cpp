@@ -389,36 +389,39 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
         if (!ReadApplication(app, e)) return false;
         long current = ToLong(e.First("currentvernum"));
         long working = ToLong(e.First("workingvernum"));
-        // Without a committed version the working version is the only one and is taken over.
-        long next = current < 0 && working > 0 ? working : NextVersion(app, e);
+        // Every lock gets a working version of its own, also before the first commit (the one a
+        // new application started with is then left): its number is what tells a designer that
+        // his lock was taken over, even by another designer of the same user.
+        long next = NextVersion(app, e);
         if (next <= 0) return FailWith(kUnavailable, "The versions cannot be read.");
+        const bool neverSaved = current < 0 && working > 0 && working != next;
 
         const std::string now = Now();
         std::string currentPath = current >= 0 ? ProgramPath(app, current) : std::string(kTemplateProgram);
         std::vector<LdapMod> lockFields = {Replace("lockingpc", pc), Replace("lockinguser", user),
                                            Replace("lockingdatetime", now)};
-        const bool takeOver = next == working && current < 0;
-        if (!takeOver) {
-            // The new working version is written before the lock names it, marked as not yet
-            // published: a designer killed in between leaves only that profile for the clean-up.
-            std::vector<LdapMod> overrides = lockFields;
-            overrides.push_back(Replace("visible", "0"));
-            overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
-            overrides.push_back(Replace("modnum", "0"));
-            overrides.push_back(Replace("appdeleted", "1"));
-            for (auto it = overrides.begin(); it != overrides.end();)
-                it = it->values.empty() ? overrides.erase(it) : it + 1;
-            if (!CopyProfile(app, current >= 0 ? current : next - 1, next, overrides)) {
-                // Another designer is preparing the same version: the lock is his.
-                bool raced = !errors_.empty() && errors_.back().code == kAlreadyExists;
-                if (raced) {
-                    errors_.pop_back();
-                    return FailWith(kAssertionFailed, "The application is being locked by another designer.");
-                }
-                if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
-                return false;
+        // The new working version is written before the lock names it, marked as not yet
+        // published: a designer killed in between leaves only that profile for the clean-up.
+        std::vector<LdapMod> overrides = lockFields;
+        overrides.push_back(Replace("visible", "0"));
+        overrides.push_back(Replace("apppreviousvernum", Str(current >= 0 ? current : kNoVersion)));
+        overrides.push_back(Replace("modnum", "0"));
+        overrides.push_back(Replace("appdeleted", "1"));
+        for (auto it = overrides.begin(); it != overrides.end();)
+            it = it->values.empty() ? overrides.erase(it) : it + 1;
+        if (!CopyProfile(app, current >= 0 ? current : neverSaved ? working : next - 1, next, overrides)) {
+            // Another designer is preparing the same version: the lock is his.
+            bool raced = !errors_.empty() && errors_.back().code == kAlreadyExists;
+            if (raced) {
+                errors_.pop_back();
+                return FailWith(kAssertionFailed, "The application is being locked by another designer.");
             }
+            if (errors_.empty()) FailWith(kUnavailable, "The working version cannot be prepared.");
+            return false;
         }
+        // The never saved version this one replaces is left to the clean-up, marked before the
+        // lock stops naming it (a version the application names is never removed).
+        if (neverSaved) s_.Modify(ProfileDn(app, working), {Replace("appdeleted", "1"), Replace("visible", "0")});
         std::vector<LdapMod> mods = {
             Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
             Replace("workingvernum", Str(next)), Replace("newedfilepath", ProgramPath(app, next)),
@@ -426,11 +429,8 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
         };
         // The directory applies this only while nobody holds the lock: one racer wins. A new
         // version is named only while no clean-up has claimed its number.
-        std::string assertion = "(!(lockinguser=*))";
-        if (!takeOver) {
-            mods.push_back(Replace("highestvernum", Str(next)));
-            assertion = "(&" + assertion + Unclaimed(next) + ")";
-        }
+        mods.push_back(Replace("highestvernum", Str(next)));
+        const std::string assertion = "(&(!(lockinguser=*))" + Unclaimed(next) + ")";
         LdapResult r = s_.Modify(AppDn(app), mods, assertion);
         if (!r.ok()) {
             // The prepared version stays marked; the clean-up removes it.
@@ -442,7 +442,7 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
             continue;
         }
         // Published: the lock names the version now.
-        s_.Modify(ProfileDn(app, next), takeOver ? lockFields : std::vector<LdapMod>{Replace("appdeleted", "")});
+        s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "")});
         // The saved version's profile shows who holds the lock, as the designers' lists read it
         // there (the lock itself is this entry's; a designer killed before this step leaves it
         // unshown).

@@ -344,6 +344,37 @@ TEST_F(Applications, AnUnlockOfALockTakenOverLeavesThatLockAlone)
     EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << "the holder commits";
 }
 
+// The same before the application was ever saved: the designer that takes the lock over gets a
+// working version of its own, so the first designer's late close or save is refused.
+TEST_F(Applications, ATakeOverBeforeTheFirstSaveIsNotUndoneByTheFirstDesigner)
+{
+    ASSERT_LT(New(1211, "Never saved"), 0);
+    const std::string first = bean.Value("appvernum");
+    ASSERT_EQ(UnlockAs(1211, "1000", first), S_OK) << bean.Errors().front().text1;
+    ASSERT_LT(bean.Lock(context, 1, 1211, LockText("1000"), 0), 0);
+    ASSERT_TRUE(bean.HasError(codes::kSuccessWithData));
+    const std::string second = bean.Value("appvernum");
+    EXPECT_NE(second, first);
+    auto commitAs = [&](const std::string& working) {
+        return bean.Modify(context, AppDn(1211),
+                           "appvernum~{value}~" + working + "~{attrib}~lockinguser~{value}~1000~{attrib}~lockingpc~{value}~1.1.1.1");
+    };
+    // The first designer's save and close come late.
+    EXPECT_LT(commitAs(first), 0);
+    EXPECT_FALSE(bean.HasError(codes::kSuccessWithData)) << "the first designer commits over the second's lock";
+    EXPECT_LT(UnlockAs(1211, "1000", first), 0);
+    EXPECT_TRUE(bean.HasError(122));
+    EXPECT_EQ(AppValues(1211, "lockinguser"), std::vector<std::string>{"1000"});
+    EXPECT_EQ(AppValues(1211, "workingvernum"), std::vector<std::string>{second});
+    EXPECT_EQ(AppValues(1211, "currentvernum"), std::vector<std::string>{});
+    // The second saves; the first designer's version goes with the clean-up.
+    EXPECT_LT(commitAs(second), 0);
+    EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << "the holder commits";
+    EXPECT_EQ(AppValues(1211, "currentvernum"), std::vector<std::string>{second});
+    CleanUp();
+    EXPECT_EQ(ProfileVersions(1211, "(appvernum=" + first + ")"), std::vector<std::string>{});
+}
+
 TEST_F(Applications, LimitUnusedIdsAndHostileLockTexts)
 {
     quill::com::ComPtr<IWXVConfigWizard> wizard;
