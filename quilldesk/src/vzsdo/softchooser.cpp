@@ -115,6 +115,13 @@ void VZSoftGroupApplFileCombo::Init()
     VZSoftObj::GetWinApp()->RefreshList(ListType());
     FillList(0);
     FillVolumes();
+    // A single choice (New, Save As) is mostly a name to type: the keys start in the file
+    // name box, its text selected, rather than in the list.
+    if (bSingle) {
+        HWND hName = m_pSoftDlg->GetCtrlHWND(GetFileNameCtrlID());
+        ::SetFocus(hName);
+        ::SendMessage(hName, EM_SETSEL, 0, -1);
+    }
 }
 
 void VZSoftGroupApplFileCombo::FillList(int nFirst)

@@ -597,6 +597,37 @@ TEST_F(Choosers, NewShowsTheChoiceAndTakesWhatWasTypedLast)
     EXPECT_EQ(Result(rec), "Payroll|0|10");
 }
 
+// New and Save As are a name to type: the keys start in the file name box, so typing at once
+// names the application; the choosers of existing applications start on the list.
+TEST_F(Choosers, NewAndSaveAsStartInTheNameBox)
+{
+    app.lists[2307] = app.lists[2306];
+    const struct {
+        WORD dialog;
+        int focus;
+    } cases[] = {{14511, 102}, {14509, 102}, {14512, 101}};
+    for (const auto& c : cases) {
+        TestListsRecord rec;
+        HWND focus = nullptr, expected = nullptr;
+        std::string typed;
+        Next([&](HWND h) {
+            focus = GetFocus();
+            expected = GetDlgItem(h, c.focus);
+            if (c.focus == 102) {
+                for (const char* key : {"P", "a", "y"})
+                    win::test::Key(nullptr, std::toupper(key[0]), 0, key);
+                typed = Text(h, 102);
+            }
+            win::test::ClickDlgButton(h, IDCANCEL);
+        });
+        rec.RunDialog(c.dialog, 11090);
+        EXPECT_EQ(focus, expected) << c.dialog;
+        if (c.focus == 102) {
+            EXPECT_EQ(typed, "Pay") << c.dialog;
+        }
+    }
+}
+
 TEST_F(Choosers, ColumnsSortAndMoreEntriesArrive)
 {
     TestListsRecord rec;
