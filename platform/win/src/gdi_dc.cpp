@@ -151,17 +151,6 @@ void FixIsotropic(DCState& s) {
     }
 }
 
-// The rop2 truth table: bit (pen*2 + dest) of (rop2 - 1) gives the result.
-inline QRgb Rop2(int rop2, QRgb p, QRgb d) {
-    unsigned table = static_cast<unsigned>(rop2 - 1) & 0xF;
-    QRgb r = 0;
-    if (table & 1) r |= ~p & ~d;
-    if (table & 2) r |= ~p & d;
-    if (table & 4) r |= p & ~d;
-    if (table & 8) r |= p & d;
-    return (r & 0x00FFFFFF) | 0xFF000000;
-}
-
 void Monochrome(QImage& img) {
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));

@@ -1,4 +1,4 @@
-// Lines, shapes and fills.
+// Shapes and fills.
 #include "internal/gdi_impl.h"
 #include "internal/window_impl.h"
 
@@ -12,82 +12,6 @@
 namespace win::detail {
 namespace {
 
-GdiObject* CurrentPen(DC& dc) {
-    GdiObject* p = FindObject(dc.s.pen, OBJ_PEN);
-    return p ? p : FindObject(GetStockObject(BLACK_PEN), OBJ_PEN);
-}
-
-int DeviceWidth(DC& dc, const GdiObject& pen) {
-    if (pen.penWidth <= 1) return pen.penWidth;
-    return std::max(1, static_cast<int>(std::lround(pen.penWidth * std::abs(ScaleX(dc.s)))));
-}
-
-bool Cosmetic(DC& dc, const GdiObject& pen) { return DeviceWidth(dc, pen) <= 1; }
-
-// Dash pattern of a one-pixel pen, in pixels on and off.
-std::vector<int> DashPattern(int style) {
-    switch (style) {
-    case PS_DASH: return {18, 6};
-    case PS_DOT: return {3, 3};
-    case PS_DASHDOT: return {9, 6, 3, 6};
-    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
-    default: return {};
-    }
-}
-
-// The pixels of a one-pixel line from a to b, without b itself, as the system draws it.
-void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out) {
-    int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
-    int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
-    int err = dx + dy;
-    int x = a.x(), y = a.y();
-    while (x != b.x() || y != b.y()) {
-        out.emplace_back(x, y);
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-}
-
-// Plots pixels with the pen's colour and dash pattern; gaps take the background colour in
-// opaque mode.
-void PlotPixels(DC& dc, const GdiObject& pen, const std::vector<QPoint>& pixels, QPainter& p) {
-    std::vector<int> dash = DashPattern(pen.penStyle);
-    QPolygon on, off;
-    if (dash.empty()) {
-        on = QPolygon(QList<QPoint>(pixels.begin(), pixels.end()));
-    } else {
-        std::size_t seg = 0;
-        int left = dash[0];
-        for (const QPoint& px : pixels) {
-            ((seg % 2) == 0 ? on : off).append(px);
-            if (--left == 0) {
-                seg = (seg + 1) % dash.size();
-                left = dash[seg];
-            }
-        }
-    }
-    p.setPen(QPen(ToQColor(pen.color), 1));
-    p.drawPoints(on);
-    if (!off.isEmpty() && dc.s.bkMode == OPAQUE) {
-        p.setPen(QPen(ToQColor(dc.s.bkColor), 1));
-        p.drawPoints(off);
-    }
-}
-
-QPen WidePen(DC& dc, const GdiObject& pen) {
-    QPen qp(ToQColor(pen.color), DeviceWidth(dc, pen));
-    qp.setCapStyle(Qt::RoundCap);
-    qp.setJoinStyle(Qt::RoundJoin);
-    return qp;
-}
-
 QImage Recoloured(const QImage& mono, COLORREF zero, COLORREF one) {
     QImage img = mono.convertToFormat(QImage::Format_RGB32);
     QRgb c0 = ToQColor(zero).rgb(), c1 = ToQColor(one).rgb();
@@ -96,18 +20,6 @@ QImage Recoloured(const QImage& mono, COLORREF zero, COLORREF one) {
         for (int x = 0; x < img.width(); ++x) line[x] = qGray(line[x]) > 127 ? c1 : c0;
     }
     return img;
-}
-
-QRect BoundsOf(const std::vector<QPoint>& pts, int margin) {
-    if (pts.empty()) return QRect(0, 0, 1, 1);
-    int l = pts[0].x(), r = l, t = pts[0].y(), b = t;
-    for (const QPoint& p : pts) {
-        l = std::min(l, p.x());
-        r = std::max(r, p.x());
-        t = std::min(t, p.y());
-        b = std::max(b, p.y());
-    }
-    return QRect(QPoint(l, t), QPoint(r, b)).adjusted(-margin, -margin, margin, margin);
 }
 
 } // namespace
@@ -163,51 +75,6 @@ void FillDeviceRect(DC& dc, const QRect& r, HBRUSH brush, bool useRop2) {
 } // namespace win::detail
 
 using namespace win::detail;
-
-BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
-    DC* dc = FindDC(hdc);
-    if (!dc) return FALSE;
-    if (old) *old = dc->s.current;
-    dc->s.current = {x, y};
-    return TRUE;
-}
-
-BOOL GetCurrentPositionEx(HDC hdc, LPPOINT point) {
-    DC* dc = FindDC(hdc);
-    if (!dc || !point) return FALSE;
-    *point = dc->s.current;
-    return TRUE;
-}
-
-BOOL Polyline(HDC hdc, const POINT* points, int count) {
-    DC* dc = FindDC(hdc);
-    if (!dc || !points || count < 2) return FALSE;
-    GdiObject* pen = CurrentPen(*dc);
-    if (pen->penStyle == PS_NULL) return TRUE;
-    std::vector<QPoint> dev;
-    for (int i = 0; i < count; ++i) dev.push_back(ToDevice(dc->s, points[i].x, points[i].y));
-    if (Cosmetic(*dc, *pen)) {
-        // One pass over all segments, so joints are not drawn twice (XOR stays exact).
-        std::vector<QPoint> pixels;
-        for (int i = 0; i + 1 < count; ++i) LinePixels(dev[i], dev[i + 1], pixels);
-        DrawOnSurface(*dc, [&](QPainter& p) { PlotPixels(*dc, *pen, pixels, p); }, true, BoundsOf(pixels, 1));
-    } else {
-        DrawOnSurface(*dc, [&](QPainter& p) {
-            p.setPen(WidePen(*dc, *pen));
-            p.drawPolyline(dev.data(), static_cast<int>(dev.size()));
-        }, true, BoundsOf(dev, DeviceWidth(*dc, *pen) + 2));
-    }
-    return TRUE;
-}
-
-BOOL LineTo(HDC hdc, int x, int y) {
-    DC* dc = FindDC(hdc);
-    if (!dc) return FALSE;
-    POINT pts[2] = {dc->s.current, {x, y}};
-    Polyline(hdc, pts, 2);
-    dc->s.current = {x, y};
-    return TRUE;
-}
 
 static BOOL Shape(HDC hdc, int l, int t, int r, int b, const std::function<void(QPainter&, QRect)>& shape) {
     DC* dc = FindDC(hdc);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QRegion>
 
 #include <functional>
@@ -112,6 +113,31 @@ QFont MakeQFont(const LOGFONT& lf, double scaleY);
 // spelling), else an installed family made to the same metrics (Arial's "Liberation Sans",
 // Times New Roman's "Liberation Serif", ...); empty when there is neither.
 QString InstalledFace(const QString& face);
+
+// The rop2 truth table: bit (pen*2 + dest) of (rop2 - 1) gives the result.
+inline QRgb Rop2(int rop2, QRgb p, QRgb d) {
+    unsigned table = static_cast<unsigned>(rop2 - 1) & 0xF;
+    QRgb r = 0;
+    if (table & 1) r |= ~p & ~d;
+    if (table & 2) r |= ~p & d;
+    if (table & 4) r |= p & ~d;
+    if (table & 8) r |= p & d;
+    return (r & 0x00FFFFFF) | 0xFF000000;
+}
+
+// Pens (gdi_lines.cpp): the selected one (the black pen when none), its width in device
+// pixels, whether it draws one pixel wide, its dash pattern in pixels on and off (empty:
+// solid), and the painter pen of a wide one.
+GdiObject* CurrentPen(DC& dc);
+int DeviceWidth(DC& dc, const GdiObject& pen);
+bool Cosmetic(DC& dc, const GdiObject& pen);
+std::vector<int> DashPattern(int style);
+QPen WidePen(DC& dc, const GdiObject& pen);
+// The pixels of a one-pixel line from a to b, without b itself, as the system draws it.
+void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out);
+// Plots pixels with the pen's colour and dash pattern; gaps take the background colour in
+// opaque mode.
+void PlotPixels(DC& dc, const GdiObject& pen, const std::vector<QPoint>& pixels, QPainter& p);
 
 // A printer's page takes what a blit left in the area as pixels (a blit has no drawing
 // command to keep).
