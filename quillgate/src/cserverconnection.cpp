@@ -437,10 +437,10 @@ void CServerConnection::EndSession() {
 
 void CServerConnection::EndSession(const std::string& contextId) {
     if (contextId.empty() || !Initialize()) return;
-    // The bean resumes the session on this system's server (over TLS when it was opened so)
-    // and then deletes it.
+    // The bean resumes the session on this system's server (over TLS when it was opened so,
+    // trusting the certificate accepted for the system as the login did) and then deletes it.
     if (system_.sslLevel > 0) {
-        certFolder_ = CLoginApp::CertificateDatabaseFolder();
+        if (!GenerateCertificatePath(system_.name, certFolder_)) return;
         SetSSL(true);
     }
     if (SUCCEEDED(bean_->Login(1, Bstr(system_.serverAddress), 389, system_.sslPort, Bstr(certFolder_), Bstr(""), Bstr(""),

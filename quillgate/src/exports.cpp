@@ -82,7 +82,7 @@ int VZLaunchQuillmaker(const char* location, const char* systemName, const char*
         // Nobody else would close the session of a designer that did not start.
         if (!started) {
             CSystemInfo system;
-            system.name = f.serverAddress;
+            system.name = name;
             system.serverAddress = f.serverAddress;
             system.sslLevel = sslLevel;
             system.sslPort = sslPort;

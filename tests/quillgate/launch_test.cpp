@@ -259,6 +259,40 @@ TEST_F(Launch, TheLoginDialogAnswers60WhenTheDesignerDidNotStart)
     EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty());
 }
 
+// The same over SSL: the session opened over TLS is closed over TLS, trusting the certificate
+// accepted for the system at this login.
+TEST_F(Launch, TheSessionOfADesignerThatDidNotStartIsClosedOverSslToo)
+{
+    auto user = server().AddUser("3391", "Launch-pass-3391", true);
+    CSystemInfo system;
+    system.name = "Secure";
+    system.serverAddress = "127.0.0.1";
+    system.hostName = "localhost";
+    system.sslLevel = 1;
+    system.sslPort = server().config().ldapsPort;
+    StoreSystem(system);
+    SetValue("BinDir", (dir_ / "bin").string());
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        win::test::SelectDlgItem(dialog, 1000, 1);  // "Secure", behind "<new system>"
+        win::test::TypeDlgItemText(dialog, 21000, user.mailbox.c_str());
+        win::test::TypeDlgItemText(dialog, 21001, user.password.c_str());
+        // The certificate question that follows is answered with Trust.
+        win::test::ScriptNextDialog([](HWND question) { win::test::ClickDlgButton(question, IDOK); });
+        win::test::ClickDlgButton(dialog, 51001);
+        if (IsWindowVisible(dialog)) win::test::ClickDlgButton(dialog, 51002);
+    });
+    EXPECT_EQ(VZQuillmakerLogin(), 60);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{"Failed to launch Quillmaker.\n\n" + (dir_ / "bin").string() +
+                                                "/quilldesk: No such file or directory."});
+    EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty());
+    // And where a program launches the designer for a system it names.
+    ScriptRelogin(user.password);
+    EXPECT_EQ(VZLaunchQuillmaker("", "Secure", "127.0.0.1", user.mailbox.c_str(), "1", "", "2", "", 1,
+                                 server().config().ldapsPort),
+              60);
+    EXPECT_TRUE(server().Values("(quillsessionuser=" + user.dn + ")", "dn").empty());
+}
+
 // The real designer this process started and that still runs: found among its children by
 // its program (the stand-in has the same name, and those that ended may not be reaped yet).
 // The designers this process launched end with the test, also when an assertion ended it early.
