@@ -7,6 +7,7 @@
 #include "vzui/frame_fixture.h"
 
 #include <gtest/gtest.h>
+#include <screenshots.h>
 #include <win/testing.h>
 
 #include <cstring>
@@ -268,7 +269,7 @@ TEST_F(DesignerStart, AnEmptyLineStartsOfflineWithTheController)
     for (const Row& r : rows) EXPECT_EQ(grayed(r.id), r.grayed) << r.id;
     EXPECT_TRUE(controller->IsBlockClipboardEmpty());
     EXPECT_EQ(controller->GetActiveUserApp(), nullptr);
-    win::test::SaveWindowPng(Frame()->GetHandle(), "controller_offline_start.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/controller_offline_start.png"));
 
     Stop();
     EXPECT_EQ(VZController::Get(), nullptr);

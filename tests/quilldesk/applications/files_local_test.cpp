@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <quillcore.h>
+#include <screenshots.h>
 #include <win/dialog_testing.h>
 #include <win/testing.h>
 
@@ -102,7 +103,7 @@ TEST_F(LocalFiles, NewEditSaveCloseAndReopenWithoutAServer)
     ASSERT_TRUE(Active()->IsModified());
     Command(CM_FILESAVE);
     EXPECT_FALSE(Active()->IsModified()) << ::testing::PrintToString(Boxes());
-    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_local_saved.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/filecmd_local_saved.png"));
 
     // Closed: without a server the program file stays where it is.
     Command(CM_FILECLOSE);

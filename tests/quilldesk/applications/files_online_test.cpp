@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <quillserv.h>
+#include <screenshots.h>
 
 #include <fstream>
 
@@ -110,7 +111,7 @@ TEST_F(FileCommands, AnApplicationsLifeThroughTheMenus)
     pane->AddBlockFromIcon(PaletteIconSet::FindIconByType(EndBlockType), 300, 200);
     EXPECT_EQ(static_cast<int>(main->blocks.size()), before + 1);
     EXPECT_TRUE(ActiveProgram()->IsModified());
-    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_edited.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/filecmd_online_edited.png"));
     Command(CM_FILESAVE);
     EXPECT_FALSE(ActiveProgram()->IsModified()) << ::testing::PrintToString(Boxes());
 
@@ -134,7 +135,7 @@ TEST_F(FileCommands, AnApplicationsLifeThroughTheMenus)
     // The boxes name the active application.
     EXPECT_EQ(win::test::MessageBoxes().at(0).caption, "Life One - Quillmaker");
     EXPECT_EQ(Controller()->GetUserAppCount(), 1);
-    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_reopened.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/filecmd_online_reopened.png"));
 
     // Saved under a new name and ID: the same record carries them, the old local files go.
     win::test::ClearMessageBoxes();
@@ -325,7 +326,7 @@ TEST_F(FileCommands, PropertiesLocksAndImportsRunThroughTheirDialogs)
 
     // Properties: the application's sheet; a cancel changes nothing.
     win::test::ScriptNextDialog([](HWND dialog) {
-        win::test::SaveWindowPng(dialog, "filecmd_online_properties.png");
+        win::test::SaveWindowPng(dialog, quill::testing::ScreenshotPath("applications/filecmd_online_properties.png"));
         win::test::ClickDlgButton(dialog, IDCANCEL);
     });
     Command(CM_FILEPROPERTIES);
@@ -564,7 +565,7 @@ TEST_F(FileCommands, CommandStatesOfTheMenuAndToolBarThroughExportAndImport)
         EXPECT_EQ(buttons(), r.tools) << r.state;
         if (HasFailure()) break;
     }
-    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_online_states.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/filecmd_online_states.png"));
 }
 
 // An application name the server lists is outside input: one that holds a path ("../") is

@@ -11,6 +11,7 @@
 #include "vzui/editmdi.h"
 
 #include <gtest/gtest.h>
+#include <screenshots.h>
 
 #include <chrono>
 #include <thread>
@@ -138,7 +139,7 @@ TEST_F(Recovery, AKilledDesignersAutoSavedEditIsOfferedAndReachesTheServer)
     Program* program = Frame()->GetCurrentProgram();
     EXPECT_TRUE(program->IsModified());
     EXPECT_EQ(Notes(program->FindMainPage()), std::vector<std::string>{kNote});
-    win::test::SaveWindowPng(Frame()->GetHandle(), "filecmd_recovered.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/filecmd_recovered.png"));
 
     // Saved to the server, closed, and opened from the server again: the note is there.
     win::test::ClearMessageBoxes();

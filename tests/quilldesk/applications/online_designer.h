@@ -10,6 +10,7 @@
 #include "vzui/uimdiframe.h"
 #include "vzui/end_designer.h"
 
+#include <screenshots.h>
 #include <server_world.h>
 #include <win/dialog_testing.h>
 #include <win/testing.h>
@@ -110,7 +111,7 @@ protected:
         win::test::ScriptNextDialog([names, id, png](HWND dialog) {
             win::test::TypeDlgItemText(dialog, 102, names.c_str());
             if (id) win::test::TypeDlgItemText(dialog, 104, std::to_string(id).c_str());
-            if (!png.empty()) win::test::SaveWindowPng(dialog, png);
+            if (!png.empty()) win::test::SaveWindowPng(dialog, quill::testing::ScreenshotPath("applications/" + png));
             win::test::ClickDlgButton(dialog, IDOK);
         });
     }

@@ -15,6 +15,7 @@
 #include "vzui/editmdi.h"
 
 #include <gtest/gtest.h>
+#include <screenshots.h>
 #include <sndfile.h>
 #include <win/commdlg.h>
 
@@ -213,7 +214,7 @@ TEST_F(ItemsOnline, ItemsDefinedEditedAndDeletedInTheirDialogsAreMediaRecordsOnT
         ClickDlgButton(define, 105);  // Delete
         win::test::ProcessEvents();
         rowsAtEnd = RowCount(define);
-        win::test::SaveWindowPng(define, "items_online_voice.png");
+        win::test::SaveWindowPng(define, quill::testing::ScreenshotPath("applications/items_online_voice.png"));
         ClickDlgButton(define, IDOK);
     });
     Command(CM_VOICEITEMS);
@@ -250,7 +251,7 @@ TEST_F(ItemsOnline, ItemsDefinedEditedAndDeletedInTheirDialogsAreMediaRecordsOnT
         ClickDlgButton(define, 105);
         win::test::ProcessEvents();
         rowsAtEnd = RowCount(define);
-        win::test::SaveWindowPng(define, "items_online_fax.png");
+        win::test::SaveWindowPng(define, quill::testing::ScreenshotPath("applications/items_online_fax.png"));
         ClickDlgButton(define, IDOK);
     });
     Command(CM_FAXITEMS);
@@ -329,7 +330,7 @@ TEST_F(ItemsOnline, BlocksPastedIntoAnotherApplicationBringTheirItemsUnderTheNam
     auto resolve = [&](const char* name, const char* id) {
         ScriptNextDialog([&asked, name, id](HWND conflict) {
             asked.push_back(win::test::DescribeDialog(conflict).caption);
-            win::test::SaveWindowPng(conflict, "items_online_conflict.png");
+            win::test::SaveWindowPng(conflict, quill::testing::ScreenshotPath("applications/items_online_conflict.png"));
             ClickDlgButton(conflict, 102);  // a name and ID of the administrator's
             TypeDlgItemText(conflict, 104, name);
             TypeDlgItemText(conflict, 109, id);
@@ -358,7 +359,7 @@ TEST_F(ItemsOnline, BlocksPastedIntoAnotherApplicationBringTheirItemsUnderTheNam
         if (b->type == 402) prompts.push_back(Prompt(b));
     std::sort(prompts.begin(), prompts.end());
     EXPECT_EQ(prompts, (std::vector<SHORT>{2, 12}));
-    win::test::SaveWindowPng(Frame()->GetHandle(), "items_online_pasted.png");
+    win::test::SaveWindowPng(Frame()->GetHandle(), quill::testing::ScreenshotPath("applications/items_online_pasted.png"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "vzui/uimdiframe.h"
 #include "vzplt/vzmainframe.h"
 
+#include <screenshots.h>
 #include <win/testing.h>
 #include <windows.h>
 
@@ -115,11 +116,7 @@ protected:
         return window ? dynamic_cast<EditChild*>(window->FindPane(PanePage)) : nullptr;
     }
 
-    std::string PngPath(const std::string& name) const
-    {
-        std::filesystem::create_directories("canvas-pngs");
-        return (std::filesystem::current_path() / "canvas-pngs" / name).string();
-    }
+    static std::string PngPath(const std::string& name) { return quill::testing::ScreenshotPath("canvas/" + name); }
 
     ConfigDir dir;
     std::unique_ptr<UIApp> app;

@@ -1,8 +1,8 @@
 // What a page pane paints, pixel for pixel: scenes of the flow file and of a generated page
 // at every zoom, scrolled, with selections, the page grid, partial repaints and XOR shapes,
 // each hashed and compared with the hash of what the pane painted when the scenes were
-// written. Any change of any pixel shows; a mismatch leaves the scene as a PNG under
-// canvas-pngs. Run with QUILL_PRINT_HASHES=1 to print the table instead of checking it (and
+// written. Any change of any pixel shows; a mismatch leaves the scene as a PNG under the
+// build's screenshots/canvas. Run with QUILL_PRINT_HASHES=1 to print the table instead of checking it (and
 // keep every scene as a PNG).
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
         }
         ASSERT_EQ(shots.size(), want.size());
         for (std::size_t i = 0; i < shots.size(); ++i)
-            EXPECT_EQ(shots[i].second, want[i]) << shots[i].first << " (canvas-pngs/" << FileName(shots[i].first) << ")";
+            EXPECT_EQ(shots[i].second, want[i]) << shots[i].first << " (screenshots/canvas/" << FileName(shots[i].first) << ")";
     }
     static std::string FileName(std::string name)
     {
