@@ -63,6 +63,9 @@ public:
     ObjectChild* pane;
     UIObject* model;
     RECT rect;
+    // When the pane took the object in, counted from its first (0 until then): within a layer
+    // the objects stand in this order.
+    std::uint64_t added = 0;
 
 protected:
     // Enters the object into a second model object's list as well (left when it goes).

@@ -364,18 +364,41 @@ void EditChild::Paint(HDC dc, const RECT& logical)
     if (OptionSet(PrintGridOption) && GridSpacingX > 0 && GridSpacingY > 0) {
         PenObject* pen = FindPen("page_grid");
         HGDIOBJ was = pen ? ::SelectObject(dc, pen->GetHandle()) : nullptr;
-        for (std::int64_t x = GridSpacingX; x < PageExtentWidth; x += GridSpacingX) {
-            ::MoveToEx(dc, static_cast<int>(x), 0, nullptr);
-            ::LineTo(dc, static_cast<int>(x), PageExtentHeight);
-        }
-        for (std::int64_t y = GridSpacingY; y < PageExtentHeight; y += GridSpacingY) {
-            ::MoveToEx(dc, 0, static_cast<int>(y), nullptr);
-            ::LineTo(dc, PageExtentWidth, static_cast<int>(y));
-        }
+        DrawPageGrid(dc, logical);
         if (was)
             ::SelectObject(dc, was);
     }
     ObjectChild::Paint(dc, logical);
+}
+
+void EditChild::DrawPageGrid(HDC dc, const RECT& r)
+{
+    // Only the lines that cross the rectangle, each only across it: a unit more on every side
+    // covers the pixels the rectangle rounds to. A solid pen puts the same pixels there as a
+    // line across the whole page; a patterned one (counted from its line's start) is drawn
+    // whole.
+    LOGPEN pen{};
+    const bool solid = ::GetObject(::GetCurrentObject(dc, OBJ_PEN), sizeof pen, &pen) && pen.lopnStyle == PS_SOLID;
+    const std::int64_t left = std::int64_t(r.left) - 1, right = std::int64_t(r.right) + 1;
+    const std::int64_t top = std::int64_t(r.top) - 1, bottom = std::int64_t(r.bottom) + 1;
+    const std::int64_t y0 = solid ? std::max<std::int64_t>(0, top) : 0;
+    const std::int64_t y1 = solid ? std::min<std::int64_t>(PageExtentHeight, bottom) : PageExtentHeight;
+    const std::int64_t x0 = solid ? std::max<std::int64_t>(0, left) : 0;
+    const std::int64_t x1 = solid ? std::min<std::int64_t>(PageExtentWidth, right) : PageExtentWidth;
+    // The first line at or after a coordinate, as a multiple of the spacing.
+    auto first = [](std::int64_t from, std::int64_t spacing) {
+        return from <= spacing ? spacing : (from + spacing - 1) / spacing * spacing;
+    };
+    if (y0 < y1)
+        for (std::int64_t x = first(left, GridSpacingX); x < PageExtentWidth && x <= right; x += GridSpacingX) {
+            ::MoveToEx(dc, static_cast<int>(x), static_cast<int>(y0), nullptr);
+            ::LineTo(dc, static_cast<int>(x), static_cast<int>(y1));
+        }
+    if (x0 < x1)
+        for (std::int64_t y = first(top, GridSpacingY); y < PageExtentHeight && y <= bottom; y += GridSpacingY) {
+            ::MoveToEx(dc, static_cast<int>(x0), static_cast<int>(y), nullptr);
+            ::LineTo(dc, static_cast<int>(x1), static_cast<int>(y));
+        }
 }
 
 // ---- change notifications ---------------------------------------------------------------

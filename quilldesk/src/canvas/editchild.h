@@ -91,6 +91,8 @@ public:
     void SetPrinterChanged() { PrinterChanged = 2; }
 
 private:
+    // The page grid's lines where they cross the logical rectangle, in the selected pen.
+    void DrawPageGrid(HDC dc, const RECT& r);
     void Add(DisplayObject* d, bool invalidate, bool& ok);
     // The display objects of the page's notes (blank ones left out on request), blocks and the
     // lines that need no routing, made without repainting; the lines that do (all of them

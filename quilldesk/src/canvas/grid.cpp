@@ -190,6 +190,23 @@ DisplayObject* Grid::NextToPaint(PaintQuery& query) const
     return query.result[query.next++];
 }
 
+void Grid::ObjectsInLayerOrder(const RECT& r, std::vector<DisplayObject*>& out) const
+{
+    out.clear();
+    const Span s = SpanOf(r);
+    for (auto it = cells_.lower_bound({s.r0, INT32_MIN}); it != cells_.end() && it->first.first <= s.r1; ++it)
+        if (it->second->column >= s.c0 && it->second->column <= s.c1)
+            out.insert(out.end(), it->second->objects.begin(), it->second->objects.end());
+    // An object of several cells was met once in each: the copies end up side by side.
+    std::sort(out.begin(), out.end(), [](const DisplayObject* a, const DisplayObject* b) {
+        const int la = a->Layer(), lb = b->Layer();
+        return la != lb ? la < lb : a->added < b->added;
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    out.erase(std::remove_if(out.begin(), out.end(), [&](const DisplayObject* o) { return !o->IntersectsRect(r); }),
+              out.end());
+}
+
 int Grid::CellSpan(const RECT& r) const
 {
     const Span s = SpanOf(r);

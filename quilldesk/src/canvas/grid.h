@@ -84,6 +84,10 @@ public:
     // The distinct objects meeting query.rect, lower layers first, one per call; null at the
     // end.
     DisplayObject* NextToPaint(PaintQuery& query) const;
+    // The distinct objects meeting r in the order the pane's layers hold them: lower layers
+    // first, within a layer in the order the pane took them in. Only the cells r covers are
+    // looked at.
+    void ObjectsInLayerOrder(const RECT& r, std::vector<DisplayObject*>& out) const;
     // (right / 240 − left / 240) × (bottom / 120 − top / 120).
     int CellSpan(const RECT& r) const;
 

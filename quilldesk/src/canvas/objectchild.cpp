@@ -183,10 +183,12 @@ void ObjectChild::Paint(HDC dc, const RECT& r)
         while (DisplayObject* d = Objects.NextToPaint(query))
             d->Draw(dc, screen, nullptr);
     } else {
-        for (auto& layer : Layers)
-            for (DisplayObject* d : layer)
-                if (d->IntersectsRect(r))
-                    d->Draw(dc, screen, nullptr);
+        // What the layers would give, from the cells the rectangle covers: the paint costs
+        // what it shows, not what the page holds.
+        std::vector<DisplayObject*> shown;
+        Objects.ObjectsInLayerOrder(r, shown);
+        for (DisplayObject* d : shown)
+            d->Draw(dc, screen, nullptr);
     }
     ::SetCursor(was ? was : ::LoadCursor(nullptr, IDC_ARROW));
 }
@@ -210,6 +212,7 @@ bool ObjectChild::AddDisplayObject(DisplayObject* d)
     const int layer = std::clamp(d->Layer(), 0, LayerCount - 1);
     if (!Objects.Add(d))
         return false;
+    d->added = ++Added;
     Layers[static_cast<std::size_t>(layer)].push_back(d);
     return true;
 }

@@ -276,6 +276,8 @@ protected:
 
 private:
     HDC OwnDC = nullptr;
+    // Display objects taken in so far.
+    std::uint64_t Added = 0;
 
     DECLARE_RESPONSE_TABLE(ObjectChild);
 };

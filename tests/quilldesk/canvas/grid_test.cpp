@@ -134,6 +134,37 @@ TEST_F(GridTest, PaintQueryGivesDistinctObjectsLowerLayersFirst)
     EXPECT_EQ(grid.NextToPaint(again), laterBlock);
 }
 
+// A large paint takes from the cells exactly what a walk of the layers would draw, in the
+// same order: objects of several cells once, lower layers first, in the order taken in.
+TEST_F(GridTest, ObjectsInLayerOrderAreWhatTheLayersHoldInTheRectangle)
+{
+    unsigned seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    std::vector<std::vector<DisplayObject*>> layers(6);
+    for (int i = 0; i < 400; ++i) {
+        const int x = next(3000) - 500, y = next(2000) - 300;
+        LayeredObject* o = Make(RECT{x, y, x + 1 + next(600), y + 1 + next(300)}, next(6));
+        o->added = static_cast<std::uint64_t>(i + 1);
+        ASSERT_TRUE(grid.Add(o));
+        layers[static_cast<std::size_t>(o->Layer())].push_back(o);
+    }
+    const RECT rects[] = {{0, 0, 1000, 700}, {-400, -200, 50, 60}, {239, 119, 241, 121}, {-1000, -1000, 4000, 4000},
+                          {700, 300, 700, 900}};
+    std::vector<DisplayObject*> got;
+    for (const RECT& r : rects) {
+        std::vector<DisplayObject*> want;
+        for (const auto& layer : layers)
+            for (DisplayObject* o : layer)
+                if (o->IntersectsRect(r))
+                    want.push_back(o);
+        grid.ObjectsInLayerOrder(r, got);
+        EXPECT_EQ(got, want) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
 TEST_F(GridTest, CellSpanCountsColumnAndRowDifferences)
 {
     const std::pair<RECT, int> cases[] = {
