@@ -15,9 +15,10 @@ QUILLSERV_API int VZInitQuillmaker(int notRead1, int customerId, int failAfterIn
                                    const char* locationId, int sslPort, int sslLevel);
 QUILLSERV_API int VZTermQuillmaker();
 // Ends the session of a context ID this process was handed and will not use (a designer
-// refused at start); with no server address or context ID nothing. 0.
-QUILLSERV_API int VZEndSession(const char* serverAddress, const char* userId, const char* contextId,
-                               const char* locationId, int sslPort, int sslLevel);
+// refused at start), over TLS on an SSL system trusting what was accepted for the system named;
+// with no server address or context ID nothing. 0.
+QUILLSERV_API int VZEndSession(const char* systemName, const char* serverAddress, const char* userId,
+                               const char* contextId, const char* locationId, int sslPort, int sslLevel);
 QUILLSERV_API int VZGetServerVersion(int notRead1, const char* notRead2, char* version);
 QUILLSERV_API int VZGetUnusedID(int* appId);
 QUILLSERV_API int VZGetCustProf(int notRead, short* minPasswordLength);

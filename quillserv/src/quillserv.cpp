@@ -115,16 +115,17 @@ int VZInitQuillmaker(int, int customerId, int failAfterInit, const char* encoded
                                                  contextId, locationId, encodedPassword, sslPort, sslLevel);
         // A failed start-up ends the designer: the session it was handed would stay valid for
         // hours with nobody to use or close it.
-        if (rc != 0) VZQuillmakerApp::endSession(serverAddress, userId, contextId, locationId, sslPort, sslLevel);
+        if (rc != 0)
+            VZQuillmakerApp::endSession(systemName, serverAddress, userId, contextId, locationId, sslPort, sslLevel);
         return rc;
     });
 }
 
-int VZEndSession(const char* serverAddress, const char* userId, const char* contextId, const char* locationId,
-                 int sslPort, int sslLevel) {
+int VZEndSession(const char* systemName, const char* serverAddress, const char* userId, const char* contextId,
+                 const char* locationId, int sslPort, int sslLevel) {
     return FRAME(kNoMap, {
         if (!serverAddress || !contextId || !*contextId) return 0;
-        VZQuillmakerApp::endSession(serverAddress, userId, contextId, locationId, sslPort, sslLevel);
+        VZQuillmakerApp::endSession(systemName, serverAddress, userId, contextId, locationId, sslPort, sslLevel);
         return 0;
     });
 }

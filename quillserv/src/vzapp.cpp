@@ -182,14 +182,15 @@ int VZQuillmakerApp::termQuillmaker() {
     return 0;
 }
 
-void VZQuillmakerApp::endSession(const char* serverAddress, const char* userId, const char* contextId,
-                                 const char* locationId, int sslPort, int sslLevel) {
+void VZQuillmakerApp::endSession(const char* systemName, const char* serverAddress, const char* userId,
+                                 const char* contextId, const char* locationId, int sslPort, int sslLevel) {
     CLDAP::SetReloginHandler(nullptr);
     CLDAP* ldap = CLDAP::Instance();
     if (ldap->GetContextId().empty() && contextId && *contextId) {
         // A start-up that failed before the directory client had the session: it takes it now
-        // only to close it.
-        CLDAP::SetSslSettings(sslLevel, sslPort);
+        // only to close it, trusting the system's certificate as the start-up would have.
+        const std::string system = Text(systemName).empty() ? Text(serverAddress) : Text(systemName);
+        CLDAP::SetSslSettings(sslLevel, sslPort, system);
         std::u16string context = quill::com::Widen(contextId), server = quill::com::Widen(Text(serverAddress)),
                        user = quill::com::Widen(Text(userId)), location = quill::com::Widen(Text(locationId));
         ldap->Init(context.c_str(), server.c_str(), user.c_str(), location.c_str(), u"", u"");

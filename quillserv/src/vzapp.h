@@ -43,8 +43,8 @@ public:
     static int termQuillmaker();
     // Ends a session this process was handed and will not use (a start-up that failed or was
     // refused): nothing else would close it before it runs out.
-    static void endSession(const char* serverAddress, const char* userId, const char* contextId,
-                           const char* locationId, int sslPort, int sslLevel);
+    static void endSession(const char* systemName, const char* serverAddress, const char* userId,
+                           const char* contextId, const char* locationId, int sslPort, int sslLevel);
     static int Relogin();
 
     // New, open, recovery and close.

@@ -9,8 +9,11 @@
 #include <process_memory.h>
 #include <quillserv.h>
 #include <server_world.h>
+#include <win/testing.h>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace quillserv;
 using quillgate::test::ReloginResult;
@@ -74,29 +77,48 @@ TEST_F(ReloginTest, AnEndedSessionIsRenewedThroughTheReloginDialogAndTheCallMade
 }
 
 // A start-up that fails ends the designer; the session the login handed it ends with it,
-// whether the failure came before the directory client had it or after.
+// whether the failure came before the directory client had it or after, and so does the session
+// of a designer refused at start. On an SSL system (with no ca_file, as installed) the session
+// is closed over TLS trusting what the login accepted for the system.
 TEST_F(ReloginTest, AFailedStartUpEndsTheSessionItWasHanded) {
     auto user = server().AddUser("3602", "Good-pass-3602", true);
+    auto anchors = server().ChangeConfig("ca_file", "");
     struct Case {
         const char* what;
-        const char* version;  // the installation's designer version
+        const char* version;  // the installation's designer version; empty: refused at start
         const char* location;
+        int sslLevel;
     } cases[] = {
-        {"no version of the designer installed, before the directory client has the session", nullptr, "2"},
-        {"the user not found at the location, after", "5.1", "9"},
+        {"no version of the designer installed, before the directory client has the session", nullptr, "2", 0},
+        {"the user not found at the location, after", "5.1", "9", 0},
+        {"refused at start", "", "2", 0},
+        {"over SSL, no version of the designer installed", nullptr, "2", 1},
+        {"over SSL, the user not found at the location", "5.1", "9", 1},
+        {"over SSL, refused at start", "", "2", 1},
     };
+    bool asked = false;
     for (const auto& c : cases) {
-        ReloginResult login = Relogin(user.mailbox, user.password);
+        ReloginResult login = Relogin(user.mailbox, user.password, c.sslLevel, "test-system", "2", 0, [&] {
+            // The certificate question of the first SSL login: Trust.
+            if (c.sslLevel && !std::exchange(asked, true))
+                win::test::ScriptNextDialog([](HWND question) { win::test::ClickDlgButton(question, IDOK); });
+        });
         ASSERT_EQ(login.rc, 0) << c.what;
         const std::string sid = login.contextId.substr(0, login.contextId.find('.'));
         ASSERT_EQ(server().Values("(quillsessionid=" + sid + ")", "dn").size(), 1u) << c.what;
-        SetValue("Quillmaker Version", c.version);
-        EXPECT_NE(VZInitQuillmaker(0, 1, 0, login.encodedPassword.c_str(), "test-system", "127.0.0.1", 0,
-                                   user.mailbox.c_str(), 3, 0, login.contextId.c_str(), c.location,
-                                   server().config().ldapsPort, 0),
-                  0)
-            << c.what;
-        SetValue("Quillmaker Version", "5.1");
+        if (c.version && !*c.version) {
+            EXPECT_EQ(VZEndSession("test-system", "127.0.0.1", user.mailbox.c_str(), login.contextId.c_str(), "2",
+                                   server().config().ldapsPort, c.sslLevel),
+                      0);
+        } else {
+            SetValue("Quillmaker Version", c.version);
+            EXPECT_NE(VZInitQuillmaker(0, 1, 0, login.encodedPassword.c_str(), "test-system", "127.0.0.1", 0,
+                                       user.mailbox.c_str(), 3, 0, login.contextId.c_str(), c.location,
+                                       server().config().ldapsPort, c.sslLevel),
+                      0)
+                << c.what;
+            SetValue("Quillmaker Version", "5.1");
+        }
         EXPECT_TRUE(server().Values("(quillsessionid=" + sid + ")", "dn").empty()) << c.what;
         EXPECT_FALSE(Works(login.contextId)) << c.what;
     }

@@ -211,8 +211,8 @@ void VZWinApp::EndRefusedStart(const char* commandLine)
     std::string contextId, encodedPassword;
     if (line.localMode || !quillgate::ReadSessionHandover(contextId, encodedPassword)) return;
     VZInitArguments a = MakeInitArguments(line, 0, 0, contextId, encodedPassword);
-    VZEndSession(a.serverAddress.c_str(), a.userId.c_str(), a.contextId.c_str(), a.locationId.c_str(), a.sslPort,
-                 a.sslLevel);
+    VZEndSession(a.systemName.c_str(), a.serverAddress.c_str(), a.userId.c_str(), a.contextId.c_str(),
+                 a.locationId.c_str(), a.sslPort, a.sslLevel);
     for (std::string* secret : {&contextId, &encodedPassword, &a.contextId, &a.encodedPassword})
         std::fill(secret->begin(), secret->end(), '\0');
 }
