@@ -54,7 +54,13 @@ public:
         case BM_CLICK:
             if (this->isEnabled()) this->click();
             return 0;
-        case BM_SETSTYLE: setStyleBits(static_cast<DWORD>(wParam)); return 0;
+        case BM_SETSTYLE:
+            // The window's style follows, as DM_GETDEFID reads the default button from it.
+            if (HWND h = hwnd())
+                SetWindowLong(h, GWL_STYLE,
+                              static_cast<LONG>((winStyle() & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK)));
+            setStyleBits(static_cast<DWORD>(wParam));
+            return 0;
         case BM_SETIMAGE: {
             // An icon or a bitmap shown on the button in place of (or beside) its text.
             HANDLE old = image_;

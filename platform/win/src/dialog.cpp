@@ -223,6 +223,11 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
     HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     bool reenable = root && IsWindowEnabled(root);
     if (root) EnableWindow(root, FALSE);
+    // The dialog's window is the toolkit's child of its owner's: disabling the owner made the
+    // toolkit forget which control of the dialog has the keys, and activating the dialog would
+    // then give them to its first control. It learns the dialog's choice again.
+    if (HWND focus = GetFocus(); focus && IsChild(dialog, focus))
+        if (Window* f = Find(focus); f && f->client) f->client->setFocus(Qt::OtherFocusReason);
     ShowWindow(dialog, SW_SHOWNORMAL);
     StartScriptedDialog(dialog);
     MSG msg;
@@ -301,9 +306,12 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
     case WM_SYSCHAR: {
         // Keys the controls leave alone reach the dialog itself, also when no modal loop
-        // of ours runs: they act as in IsDialogMessage.
+        // of ours runs: they act as in IsDialogMessage, of the dialog that holds this one
+        // when it is a part of another (a property page: Return presses the sheet's button).
+        HWND holder = dialog;
+        while ((GetWindowLong(holder, GWL_STYLE) & WS_CHILD) && FindDialog(GetParent(holder))) holder = GetParent(holder);
         MSG m{dialog, msg, wParam, lParam, 0, {0, 0}, 0};
-        if (IsDialogMessage(dialog, &m)) return 0;
+        if (IsDialogMessage(holder, &m)) return 0;
         return DefWindowProc(dialog, msg, wParam, lParam);
     }
     case WM_NCDESTROY: {

@@ -99,6 +99,8 @@ void SetWizardButtons(HWND sheet, DWORD buttons) {
     ShowWindow(GetDlgItem(sheet, ID_WIZNEXT), finish ? SW_HIDE : SW_SHOW);
     ShowWindow(GetDlgItem(sheet, ID_WIZFINISH), finish ? SW_SHOW : SW_HIDE);
     EnableWindow(GetDlgItem(sheet, ID_WIZFINISH), (buttons & PSWIZB_FINISH) != 0);
+    // Return presses the button that goes on: Next, or Finish on the last page.
+    SendMessage(sheet, DM_SETDEFID, finish ? ID_WIZFINISH : ID_WIZNEXT, 0);
 }
 
 // Makes page i the shown one; asks the current page first unless told it already agreed.

@@ -676,6 +676,32 @@ TEST_F(ModalDialogTest, FocusChosenWhileInitialisingIsKept) {
     EXPECT_EQ(focus, first);
 }
 
+// Over an owner that had the keys the choice holds for the toolkit too, which gives the keys
+// back to the control it remembers when the window system activates the dialog: disabling the
+// owner for the modal run must not make it forget.
+TEST_F(ModalDialogTest, FocusChosenWhileInitialisingSurvivesTheOwnerBeingDisabled) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "FocusOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "FocusOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, owner, nullptr,
+                               nullptr, nullptr);
+    SetFocus(edit);
+    QWidget* remembered = nullptr;
+    QWidget* ok = nullptr;
+    win::test::ScriptNextDialog([&](HWND dialog) {
+        ok = win::detail::WidgetOf(GetDlgItem(dialog, IDOK));
+        remembered = ok ? ok->window()->focusWidget() : nullptr;
+        win::test::ClickDlgButton(dialog, IDCANCEL);
+    });
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ALL), owner, FocusOnOkDlgProc, 0);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(remembered, ok);
+    DestroyWindow(owner);
+}
+
 // In a modal run too, Alt and a letter presses the control it marks.
 TEST_F(ModalDialogTest, MnemonicActsInAModalRun) {
     win::test::ScriptNextDialog([](HWND dialog) {

@@ -148,6 +148,26 @@ TEST_F(PropertySheetTest, WizardStepsBackNextAndFinish) {
 
 }  // namespace
 
+// Return presses Next, and Finish once the last page shows it, wherever the keys are.
+TEST_F(PropertySheetTest, ReturnGoesOnThroughAWizard) {
+    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_WIZARD;
+    int shown = 0;
+    win::test::ScriptNextDialog([&shown](HWND sheet) {
+        SetFocus(GetNextDlgTabItem(CurrentPage(sheet), nullptr, FALSE));
+        win::test::Key(nullptr, VK_RETURN);
+        win::test::ProcessEvents();
+        shown = PageOf(CurrentPage(sheet));
+        SendMessage(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH);
+        SetFocus(GetNextDlgTabItem(CurrentPage(sheet), nullptr, FALSE));
+        win::test::Key(nullptr, VK_RETURN);
+        win::test::ProcessEvents();
+        if (IsWindowVisible(sheet)) win::test::ClickDlgButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 1);
+    EXPECT_EQ(shown, IDD_PAGE2);
+    EXPECT_EQ(Count(IDD_PAGE2, PSN_WIZFINISH), 1);
+}
+
 TEST_F(PropertySheetTest, PageThatDestroysAModelessSheetEndsTheRound) {
     // The sheet's own bookkeeping goes with it; nothing of it may be used afterwards.
     header_.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
