@@ -1,7 +1,8 @@
 // Lines, outlines and blits, pixel for pixel: each case draws on a patterned surface and the
 // hash of the result must stay what the layer drew when the cases were written. Faster paths
 // for any of these calls must leave every pixel where it was. Run with
-// QUILL_PRINT_HASHES=1 to print the table of hashes instead of checking it.
+// QUILL_PRINT_HASHES=1 to print the table of hashes instead of checking it (and with
+// QUILL_PNG_DIR=<folder> keep each case there as a PNG).
 #include <windows.h>
 #include <win/page_dc.h>
 #include <win/testing.h>
@@ -66,6 +67,10 @@ public:
         DeleteDC(dc);
     }
     std::uint64_t Hash() const {
+        const std::vector<std::uint32_t> px = Pixels();
+        return Fnv(px.data(), px.size() * 4);
+    }
+    std::vector<std::uint32_t> Pixels() const {
         std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -75,7 +80,19 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), px.data(), &info, DIB_RGB_COLORS);
-        return Fnv(px.data(), px.size() * 4);
+        return px;
+    }
+    // Saves the surface, four times enlarged, for a reviewer, into the folder QUILL_PNG_DIR
+    // names (if it does).
+    void Save(const std::string& name) const {
+        const char* folder = std::getenv("QUILL_PNG_DIR");
+        if (!folder) return;
+        std::vector<std::uint32_t> px = Pixels();
+        QImage img(reinterpret_cast<const uchar*>(px.data()), w, h, w * 4, QImage::Format_RGB32);
+        std::string file = name;
+        for (char& c : file)
+            if (c == ' ' || c == ',') c = '-';
+        img.scaled(w * 4, h * 4).save(QString::fromStdString(std::string(folder) + "/gdi-exact-" + file + ".png"));
     }
     int w, h;
     HDC dc;
@@ -329,6 +346,84 @@ struct Brushes {
     HBRUSH pattern, solid;
 };
 
+// Fills with solid, pattern and hatched brushes, frames, inversions and text, plain and
+// under a zoom and a clip.
+std::vector<Case> FillCases() {
+    auto fills = [](HDC dc) {
+        Brushes b;
+        HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 200));
+        Pattern colours(5, 3, 11);
+        HBRUSH colourPattern = CreatePatternBrush(colours.bitmap);
+        SetTextColor(dc, RGB(255, 0, 255));
+        SetBkColor(dc, RGB(192, 192, 192));
+        SetBrushOrgEx(dc, 2, 3, nullptr);
+        const RECT a{2, 2, 40, 20}, c{30, 10, 90, 30}, e{5, 35, 50, 58}, f{55, 33, 95, 59}, g{-10, -10, 8, 8};
+        FillRect(dc, &a, b.solid);
+        FillRect(dc, &c, b.pattern);
+        FillRect(dc, &e, colourPattern);
+        SetBkMode(dc, OPAQUE);
+        FillRect(dc, &f, hatch);
+        SetBkMode(dc, TRANSPARENT);
+        FillRect(dc, &g, hatch);
+        FillRect(dc, &a, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+        FrameRect(dc, &f, b.pattern);
+        InvertRect(dc, &e);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        DeleteObject(colourPattern);
+        DeleteObject(hatch);
+    };
+    auto text = [](HDC dc) {
+        HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        HGDIOBJ was = SelectObject(dc, font);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        TextOut(dc, 2, 2, "Welcome", 7);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, RGB(0, 0, 128));
+        SetTextColor(dc, RGB(255, 255, 255));
+        TextOut(dc, 2, 18, "Menu 1", 6);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(20, 20, 20));
+        SetTextAlign(dc, TA_RIGHT);
+        TextOut(dc, 95, 2, "Next", 4);
+        const RECT box{60, 20, 85, 32};
+        ExtTextOut(dc, 84, 20, ETO_CLIPPED, &box, "Key Pressed", 11, nullptr);
+        SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+        TextOut(dc, 48, 45, "Goodbye", 7);
+        SetTextAlign(dc, TA_LEFT);
+        SetBkColor(dc, RGB(255, 204, 204));
+        const RECT label{5, 46, 40, 60};
+        ExtTextOut(dc, 5, 46, ETO_OPAQUE | ETO_CLIPPED, &label, "Welcome", 7, nullptr);
+        const int dx[] = {9, 9, 9, 9};
+        ExtTextOut(dc, 50, 48, 0, nullptr, "abcd", 4, dx);
+        RECT wrap{2, 30, 45, 61};
+        DrawText(dc, "Callers hear the welcome\r\nand the menu.", -1, &wrap,
+                 DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK);
+        SelectObject(dc, was);
+        DeleteObject(font);
+    };
+    return {
+        {"fills", fills, 0},
+        {"fills zoom 62 clipped",
+         [fills](HDC dc) {
+             IntersectClipRect(dc, 4, 4, 90, 50);
+             ExcludeClipRect(dc, 20, 20, 30, 30);
+             Zoom(dc, 62, -3, -2);
+             fills(dc);
+         },
+         0},
+        {"text", text, 0},
+        {"text zoom 35", [text](HDC dc) { Zoom(dc, 35, 0, 0); text(dc); }, 0},
+        {"text zoom 79 clipped",
+         [text](HDC dc) {
+             IntersectClipRect(dc, 3, 5, 70, 58);
+             Zoom(dc, 79, 2, 1);
+             text(dc);
+         },
+         0},
+    };
+}
+
 std::vector<Case> BlitCases() {
     std::vector<Case> cases;
     struct Op {
@@ -473,9 +568,10 @@ void Check(const std::vector<Case>& cases, const std::vector<std::uint64_t>& wan
         cases[i].draw(surface.dc);
         RestoreDC(surface.dc, saved);
         const std::uint64_t got = surface.Hash();
-        if (PrintHashes())
+        if (PrintHashes()) {
             std::printf("        0x%016llxull, // %s\n", static_cast<unsigned long long>(got), cases[i].name.c_str());
-        else
+            surface.Save(cases[i].name);
+        } else
             EXPECT_EQ(got, want[i]) << cases[i].name;
     }
 }
@@ -535,6 +631,16 @@ TEST(GdiExactTest, LinesOnAMonochromeBitmap) {
         0x40d29ee221bec9aeull, // wide pen 3 and a null pen
         0x826b176723ee98f3ull, // dash transparent
     }, 1);
+}
+
+TEST(GdiExactTest, FillsAndText) {
+    Check(FillCases(), {
+        0x3f615ab6a8d864b6ull, // fills
+        0xb2d50f3f31182d4aull, // fills zoom 62 clipped
+        0x3f75445f6879cd28ull, // text
+        0xf35e4fb14cff71e5ull, // text zoom 35
+        0x0b383385ae968c0aull, // text zoom 79 clipped
+    });
 }
 
 TEST(GdiExactTest, Blits) {
