@@ -10,10 +10,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace win::detail {
-
-QRgb BrushPixel(DC& dc, HBRUSH handle, int x, int y);
 
 namespace {
 
@@ -49,34 +49,99 @@ inline QRgb Rop3(unsigned code, QRgb p, QRgb s, QRgb d) {
 bool UsesSource(DWORD rop) { return (((rop >> 2) ^ rop) & 0x00330000) != 0; }
 bool UsesPattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x000F0000) != 0; }
 
-// Copies src (already in device pixels, the size of the destination) onto the device
-// context through the raster operation, with colour conversion between monochrome and
-// colour as the system does it.
-void Combine(DC& dst, const QRect& target, const QImage* src, bool srcMono, COLORREF srcBk, DWORD rop) {
+// Where a blit reads: the destination's pixel (x, y) of the target takes the image's pixel
+// (x - target.left() + left, y - target.top() + top). No image: a blit without a source.
+struct BlitSource {
+    const QImage* image = nullptr;
+    int left = 0;
+    int top = 0;
+    bool mono = false;  // a monochrome bitmap's pixels
+    COLORREF key = 0;   // a colour source's background, white on a monochrome destination
+};
+
+// Every clipped row of the target through op(pattern, source, destination); rows(x, y, n)
+// gives the pattern's and the source's n pixels from (x, y) of the row (null: none, 0).
+template <bool Pattern, bool Source, typename Rows, typename Op>
+void CombineRows(QImage& img, const QRegion& clip, Rows rows, Op op) {
+    for (const QRect& r : clip) {
+        const int n = r.width();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto [p, s] = rows(r.left(), y, n);
+            auto* d = reinterpret_cast<QRgb*>(img.scanLine(y)) + r.left();
+            for (int i = 0; i < n; ++i)
+                d[i] = (op(Pattern ? p[i] : 0u, Source ? s[i] : 0u, d[i]) & 0x00FFFFFFu) | 0xFF000000u;
+        }
+    }
+}
+
+// Copies the source onto the device context through the raster operation, with colour
+// conversion between monochrome and colour as the system does it. The common operations
+// run as plain loops over rows; the others evaluate the code's truth table per pixel.
+void Combine(DC& dst, const QRect& target, const BlitSource& src, DWORD rop) {
     QImage* img = Surface(dst);
     if (!img) return;
     QRegion clip = EffectiveClip(dst) & QRegion(target);
     if (clip.isEmpty()) return;
     const unsigned code = (rop >> 16) & 0xFF;
     const bool dstMono = MonoSurface(dst);
-    const bool pattern = UsesPattern(rop);
     const QRgb fore = ToQColor(dst.s.textColor).rgb(), back = ToQColor(dst.s.bkColor).rgb();
-    const QRgb srcKey = ToQColor(srcBk).rgb() & 0x00FFFFFF;
-    for (const QRect& r : clip) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            auto* d = reinterpret_cast<QRgb*>(img->scanLine(y));
-            const QRgb* s = src ? reinterpret_cast<const QRgb*>(src->constScanLine(y - target.top())) : nullptr;
-            for (int x = r.left(); x <= r.right(); ++x) {
-                QRgb sv = 0;
-                if (s) {
-                    sv = s[x - target.left()];
-                    if (srcMono && !dstMono) sv = (sv & 0x00FFFFFF) ? back : fore; // white bits take the background
-                    else if (!srcMono && dstMono) sv = ((sv & 0x00FFFFFF) == srcKey) ? 0xFFFFFFFF : 0xFF000000;
+    const QRgb srcKey = ToQColor(src.key).rgb() & 0x00FFFFFF;
+    const bool toColour = src.mono && !dstMono, toMono = !src.mono && dstMono;
+    std::unique_ptr<BrushTile> brush(UsesPattern(rop) ? new BrushTile(dst, dst.s.brush) : nullptr);
+    std::vector<QRgb> sourceRow, patternRow;
+    auto gather = [&](int x0, int y, int n) -> std::pair<const QRgb*, const QRgb*> {
+        const QRgb* sv = nullptr;
+        const QRgb* pv = nullptr;
+        if (src.image) {
+            sv = reinterpret_cast<const QRgb*>(src.image->constScanLine(y - target.top() + src.top)) +
+                 (x0 - target.left() + src.left);
+            if (toColour || toMono) {
+                sourceRow.resize(static_cast<std::size_t>(n));
+                QRgb* out = sourceRow.data();
+                // White bits take the background; the source's background becomes white.
+                const QRgb whenSet = toColour ? back : 0xFF000000, whenClear = toColour ? fore : 0xFFFFFFFF;
+                const QRgb clearAt = toColour ? 0 : srcKey;
+                for (int i = 0; i < n; ++i) {
+                    const QRgb set = QRgb(0) - QRgb((sv[i] & 0x00FFFFFF) != clearAt);
+                    out[i] = (whenSet & set) | (whenClear & ~set);
                 }
-                QRgb pv = pattern ? BrushPixel(dst, dst.s.brush, x, y) : 0;
-                d[x] = Rop3(code, pv, sv, d[x]);
+                sv = out;
             }
         }
+        if (brush) {
+            patternRow.resize(static_cast<std::size_t>(n));
+            if (brush->Solid())
+                std::fill(patternRow.begin(), patternRow.end(), brush->colour);
+            else
+                for (int i = 0; i < n; ++i) patternRow[static_cast<std::size_t>(i)] = brush->At(x0 + i, y);
+            pv = patternRow.data();
+        }
+        return {pv, sv};
+    };
+    auto rows = [&](auto op) {
+        if (brush && src.image) CombineRows<true, true>(*img, clip, gather, op);
+        else if (brush) CombineRows<true, false>(*img, clip, gather, op);
+        else if (src.image) CombineRows<false, true>(*img, clip, gather, op);
+        else CombineRows<false, false>(*img, clip, gather, op);
+    };
+    switch (code) {
+    case 0x00: rows([](QRgb, QRgb, QRgb) { return 0u; }); break;                     // BLACKNESS
+    case 0x11: rows([](QRgb, QRgb sv, QRgb d) { return ~(sv | d); }); break;         // NOTSRCERASE
+    case 0x33: rows([](QRgb, QRgb sv, QRgb) { return ~sv; }); break;                 // NOTSRCCOPY
+    case 0x44: rows([](QRgb, QRgb sv, QRgb d) { return sv & ~d; }); break;           // SRCERASE
+    case 0x55: rows([](QRgb, QRgb, QRgb d) { return ~d; }); break;                   // DSTINVERT
+    case 0x5A: rows([](QRgb pv, QRgb, QRgb d) { return pv ^ d; }); break;            // PATINVERT
+    case 0x66: rows([](QRgb, QRgb sv, QRgb d) { return sv ^ d; }); break;            // SRCINVERT
+    case 0x88: rows([](QRgb, QRgb sv, QRgb d) { return sv & d; }); break;            // SRCAND
+    case 0xAA: rows([](QRgb, QRgb, QRgb d) { return d; }); break;                    // the destination
+    case 0xBB: rows([](QRgb, QRgb sv, QRgb d) { return ~sv | d; }); break;           // MERGEPAINT
+    case 0xC0: rows([](QRgb pv, QRgb sv, QRgb) { return pv & sv; }); break;          // MERGECOPY
+    case 0xCC: rows([](QRgb, QRgb sv, QRgb) { return sv; }); break;                  // SRCCOPY
+    case 0xEE: rows([](QRgb, QRgb sv, QRgb d) { return sv | d; }); break;            // SRCPAINT
+    case 0xF0: rows([](QRgb pv, QRgb, QRgb) { return pv; }); break;                  // PATCOPY
+    case 0xFB: rows([](QRgb pv, QRgb sv, QRgb d) { return pv | ~sv | d; }); break;   // PATPAINT
+    case 0xFF: rows([](QRgb, QRgb, QRgb) { return 0xFFFFFFFFu; }); break;            // WHITENESS
+    default: rows([code](QRgb pv, QRgb sv, QRgb d) { return Rop3(code, pv, sv, d); }); break;
     }
     SurfaceChanged(dst, target);
     if (dst.recording) RecordPagePixels(dst, clip);
@@ -93,9 +158,12 @@ QRect DeviceBox(DC& dc, int x, int y, int w, int h, bool* flipX = nullptr, bool*
 // The source pixels of a blit, scaled and mirrored to the destination's size.
 QImage SourcePixels(const QImage& src, const QRect& from, const QSize& size, bool flipX, bool flipY, int mode) {
     // Pixels outside the source read as black, as the system leaves them undefined.
-    QImage part(from.size(), QImage::Format_RGB32);
-    part.fill(Qt::black);
-    {
+    QImage part;
+    if (src.format() == QImage::Format_RGB32 && src.rect().contains(from)) {
+        part = src.copy(from);
+    } else {
+        part = QImage(from.size(), QImage::Format_RGB32);
+        part.fill(Qt::black);
         QPainter p(&part);
         p.drawImage(QPoint(0, 0), src, from);
     }
@@ -338,7 +406,7 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     if (target.isEmpty()) return 0;
     QImage src = SourcePixels(img, QRect(srcX, top, std::abs(srcWidth), std::abs(srcHeight)), target.size(),
                               fx != (srcWidth < 0), fy != (srcHeight < 0), dc->s.stretchMode);
-    Combine(*dc, target, &src, info->bmiHeader.biBitCount == 1, RGB(255, 255, 255), rop);
+    Combine(*dc, target, BlitSource{&src, 0, 0, info->bmiHeader.biBitCount == 1, RGB(255, 255, 255)}, rop);
     return std::abs(srcHeight);
 }
 
@@ -369,7 +437,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     QRect target = DeviceBox(*d, x, y, width, height, &fx, &fy);
     if (target.isEmpty()) return TRUE;
     if (!UsesSource(rop)) {
-        Combine(*d, target, nullptr, false, 0, rop);
+        Combine(*d, target, BlitSource{}, rop);
         return TRUE;
     }
     DC* s = FindDC(src);
@@ -379,8 +447,15 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     bool sfx = false, sfy = false;
     QRect from = DeviceBox(*s, srcX, srcY, srcWidth, srcHeight, &sfx, &sfy);
     if (from.isEmpty()) return TRUE;
+    // One for one from another surface, the source is read where it lies; otherwise (scaled,
+    // mirrored, partly outside the source, or the same surface) from a copy made first.
+    if (fx == sfx && fy == sfy && from.size() == target.size() && simg->format() == QImage::Format_RGB32 &&
+        simg->rect().contains(from) && simg != Surface(*d)) {
+        Combine(*d, target, BlitSource{simg, from.left(), from.top(), MonoSurface(*s), s->s.bkColor}, rop);
+        return TRUE;
+    }
     QImage pixels = SourcePixels(*simg, from, target.size(), fx != sfx, fy != sfy, d->s.stretchMode);
-    Combine(*d, target, &pixels, MonoSurface(*s), s->s.bkColor, rop);
+    Combine(*d, target, BlitSource{&pixels, 0, 0, MonoSurface(*s), s->s.bkColor}, rop);
     return TRUE;
 }
 

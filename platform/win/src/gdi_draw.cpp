@@ -41,18 +41,23 @@ QBrush ToQBrush(DC& dc, HBRUSH handle) {
     return QBrush(ToQColor(b->color), hatches[std::clamp(b->hatch, 0, 5)]);
 }
 
-// The colour a brush puts at one device pixel, for raster operations.
-QRgb BrushPixel(DC& dc, HBRUSH handle, int x, int y) {
+BrushTile::BrushTile(DC& dc, HBRUSH handle) {
     GdiObject* b = FindObject(ResolveBrush(handle), OBJ_BRUSH);
-    if (!b || b->brushStyle == BS_NULL) return 0xFFFFFFFF;
+    if (!b || b->brushStyle == BS_NULL) return;
     if (b->brushStyle == BS_PATTERN && !b->pattern.isNull()) {
-        int w = b->pattern.width(), h = b->pattern.height();
-        int px = ((x - dc.s.brushOrg.x) % w + w) % w, py = ((y - dc.s.brushOrg.y) % h + h) % h;
-        QRgb c = b->pattern.pixel(px, py);
-        if (b->patternMono) return ToQColor(qGray(c) > 127 ? dc.s.bkColor : dc.s.textColor).rgb();
-        return c;
+        w = b->pattern.width();
+        h = b->pattern.height();
+        org = dc.s.brushOrg;
+        tile.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        const QRgb zero = ToQColor(dc.s.textColor).rgb(), one = ToQColor(dc.s.bkColor).rgb();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = b->pattern.pixel(x, y);
+                tile[static_cast<std::size_t>(y) * w + x] = b->patternMono ? (qGray(c) > 127 ? one : zero) : c;
+            }
+        return;
     }
-    return ToQColor(b->color).rgb();
+    colour = ToQColor(b->color).rgb();
 }
 
 // A logical rectangle in device coordinates, normalised.

@@ -125,6 +125,23 @@ inline QRgb Rop2(int rop2, QRgb p, QRgb d) {
     return (r & 0x00FFFFFF) | 0xFF000000;
 }
 
+// The colour a brush puts at each device pixel for the raster operations, looked up once:
+// one colour (white for the null brush), or a pattern repeated from the brush origin, a
+// monochrome one in the text colour for 0 bits and the background for 1.
+struct BrushTile {
+    BrushTile(DC& dc, HBRUSH handle);
+    bool Solid() const { return tile.empty(); }
+    QRgb At(int x, int y) const {
+        if (tile.empty()) return colour;
+        const int px = ((x - org.x) % w + w) % w, py = ((y - org.y) % h + h) % h;
+        return tile[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)];
+    }
+    QRgb colour = 0xFFFFFFFF;
+    std::vector<QRgb> tile;
+    int w = 0, h = 0;
+    POINT org{0, 0};
+};
+
 // Pens (gdi_lines.cpp): the selected one (the black pen when none), its width in device
 // pixels, whether it draws one pixel wide, its dash pattern in pixels on and off (empty:
 // solid), and the painter pen of a wide one.
