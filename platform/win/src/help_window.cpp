@@ -149,7 +149,7 @@ std::string HelpPage(LPCSTR helpFile) {
     return {};
 }
 
-// A new help window beside the window that asked, on the screen, else where it fits.
+// A new help window beside the window that asked, on the screen.
 HWND MakeHelpWindow(HWND owner) {
     RegisterHelpClass();
     const int width = 620, height = 560;
@@ -157,7 +157,10 @@ HWND MakeHelpWindow(HWND owner) {
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     RECT r{};
     if (owner && GetWindowRect(GetAncestor(owner, GA_ROOT), &r)) {
-        x = r.right + width <= screenW ? r.right : std::max(0, static_cast<int>(r.left) - width);
+        // On the side with more room, as far from the window as the screen lets it be.
+        const int right = screenW - static_cast<int>(r.right), left = static_cast<int>(r.left);
+        x = right >= left ? std::max(0, std::min(static_cast<int>(r.right), screenW - width))
+                          : std::max(0, static_cast<int>(r.left) - width);
         y = std::clamp(static_cast<int>(r.top), 0, std::max(0, screenH - height));
     }
     return CreateWindowEx(0, kHelpClass, "Help", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr, nullptr, nullptr,
@@ -185,6 +188,9 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, ULONG_PTR data) {
     QString topic;
     if (command == HELP_CONTEXT) topic = QString::number(static_cast<qulonglong>(data));
     else if (command == HELP_HELPONHELP) topic = QString::fromLatin1(kHelpOnHelpTopic);
+    // A help window the user minimised (through the window manager too) comes back.
+    if (Window* w = Find(g_help); w && w->outer && w->outer->isMinimized())
+        w->outer->setWindowState(w->outer->windowState() & ~Qt::WindowMinimized);
     if (IsIconic(g_help)) ShowWindow(g_help, SW_RESTORE);
     ShowWindow(g_help, SW_SHOWNORMAL);
     g_topic = view->show(QString::fromStdString(page), topic).toStdString();

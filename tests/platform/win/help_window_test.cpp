@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <win/testing.h>
 
+#include "internal/window_impl.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -92,6 +94,15 @@ TEST_F(HelpWindow, OpensAtTheTopicOfTheContextInOneWindowOfItsOwn)
         fs::create_directories(fs::path(shots) / "screenshots");
         EXPECT_TRUE(win::test::SaveWindowPng(shown.window, std::string(shots) + "/screenshots/help_window_topic.png"));
     }
+
+    // A window the user minimised (here as the window manager does it) comes back when asked.
+    win::detail::Window* w = win::detail::Find(shown.window);
+    ASSERT_NE(w, nullptr);
+    w->outer->showMinimized();
+    ASSERT_TRUE(w->outer->isMinimized());
+    ASSERT_TRUE(Help(HELP_CONTEXT, 300));
+    EXPECT_FALSE(w->outer->isMinimized());
+    EXPECT_EQ(win::test::ShownHelp().topText, "Topic 300");
 
     // Help on quit closes the window; the next request makes a new one.
     EXPECT_TRUE(WinHelp(nullptr, nullptr, HELP_QUIT, 0));
