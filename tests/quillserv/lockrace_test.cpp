@@ -7,6 +7,7 @@
 #include "new_app.h"
 #include "vzapp.h"
 #include "vzresults.h"
+#include "wxvinterface.h"
 
 #include <quillserv.h>
 #include <win/testing.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
@@ -237,6 +239,66 @@ TEST_F(LockRaceTest, ANewPausedBeforeItsFirstSaveLeavesALockTakenOverAlone) {
         for (auto* child : {a.get(), b.get()}) child->Send("quit");
     }
     EXPECT_GT(inWindow, 0) << "no step of New lies between the entry and the first save";
+}
+
+// Designer A paused at each step of File > Open, and of File > Save, while B, the same user,
+// takes the application over: A is told its lock is lost, B saves, and no version A prepared is
+// left behind where the clean-up cannot find it (A made it a version the application no longer
+// named, unmarked, after B's take-over had dropped it).
+TEST_F(LockRaceTest, AnOpenOrSavePausedAtEachStepLeavesNothingBehindATakeOver) {
+    const int id = Application("Paused");
+    const std::string app = std::to_string(id) + " Paused";
+    const std::string profiles = "(&(objectClass=APPPROFILE)(appprofid=" + std::to_string(id) + "))";
+    for (const std::string command : {"open", "save"}) {
+        int taken = 0;
+        for (int pauseAt = 1; pauseAt < 30; ++pauseAt) {
+            SCOPED_TRACE(command + " paused at " + std::to_string(pauseAt));
+            // As installed: what the take-over drops stays a while before a clean-up removes it.
+            auto graced =
+                std::make_unique<quill::testing::ConfigChange>(server_.Config().path, "cleanup_grace_seconds", "600");
+            auto a = Designer(server_.Admin(), command + "-a" + std::to_string(pauseAt));
+            if (command == "save") {
+                ASSERT_EQ(a->Do("open " + app), 0) << Log();
+            }
+            ASSERT_EQ(a->Do("pauseat " + std::to_string(pauseAt)), 0);
+            a->Send(command + " " + app);
+            if (a->Answer() != -200) {  // it made fewer changes: every step was tried
+                a->Do("close " + std::to_string(id));
+                a->Send("quit");
+                break;
+            }
+            const bool locked = Lock(id).front() != '@';
+            auto b = Designer(server_.Admin(), command + "-b" + std::to_string(pauseAt));
+            if (locked) {
+                ASSERT_EQ(b->Do("yes"), 0);
+            }
+            ASSERT_EQ(b->Do("open " + app), 0) << Log();
+            const std::string heldByB = Lock(id);
+            a->Send("go");
+            const int done = a->Answer();
+            taken += locked;
+            if (done == 0 || command == "save") {
+                EXPECT_NE(a->Do("save " + std::to_string(id)), 0);
+                EXPECT_EQ(a->Do("close " + std::to_string(id)), kRcLockLost);
+            }
+            EXPECT_EQ(Lock(id), heldByB);
+            EXPECT_EQ(b->Do("save " + std::to_string(id)), 0) << Log();
+            EXPECT_EQ(b->Do("close " + std::to_string(id)), 0);
+            for (auto* child : {a.get(), b.get()}) child->Send("quit");
+
+            // Every version the clean-up leaves is one the application keeps: its working
+            // version and the committed ones before it, each naming the one it followed.
+            graced.reset();
+            ASSERT_EQ(CWXV::Instance()->CleanUpDeleted(), 0) << Log();
+            std::set<std::string> kept;
+            auto at = server_.Values("(&(objectClass=APPLICATION)(appid=" + std::to_string(id) + "))", "workingvernum");
+            while (!at.empty() && kept.insert(at[0]).second)
+                at = server_.Values("(&" + profiles + "(appvernum=" + at[0] + "))", "apppreviousvernum");
+            for (const auto& version : server_.Values(profiles, "appvernum"))
+                EXPECT_TRUE(kept.count(version)) << "version " << version << " is left for good";
+        }
+        EXPECT_GT(taken, 0) << command;
+    }
 }
 
 constexpr const char kOwnLockQuestion[] =

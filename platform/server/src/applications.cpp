@@ -292,8 +292,7 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         ReleaseApplicationSlots(1);
         return FailWith(kUnavailable, "The new application was taken for abandoned while it was being made; try again.");
     }
-    // Published: the application names its working version now.
-    s_.Modify(ProfileDn(app, 1), {Replace("appdeleted", "")});
+    Publish(app, 1);
     ReportValues(kTemplateProgram, ProgramPath(app, 1), 1);
     return true;
 }
@@ -375,6 +374,14 @@ void ApplicationStore::ReleaseApplicationSlots(long count)
     }
 }
 
+void ApplicationStore::Publish(const AppKey& app, long version)
+{
+    s_.Modify(ProfileDn(app, version), {Replace("appdeleted", "")});
+    LdapEntry e;
+    if (s_.Read(AppDn(app), {"workingvernum"}, e).ok() && ToLong(e.First("workingvernum")) != version)
+        s_.Modify(ProfileDn(app, version), {Replace("appdeleted", "1"), Replace("visible", "0")});
+}
+
 bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, std::string& resultString)
 {
     auto conditions = ParseConditions(filterText);
@@ -441,8 +448,7 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
                 return FailWith(kAssertionFailed, "The application is locked by " + after.First("lockinguser") + ".");
             continue;
         }
-        // Published: the lock names the version now.
-        s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "")});
+        Publish(app, next);
         // The saved version's profile shows who holds the lock, as the designers' lists read it
         // there (the lock itself is this entry's; a designer killed before this step leaves it
         // unshown).
@@ -591,8 +597,7 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
         FailStore(moved, "The files of version " + Str(next) + " cannot be put in place");
         return undo();
     }
-    // Published: the application names the new working version now.
-    s_.Modify(ProfileDn(app, next), {Replace("appdeleted", "")});
+    Publish(app, next);
     ReportValues(ProgramPath(app, working), ProgramPath(app, next), next);
     return true;
 }

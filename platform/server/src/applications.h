@@ -68,6 +68,10 @@ private:
     // application that never added its entry, which is now marked deleted in its place.
     enum class Claim { Claimed, Leave, Abandoned };
     Claim ClaimVersion(const AppKey& app, long version);
+    // Clears the mark of a working version the application has just named. A take-over in
+    // between (the same user's other designer) may have dropped it already: then it is marked
+    // again, for the clean-up, instead of being left unnamed and unmarked for good.
+    void Publish(const AppKey& app, long version);
     // The installation's application slots: a counter on the server entry, changed with an
     // assertion on the value read, so two creations never both take the last slot.
     bool TakeApplicationSlot();
