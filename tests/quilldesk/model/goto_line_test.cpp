@@ -1,11 +1,10 @@
-// Goto-line geometry on real pages over the real engine, laid out by a page pane's view:
+// Goto-line geometry on real pages over the real engine, laid out by the designer's page pane:
 // leads, stubs, the fixed pattern, hand-made lines kept when blocks move, folded ends, and
 // the segment edits of the page panes.
 #include <functional>
 #include <ostream>
 
-#include "model_fixture.h"
-#include "page_view.h"
+#include "../canvas/pane_routing.h"
 
 namespace {
 
@@ -26,53 +25,34 @@ std::vector<Seg> Segs(const Goto* g)
     return out;
 }
 
-class GotoLineTest : public ModelTest {
+class GotoLineTest : public PaneRoutingTest {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        view = std::make_unique<TestPageView>(main);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        ModelTest::TearDown();
-    }
-    PowerBlock* Block(const char* name, int x, int y, int type = 393) { return AddBlock(main, type, name, x, y); }
-    Goto* Connect(PowerBlock* from, const char* output, PowerBlock* to)
-    {
-        Goto* g = from->AddGoto(to, output, 0);
-        EXPECT_NE(g, nullptr) << from->name << "." << output;
-        return g;
-    }
     // Moves blocks together, as a drag of a selection does, then lays the page out again.
     void MoveTogether(std::initializer_list<std::tuple<PowerBlock*, int, int>> moves)
     {
         for (auto [b, x, y] : moves)
             b->MoveTo(x, y);
-        view->Rebuild();
+        Rebuild();
     }
     // A forward line A(100,100).Next -> B(600,150), made hand-made by dragging its middle
-    // vertical from x 426 to 400.
+    // vertical from x 424 to 400.
     Goto* HandMadeLine(PowerBlock*& a, PowerBlock*& b)
     {
         a = Block("A", 100, 100);
         b = Block("B", 600, 150);
         Goto* g = Connect(a, "Next", b);
-        view->Rebuild();
-        g->MoveSegment(*view, g->segments[2], 400, 0);
-        EXPECT_EQ(Segs(g), (std::vector<Seg>{{570, 163, 600, 163}, {400, 163, 570, 163}, {400, 109, 400, 163},
-                                              {283, 109, 400, 109}, {225, 109, 283, 109}}));
+        Rebuild();
+        MoveSegment(g, g->segments[2], 400, 0);
+        EXPECT_EQ(Segs(g), (std::vector<Seg>{{565, 163, 600, 163}, {400, 163, 565, 163}, {400, 108, 400, 163},
+                                              {283, 108, 400, 108}, {225, 108, 283, 108}}));
         EXPECT_TRUE(g->TestFlags(GotoManual));
         return g;
     }
-
-    std::unique_ptr<TestPageView> view;
 };
 
-// Announcement blocks at (x, y): output "Next" at (x + 125, y + 9) with half width 48; the
-// icon's left edge and middle at (x, y + 13); the type name sticks out 22 units to the left
-// (lead-in 30); the block covers (x - 101, y - 12) to (x + 155, y + 39).
+// Announcement blocks at (x, y), as the page pane lays them out: output "Next" at (x + 125, y + 8)
+// with half width 48; the icon's left edge and middle at (x, y + 13); the type name sticks out
+// 27 units to the left (lead-in 35); the block covers (x - 100, y - 12) to (x + 155, y + 42).
 TEST_F(GotoLineTest, GeometryOfSimpleScenes)
 {
     struct Scene {
@@ -95,16 +75,16 @@ TEST_F(GotoLineTest, GeometryOfSimpleScenes)
              g->SetFlags(GotoStub);
              return g;
          },
-         {{225, 109, 291, 109}}},
+         {{225, 108, 291, 108}}},
         {"labelled stub",
          [&] {
              Goto* g = Connect(Block("A", 100, 100), "Next", Block("B", 50, 400));
              g->SetFlags(GotoLabelledStub);
              return g;
          },
-         {{225, 109, 291, 109}}},
-        // Begin with only "Start" shown: one box of half width 24 centred at (189, 113); the
-        // target's entry 20 to the right and 10 lower: lead-out w + 4, lead-in 10, and the
+         {{225, 108, 291, 108}}},
+        // Begin with only "Start" shown: one box of half width 20 centred at (185, 113); the
+        // target's entry 24 to the right and 10 lower: lead-out w + 4, lead-in 10, and the
         // fixed pattern runs back below both blocks.
         {"close single output",
          [&] {
@@ -112,33 +92,31 @@ TEST_F(GotoLineTest, GeometryOfSimpleScenes)
              a->FindGotoBlock("Rotary")->shown = 0;
              return Connect(a, "Start", Block("B", 209, 110));
          },
-         {{199, 123, 209, 123}, {199, 159, 199, 123}, {217, 159, 199, 159}, {217, 113, 217, 159},
-          {189, 113, 217, 113}}},
+         {{199, 123, 209, 123}, {199, 161, 199, 123}, {209, 161, 199, 161}, {209, 113, 209, 161},
+          {185, 113, 209, 113}}},
         {"forward without Smart Routing",
          [&] { return Connect(Block("A", 100, 100), "Next", Block("B", 600, 150)); },
-         {{570, 163, 600, 163}, {426, 163, 570, 163}, {426, 109, 426, 163}, {283, 109, 426, 109},
-          {225, 109, 283, 109}}},
+         {{565, 163, 600, 163}, {424, 163, 565, 163}, {424, 108, 424, 163}, {283, 108, 424, 108},
+          {225, 108, 283, 108}}},
         {"backward, start above",
          [&] { return Connect(Block("A", 600, 100), "Next", Block("B", 100, 300)); },
-         {{70, 313, 100, 313}, {70, 213, 70, 313}, {783, 213, 70, 213}, {783, 109, 783, 213},
-          {725, 109, 783, 109}}},
+         {{65, 313, 100, 313}, {65, 215, 65, 313}, {783, 215, 65, 215}, {783, 108, 783, 215},
+          {725, 108, 783, 108}}},
         {"backward, target above",
          [&] { return Connect(Block("A", 600, 300), "Next", Block("B", 100, 100)); },
-         {{70, 113, 100, 113}, {70, 213, 70, 113}, {783, 213, 70, 213}, {783, 309, 783, 213},
-          {725, 309, 783, 309}}},
+         {{65, 113, 100, 113}, {65, 215, 65, 113}, {783, 215, 65, 215}, {783, 308, 783, 215},
+          {725, 308, 783, 308}}},
         {"backward, overlapping: below both",
          [&] { return Connect(Block("A", 600, 100), "Next", Block("B", 100, 120)); },
-         {{70, 133, 100, 133}, {70, 169, 70, 133}, {783, 169, 70, 169}, {783, 109, 783, 169},
-          {725, 109, 783, 109}}},
+         {{65, 133, 100, 133}, {65, 171, 65, 133}, {783, 171, 65, 171}, {783, 108, 783, 171},
+          {725, 108, 783, 108}}},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
-        for (Page* p : {main})
-            while (!p->blocks.empty())
-                p->RemovePowerBlock(p->blocks.front());
+        RemoveAllBlocks();
         Goto* g = scene.make();
         ASSERT_NE(g, nullptr);
-        view->Rebuild();
+        Rebuild();
         EXPECT_EQ(Segs(g), scene.want);
         EXPECT_FALSE(g->NeedsRouting());
         EXPECT_FALSE(g->TestFlags(GotoManual));
@@ -152,13 +130,14 @@ TEST_F(GotoLineTest, LabelledStubGetsItsLabelAndNoOtherLineDoes)
     Goto* stub = Connect(a, "Next", b);
     Goto* plain = Connect(a, "Key Pressed", b);
     stub->SetFlags(GotoLabelledStub);
-    view->Rebuild();
+    Rebuild();
     int labels = 0;
-    for (const auto& o : view->Objects())
-        if (o->classId == LineLabelDisplayClass) {
-            ++labels;
-            EXPECT_EQ(o->gotoLine, stub);
-        }
+    for (int layer = 0; layer < ObjectChild::LayerCount; ++layer)
+        for (DisplayObject* o : pane->Layer(layer))
+            if (o->isA() == LineLabelDisplayClass) {
+                ++labels;
+                EXPECT_EQ(o->model, stub);
+            }
     EXPECT_EQ(labels, 1);
     EXPECT_EQ(plain->segments.size(), 5u);
 }
@@ -172,38 +151,39 @@ TEST_F(GotoLineTest, HandMadeLinesFollowTheirBlocks)
         bool manual;
     };
     const std::vector<Case> cases = {
+        // The pane's anchors move with a block exactly when its units meet whole logical
+        // units: x by 4, y by 8 here.
         {"both moved together: shifted whole",
-         [&](PowerBlock* a, PowerBlock* b) { MoveTogether({{a, 150, 120}, {b, 650, 170}}); },
-         {{620, 183, 650, 183}, {450, 183, 620, 183}, {450, 129, 450, 183}, {333, 129, 450, 129},
-          {275, 129, 333, 129}},
+         [&](PowerBlock* a, PowerBlock* b) { MoveTogether({{a, 152, 148}, {b, 652, 198}}); },
+         {{617, 211, 652, 211}, {452, 211, 617, 211}, {452, 156, 452, 211}, {335, 156, 452, 156},
+          {277, 156, 335, 156}},
          true},
         // Moved by different amounts: each end is fitted, so the line still ends at the
         // target's entry point (a whole shift would end 20 units off it).
         {"both moved apart: each end fitted",
-         [&](PowerBlock* a, PowerBlock* b) { MoveTogether({{a, 150, 120}, {b, 630, 190}}); },
-         {{620, 203, 630, 203}, {620, 163, 620, 203}, {400, 163, 620, 163}, {400, 109, 400, 163},
-          {327, 109, 400, 109}, {327, 129, 327, 109}, {275, 129, 327, 129}},
+         [&](PowerBlock* a, PowerBlock* b) { MoveTogether({{a, 152, 124}, {b, 632, 196}}); },
+         {{622, 209, 632, 209}, {622, 163, 622, 209}, {400, 163, 622, 163}, {400, 108, 400, 163},
+          {329, 108, 400, 108}, {329, 132, 329, 108}, {277, 132, 329, 132}},
          true},
         {"target across the start: routed anew",
-         [&](PowerBlock*, PowerBlock* b) { view->MoveBlock(b, 100, 300); },
-         {{70, 313, 100, 313}, {70, 213, 70, 313}, {283, 213, 70, 213}, {283, 109, 283, 213},
-          {225, 109, 283, 109}},
+         [&](PowerBlock*, PowerBlock* b) { MoveBlock(b, 100, 300); },
+         {{65, 313, 100, 313}, {65, 215, 65, 313}, {283, 215, 65, 215}, {283, 108, 283, 215},
+          {225, 108, 283, 108}},
          false},
         {"start alone moved: its end fitted",
-         [&](PowerBlock* a, PowerBlock*) { view->MoveBlock(a, 100, 60); },
-         {{570, 163, 600, 163}, {400, 163, 570, 163}, {400, 109, 400, 163}, {277, 109, 400, 109},
-          {277, 69, 277, 109}, {225, 69, 277, 69}},
+         [&](PowerBlock* a, PowerBlock*) { MoveBlock(a, 100, 60); },
+         {{565, 163, 600, 163}, {400, 163, 565, 163}, {400, 108, 400, 163}, {277, 108, 400, 108},
+          {277, 68, 277, 108}, {225, 68, 277, 68}},
          true},
         {"target alone moved down: its end fitted",
-         [&](PowerBlock*, PowerBlock* b) { view->MoveBlock(b, 600, 200); },
-         {{590, 213, 600, 213}, {590, 163, 590, 213}, {400, 163, 590, 163}, {400, 109, 400, 163},
-          {283, 109, 400, 109}, {225, 109, 283, 109}},
+         [&](PowerBlock*, PowerBlock* b) { MoveBlock(b, 600, 200); },
+         {{590, 213, 600, 213}, {590, 163, 590, 213}, {400, 163, 590, 163}, {400, 108, 400, 163},
+          {283, 108, 400, 108}, {225, 108, 283, 108}},
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        while (!main->blocks.empty())
-            main->RemovePowerBlock(main->blocks.front());
+        RemoveAllBlocks();
         PowerBlock *a = nullptr, *b = nullptr;
         Goto* g = HandMadeLine(a, b);
         c.move(a, b);
@@ -214,8 +194,9 @@ TEST_F(GotoLineTest, HandMadeLinesFollowTheirBlocks)
 
 TEST_F(GotoLineTest, FoldingBothEndsLeavesAConnectedLine)
 {
+    // A line of the model alone, not yet laid out by the pane.
     PowerBlock* a = Block("A", 100, 100);
-    Goto* g = Connect(a, "Next", Block("B", 600, 150));
+    Goto* g = a->AddGoto(Block("B", 600, 150), "Next", 0);
     for (Seg s : std::vector<Seg>{{100, 50, 200, 50}, {150, 50, 100, 50}, {150, 80, 150, 50}, {30, 80, 150, 80},
                                   {60, 80, 30, 80}, {0, 80, 60, 80}})
         g->AddSegment(s.fx, s.fy, s.tx, s.ty);
@@ -225,8 +206,8 @@ TEST_F(GotoLineTest, FoldingBothEndsLeavesAConnectedLine)
 
 TEST_F(GotoLineTest, SegmentEdits)
 {
-    const Seg leadIn{570, 163, 600, 163}, top{426, 163, 570, 163}, leadOut{225, 109, 283, 109}, low{283, 109, 426, 109};
-    const std::vector<Seg> routed{leadIn, top, {426, 109, 426, 163}, low, leadOut};
+    const Seg leadIn{565, 163, 600, 163}, top{424, 163, 565, 163}, leadOut{225, 108, 283, 108}, low{283, 108, 424, 108};
+    const std::vector<Seg> routed{leadIn, top, {424, 108, 424, 163}, low, leadOut};
     const char* refusedMove = "Can not move first or last segments in a goto line.";
     const char* refusedJoin = "Segments must be in same direction and aligned before they can be joined.";
     struct Case {
@@ -237,56 +218,54 @@ TEST_F(GotoLineTest, SegmentEdits)
         bool modified;
     };
     const std::vector<Case> cases = {
-        {"first refused", [&](Goto* g) { g->MoveSegment(*view, g->segments.front(), 0, 300); }, routed, refusedMove, false},
-        {"last refused", [&](Goto* g) { g->MoveSegment(*view, g->segments.back(), 0, 300); }, routed, refusedMove, false},
+        {"first refused", [&](Goto* g) { MoveSegment(g, g->segments.front(), 0, 300); }, routed, refusedMove, false},
+        {"last refused", [&](Goto* g) { MoveSegment(g, g->segments.back(), 0, 300); }, routed, refusedMove, false},
         {"neighbours follow a moved segment",
-         [&](Goto* g) { g->MoveSegment(*view, g->segments[1], 0, 140); },
-         {leadIn, {570, 140, 570, 163}, {426, 140, 570, 140}, {426, 109, 426, 140}, low, leadOut}, nullptr, true},
+         [&](Goto* g) { MoveSegment(g, g->segments[1], 0, 140); },
+         {leadIn, {565, 140, 565, 163}, {424, 140, 565, 140}, {424, 108, 424, 140}, low, leadOut}, nullptr, true},
         {"a parallel neighbour gets a connector",
          [&](Goto* g) {
-             g->SplitSegment(g->segments[2], 426, 130);
-             g->MoveSegment(*view, g->segments[3], 400, 0);
+             g->SplitSegment(g->segments[2], 424, 130);
+             MoveSegment(g, g->segments[3], 400, 0);
          },
-         {leadIn, top, {426, 130, 426, 163}, {400, 130, 426, 130}, {400, 109, 400, 130}, {283, 109, 400, 109}, leadOut},
+         {leadIn, top, {424, 130, 424, 163}, {400, 130, 424, 130}, {400, 108, 400, 130}, {283, 108, 400, 108}, leadOut},
          nullptr, true},
         {"split off the segment at the projection",
          [&](Goto* g) { g->SplitSegment(g->segments[2], 500, 130); },
-         {leadIn, top, {426, 130, 426, 163}, {426, 109, 426, 130}, low, leadOut}, nullptr, true},
+         {leadIn, top, {424, 130, 424, 163}, {424, 108, 424, 130}, low, leadOut}, nullptr, true},
         {"join straight",
          [&](Goto* g) {
-             g->SplitSegment(g->segments[2], 426, 130);
-             g->JoinSegment(*view, g->segments[3]);
+             g->SplitSegment(g->segments[2], 424, 130);
+             JoinSegment(g, g->segments[3]);
          },
          routed, nullptr, true},
         {"join over a zero-length segment",
          [&](Goto* g) {
-             g->SplitSegment(g->segments[2], 426, 130);
-             g->SplitSegment(g->segments[3], 426, 130);
+             g->SplitSegment(g->segments[2], 424, 130);
+             g->SplitSegment(g->segments[3], 424, 130);
              ASSERT_TRUE(g->segments[3]->IsEmpty());
-             g->JoinSegment(*view, g->segments[4]);
+             JoinSegment(g, g->segments[4]);
          },
          routed, nullptr, true},
-        {"join refused", [&](Goto* g) { g->JoinSegment(*view, g->segments[2]); }, routed, refusedJoin, false},
+        {"join refused", [&](Goto* g) { JoinSegment(g, g->segments[2]); }, routed, refusedJoin, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        while (!main->blocks.empty())
-            main->RemovePowerBlock(main->blocks.front());
+        RemoveAllBlocks();
         Goto* g = Connect(Block("A", 100, 100), "Next", Block("B", 600, 150));
-        view->Rebuild();
+        Rebuild();
         ASSERT_EQ(Segs(g), routed);
         program->ClearModified();
-        view->statusMessages.clear();
+        win::test::ClearMessageBeeps();
         c.edit(g);
         EXPECT_EQ(Segs(g), c.want);
         EXPECT_EQ(program->IsModified(), c.modified);
         EXPECT_EQ(g->TestFlags(GotoManual), c.modified);
         if (c.message) {
-            ASSERT_EQ(view->statusMessages.size(), 1u);
-            EXPECT_EQ(view->statusMessages[0].first, c.message);
-            EXPECT_TRUE(view->statusMessages[0].second); // with the beep
+            EXPECT_EQ(Status(), c.message);
+            EXPECT_EQ(win::test::MessageBeeps().size(), 1u); // with the beep
         } else {
-            EXPECT_TRUE(view->statusMessages.empty());
+            EXPECT_TRUE(win::test::MessageBeeps().empty());
         }
         for (const Segment* s : g->segments)
             EXPECT_EQ(s->owner, g);
@@ -295,7 +274,8 @@ TEST_F(GotoLineTest, SegmentEdits)
 
 TEST_F(GotoLineTest, SegmentArrayInsertsAndFindsByPosition)
 {
-    Goto* g = Connect(Block("A", 100, 100), "Next", Block("B", 600, 150));
+    // A line of the model alone, not yet laid out by the pane.
+    Goto* g = Block("A", 100, 100)->AddGoto(Block("B", 600, 150), "Next", 0);
     EXPECT_EQ(g->segments.isA(), 16);
     EXPECT_STREQ(g->segments.nameOf(), "Array");
     Segment* a = g->AddSegment(0, 0, 10, 0);
@@ -320,15 +300,15 @@ TEST_F(GotoLineTest, HugeCoordinatesNeverOverflow)
     PowerBlock* a = Block("A", 100, 100);
     PowerBlock* b = Block("B", 600, 150);
     Goto* g = Connect(a, "Next", b);
-    view->Rebuild();
+    Rebuild();
     // A damaged file's hand-made line far off the page, then a move of both blocks.
     g->DeleteSegments();
     g->AddSegment(INT32_MAX - 5, 0, INT32_MAX, 0);
     g->AddSegment(INT32_MIN, 0, INT32_MAX - 5, 0);
     g->SetFlags(GotoManual);
-    MoveTogether({{a, 150, 100}, {b, 650, 100}});
+    MoveTogether({{a, 152, 100}, {b, 652, 100}});
     ASSERT_FALSE(g->segments.empty());
-    EXPECT_EQ(g->segments.back()->fromX, 275);
+    EXPECT_EQ(g->segments.back()->fromX, 277);
 }
 
 } // namespace

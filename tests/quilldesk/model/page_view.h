@@ -1,4 +1,5 @@
-// A page pane's view of a real model page for the goto-line tests and the router benchmark:
+// A page pane's view of a real model page for the route scenes of the router benchmark and its
+// route table (the goto-line and router tests route over the real page pane, pane_routing.h):
 // the canvas's page layout (block, output boxes, fan, segments, joints, labels) with a pane
 // font of 8 × 16 pixels at zoom 100 and the icon box at the block's stored position, its
 // objects in 240 × 120 grid cells, and the pane's order of building (blocks first, then the

@@ -1,46 +1,106 @@
 // The goto-line router: its pieces (budget, steps, estimate, ordering, the cheapest paths
-// per point, storage, debugging text), searched scenes on real pages, ESC and messages
-// during a search through the canvas's real pump, and a property test over generated pages.
+// per point, storage, debugging text), and searched scenes, ESC and messages during a search,
+// and a property test over generated pages, all routed by the designer's page pane with
+// "Smart Routing" on.
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
+#include <screenshots.h>
 #include <win/testing.h>
 
+#include "../canvas/pane_routing.h"
+#include "canvas/displayobjects.h"
 #include "canvas/drawutil.h"
 #include "model/router.h"
-#include "model_fixture.h"
-#include "page_view.h"
 
 namespace {
 
-class RouterTest : public ModelTest {
+// A window of the test's own beside the designer: the router's pump hands it its paint
+// messages, so what it does when painted happens in the middle of a search.
+struct Probe {
+    std::function<void()> onPaint;
+    int paints = 0;
+    std::vector<std::string> log;
+};
+Probe* g_probe = nullptr;
+
+LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        EndPaint(h, &ps);
+        if (g_probe) {
+            ++g_probe->paints;
+            if (g_probe->onPaint) {
+                auto f = std::move(g_probe->onPaint);
+                f();
+            }
+        }
+        return 0;
+    }
+    if (m == WM_TIMER && g_probe) {
+        g_probe->log.push_back(RouterIsSearching() ? "timer during search" : "timer after search");
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// The designer's status line, watched: the router sets its text before the poll at the
+// search's first step and extends it after every poll, so the line is painted at each poll
+// of the search from the first step on; the count of those paints says which poll it is.
+WNDPROC g_statusProc = nullptr;
+std::function<void(int)> g_onStatusPaint;
+int g_statusPaints = 0;
+
+LRESULT CALLBACK StatusProbeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    const LRESULT result = CallWindowProc(g_statusProc, h, m, wp, lp);
+    if (m == WM_PAINT && g_onStatusPaint)
+        g_onStatusPaint(++g_statusPaints);
+    return result;
+}
+
+class RouterTest : public PaneRoutingTest {
 protected:
     void SetUp() override
     {
-        ModelTest::SetUp();
-        view = std::make_unique<TestPageView>(main);
-        view->options = SmartRoutingOption;
+        PaneRoutingTest::SetUp();
+        SetSmartRouting(true);
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = ProbeProc;
+            wc.lpszClassName = "RouterProbe";
+            registered = RegisterClass(&wc) != 0;
+        }
+        probeWindow = CreateWindowEx(0, "RouterProbe", "Probe", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                     nullptr, nullptr);
+        ASSERT_NE(probeWindow, nullptr);
+        ShowWindow(probeWindow, SW_SHOW);
+        win::test::ProcessEvents();
+        g_probe = &probe;
+        win::test::ClearMessageBoxes();
     }
     void TearDown() override
     {
+        if (g_statusProc) {
+            SetWindowLongPtr(Frame()->GetStatusLine()->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_statusProc));
+            g_statusProc = nullptr;
+        }
+        g_onStatusPaint = nullptr;
+        g_probe = nullptr;
+        DestroyWindow(probeWindow);
         FreeRouterBlocks();
         SetRouterBlockLimit(NoRouterBlockLimit);
-        view.reset();
-        ModelTest::TearDown();
-    }
-    PowerBlock* Block(const char* name, int x, int y, int type = 393) { return AddBlock(main, type, name, x, y); }
-    Goto* Connect(PowerBlock* from, const char* output, PowerBlock* to)
-    {
-        Goto* g = from->AddGoto(to, output, 0);
-        EXPECT_NE(g, nullptr);
-        return g;
+        PaneRoutingTest::TearDown();
     }
     // A path from start to goal round a target rectangle, and one step of it.
     Path* First(int sx, int sy, int gx, int gy, RECT target = {100, -20, 300, 20}, Goto* g = nullptr)
     {
-        return new Path(*view, g, sx, sy, gx, gy, target);
+        return new Path(View(), g, sx, sy, gx, gy, target);
     }
     Path* Step(Path* from, int x, int y, int direction, bool keepId = false)
     {
@@ -48,6 +108,54 @@ protected:
         EXPECT_TRUE(p->Extend(x, y, direction));
         return p;
     }
+    // The goto's objects made afresh by the pane, as for a line just drawn; true when the
+    // router searched for it (its pump ran).
+    bool RecreateSearching(Goto* g)
+    {
+        probe.paints = 0;
+        InvalidateRect(probeWindow, nullptr, FALSE);
+        RemoveObjectsOf(g);
+        AddObjectsOf(g);
+        const bool searched = probe.paints > 0;
+        ValidateRect(probeWindow, nullptr);
+        return searched;
+    }
+    bool MainWindowEnabled() const { return IsWindowEnabled(Frame()->GetHandle()) != 0; }
+    // Runs `action` at the status line's paints from now on, with their count.
+    void AtStatusPaints(std::function<void(int)> action)
+    {
+        win::test::ProcessEvents();
+        HWND line = Frame()->GetStatusLine()->GetHandle();
+        g_statusProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(line, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StatusProbeProc)));
+        g_statusPaints = 0;
+        g_onStatusPaint = std::move(action);
+    }
+    // The line is whole: it leaves its output box's anchor and ends at its target's entry,
+    // each segment straight across or down and starting where the one before it ends.
+    void ExpectWhole(Goto* g)
+    {
+        PowerBlock* from = g->StartBlock();
+        ASSERT_NE(from, nullptr);
+        const std::string name = from->name + "." + g->outputName;
+        std::int32_t sx, sy, w, tx = 0, ty = 0, l1 = 0, l2 = 0;
+        View().GetOutputBoxAnchor(from, g->outputName.c_str(), sx, sy, w);
+        View().GetBlockAnchor(g->target, tx, ty, l1, l2);
+        const auto& s = g->segments;
+        ASSERT_FALSE(s.empty()) << name;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            EXPECT_TRUE(s[i]->fromX == s[i]->toX || s[i]->fromY == s[i]->toY) << name << " segment " << i;
+            if (i + 1 < s.size()) {
+                EXPECT_TRUE(s[i]->fromX == s[i + 1]->toX && s[i]->fromY == s[i + 1]->toY) << name << " breaks at " << i;
+            }
+        }
+        EXPECT_EQ(s.back()->fromX, sx) << name;
+        EXPECT_EQ(s.back()->fromY, sy) << name;
+        EXPECT_EQ(s.front()->toX, tx) << name;
+        EXPECT_EQ(s.front()->toY, ty) << name;
+    }
+    // The texts of the message boxes shown, and their icons.
+    static std::vector<std::string> Messages() { return win::test::MessageBoxTexts(); }
 
     // A line from A to a target B shut in by a closed ring of End blocks (no outputs)
     // whose icon boxes lie edge to edge: the search uses its whole budget.
@@ -66,12 +174,13 @@ protected:
         return Connect(Block("A", 100, 300), "Next", b);
     }
 
-    std::unique_ptr<TestPageView> view;
+    HWND probeWindow = nullptr;
+    Probe probe;
 };
 
-// Everything a display object of a block, output box or fan covers, in units widened as a
-// move's rectangle is, meets the segment?
-bool MeetsBlocks(TestPageView& view, const Segment* s)
+// Everything a display object of a block (its name, icon and type boxes), output box or fan
+// covers, in units widened as a move's rectangle is, meets the segment?
+bool MeetsBlocks(EditChild* pane, PaneGotoView& view, const Segment* s)
 {
     RECT u{std::min(s->fromX, s->toX), std::min(s->fromY, s->toY), std::max(s->fromX, s->toX),
            std::max(s->fromY, s->toY)};
@@ -82,75 +191,21 @@ bool MeetsBlocks(TestPageView& view, const Segment* s)
     RECT r;
     view.UnitsToLogical(u.left, u.top, r.left, r.top);
     view.UnitsToLogical(u.right, u.bottom, r.right, r.bottom);
-    for (const auto& o : view.Objects())
-        if ((o->classId == BlockDisplayClass || o->classId == OutputBoxDisplayClass ||
-             o->classId == BranchDisplayClass) &&
-            TestPageView::Meets(*o, r))
-            return true;
+    for (int layer = 0; layer < ObjectChild::LayerCount; ++layer)
+        for (DisplayObject* o : pane->Layer(layer))
+            if ((o->isA() == BlockDisplayClass || o->isA() == OutputBoxDisplayClass || o->isA() == BranchDisplayClass) &&
+                o->IntersectsRect(r))
+                return true;
     return false;
 }
 
-// Draws what the view holds into a window and saves it as a PNG under the build folder,
-// so a reviewer can look at the routes: block boxes grey, output boxes blue, lines black.
-TestPageView* g_drawn = nullptr;
-
-LRESULT CALLBACK SceneProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+// The page window as the designer shows the routes, saved under the build's screenshots to
+// look at.
+void SaveScenePng(UIMDIFrame* frame, const std::string& name)
 {
-    if (m != WM_PAINT)
-        return DefWindowProc(h, m, wp, lp);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    RECT all;
-    GetClientRect(h, &all);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HBRUSH grey = CreateSolidBrush(RGB(160, 160, 160)), blue = CreateSolidBrush(RGB(60, 90, 200));
-    HPEN line = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, line);
-    for (const auto& o : g_drawn->Objects()) {
-        if (o->classId == BlockDisplayClass) {
-            for (const RECT& box : o->boxes)
-                FrameRect(dc, &box, grey);
-        } else if (o->classId == OutputBoxDisplayClass) {
-            FrameRect(dc, &o->rect, blue);
-        } else if (o->classId == LineSegmentDisplayClass) {
-            const RECT& r = o->rect;
-            if (r.right - r.left > r.bottom - r.top) {
-                MoveToEx(dc, r.left, (r.top + r.bottom) / 2, nullptr);
-                LineTo(dc, r.right + 1, (r.top + r.bottom) / 2);
-            } else {
-                MoveToEx(dc, (r.left + r.right) / 2, r.top, nullptr);
-                LineTo(dc, (r.left + r.right) / 2, r.bottom + 1);
-            }
-        }
-    }
-    SelectObject(dc, oldPen);
-    DeleteObject(line);
-    DeleteObject(grey);
-    DeleteObject(blue);
-    EndPaint(h, &ps);
-    return 0;
-}
-
-void SaveScenePng(TestPageView& view, const std::string& name)
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = SceneProc;
-        wc.lpszClassName = "RouterScene";
-        registered = RegisterClass(&wc) != 0;
-    }
-    g_drawn = &view;
-    HWND w = CreateWindowEx(0, "RouterScene", name.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 1400, 1000, nullptr, nullptr,
-                            nullptr, nullptr);
     win::test::ProcessEvents();
-    const char* dir = std::getenv("QUILL_BINARY_DIR");
-    const std::string folder = std::string(dir ? dir : ".") + "/router-scenes";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(win::test::SaveWindowPng(w, folder + "/" + name + ".png"));
-    DestroyWindow(w);
-    win::test::ProcessEvents();
-    g_drawn = nullptr;
+    EXPECT_TRUE(win::test::SaveWindowPng(frame->ActivePageWindow()->GetHandle(),
+                                         quill::testing::ScreenshotPath("router/" + name + ".png")));
 }
 
 int Bends(const Goto* g)
@@ -293,14 +348,13 @@ TEST_F(RouterTest, PathThatCouldNotBeRegisteredCanBeUnregistered)
     for (std::size_t n : {512, 8})
         while (RouterStorage()->Allocate(n)) {
         }
-    hooks.messages.clear();
+    win::test::ClearMessageBoxes();
     PathPointerList points;
     points.RegisterPath(p);
     EXPECT_EQ(points.FindPointer(p), nullptr);
     points.UnregisterPath(p);
-    ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].text, "Error allocating memory.");
-    EXPECT_EQ(hooks.messages[0].icon, ModelIconExclamation);
+    ASSERT_EQ(Messages(), std::vector<std::string>{"Error allocating memory."});
+    EXPECT_EQ(win::test::MessageBoxes()[0].type & 0xF0u, UINT(MB_ICONEXCLAMATION));
 }
 
 TEST_F(RouterTest, StorageChainsBlocksRefusesOversizeRequestsAndResets)
@@ -370,28 +424,28 @@ TEST_F(RouterTest, MovesBesideGotosCostOrSnap)
     PowerBlock* y = Block("Y", 800, 487); // entry (800, 500)
     PowerBlock* w = Block("W", 100, 700);
     PowerBlock* z = Block("Z", 800, 700);
-    view->options = 0;
+    SetSmartRouting(false);
     Goto* line = Connect(x, "Next", y);
     Goto* other = Connect(w, "Next", z);
     Goto* same = Connect(w, "Key Pressed", y);
-    view->Rebuild();
-    ASSERT_EQ(line->segments[1]->toX, 770); // the run (526, 500) -> (770, 500)
+    Rebuild();
+    ASSERT_EQ(line->segments[1]->toX, 765); // the run (524, 500) -> (765, 500)
     for (Goto* g : {other, same}) {
         SCOPED_TRACE(g == same ? "same target" : "other target");
-        view->RemoveGotoObjects(g);
+        RemoveObjectsOf(g);
         Path* first = First(300, 500, 900, 500, RECT{700, 470, 956, 521}, g);
-        Path* p = Step(first, 340, 500, 1);
+        Path* p = Step(first, 312, 500, 1);  // inside one cell of the pane's grid
         if (g == same) {
-            // Onto the end of the run it met, (283, 500) -> (526, 500); the runs it then
+            // Onto the end of the run it met, (283, 500) -> (524, 500); the runs it then
             // lies on lead into the same block and cost nothing.
-            EXPECT_EQ(p->newest->x, 526);
+            EXPECT_EQ(p->newest->x, 524);
             EXPECT_EQ(p->parallels, 0);
             EXPECT_EQ(p->crossings, 0);
-            EXPECT_EQ(p->length, 226);
+            EXPECT_EQ(p->length, 224);
         } else {
-            EXPECT_EQ(p->newest->x, 340);
+            EXPECT_EQ(p->newest->x, 312);
             EXPECT_EQ(p->parallels, 1);
-            EXPECT_EQ(p->cost, 150 + 40 + p->estimate);
+            EXPECT_EQ(p->cost, 150 + 12 + p->estimate);
         }
         FreeRouterBlocks();
     }
@@ -432,24 +486,23 @@ TEST_F(RouterTest, SearchedScenes)
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
-        while (!main->blocks.empty())
-            main->RemovePowerBlock(main->blocks.front());
+        RemoveAllBlocks();
         Goto* g = scene.make();
-        view->Rebuild();
+        Rebuild();
         const RouteStats stats = LastRouteStats();
         EXPECT_EQ(stats.found, scene.found);
         EXPECT_EQ(stats.hits, 0);
         EXPECT_LE(stats.expansions, stats.budget + 1);
         EXPECT_EQ(Bends(g), scene.bends);
+        ExpectWhole(g);
         for (std::size_t i = 1; i + 1 < g->segments.size(); ++i)
-            EXPECT_FALSE(MeetsBlocks(*view, g->segments[i])) << i;
+            EXPECT_FALSE(MeetsBlocks(pane, View(), g->segments[i])) << i;
         EXPECT_EQ(RouterStorage(), nullptr);
-        EXPECT_EQ(view->status, "");
-        EXPECT_EQ(view->disableLog, (std::vector<bool>{true, false}));
-        view->disableLog.clear();
+        EXPECT_EQ(Status(), "");
+        EXPECT_TRUE(MainWindowEnabled());
         std::string file = scene.name;
         std::replace(file.begin(), file.end(), ' ', '-');
-        SaveScenePng(*view, file);
+        SaveScenePng(Frame(), file);
     }
 }
 
@@ -457,11 +510,12 @@ TEST_F(RouterTest, LineSnapsOntoAGotoToTheSameTarget)
 {
     PowerBlock* b = Block("B", 900, 300);
     Goto* upper = Connect(Block("A1", 100, 100), "Next", b);
-    view->Rebuild();
+    Rebuild();
     Goto* lower = Connect(Block("A2", 100, 200), "Next", b);
-    view->RecreateGoto(lower);
+    Recreate(lower);
     EXPECT_TRUE(LastRouteStats().found);
     EXPECT_EQ(LastRouteStats().parallels, 0);
+    ExpectWhole(lower);
     // The lower line joins the upper one at one of its bends.
     bool joined = false;
     for (const Segment* s : lower->segments)
@@ -469,13 +523,13 @@ TEST_F(RouterTest, LineSnapsOntoAGotoToTheSameTarget)
             if (t != upper->segments.front() && s->toX == t->toX && s->toY == t->toY && s != lower->segments.front())
                 joined = true;
     EXPECT_TRUE(joined);
-    SaveScenePng(*view, "snap-onto-same-target");
+    SaveScenePng(Frame(), "snap-onto-same-target");
 }
 
 TEST_F(RouterTest, EnclosedTargetFallsBackWithinTheBudget)
 {
     Goto* g = EnclosedLine();
-    view->Rebuild();
+    Rebuild();
     const RouteStats stats = LastRouteStats();
     EXPECT_FALSE(stats.found);
     EXPECT_EQ(stats.expansions, stats.budget + 1);
@@ -483,14 +537,14 @@ TEST_F(RouterTest, EnclosedTargetFallsBackWithinTheBudget)
     std::vector<std::tuple<int, int, int, int>> searched;
     for (const Segment* s : g->segments)
         searched.push_back({s->fromX, s->fromY, s->toX, s->toY});
-    view->options = 0;
+    SetSmartRouting(false);
     g->MarkForRouting();
-    view->RecreateGoto(g);
+    Recreate(g);
     std::vector<std::tuple<int, int, int, int>> fixed;
     for (const Segment* s : g->segments)
         fixed.push_back({s->fromX, s->fromY, s->toX, s->toY});
     EXPECT_EQ(searched, fixed); // the fixed pattern
-    SaveScenePng(*view, "enclosed-target");
+    SaveScenePng(Frame(), "enclosed-target");
 }
 
 TEST_F(RouterTest, SceneRoutedTwiceGivesIdenticalLines)
@@ -503,17 +557,17 @@ TEST_F(RouterTest, SceneRoutedTwiceGivesIdenticalLines)
         Connect(blocks[i], "Next", blocks[(i * 5 + 3) % 12]);
     auto snapshot = [&] {
         std::vector<std::int32_t> all;
-        for (PowerBlock* b : main->blocks)
+        for (PowerBlock* b : page->blocks)
             for (Goto* g : b->gotos)
                 for (Segment* s : g->segments)
                     all.insert(all.end(), {s->fromX, s->fromY, s->toX, s->toY});
         return all;
     };
-    view->Rebuild();
+    Rebuild();
     const auto once = snapshot();
-    view->Rebuild();
+    Rebuild();
     EXPECT_EQ(snapshot(), once);
-    SaveScenePng(*view, "twelve-blocks");
+    SaveScenePng(Frame(), "twelve-blocks");
 }
 
 TEST_F(RouterTest, SearchFailsCleanlyWhenMemoryRunsOut)
@@ -522,12 +576,12 @@ TEST_F(RouterTest, SearchFailsCleanlyWhenMemoryRunsOut)
     Block("C", 500, 100);
     Goto* g = Connect(Block("A", 100, 100), "Next", b);
     SetRouterBlockLimit(0); // not even the first block
-    view->Rebuild();
+    win::test::ClearMessageBoxes();
+    Rebuild();
     EXPECT_TRUE(LastRouteStats().outOfMemory);
     EXPECT_EQ(RouterStorage(), nullptr);
     EXPECT_EQ(g->segments.size(), 5u); // the fixed pattern
-    ASSERT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(hooks.messages[0].text, "Error allocating memory.");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Error allocating memory."});
 }
 
 TEST_F(RouterTest, ExtendingWithoutMemoryFails)
@@ -537,96 +591,44 @@ TEST_F(RouterTest, ExtendingWithoutMemoryFails)
     for (std::size_t n : {512, 8})
         while (RouterStorage()->Allocate(n)) {
         }
-    hooks.messages.clear();
+    win::test::ClearMessageBoxes();
     EXPECT_FALSE(p->Extend(12, 0, 1));
     EXPECT_EQ(p->nodeCount, 0);
-    ASSERT_EQ(hooks.messages.size(), 2u);
-    EXPECT_EQ(hooks.messages[0].text, "Error allocating memory.");
-    EXPECT_EQ(hooks.messages[1].text, "Out of memory while routing goto.  Goto line may be drawn incompletely.");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error allocating memory.",
+                                                    "Out of memory while routing goto.  Goto line may be drawn incompletely."}));
 }
 
 // ---- the real pump -------------------------------------------------------------------------
 
-struct Probe {
-    std::function<void()> onPaint;
-    std::vector<std::string> log;
-};
-Probe* g_probe = nullptr;
-
-LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
-{
-    if (m == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(h, &ps);
-        EndPaint(h, &ps);
-        if (g_probe && g_probe->onPaint) {
-            g_probe->log.push_back("paint");
-            auto f = std::move(g_probe->onPaint);
-            f();
-        }
-        return 0;
-    }
-    if (m == WM_TIMER && g_probe) {
-        g_probe->log.push_back(RouterIsSearching() ? "timer during search" : "timer after search");
-        return 0;
-    }
-    return DefWindowProc(h, m, wp, lp);
-}
-
-class RouterPumpTest : public RouterTest {
-protected:
-    void SetUp() override
-    {
-        RouterTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = ProbeProc;
-            wc.lpszClassName = "RouterProbe";
-            registered = RegisterClass(&wc) != 0;
-        }
-        window = CreateWindowEx(0, "RouterProbe", "Probe", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOW);
-        win::test::ProcessEvents();
-        g_probe = &probe;
-        view->pump = [] { return PumpMessagesUntilEscape(); };
-    }
-    void TearDown() override
-    {
-        g_probe = nullptr;
-        DestroyWindow(window);
-        win::test::ProcessEvents();
-        RouterTest::TearDown();
-    }
-    HWND window = nullptr;
-    Probe probe;
-};
+// The pump polls before the search and then every 201 steps: the probe, painted at a poll,
+// acts in the middle of the search.
+using RouterPumpTest = RouterTest;
 
 TEST_F(RouterPumpTest, EscapeTypedMidSearchFallsBackToTheFixedPattern)
 {
     Goto* g = EnclosedLine();
+    // Polls: before the search, at its step 1 and at step 202, where ESC is typed.
     std::string statusAtPoll;
-    view->pump = [&] {
-        // Polls: before the search, at its step 1 and at step 202.
-        if (view->pumps == 3) {
-            statusAtPoll = view->status;
-            win::test::Key(window, VK_ESCAPE);
-        }
-        return PumpMessagesUntilEscape();
-    };
-    view->Rebuild();
+    bool enabledDuringSearch = true;
+    AtStatusPaints([&](int paint) {
+        if (paint != 2)
+            return;
+        statusAtPoll = Status();
+        enabledDuringSearch = MainWindowEnabled();
+        win::test::Key(probeWindow, VK_ESCAPE);
+    });
+    Rebuild();
     EXPECT_TRUE(LastRouteStats().escaped);
     EXPECT_EQ(LastRouteStats().expansions, 201);
     EXPECT_EQ(statusAtPoll, "Routing goto lines..");
+    EXPECT_FALSE(enabledDuringSearch);
     EXPECT_EQ(g->segments.size(), 5u);
-    EXPECT_EQ(view->status, "");
-    EXPECT_EQ(view->disableLog, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Status(), "");
+    EXPECT_TRUE(MainWindowEnabled());
     EXPECT_EQ(RouterStorage(), nullptr);
 }
 
-// A repaint that lays out another line, at the pump before the search (1) and within it (2).
+// A repaint that lays out another line, at the poll before the search (1) and within it (2).
 class RouterPumpPaintTest : public RouterPumpTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RouterPumpPaintTest, MessagesDuringASearchWaitExceptPainting)
@@ -635,36 +637,41 @@ TEST_P(RouterPumpPaintTest, MessagesDuringASearchWaitExceptPainting)
     Block("C", 500, 100);
     Goto* g = Connect(Block("A", 100, 100), "Next", b);
     Goto* other = Connect(Block("D", 100, 400), "Next", Block("E", 900, 450));
-    view->Rebuild();
+    Rebuild();
     std::vector<std::tuple<int, int, int, int>> painted;
-    view->disableLog.clear();
-    view->pump = [&] {
-        if (view->pumps == GetParam()) {
-            // A pane repaint that lays out another line, and a timer tick.
-            probe.onPaint = [&] {
-                other->MarkForRouting();
-                view->RecreateGoto(other);
-                for (const Segment* s : other->segments)
-                    painted.push_back({s->fromX, s->fromY, s->toX, s->toY});
-            };
-            InvalidateRect(window, nullptr, TRUE);
-            PostMessage(window, WM_TIMER, 1, 0);
-        }
-        return PumpMessagesUntilEscape();
+    bool enabledDuringSearch = true;
+    // A pane repaint that lays out another line.
+    std::function<void()> work = [&] {
+        probe.log.push_back("paint");
+        enabledDuringSearch = MainWindowEnabled();
+        other->MarkForRouting();
+        Recreate(other);
+        for (const Segment* s : other->segments)
+            painted.push_back({s->fromX, s->fromY, s->toX, s->toY});
     };
+    if (GetParam() == 1) {
+        probe.onPaint = work;
+        InvalidateRect(probeWindow, nullptr, FALSE);
+    } else {
+        AtStatusPaints([&](int paint) {
+            if (paint == 1)
+                work();
+        });
+    }
+    PostMessage(probeWindow, WM_TIMER, 1, 0);  // a timer tick
     g->MarkForRouting();
-    view->pumps = 0;
-    view->RecreateGoto(g);
+    Recreate(g);
     EXPECT_TRUE(LastRouteStats().found);
     EXPECT_EQ(probe.log, std::vector<std::string>{"paint"});
-    // The main window went off once and on once: the inner line did not search.
-    EXPECT_EQ(view->disableLog, (std::vector<bool>{true, false}));
+    // The main window was off during the search and is on again.
+    EXPECT_FALSE(enabledDuringSearch);
+    EXPECT_TRUE(MainWindowEnabled());
     win::test::ProcessEvents();
     EXPECT_EQ(probe.log, (std::vector<std::string>{"paint", "timer after search"}));
-    // The line laid out during the search took the fixed pattern.
-    view->options = 0;
+    // The line laid out during the search took the fixed pattern: it did not search.
+    SetSmartRouting(false);
     other->MarkForRouting();
-    view->RecreateGoto(other);
+    Recreate(other);
     std::vector<std::tuple<int, int, int, int>> fixed;
     for (const Segment* s : other->segments)
         fixed.push_back({s->fromX, s->fromY, s->toX, s->toY});
@@ -675,11 +682,12 @@ INSTANTIATE_TEST_SUITE_P(BeforeAndWithin, RouterPumpPaintTest, ::testing::Values
 
 TEST_F(RouterPumpTest, PumpDropsInputKeepsPostedMessagesAndPassesQuit)
 {
+    win::test::ProcessEvents();
     EXPECT_TRUE(PumpMessagesUntilEscape()); // empty queue
-    win::test::Key(window, VK_ESCAPE);
-    win::test::Key(window, VK_ESCAPE);
-    win::test::Key(window, 'A', 0, "a");
-    PostMessage(window, WM_TIMER, 1, 0);
+    win::test::Key(probeWindow, VK_ESCAPE);
+    win::test::Key(probeWindow, VK_ESCAPE);
+    win::test::Key(probeWindow, 'A', 0, "a");
+    PostMessage(probeWindow, WM_TIMER, 1, 0);
     EXPECT_FALSE(PumpMessagesUntilEscape());
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -701,8 +709,7 @@ TEST_F(RouterTest, GeneratedPagesKeepEveryLineWhole)
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         auto pick = [&](int n) { return int(random() % unsigned(n)); };
-        while (!main->blocks.empty())
-            main->RemovePowerBlock(main->blocks.front());
+        RemoveAllBlocks();
         std::vector<PowerBlock*> blocks;
         const int count = 6 + pick(6);
         for (int i = 0; i < count; ++i)
@@ -723,11 +730,10 @@ TEST_F(RouterTest, GeneratedPagesKeepEveryLineWhole)
             EXPECT_EQ(RouterStorage(), nullptr);
         };
         auto checkAll = [&] {
-            for (PowerBlock* b : main->blocks)
+            for (PowerBlock* b : page->blocks)
                 for (Goto* g : b->gotos) {
-                    std::int32_t sx, sy, w, tx = 0, ty = 0, l1 = 0, l2 = 0;
-                    view->GetOutputBoxAnchor(b, g->outputName.c_str(), sx, sy, w);
-                    view->GetBlockAnchor(g->target, tx, ty, l1, l2);
+                    std::int32_t sx, sy, w;
+                    View().GetOutputBoxAnchor(b, g->outputName.c_str(), sx, sy, w);
                     const auto& s = g->segments;
                     if (!b->IsOutputShown(g->outputName.c_str())) {
                         EXPECT_TRUE(s.empty());
@@ -735,21 +741,14 @@ TEST_F(RouterTest, GeneratedPagesKeepEveryLineWhole)
                     }
                     ASSERT_FALSE(s.empty()) << b->name << "." << g->outputName;
                     EXPECT_FALSE(g->NeedsRouting());
-                    for (std::size_t i = 0; i < s.size(); ++i) {
-                        EXPECT_TRUE(s[i]->fromX == s[i]->toX || s[i]->fromY == s[i]->toY) << i;
-                        if (i + 1 < s.size()) {
-                            EXPECT_TRUE(s[i]->fromX == s[i + 1]->toX && s[i]->fromY == s[i + 1]->toY)
-                                << b->name << "." << g->outputName << " breaks at " << i;
-                        }
-                    }
-                    EXPECT_EQ(s.back()->fromX, sx);
-                    EXPECT_EQ(s.back()->fromY, sy);
                     if (g->TestFlags(GotoStub | GotoLabelledStub)) {
                         ASSERT_EQ(s.size(), 1u);
+                        EXPECT_EQ(s[0]->fromX, sx);
+                        EXPECT_EQ(s[0]->fromY, sy);
+                        EXPECT_EQ(s[0]->toY, sy);
                         EXPECT_EQ(s[0]->toX, sx + w + 18);
                     } else {
-                        EXPECT_EQ(s.front()->toX, tx) << b->name << "." << g->outputName;
-                        EXPECT_EQ(s.front()->toY, ty) << b->name << "." << g->outputName;
+                        ExpectWhole(g);
                         if (!g->TestFlags(GotoManual)) {
                             EXPECT_EQ(s.front()->fromY, s.front()->toY); // the lead-in
                             EXPECT_EQ(s.back()->fromY, s.back()->toY);   // the lead-out
@@ -762,29 +761,22 @@ TEST_F(RouterTest, GeneratedPagesKeepEveryLineWhole)
         };
         // Every line routed alone, as the pane re-creates it, checking its search.
         auto rerouteAll = [&] {
-            for (PowerBlock* b : main->blocks)
+            for (PowerBlock* b : page->blocks)
                 for (Goto* g : b->gotos) {
                     if (!g->NeedsRouting())
                         continue;
-                    const std::size_t before = view->statusLog.size();
-                    view->RecreateGoto(g);
-                    bool searched = false;
-                    for (std::size_t i = before; i < view->statusLog.size(); ++i)
-                        searched |= view->statusLog[i] == "set:Routing goto lines.";
-                    if (!searched)
+                    if (!RecreateSearching(g))
                         continue;
                     checkSearch();
                     if (LastRouteStats().found && LastRouteStats().hits == 0) {
                         for (std::size_t i = 1; i + 1 < g->segments.size(); ++i)
-                            EXPECT_FALSE(MeetsBlocks(*view, g->segments[i])) << g->outputName << " segment " << i;
+                            EXPECT_FALSE(MeetsBlocks(pane, View(), g->segments[i])) << g->outputName << " segment " << i;
                     }
                 }
         };
-        view->Clear();
-        for (PowerBlock* b : main->blocks) {
-            view->AddBlockObjects(b);
-            main->RerouteGotosOf(b);
-        }
+        // The lines were laid out as they were made; each again alone, with the rest present.
+        for (PowerBlock* b : page->blocks)
+            page->RerouteGotosOf(b);
         rerouteAll();
         checkAll();
         for (int step = 0; step < 25 && !failed; ++step) {
@@ -794,28 +786,28 @@ TEST_F(RouterTest, GeneratedPagesKeepEveryLineWhole)
             switch (pick(5)) {
             case 0:
             case 1:
-                view->RemoveBlockObjects(b);
+                RemoveObjectsOf(b);
                 b->MoveTo(pick(40) * 34, pick(40) * 17);
-                view->AddBlockObjects(b);
+                AddObjectsOf(b);
                 break;
             case 2:
                 if (g && g->segments.size() > 2) {
                     Segment* s = g->segments[std::size_t(1 + pick(int(g->segments.size()) - 2))];
-                    view->RemoveGotoObjects(g);
-                    g->MoveSegment(*view, s, s->fromX + pick(81) - 40, s->fromY + pick(41) - 20);
-                    view->AddGotoObjects(g);
+                    RemoveObjectsOf(g);
+                    MoveSegment(g, s, s->fromX + pick(81) - 40, s->fromY + pick(41) - 20);
+                    AddObjectsOf(g);
                 }
                 break;
             case 3:
                 // The panes edit no stub's segments.
                 if (g && !g->segments.empty() && !g->TestFlags(GotoStub | GotoLabelledStub)) {
                     Segment* s = g->segments[std::size_t(pick(int(g->segments.size())))];
-                    view->RemoveGotoObjects(g);
+                    RemoveObjectsOf(g);
                     if (pick(2))
                         g->SplitSegment(s, s->fromX + pick(50), s->fromY + pick(50));
                     else
-                        g->JoinSegment(*view, s);
-                    view->AddGotoObjects(g);
+                        JoinSegment(g, s);
+                    AddObjectsOf(g);
                 }
                 break;
             default:
