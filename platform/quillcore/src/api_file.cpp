@@ -48,15 +48,25 @@ int readInto(Program& target, LineSource& src, bool (*complete)(const LineSource
 int qpfWriteProgram(std::FILE* file, qpfLineStream* stream, int) {
     Program* p = Engine::get().current;
     if (!p) return qpfErrNoProgram;
-    auto lines = writeProgramPart(*p);
     if (stream) {
-        for (auto& l : lines)
-            if (!stream->WriteLine(l.c_str())) return qpfErrIO;
-        return qpfOK;
+        struct StreamSink : LineSink {
+            qpfLineStream& stream;
+            explicit StreamSink(qpfLineStream& s) : stream(s) {}
+            bool put(const std::string& line) override { return stream.WriteLine(line.c_str()); }
+        } sink(*stream);
+        return writeProgramPart(*p, sink) ? qpfOK : qpfErrIO;
     }
     if (!file) return qpfErrIO;
-    std::string text;
-    for (auto& l : lines) text += l + "\n";
+    struct TextSink : LineSink {
+        std::string text;
+        bool put(const std::string& line) override {
+            text += line;
+            text += '\n';
+            return true;
+        }
+    } lines;
+    writeProgramPart(*p, lines);
+    const std::string& text = lines.text;
     std::uint32_t n = std::uint32_t(text.size());
     unsigned char len[4] = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16),
                             std::uint8_t(n >> 24)};

@@ -370,8 +370,8 @@ int qpfGetPowerBlockInfo(qpfHandleType* h, PowerBlockInfo* info) {
     if (!b || !info) return qpfErrBadHandle;
     if (b->type == TypeSuperBlockCall) {
         refreshCustomOutputs(*b);
-        PowerBlockInfo& ci = b->customInfo;
-        ci = PowerBlockInfo{};
+        // Its texts are the block's own, which outlive the info handed out.
+        PowerBlockInfo ci{};
         ci.name = b->custom.c_str();
         ci.hint = "SuperBlock call";
         ci.bitmap = "SUPERBLOCK";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue.h"
+#include "handle_set.h"
 
 #include <quillcore.h>
 
@@ -50,7 +51,6 @@ struct Block : qpfHandleType {
     bool obsolete = false;
     // Outputs of a block whose outputs are not its type's (a SuperBlock call).
     std::vector<std::string> customOutputs;
-    PowerBlockInfo customInfo{};
     std::string engineName() const;
     // Texts handed out for the block; they stay valid until the block changes them again.
     std::string nameOut;
@@ -90,9 +90,16 @@ struct Page : qpfHandleType {
     void renameBlock(Block& b, const std::string& newName);
 
 private:
-    // The first block of each name; blocks appended since the last look-up are added to it
-    // then, and any other change has it made again at the next one.
-    mutable std::unordered_map<std::string, Block*> byName_;
+    // The first block of each name: blocks appended since the last look-up are added to it
+    // then, and any other change has it made again at the next one. An open-addressed table
+    // of (hash, position in `blocks` + 1; 0 empty), a power of two of slots at most half full:
+    // a look-up reads one slot and one block, where a node-based map chased three pointers.
+    struct NameSlot {
+        std::uint32_t hash = 0;
+        std::uint32_t at = 0;
+    };
+    void indexBlock(std::size_t position) const;
+    mutable std::vector<NameSlot> slots_;
     mutable std::size_t indexed_ = 0;
     mutable bool stale_ = false;
 };
@@ -172,9 +179,7 @@ public:
     // Registry of live handles.
     void add(qpfHandleType* h) { live_.insert(h); }
     void remove(qpfHandleType* h) { live_.erase(h); }
-    bool alive(const qpfHandleType* h) const {
-        return h && live_.count(const_cast<qpfHandleType*>(h));
-    }
+    bool alive(const qpfHandleType* h) const { return h && live_.contains(h); }
     Program* program(qpfHandleType* h) const;
     Page* page(qpfHandleType* h) const;
     Block* block(qpfHandleType* h) const;
@@ -189,7 +194,7 @@ public:
     Page* currentPage() const { return current ? current->current : nullptr; }
 
 private:
-    std::unordered_set<qpfHandleType*> live_;
+    HandleSet live_;
 };
 
 // The engine's clipboard program, made on first use.
@@ -215,8 +220,9 @@ bool checkDefinition(const std::vector<Definition>& defs, int kind, const std::s
 const Definition* customBlockCalling(const std::vector<Definition>& defs, const std::string& function);
 // The engine's own completeness check.
 bool blockComplete(const Block& b, std::string* why = nullptr);
-// Creates a block (no name checks) on the page; null for an unknown type.
-Block* makeBlock(Page& page, int type, const std::string& name, const std::string& custom);
+// Creates a block (no name checks) on the page; null for an unknown type. The handle is
+// registered unless the block is read into a program that is registered as a whole later.
+Block* makeBlock(Page& page, int type, const std::string& name, const std::string& custom, bool registered = true);
 void refreshCustomOutputs(Block& b);
 
 // Notification to the program's registered window.

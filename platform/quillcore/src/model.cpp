@@ -159,16 +159,53 @@ void Block::copyDataFrom(const Block& other) {
     }
 }
 
+namespace {
+std::uint32_t nameHash(const std::string& name) {
+    const std::size_t h = std::hash<std::string>{}(name);
+    return std::uint32_t(h ^ (h >> 32));
+}
+}  // namespace
+
+void Page::indexBlock(std::size_t position) const {
+    const std::string& name = blocks[position]->name;
+    const std::uint32_t h = nameHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        NameSlot& slot = slots_[i];
+        if (slot.at == 0) {
+            slot = {h, std::uint32_t(position + 1)};
+            return;
+        }
+        if (slot.hash == h && blocks[slot.at - 1]->name == name) return;  // the first one stays
+    }
+}
+
 Block* Page::find(const std::string& plain) const {
     // Fewer blocks than were indexed: one went by another way than removeBlock.
     if (stale_ || indexed_ > blocks.size()) {
-        byName_.clear();
+        slots_.clear();
         indexed_ = 0;
         stale_ = false;
     }
-    for (; indexed_ < blocks.size(); ++indexed_) byName_.emplace(blocks[indexed_]->name, blocks[indexed_].get());
-    auto it = byName_.find(plain);
-    return it == byName_.end() ? nullptr : it->second;
+    if (indexed_ < blocks.size()) {
+        if (blocks.size() * 2 > slots_.size()) {
+            // Twice the room, and every block of the page entered again in order.
+            std::size_t size = 16;
+            while (size < blocks.size() * 2) size *= 2;
+            slots_.assign(size, NameSlot{});
+            indexed_ = 0;
+        }
+        for (; indexed_ < blocks.size(); ++indexed_) indexBlock(indexed_);
+    }
+    if (slots_.empty()) return nullptr;
+    const std::uint32_t h = nameHash(plain);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const NameSlot& slot = slots_[i];
+        if (slot.at == 0) return nullptr;
+        Block* b = blocks[slot.at - 1].get();
+        if (slot.hash == h && b->name == plain) return b;
+    }
 }
 
 Block* Page::addBlock(std::unique_ptr<Block> b) {
@@ -205,7 +242,7 @@ void refreshCustomOutputs(Block& b) {
     b.exits.resize(size_t(b.outputCount()), nullptr);
 }
 
-Block* makeBlock(Page& page, int type, const std::string& name, const std::string& custom) {
+Block* makeBlock(Page& page, int type, const std::string& name, const std::string& custom, bool registered) {
     const BlockType* def = Catalogue::instance().find(type);
     if (!def && type != TypeSuperBlockCall && type != TypeCustom) return nullptr;
     auto b = std::make_unique<Block>();
@@ -218,7 +255,7 @@ Block* makeBlock(Page& page, int type, const std::string& name, const std::strin
     b->initData();
     refreshCustomOutputs(*b);
     Block* raw = page.addBlock(std::move(b));
-    Engine::get().add(raw);
+    if (registered) Engine::get().add(raw);
     return raw;
 }
 

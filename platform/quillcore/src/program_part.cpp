@@ -2,6 +2,7 @@
 
 #include "records_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -22,16 +23,23 @@ constexpr long kMaxCount = 10000000;
 std::string blockValue(const Block& b, const SymbolDef& s) { return b.textValue(s); }
 }  // namespace
 
-std::vector<std::string> writeProgramPart(const Program& p) {
-    std::vector<std::string> out;
-    std::map<const Block*, long> index;
+bool writeProgramPart(const Program& p, LineSink& sink) {
+    // Lines go to the sink as they are made; the first refusal stops the writing.
+    bool ok = true;
+    auto put = [&](const std::string& line) { ok = ok && sink.put(line); };
+    // A connection names its blocks by their number in the part; a block outside the
+    // program would be numbered 0.
+    std::unordered_map<const Block*, long> index;
+    std::size_t total = 0;
+    for (auto& pg : p.pages) total += pg->blocks.size();
+    index.reserve(total);
     long blocks = 0, connections = 0;
     for (auto& pg : p.pages)
         for (auto& b : pg->blocks) {
             index[b.get()] = blocks++;
             for (Block* e : b->exits) connections += e ? 1 : 0;
         }
-    out.push_back("{VERSION}");
+    put("{VERSION}");
     RecordLine version;
     version.add(kFormatName)
         .add(p.definitions.empty() ? 1L : kFormatVersion)
@@ -42,16 +50,16 @@ std::vector<std::string> writeProgramPart(const Program& p) {
         .add(long(p.symbols.size()))
         .add(long(p.libraries.size()));
     if (!p.definitions.empty()) version.add(long(p.definitions.size()));
-    out.push_back(version.str());
-    out.push_back("{EndofVersion}");
+    put(version.str());
+    put("{EndofVersion}");
 
-    out.push_back("{Symbols}");
+    put("{Symbols}");
     for (auto& pg : p.pages)
-        out.push_back(RecordLine().add("PAGE").add(pg->name).add(pg->kind).add(pg->exported).str());
+        put(RecordLine().add("PAGE").add(pg->name).add(pg->kind).add(pg->exported).str());
     for (auto& v : p.variables)
-        out.push_back(RecordLine().add("VAR").add(v->name).add(v->info.type).add(v->initial).str());
+        put(RecordLine().add("VAR").add(v->name).add(v->info.type).add(v->initial).str());
     for (auto& l : p.libraries)
-        out.push_back(RecordLine().add("LIB").add(l.name).add(l.path).add(l.appId).str());
+        put(RecordLine().add("LIB").add(l.name).add(l.path).add(l.appId).str());
     for (auto& s : p.symbols) {
         const Symbol& sym = s->sym;
         std::vector<std::string> data;
@@ -85,7 +93,7 @@ std::vector<std::string> writeProgramPart(const Program& p) {
             auto* d = static_cast<const ResPermData*>(sym.Variable);
             data.push_back(RecordLine('(', ')').add(d->listId).add(d->count).str());
         }
-        out.push_back(RecordLine()
+        put(RecordLine()
                           .add("ITEM")
                           .add(sym.name)
                           .add(sym.Kind)
@@ -95,17 +103,18 @@ std::vector<std::string> writeProgramPart(const Program& p) {
                           .add(sym.EngineFlag2)
                           .add(long(data.size()))
                           .str());
-        out.insert(out.end(), data.begin(), data.end());
+        for (const std::string& d : data) put(d);
     }
     for (auto& d : p.definitions)
-        out.push_back(RecordLine().add("DEF").add(d.kind).add(d.name).add(d.text).str());
-    out.push_back("{EndofSymbols}");
+        put(RecordLine().add("DEF").add(d.kind).add(d.name).add(d.text).str());
+    put("{EndofSymbols}");
 
-    out.push_back("{PowerBlocks}");
-    for (size_t pi = 0; pi < p.pages.size(); ++pi)
+    put("{PowerBlocks}");
+    RecordLine rec;  // one line's room for every record of the blocks
+    for (size_t pi = 0; pi < p.pages.size() && ok; ++pi)
         for (auto& b : p.pages[pi]->blocks) {
             size_t n = b->def ? b->def->symbols.size() : 0;
-            out.push_back(RecordLine()
+            put(rec.start()
                               .add(long(pi))
                               .add(b->name)
                               .add(b->type)
@@ -113,29 +122,77 @@ std::vector<std::string> writeProgramPart(const Program& p) {
                               .add(b->finished)
                               .add(b->obsolete)
                               .add(long(n))
-                              .str());
+                              .finish());
             for (size_t i = 0; i < n; ++i) {
                 const SymbolDef& s = b->def->symbols[i];
-                out.push_back(RecordLine('<', '>').add(s.name).add(blockValue(*b, s)).str());
+                put(rec.start('<', '>').add(s.name).add(blockValue(*b, s)).finish());
             }
         }
-    out.push_back("{EndofPowerBlocks}");
+    put("{EndofPowerBlocks}");
 
-    out.push_back("{SymbolsPointers}");
+    put("{SymbolsPointers}");
     for (auto& pg : p.pages)
         for (auto& b : pg->blocks)
             for (int i = 0; i < int(b->exits.size()); ++i)
                 if (Block* t = b->exits[size_t(i)])
-                    out.push_back(RecordLine('<', '>')
+                    put(rec.start('<', '>')
                                       .add(index[b.get()])
                                       .add(b->outputName(i))
                                       .add(index[t])
-                                      .str());
-    out.push_back("{EndofSymbolPointers}");
-    return out;
+                                      .finish());
+    put("{EndofSymbolPointers}");
+    return ok;
 }
 
 namespace {
+
+// Variables by name in one open-addressed table: a look-up reads one slot (a short name lies
+// in it) where a node-based map chased three pointers, so a part of a great many variables
+// reads in time linear in them.
+class VariableNames {
+public:
+    // False when the name is there already.
+    bool insert(const std::string& name, Variable* v) {
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        const std::size_t h = std::hash<std::string>{}(name);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (!s.variable) {
+                s = {h, name, v};
+                ++used_;
+                return true;
+            }
+            if (s.hash == h && s.name == name) return false;
+        }
+    }
+    Variable* find(const std::string& name) const {
+        if (slots_.empty()) return nullptr;
+        const std::size_t h = std::hash<std::string>{}(name);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (!s.variable) return nullptr;
+            if (s.hash == h && s.name == name) return s.variable;
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::string name;
+        Variable* variable = nullptr;  // null: empty
+    };
+    void grow() {
+        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        used_ = 0;
+        for (Slot& s : old)
+            if (s.variable) insert(s.name, s.variable);
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 struct Reader {
     Reader(LineSource& i, std::string& m) : in(i), message(m) {}
@@ -189,14 +246,14 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
     // Names seen so far, so a part of millions of records is checked in linear time rather
     // than by a search of everything read before each record.
     std::unordered_set<std::string> pageNames, symbolNames, libraryNames;
-    std::unordered_map<std::string, Variable*> variablesByName;
+    VariableNames variablesByName;
     auto lower = [](std::string n) {
         for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
         return n;
     };
     auto nameInUse = [&](const std::string& n) {
-        return pageNames.count(n) || symbolNames.count(n) || variablesByName.count(n) ||
-               libraryNames.count(lower(n));
+        return pageNames.count(n) || symbolNames.count(n) || variablesByName.find(n) ||
+               (!libraryNames.empty() && libraryNames.count(lower(n)));
     };
     while (true) {
         if (!r.next()) return qpfErrFormat;
@@ -226,7 +283,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             v->info.type = int(a);
             Variable* raw = v.get();
             p->variables.push_back(std::move(v));
-            variablesByName[raw->name] = raw;
+            variablesByName.insert(raw->name, raw);
             raw->info.name = raw->name.c_str();
             raw->info.initial = raw->initial.c_str();
             ++seenVars;
@@ -281,8 +338,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                     if (part) std::memcpy(part + 2, r.f[4].c_str(), r.f[4].size());
                     blk->filePart = part;
                 } else if (fileFlag != 0) {
-                    auto found = variablesByName.find(r.f[4]);
-                    Variable* var = found == variablesByName.end() ? nullptr : found->second;
+                    Variable* var = variablesByName.find(r.f[4]);
                     if (!var) return r.fail("segment names no variable"), qpfErrFormat;
                     auto* part = static_cast<char*>(std::calloc(2 + sizeof(void*), 1));
                     if (!part) return qpfErrFormat;
@@ -313,7 +369,6 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
 
     if (!r.keyword("{PowerBlocks}")) return qpfErrFormat;
     std::vector<Block*> all;
-    std::vector<std::unordered_set<std::string>> blockNames(p->pages.size());
     while (true) {
         if (!r.next()) return qpfErrFormat;
         if (r.line == "{EndofPowerBlocks}") break;
@@ -324,13 +379,13 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             !r.number(4, finished, -1, 1) || !r.number(5, obsolete, 0, 1) || !r.number(6, values, 0, 1000))
             return qpfErrFormat;
         Page& pg = *p->pages[size_t(pageIndex)];
-        if (!validName(r.f[1]) || !blockNames[size_t(pageIndex)].insert(r.f[1]).second)
+        // The page's own index of names, which the designer's look-ups use next.
+        if (!validName(r.f[1]) || pg.find(r.f[1]))
             return r.fail("bad or repeated block name"), qpfErrFormat;
         std::string name = r.f[1], custom = r.f[3];
         if (type >= -99 && type != TypeImport) custom.clear();  // only calls name what they call
-        Block* b = makeBlock(pg, int(type), name, custom);
+        Block* b = makeBlock(pg, int(type), name, custom, false);  // registered only when adopted
         if (!b) return r.fail("unknown block type " + std::to_string(type)), qpfErrFormat;
-        Engine::get().remove(b);  // registered only when adopted
         b->finished = int(finished);
         b->obsolete = obsolete != 0;
         for (long i = 0; i < values; ++i) {

@@ -8,7 +8,14 @@
 
 namespace quillcore {
 
-std::vector<std::string> writeProgramPart(const Program& program);
+// Receives a part's lines one at a time; false stops the writing.
+struct LineSink {
+    virtual ~LineSink() = default;
+    virtual bool put(const std::string& line) = 0;
+};
+
+// Writes the part line by line; false when the sink refused a line.
+bool writeProgramPart(const Program& program, LineSink& out);
 
 // Reads lines one at a time; false at the end of the input.
 struct LineSource {

@@ -5,59 +5,89 @@
 
 namespace quillcore {
 
+void appendEscaped(std::string& out, const std::string& text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = c == '~' ? "~~" : c == ',' ? "~," : c == '\r' ? "~r" : c == '\n' ? "~n" : nullptr;
+        if (!escape) continue;
+        out.append(text, from, i - from);
+        out.append(escape, 2);
+        from = i + 1;
+    }
+    out.append(text, from, std::string::npos);
+}
+
 std::string escapeField(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '~': out += "~~"; break;
-        case ',': out += "~,"; break;
-        case '\r': out += "~r"; break;
-        case '\n': out += "~n"; break;
-        default: out += c;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
-std::string RecordLine::str() const {
-    std::string s(1, open_);
-    for (auto& f : fields_) {
-        s += f;
-        s += ',';
-    }
-    s += close_;
-    return s;
+RecordLine& RecordLine::add(long value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    text_.append(buf, r.ptr);
+    text_ += ',';
+    return *this;
 }
 
 bool parseRecord(const std::string& line, char open, char close, std::vector<std::string>& fields) {
-    fields.clear();
-    if (line.size() < 2 || line.front() != open || line.back() != close) return false;
-    // A zero byte would end the text on its way through the line stream.
-    if (line.find('\0') != std::string::npos) return false;
-    std::string cur;
-    bool pending = false;  // a field is open (text since the last separator)
-    for (size_t i = 1; i + 1 < line.size(); ++i) {
-        char c = line[i];
-        pending = true;
-        if (c == '~') {
-            if (i + 2 >= line.size()) return false;
-            char n = line[++i];
-            switch (n) {
-            case '~': cur += '~'; break;
-            case ',': cur += ','; break;
-            case 'r': cur += '\r'; break;
-            case 'n': cur += '\n'; break;
-            default: return false;
-            }
-        } else if (c == ',') {
-            fields.push_back(cur);
-            cur.clear();
-            pending = false;
-        } else {
-            cur += c;
-        }
+    if (line.size() < 2 || line.front() != open || line.back() != close) {
+        fields.clear();
+        return false;
     }
+    // A zero byte would end the text on its way through the line stream.
+    if (line.find('\0') != std::string::npos) {
+        fields.clear();
+        return false;
+    }
+    // The strings of the vector are filled again, keeping their room from one line to the next.
+    std::size_t count = 0;
+    auto next = [&]() -> std::string& {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& f = fields[count++];
+        f.clear();
+        return f;
+    };
+    const std::size_t last = line.size() - 1;  // the closing mark
+    std::size_t i = 1;
+    bool pending = false;  // a field is open (text since the last separator)
+    std::string* cur = nullptr;
+    while (i < last) {
+        if (!pending) {
+            cur = &next();
+            pending = true;
+        }
+        // The plain run up to the next mark is taken whole.
+        std::size_t stop = i;
+        while (stop < last && line[stop] != '~' && line[stop] != ',') ++stop;
+        cur->append(line, i, stop - i);
+        i = stop;
+        if (i >= last) break;
+        if (line[i] == ',') {
+            pending = false;
+            ++i;
+            continue;
+        }
+        // "~" and the character it escapes.
+        if (i + 2 >= line.size()) {
+            fields.resize(count);
+            return false;
+        }
+        switch (line[i + 1]) {
+        case '~': *cur += '~'; break;
+        case ',': *cur += ','; break;
+        case 'r': *cur += '\r'; break;
+        case 'n': *cur += '\n'; break;
+        default: fields.resize(count); return false;
+        }
+        i += 2;
+    }
+    // A field opened and not ended by its separator is no field.
+    if (pending) --count;
+    fields.resize(count);
     // Every field ends with its separator: nothing may follow the last one.
     return !pending;
 }

@@ -3,29 +3,42 @@
 // so every text comes back exactly and no record spans two lines.
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <vector>
 
 namespace quillcore {
 
 std::string escapeField(const std::string& text);
+// Appends the text escaped.
+void appendEscaped(std::string& out, const std::string& text);
 
+// One record line, made in one string: a line object made once and started again for every
+// record writes a whole part without allocating per line.
 class RecordLine {
 public:
-    explicit RecordLine(char open = '[', char close = ']') : open_(open), close_(close) {}
+    explicit RecordLine(char open = '[', char close = ']') { start(open, close); }
+    RecordLine& start(char open = '[', char close = ']') {
+        text_.assign(1, open);
+        close_ = close;
+        return *this;
+    }
     RecordLine& add(const std::string& text) {
-        fields_.push_back(escapeField(text));
+        appendEscaped(text_, text);
+        text_ += ',';
         return *this;
     }
-    RecordLine& add(long value) {
-        fields_.push_back(std::to_string(value));
-        return *this;
+    RecordLine& add(long value);
+    // The finished line, valid until the next start.
+    const std::string& finish() {
+        text_ += close_;
+        return text_;
     }
-    std::string str() const;
+    std::string str() const { return text_ + close_; }
 
 private:
-    char open_, close_;
-    std::vector<std::string> fields_;
+    std::string text_;
+    char close_ = ']';
 };
 
 // Splits a record line with the given marks; false for a line that is no such record.

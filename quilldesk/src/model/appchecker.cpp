@@ -56,8 +56,15 @@ int CUserAppChecker::IndexOf(const std::string& engineName) const
 void CUserAppChecker::BuildAdjacency(Program* program)
 {
     std::vector<Page*> pages = PagesInOrder(program);
+    std::size_t blocks = 0;
+    for (Page* page : pages)
+        blocks += page->blocks.size();
     std::unordered_map<const PowerBlock*, int> nodeOf;
+    nodeOf.reserve(blocks);
+    m_mapDictionaryOfIndexies.reserve(blocks);
+    nodes_.reserve(blocks);
     std::vector<std::pair<PowerBlock*, int>> inOrder; // walked in page order, not the map's
+    inOrder.reserve(blocks);
     for (int p = 0; p < int(pages.size()); ++p)
         for (auto it = pages[std::size_t(p)]->blocks.rbegin(); it != pages[std::size_t(p)]->blocks.rend(); ++it) {
             const int node = AddNode(EngineBlockName(pages[std::size_t(p)], (*it)->name.c_str()), p, (*it)->name);

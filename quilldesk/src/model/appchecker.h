@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,8 @@ private:
     bool HasEdge(int from, int to) const;
 
     int m_iNumberOfBlocks = 0;
-    std::map<std::string, int> m_mapDictionaryOfIndexies;
+    // By name; hashed, so the graph is built in time linear in the blocks.
+    std::unordered_map<std::string, int> m_mapDictionaryOfIndexies;
     std::vector<Node> nodes_;
     // The blocks each block's lines lead to, ascending and each once: the graph in memory
     // and time linear in its lines, walked in the order of the rows of a full matrix.

@@ -2,6 +2,7 @@
 // the id counter; the save replaces the old file only once the new one is complete.
 #include "model/uifile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <limits>
@@ -223,8 +224,22 @@ ProgramFileState& FileState()
     return state;
 }
 
+bool IDIndex::Add(std::int32_t id, ProgramObject* object)
+{
+    if (!IsDense(id))
+        return entries_.emplace(id, IDPointer{id, object}).second;
+    if (std::size_t(id) >= dense_.size())
+        dense_.resize(std::max(std::size_t(id) + 1, dense_.size() * 2), nullptr);
+    if (dense_[std::size_t(id)])
+        return false;
+    dense_[std::size_t(id)] = object;
+    return true;
+}
+
 ProgramObject* IDIndex::Find(std::int32_t id) const
 {
+    if (IsDense(id))
+        return std::size_t(id) < dense_.size() ? dense_[std::size_t(id)] : nullptr;
     auto it = entries_.find(id);
     return it == entries_.end() ? nullptr : it->second.object;
 }
@@ -237,6 +252,11 @@ ProgramObject* IDIndex::Find(std::int32_t id, int classId) const
 
 void IDIndex::Remove(std::int32_t id, ProgramObject* object)
 {
+    if (IsDense(id)) {
+        if (std::size_t(id) < dense_.size() && dense_[std::size_t(id)] == object)
+            dense_[std::size_t(id)] = nullptr;
+        return;
+    }
     auto it = entries_.find(id);
     if (it != entries_.end() && it->second.object == object)
         entries_.erase(it);
@@ -360,6 +380,8 @@ int SaveProgramFile(const char* givenPath, Program* program)
         Message(kOpenError, ModelIconExclamation);
         return 0;
     }
+    // Lines go out in large writes rather than one per few kilobytes.
+    std::setvbuf(fb->fp, nullptr, _IOFBF, std::size_t(1) << 18);
     st.program = program;
     st.answerMode = LoadSaveAsk;
     program->Activate(); // the engine writes its current program

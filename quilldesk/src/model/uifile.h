@@ -55,11 +55,15 @@ struct IDPointer {
     ProgramObject* object;
 };
 
-// Ids of the objects read so far in one load.
+// Ids of the objects read so far in one load. The ids of a file run from 1 up, one per
+// object: those up to DenseLimit are kept in a table indexed by id, larger ones (a damaged or
+// foreign file) in a hash.
 class IDIndex {
 public:
+    static constexpr std::int32_t DenseLimit = 1 << 18;
+
     // False when the id is already present (the first entry stays).
-    bool Add(std::int32_t id, ProgramObject* object) { return entries_.emplace(id, IDPointer{id, object}).second; }
+    bool Add(std::int32_t id, ProgramObject* object);
     ProgramObject* Find(std::int32_t id) const;
     // Finds an object of the given class id, or null.
     ProgramObject* Find(std::int32_t id, int classId) const;
@@ -68,11 +72,14 @@ public:
     bool ClaimHandle(const void* handle) { return handles_.insert(handle).second; }
     void Clear()
     {
+        dense_.clear();
         entries_.clear();
         handles_.clear();
     }
 
 private:
+    static bool IsDense(std::int32_t id) { return id > 0 && id <= DenseLimit; }
+    std::vector<ProgramObject*> dense_; // by id; null: none
     std::unordered_map<std::int32_t, IDPointer> entries_;
     std::unordered_set<const void*> handles_;
 };

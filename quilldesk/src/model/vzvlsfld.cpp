@@ -141,7 +141,14 @@ void STRING_Field::GetValue(void* destination) const
     std::memcpy(destination, Data(), strnlen(Get(), Width()));
 }
 
-const char* STRING_Field::ToText() { return KeepText(EscapeFieldText(Get())); }
+const char* STRING_Field::ToText()
+{
+    // Into the kept text, whose room stays from one record to the next.
+    std::string& text = KeptText();
+    text.clear();
+    AppendEscapedFieldText(text, Get());
+    return text.c_str();
+}
 
 void STRING_Field::FromText(const char* text)
 {
@@ -152,15 +159,16 @@ void STRING_Field::FromText(const char* text)
         Assign(UnescapeFieldText(text).c_str());
 }
 
-std::string EscapeFieldText(const char* text)
+void AppendEscapedFieldText(std::string& out, const char* text)
 {
+    const std::size_t start = out.size();
     // Most texts need no escape at all.
     if (!std::strpbrk(text, ",\r\n")) {
-        std::string plain = text;
-        if (plain.empty() || plain.back() != '~')
-            return plain;
+        out += text;
+        if (out.size() == start || out.back() != '~')
+            return;
+        out.resize(start);
     }
-    std::string out;
     for (const char* p = text; *p; ++p) {
         if (*p == ',') {
             out += "~,";
@@ -174,8 +182,14 @@ std::string EscapeFieldText(const char* text)
             out += *p;
         }
     }
-    if (!out.empty() && out.back() == '~')
+    if (out.size() > start && out.back() == '~')
         out += "~,";
+}
+
+std::string EscapeFieldText(const char* text)
+{
+    std::string out;
+    AppendEscapedFieldText(out, text);
     return out;
 }
 
@@ -285,10 +299,10 @@ void AbstrRecord::Unpack(const std::uint8_t* buffer)
     }
 }
 
-std::string AbstrRecord::FormatLine(const delimiter& marks)
+const std::string& AbstrRecord::FormatLine(const delimiter& marks)
 {
-    std::string line;
-    line.reserve(160);
+    std::string& line = line_;
+    line.clear();
     line += marks.opening;
     for (auto& f : fields_) {
         line += f->ToText();

@@ -58,6 +58,8 @@ protected:
     std::uint8_t* MutableData() { return value_.data(); }
     const char* KeepText(std::string text);
     const char* KeepInteger(std::int64_t value);
+    // The kept text itself, to be written in place.
+    std::string& KeptText() { return text_; }
 
 private:
     tagELEMENT element_;
@@ -192,8 +194,9 @@ public:
     // Parses one line that has already been read (ReadLine without the stream).
     // Takes the line apart in place (it is changed).
     int ParseLine(std::string& line, const delimiter& marks, const char* endKeyword, bool openingRequired);
-    // The record as one line with the given marks.
-    std::string FormatLine(const delimiter& marks);
+    // The record as one line with the given marks, valid until the record formats its next
+    // line (the record keeps the room of its lines).
+    const std::string& FormatLine(const delimiter& marks);
 
     void DeleteFields() { fields_.clear(); }
     // Each field as "name = text ;" on the console; secret fields are masked.
@@ -206,8 +209,11 @@ public:
 
 private:
     std::vector<std::unique_ptr<AbstrField>> fields_;
+    std::string line_;
 };
 
 // Escaping of texts in record lines.
 std::string EscapeFieldText(const char* text);
+// Appends the text escaped.
+void AppendEscapedFieldText(std::string& out, const char* text);
 std::string UnescapeFieldText(const char* text);

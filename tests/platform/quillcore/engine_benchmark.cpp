@@ -6,13 +6,19 @@
 #include "memory_stream.h"
 #include "menu_tree_program.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr long kLargestPart = 65536;
 
 // Begin, End, 1,500 menus (three keys each) and 498 announcements: 2,000 blocks, 5,000
 // connections, every block finished.
@@ -56,8 +62,13 @@ void BM_BuildRunFile(benchmark::State& state) {
     qpfRemoveProgram(program);
 }
 
+// Seconds per read by number of records, for the growth printed after the largest.
+std::map<long, double> g_readSeconds;
+
 // A part far larger than any real program, as a damaged or hostile file may be: reading it
-// must grow linearly with its records, not with their square.
+// must grow linearly with its records, not with their square. After the largest part the
+// growth for each fourfold of records is printed beside the linear growth, 4 (wall time also
+// grows with the caches the larger tables outgrow; the instructions grow by 4).
 void BM_ReadPartOfManyRecords(benchmark::State& state) {
     const long n = long(state.range(0));
     MemoryLineStream part;
@@ -70,19 +81,37 @@ void BM_ReadPartOfManyRecords(benchmark::State& state) {
     part.lines.insert(part.lines.end(),
                       {"{EndofPowerBlocks}", "{SymbolsPointers}", "{EndofSymbolPointers}"});
     auto* copy = qpfAddProgram(nullptr, 0);
+    std::vector<double> seconds;
     for (auto _ : state) {
         part.pos = 0;
+        const auto t0 = std::chrono::steady_clock::now();
         if (qpfReadProgram(nullptr, &part, 0, nullptr) != 0) state.SkipWithError("read failed");
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.SetComplexityN(n);
     qpfRemoveProgram(copy);
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["us_per_record"] = median / double(2 * n) * 1e6;
+    g_readSeconds[n] = median;
+    if (n == kLargestPart && g_readSeconds.size() > 1) {
+        std::printf("reading a part of many records, median:");
+        double before = 0;
+        for (auto [records, s] : g_readSeconds) {
+            std::printf(" %ld blocks %.1f ms", records, s * 1000);
+            if (before > 0) std::printf(" (%.1fx)", s / before);
+            before = s;
+        }
+        std::printf("; growth for 4x the records, linear: 4x\n");
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_ReadPartOfManyRecords)
     ->RangeMultiplier(4)
-    ->Range(4096, 65536)
+    ->Range(4096, kLargestPart)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 BENCHMARK(BM_WriteEnginePart)->Unit(benchmark::kMillisecond);

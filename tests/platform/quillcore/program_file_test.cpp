@@ -238,6 +238,9 @@ TEST_F(ProgramFileTest, DamagedPartsGiveAnErrorAndChangeNothing) {
     auto garbage = lines;
     garbage[5] = "[PAGE,Bad~x,1,0,]";
     reject(garbage, "bad escape");
+    reject(replaced("[PAGE,Check,2,0,]", "[PAGE,Check,2,0]"), "a last field without its separator");
+    reject(replaced("[PAGE,Check,2,0,]", "[PAGE,Check,2,0,~]"), "an escape cut by the closing mark");
+    reject(replaced("[PAGE,Check,2,0,]", "[PAGE,Check,2,0,]x"), "text after the closing mark");
     qpfRemoveProgram(copy);
 }
 

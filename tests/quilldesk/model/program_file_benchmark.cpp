@@ -1,39 +1,50 @@
-// Loading and saving a generated program of 2,000 blocks of every type, beside reading and
-// writing the same bytes raw in the same run, so the figures can be compared on any machine.
+// Loading and saving a generated program of 2,000 and of 20,000 blocks of every type, each
+// repetition paired with reading and writing the same bytes raw in the same iteration: the
+// raw write makes the same durable steps as the program file's atomic save (the bytes to a
+// temporary file beside the target and fsync, the old file linked as the backup's temporary,
+// both renamed into place, the folder synced), so the ratio is the save's own work. The two
+// sides take turns going first. Prints the median and minimum of the ratios (load + save over
+// raw read + raw write) beside the goal, at most 8.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "model/uifile.h"
 #include "model/engine.h"
+#include "model/uifile.h"
 #include "model/uiprog.h"
 
 namespace {
 
-constexpr int kBlocks = 2000;
+using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 8;
 
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Every block type the palette offers, in turn, each joined to the next by a goto from its
+// first output that is no group header, with a line of two segments and a description.
 struct Fixture {
     std::string folder;
     std::string path;
     std::string bytes;
     std::size_t types = 0, blocks = 0;
-    // Seconds per operation of each line, for the ratio of the last one.
-    double load = 0, save = 0, rawRead = 0, rawWrite = 0;
 
-    Fixture()
+    explicit Fixture(int count)
     {
-        IconInfoTable current = nullptr, old = nullptr;
-        qpfGetPowerBlockList(current, 0, 1, 1, 1, 1);
-        qpfGetPowerBlockList(old, 1, 0, 0, 0, 0);
-        BlockIconSet = new Icons(current);
-        OldBlockIconSet = new Icons(old);
-
+        if (!BlockIconSet) {
+            IconInfoTable current = nullptr, old = nullptr;
+            qpfGetPowerBlockList(current, 0, 1, 1, 1, 1);
+            qpfGetPowerBlockList(old, 1, 0, 0, 0, 0);
+            BlockIconSet = new Icons(current);
+            OldBlockIconSet = new Icons(old);
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "quill-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         path = folder + "/big.ed";
@@ -41,16 +52,14 @@ struct Fixture {
         Program program("big.ed", 0);
         auto* main = new Page(&program, "Main", MainPageType, 0);
         program.AddPage(main);
-        // Every block type the palette offers, in turn, each joined to the next by a goto
-        // from its first output that is no group header.
         std::vector<PowerBlockIcon*> icons;
         for (GroupIcon* g : BlockIconSet->groups)
             for (PowerBlockIcon* i : g->icons)
-                if (i->info && i->info->type != 181)
+                if (i->info && i->info->type != VerificationEndType)
                     icons.push_back(i);
         types = icons.size();
         PowerBlock* previous = nullptr;
-        for (int i = 0; i < kBlocks; ++i) {
+        for (int i = 0; i < count; ++i) {
             int retry = 0;
             PowerBlockIcon* icon = icons[std::size_t(i) % icons.size()];
             std::string name = "Block" + std::to_string(i);
@@ -78,127 +87,139 @@ struct Fixture {
             ++blocks;
         }
         SaveProgramFile(path.c_str(), &program);
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buf[65536];
-            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-                bytes.append(buf, n);
-            std::fclose(f);
-        }
+        // What a save of the program read from the file writes (lists come back in the other
+        // order), the bytes the raw side writes.
+        Program* loaded = LoadProgramFile(path.c_str());
+        const std::string again = folder + "/again.ed";
+        if (loaded && SaveProgramFile(again.c_str(), loaded))
+            bytes = Read(again);
+        delete loaded;
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
+
+    static std::string Read(const std::string& file)
+    {
+        std::string text;
+        if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+            char buf[65536];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+                text.append(buf, n);
+            std::fclose(f);
+        }
+        return text;
+    }
 };
 
-Fixture& Shared()
+Fixture& Shared(int blocks)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[blocks];
+    if (!f)
+        f = std::make_unique<Fixture>(blocks);
+    return *f;
 }
 
-// Runs the loop, timing each pass; the seconds per pass go to `perPass`.
-template <class Op> void Timed(benchmark::State& state, double& perPass, Op op)
+// The bytes read as one file read.
+void RawRead(const std::string& path, std::string& into)
 {
-    double total = 0;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return;
+    benchmark::DoNotOptimize(std::fread(into.data(), 1, into.size(), in));
+    std::fclose(in);
+}
+
+// The bytes written durably with the atomic save's steps, and nothing else.
+void RawAtomicWrite(const std::string& folder, const std::string& target, const std::string& bytes)
+{
+    const std::string temp = target + ".tmp-raw", bak = folder + "/raw.BAK", staged = bak + ".tmp-raw";
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return;
+    benchmark::DoNotOptimize(::write(out, bytes.data(), bytes.size()));
+    ::fsync(out);
+    ::close(out);
+    ::unlink(staged.c_str());
+    ::link(target.c_str(), staged.c_str());
+    std::rename(temp.c_str(), target.c_str());
+    std::rename(staged.c_str(), bak.c_str());
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_LoadAndSaveBesideRaw(benchmark::State& state)
+{
+    Fixture& f = Shared(static_cast<int>(state.range(0)));
+    const std::string saved = f.folder + "/saved.ed", raw = f.folder + "/raw.ed";
+    // Both targets exist, so both sides replace a file and keep a backup.
+    std::filesystem::copy_file(f.path, saved, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(f.path, raw, std::filesystem::copy_options::overwrite_existing);
+    std::string buffer(f.bytes.size(), '\0');
+    std::vector<double> load, save, read, write, ratios;
+    bool programFirst = true;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        op();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double l = 0, s = 0, r = 0, w = 0;
+        auto program = [&] {
+            auto t0 = Clock::now();
+            Program* p = LoadProgramFile(f.path.c_str());
+            l = Since(t0);
+            if (!p) {
+                state.SkipWithError("load failed");
+                return;
+            }
+            t0 = Clock::now();
+            if (!SaveProgramFile(saved.c_str(), p))
+                state.SkipWithError("save failed");
+            s = Since(t0);
+            state.PauseTiming();
+            delete p;
+            state.ResumeTiming();
+        };
+        auto plain = [&] {
+            auto t0 = Clock::now();
+            RawRead(f.path, buffer);
+            r = Since(t0);
+            t0 = Clock::now();
+            RawAtomicWrite(f.folder, raw, f.bytes);
+            w = Since(t0);
+        };
+        if (programFirst) {
+            program();
+            plain();
+        } else {
+            plain();
+            program();
+        }
+        programFirst = !programFirst;
+        load.push_back(l), save.push_back(s), read.push_back(r), write.push_back(w);
+        ratios.push_back((l + s) / (r + w));
     }
-    perPass = state.iterations() ? total / double(state.iterations()) : 0;
-    Fixture& f = Shared();
+    if (Fixture::Read(saved) != f.bytes)
+        state.SkipWithError("the save wrote other bytes than the raw side");
+    const double median = Median(ratios), min = *std::min_element(ratios.begin(), ratios.end());
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
     state.counters["blocks"] = double(f.blocks);
     state.counters["types"] = double(f.types);
+    state.counters["load_ms"] = Median(load) * 1000;
+    state.counters["save_ms"] = Median(save) * 1000;
+    state.counters["raw_read_ms"] = Median(read) * 1000;
+    state.counters["raw_write_ms"] = Median(write) * 1000;
+    state.counters["ratio_median"] = median;
+    state.counters["ratio_min"] = min;
+    state.counters["goal"] = kGoal;
+    std::printf("load + save of %zu blocks (%zu bytes) over raw read + raw write: median %.2f, min %.2f "
+                "(goal at most %.0f); load %.1f ms, save %.1f ms, raw read %.2f ms, raw write %.2f ms\n",
+                f.blocks, f.bytes.size(), median, min, kGoal, Median(load) * 1000, Median(save) * 1000,
+                Median(read) * 1000, Median(write) * 1000);
 }
-
-void BM_LoadProgramFile(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    // The load alone: the program read is deleted outside the timing.
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        Program* p = LoadProgramFile(f.path.c_str());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!p)
-            state.SkipWithError("load failed");
-        state.PauseTiming();
-        delete p;
-        state.ResumeTiming();
-    }
-    f.load = state.iterations() ? total / double(state.iterations()) : 0;
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
-}
-BENCHMARK(BM_LoadProgramFile)->Unit(benchmark::kMillisecond);
-
-void BM_SaveProgramFile(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    Program* p = LoadProgramFile(f.path.c_str());
-    std::string out = f.folder + "/save.ed";
-    Timed(state, f.save, [&] {
-        if (!SaveProgramFile(out.c_str(), p))
-            state.SkipWithError("save failed");
-    });
-    delete p;
-}
-BENCHMARK(BM_SaveProgramFile)->Unit(benchmark::kMillisecond);
-
-// The same bytes read raw.
-void BM_RawRead(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    std::string buf(f.bytes.size(), '\0');
-    Timed(state, f.rawRead, [&] {
-        std::FILE* in = std::fopen(f.path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buf.data(), 1, buf.size(), in));
-        std::fclose(in);
-    });
-}
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
-
-void WriteSynced(const std::string& path, const std::string& bytes)
-{
-    std::FILE* o = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), o);
-    std::fflush(o);
-    fsync(fileno(o));
-    std::fclose(o);
-}
-
-// The same bytes written raw, flushed to the disk as a save is. Its counter "ratio" is the
-// load and save of the program over the raw read and write of its bytes (the goal: at most 10).
-void BM_RawWrite(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    std::string out = f.folder + "/raw.ed";
-    Timed(state, f.rawWrite, [&] { WriteSynced(out, f.bytes); });
-    if (f.load > 0 && f.save > 0)
-        state.counters["ratio"] = (f.load + f.save) / (f.rawRead + f.rawWrite);
-}
-BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
-
-// What keeping the last good file costs beside the raw write with the same fsync: the bytes
-// written to a temporary file beside the target, the old file linked as the backup, both
-// renamed into place and the folder synced.
-void BM_SafeSaveSteps(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    const std::string target = f.folder + "/safe.ed", bak = f.folder + "/safe.BAK";
-    WriteSynced(target, f.bytes);
-    double perPass = 0;
-    Timed(state, perPass, [&] {
-        const std::string temp = target + ".tmp-bench", staged = bak + ".tmp-bench";
-        WriteSynced(temp, f.bytes);
-        link(target.c_str(), staged.c_str());
-        std::rename(temp.c_str(), target.c_str());
-        std::rename(staged.c_str(), bak.c_str());
-        int fd = ::open(f.folder.c_str(), O_RDONLY | O_DIRECTORY);
-        ::fsync(fd);
-        ::close(fd);
-    });
-    if (f.rawWrite > 0)
-        state.counters["over_raw_write"] = perPass / f.rawWrite;
-}
-BENCHMARK(BM_SafeSaveSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndSaveBesideRaw)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndSaveBesideRaw)->Arg(20000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

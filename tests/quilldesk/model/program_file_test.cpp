@@ -257,6 +257,37 @@ TEST_F(ProgramFileTest, RoundTripKeepsEveryRecord)
     EXPECT_EQ(Sorted(Lines(ReadWholeFile(first))), Sorted(Lines(ReadWholeFile(second))));
 }
 
+// The bytes a save writes are those the first writer of the format wrote, for every record
+// kind and every escape (kept in SAVED_BYTES_PATH): the program as built, and the same
+// program loaded from its file and saved again, whose lists come back in the other order.
+TEST_F(ProgramFileTest, SavedBytesAreTheFormatsOwn)
+{
+    BuildEverything(program, main, *this);
+    ASSERT_FALSE(HasFatalFailure());
+    program->Activate();
+    ASSERT_NE(qpfAddVariable("Greeting", 2, "Hello, caller~\r\nnext line"), nullptr);
+    PowerBlock* menu = main->FindPowerBlock("B402");
+    const auto offset = qpfSDOGetSymbolOffset(402, "ValidKeys");
+    ASSERT_GE(offset, 0);
+    char* keys = qpfSDOAllocateMem(402, "ValidKeys", menu->handle, offset);
+    ASSERT_NE(keys, nullptr);
+    std::strcpy(keys, "1,2~");
+    const std::string built = dir / "built.ed", again = dir / "again.ed";
+    ASSERT_EQ(SaveProgramFile(built.c_str(), program), 1);
+    loaded = LoadProgramFile(built.c_str());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(SaveProgramFile(again.c_str(), loaded), 1);
+    for (const auto& [saved, expected] : {std::pair{built, "built.ed"}, std::pair{again, "again.ed"}}) {
+        const std::vector<std::string> have = Lines(ReadWholeFile(saved));
+        const std::vector<std::string> want = Lines(ReadWholeFile(std::string(SAVED_BYTES_PATH) + "/" + expected));
+        ASSERT_FALSE(want.empty()) << expected;
+        EXPECT_EQ(have.size(), want.size()) << expected;
+        for (std::size_t i = 0; i < std::min(have.size(), want.size()); ++i)
+            ASSERT_EQ(have[i], want[i]) << expected << " line " << i + 1;
+        EXPECT_EQ(ReadWholeFile(saved), ReadWholeFile(std::string(SAVED_BYTES_PATH) + "/" + expected)) << expected;
+    }
+}
+
 // Every object read marks the program modified, and every notification refreshes the
 // designer's menus and tool bar: a load tells it nothing, the program ending unmodified.
 TEST_F(ProgramFileTest, ALoadTellsTheDesignerOfTheModifiedFlagAtMostOnce)

@@ -1,0 +1,36 @@
+// The engine's registry of live handles: a set of pointers in one open-addressed table
+// (linear probing, removed entries marked until the table is made again). Every call asks it
+// about the handles it is given, and a program read or dropped enters or leaves it with every
+// block: a look-up reads one slot, where a node-based set chased three pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillcore {
+
+class HandleSet {
+public:
+    void insert(const void* p);
+    void erase(const void* p);
+    bool contains(const void* p) const;
+    void clear();
+    std::size_t size() const { return used_; }
+
+private:
+    static constexpr std::uintptr_t kEmpty = 0;
+    static constexpr std::uintptr_t kGone = 1;  // no object lies at address 1
+    std::size_t home(std::uintptr_t p) const {
+        return std::size_t((std::uint64_t(p >> 4) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    // Makes the table again with room for `live` handles, at most a quarter full.
+    void rebuild(std::size_t live);
+
+    std::vector<std::uintptr_t> slots_;
+    unsigned shift_ = 64;
+    std::size_t used_ = 0;    // live handles
+    std::size_t filled_ = 0;  // slots that are not empty: live and removed
+};
+
+}  // namespace quillcore
