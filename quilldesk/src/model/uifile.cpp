@@ -372,6 +372,9 @@ int SaveProgramFile(const char* givenPath, Program* program)
     const char* path = target.c_str();
     RemoveStaleTemporaries(target);
     SaveTemporary temp = MakeTempBeside(path);
+    // Lines go out in large writes rather than one per few kilobytes (the buffer outlives
+    // the stream, which is closed before the end of this function or by `fb`).
+    std::vector<char> buffer(std::size_t(1) << 18);
     std::unique_ptr<FileBuffer> fb;
     if (!temp.path.empty())
         fb = std::make_unique<FileBuffer>(temp.path.c_str(), "w+b");
@@ -380,8 +383,7 @@ int SaveProgramFile(const char* givenPath, Program* program)
         Message(kOpenError, ModelIconExclamation);
         return 0;
     }
-    // Lines go out in large writes rather than one per few kilobytes.
-    std::setvbuf(fb->fp, nullptr, _IOFBF, std::size_t(1) << 18);
+    std::setvbuf(fb->fp, buffer.data(), _IOFBF, buffer.size());
     st.program = program;
     st.answerMode = LoadSaveAsk;
     program->Activate(); // the engine writes its current program
