@@ -58,13 +58,6 @@ struct SearchGuard {
     SearchGuard& operator=(const SearchGuard&) = delete;
 };
 
-void DeleteAll(OpenSet& open)
-{
-    for (Path* p : open)
-        delete p;
-    open.clear();
-}
-
 } // namespace
 
 // ---- storage -------------------------------------------------------------------------------
@@ -429,14 +422,112 @@ void Path::printOn(std::ostream& out) const
     out << " Start (" << g_context.startX << ", " << g_context.startY << ')';
 }
 
+// ---- the open set --------------------------------------------------------------------------
+
+bool OpenSet::After(const Entry& a, const Entry& b)
+{
+    // The keys of Path::isLessThan, then the order of insertion.
+    if (a.cost != b.cost)
+        return a.cost > b.cost;
+    if (a.distance != b.distance)
+        return a.distance > b.distance;
+    if (a.id != b.id)
+        return a.id > b.id;
+    return a.order > b.order;
+}
+
+void OpenSet::insert(Path* path)
+{
+    if (path->open)
+        return;
+    path->open = true;
+    ++count_;
+    heap_.push_back(Entry{path->cost, path->DistanceToGoal(), path->id, inserted_++, path});
+    std::push_heap(heap_.begin(), heap_.end(), After);
+}
+
+void OpenSet::erase(Path* path)
+{
+    if (!path->open)
+        return;
+    path->open = false;
+    --count_;
+}
+
+void OpenSet::DropTakenOut()
+{
+    while (!heap_.empty() && !heap_.front().path->open) {
+        std::pop_heap(heap_.begin(), heap_.end(), After);
+        heap_.pop_back();
+    }
+}
+
+Path* const* OpenSet::begin()
+{
+    DropTakenOut();
+    return &heap_.front().path;
+}
+
+Path* OpenSet::TakeLeast()
+{
+    DropTakenOut();
+    if (heap_.empty())
+        return nullptr;
+    Path* least = heap_.front().path;
+    std::pop_heap(heap_.begin(), heap_.end(), After);
+    heap_.pop_back();
+    erase(least);
+    return least;
+}
+
+void OpenSet::DeleteAll()
+{
+    for (const Entry& e : heap_)
+        if (e.path->open) {
+            e.path->open = false;
+            delete e.path;
+        }
+    heap_.clear();
+    count_ = 0;
+}
+
 // ---- the point list ------------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t PointKey(std::int32_t x, std::int32_t y)
+{
+    return std::uint64_t(std::uint32_t(y)) << 32 | std::uint32_t(x);
+}
+
+} // namespace
+
+PathPointerList::Slot& PathPointerList::SlotOf(std::int32_t x, std::int32_t y)
+{
+    const std::uint64_t key = PointKey(x, y);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots_[i].pointer && slots_[i].key != key)
+        i = (i + 1) & mask;
+    return slots_[i];
+}
+
+void PathPointerList::Grow()
+{
+    std::vector<Slot> old(std::max<std::size_t>(256, slots_.size() * 2));
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.pointer)
+            SlotOf(s.pointer->x, s.pointer->y) = s;
+}
 
 PathPointer* PathPointerList::FindPointer(const Path* path) const
 {
+    if (slots_.empty())
+        return nullptr;
     std::int32_t x, y;
     path->EndPoint(x, y);
-    auto it = pointers_.find({y, x});
-    return it == pointers_.end() ? nullptr : it->second;
+    return const_cast<PathPointerList*>(this)->SlotOf(x, y).pointer;
 }
 
 void PathPointerList::RegisterPath(Path* path)
@@ -447,7 +538,13 @@ void PathPointerList::RegisterPath(Path* path)
         if (!pointer)
             return;
         path->EndPoint(pointer->x, pointer->y);
-        pointers_[{pointer->y, pointer->x}] = pointer;
+        // At most half full, so every probe ends at a free slot soon.
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        Slot& slot = SlotOf(pointer->x, pointer->y);
+        slot.key = PointKey(pointer->x, pointer->y);
+        slot.pointer = pointer;
+        ++used_;
     }
     // Appended, so the list keeps the order the paths came in.
     Path** link = &pointer->first;
@@ -471,21 +568,6 @@ void PathPointerList::UnregisterPath(Path* path)
     }
 }
 
-namespace {
-
-void EraseFromOpen(OpenSet& open, Path* path)
-{
-    auto [from, to] = open.equal_range(path);
-    for (auto it = from; it != to; ++it) {
-        if (*it == path) {
-            open.erase(it);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 void PathPointerList::AddPath(OpenSet& open, Path* path)
 {
     PathPointer* pointer = FindPointer(path);
@@ -496,7 +578,7 @@ void PathPointerList::AddPath(OpenSet& open, Path* path)
     } else if (path->isLessThan(*first)) {
         for (Path* p = pointer->first; p;) {
             Path* after = p->nextAtPoint;
-            EraseFromOpen(open, p);
+            open.erase(p);
             delete p;
             p = after;
         }
@@ -536,7 +618,7 @@ bool RouteGoto(Goto* gotoLine, GotoLineView& view, std::int32_t startX, std::int
     g_stats.budget = budget;
 
     auto fail = [&](bool outOfMemory) {
-        DeleteAll(open);
+        open.DeleteAll();
         ++g_counts.failed;
         g_stats.outOfMemory = outOfMemory;
         return false;
@@ -560,17 +642,16 @@ bool RouteGoto(Goto* gotoLine, GotoLineView& view, std::int32_t startX, std::int
             }
             view.AppendStatusText(".");
         }
-        if (open.empty())
+        Path* least = open.TakeLeast();
+        if (!least)
             return fail(false);
-        Path* least = *open.begin();
-        open.erase(open.begin());
         points.UnregisterPath(least);
         ++g_stats.expansions;
 
         std::int32_t ex, ey;
         least->EndPoint(ex, ey);
         if (ex == goalX && ey == goalY) {
-            DeleteAll(open);
+            open.DeleteAll();
             g_stats.found = true;
             g_stats.hits = least->hits;
             g_stats.crossings = least->crossings;

@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <map>
-#include <set>
-#include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -117,6 +115,8 @@ public:
     PathSeg* newest = nullptr;
     // The next open path ending at the same point (the point list's chain).
     Path* nextAtPoint = nullptr;
+    // In the open set (OpenSet).
+    bool open = false;
 };
 
 // The open paths that end at one point. Two pointers are equal when their points are.
@@ -126,11 +126,38 @@ struct PathPointer : RouterObject {
     Path* first = nullptr; // not owned
 };
 
-struct PathLess {
-    bool operator()(const Path* a, const Path* b) const { return a->isLessThan(*b); }
+// The open paths, least first by Path::isLessThan; paths that order alike keep the order they
+// came in. A binary heap of the paths' ordering keys: a path taken out before its turn (a
+// dearer one evicted from its point) only leaves the heap when it reaches the top, so no
+// search of the heap is needed.
+class OpenSet {
+public:
+    void insert(Path* path);
+    // Takes the path out; one not in the set is left alone.
+    void erase(Path* path);
+    // The least path, taken out; null when the set is empty.
+    Path* TakeLeast();
+    // The least path stays in; the set must not be empty.
+    Path* const* begin();
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Deletes every path in the set and empties it.
+    void DeleteAll();
+
+private:
+    struct Entry {
+        std::int64_t cost;
+        std::int64_t distance;
+        std::int32_t id;
+        std::uint64_t order;
+        Path* path;
+    };
+    static bool After(const Entry& a, const Entry& b);
+    void DropTakenOut();
+    std::vector<Entry> heap_;
+    std::size_t count_ = 0;
+    std::uint64_t inserted_ = 0;
 };
-// The open paths, least first; paths that order alike keep the order they came in.
-using OpenSet = std::multiset<Path*, PathLess>;
 
 class PathPointerList {
 public:
@@ -144,8 +171,16 @@ public:
     PathPointer* FindPointer(const Path* path) const;
 
 private:
-    // Ordered by y, then x.
-    std::map<std::pair<std::int32_t, std::int32_t>, PathPointer*> pointers_;
+    // An open-addressing table of the pointers by point: a search looks a point up for
+    // every candidate, and the order of the points plays no part.
+    struct Slot {
+        std::uint64_t key = 0;
+        PathPointer* pointer = nullptr; // none: the slot is free
+    };
+    Slot& SlotOf(std::int32_t x, std::int32_t y);
+    void Grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // Figures of the last search, for the status of a route and for measuring the router.
