@@ -3,8 +3,9 @@
 // again with "Smart Routing" on (the default), then closing the window. Programs of 2,000
 // and 20,000 blocks from one generator (large_program.h): rows of blocks of every type, each
 // block's first output led to the next block and every tenth block's second output back to
-// an earlier one. Each run prints the open time beside its goal and the share of lines the
-// search left to the fixed pattern.
+// an earlier one. Each size is opened several times (five and three), so that the median and
+// the minimum it prints beside its goal are of more than one open; beside them, the share of
+// lines the search left to the fixed pattern.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,7 +133,7 @@ void BM_OpenProgram(benchmark::State& state)
                 "took the fixed pattern\n",
                 blocks, median, min, goal, routes.searched ? 100.0 * double(routes.fellBack) / double(routes.searched) : 0.0);
 }
-BENCHMARK(BM_OpenProgram)->Arg(2000)->Iterations(3)->Unit(benchmark::kSecond);
-BENCHMARK(BM_OpenProgram)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenProgram)->Arg(2000)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenProgram)->Arg(20000)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
