@@ -138,9 +138,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if ((w->style & WS_CHILD) && Find(w->parent)) return SendMessage(w->parent, msg, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
+        // Active again, a window gives the keys back to the window inside it that had them
+        // when another top-level window took them (a dialog's control, a frame's pane);
+        // where that one can no longer take them, it takes them itself.
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) {
             HWND focus = GetFocus();
-            if (!focus || (focus != hwnd && !IsChild(hwnd, focus))) SetFocus(hwnd);
+            if (!focus || (focus != hwnd && !IsChild(hwnd, focus))) {
+                HWND kept = KeptFocus(hwnd);
+                SetFocus(kept ? kept : hwnd);
+            }
         }
         return 0;
     case WM_NCACTIVATE: return TRUE;

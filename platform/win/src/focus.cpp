@@ -15,6 +15,22 @@ bool g_appActive = false;
 
 HWND CaptureWindow() { return IsWindow(g_capture) ? g_capture : nullptr; }
 
+namespace {
+// The focus went to hwnd: its top-level window remembers it, for when another top-level
+// window (a help window, a message box, one the window manager switched to) took the
+// activation and the keys with it, and gives it back.
+void KeepFocus(HWND hwnd) {
+    if (Window* top = Find(GetAncestor(hwnd, GA_ROOT))) top->keptFocus = hwnd;
+}
+} // namespace
+
+HWND KeptFocus(HWND top) {
+    Window* w = Find(top);
+    HWND kept = w ? w->keptFocus : nullptr;
+    if (!IsWindow(kept) || (kept != top && !IsChild(top, kept))) return nullptr;
+    return IsWindowVisible(kept) && IsWindowEnabled(kept) ? kept : nullptr;
+}
+
 // Qt moves the keyboard focus by itself too (a click on an edit control, Tab in a dialog):
 // the focus window follows, with WM_KILLFOCUS and WM_SETFOCUS as SetFocus sends them.
 void TrackQtFocus() {
@@ -27,6 +43,7 @@ void TrackQtFocus() {
         HWND next = w->handle;
         HWND old = IsWindow(g_focus) ? g_focus : nullptr;
         g_focus = next;
+        KeepFocus(next);
         if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
         if (g_focus == next && IsWindow(next)) SendMessage(next, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     });
@@ -131,6 +148,7 @@ HWND SetFocus(HWND hwnd) {
         if (top != g_active) SetActiveWindow(top);
     }
     g_focus = hwnd;
+    if (hwnd) KeepFocus(hwnd);
     if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd && g_focus == hwnd && IsWindow(hwnd)) {
         Window& w = Get(hwnd);

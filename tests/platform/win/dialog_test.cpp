@@ -447,6 +447,56 @@ TEST_F(DialogTest, TabSelectsTheTextOfASingleLineEdit) {
     }
 }
 
+// Another top-level window of the program takes the activation (a help window opened with F1,
+// a window the window manager switched to) and goes away or is left: when the dialog is
+// active again, the control that had the keys has them again and typing goes on in it.
+TEST_F(DialogTest, KeysComeBackToTheControlThatHadThemWhenTheDialogIsActiveAgain) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "OtherTopLevel";
+    RegisterClass(&wc);
+    struct Case {
+        const char* what;
+        int control;       // the control with the keys when the dialog goes inactive
+        bool destroyOther; // the other window goes away, or stays behind the dialog
+    };
+    const Case cases[] = {
+        {"an edit, the other window destroyed", IDC_NAME, true},
+        {"an edit, switched back to from the other window", IDC_NAME, false},
+        {"a multi-line edit, the other window destroyed", IDC_NOTES, true},
+        {"a button, switched back to", IDC_ENABLED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HWND control = Item(c.control);
+        SetFocus(control);
+        win::test::ProcessEvents();
+        ASSERT_EQ(GetFocus(), control);
+        HWND other = CreateWindowEx(0, "OtherTopLevel", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150,
+                                    nullptr, nullptr, nullptr, nullptr);
+        HWND otherEdit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 4, 4, 100, 20, other,
+                                        nullptr, nullptr, nullptr);
+        SetFocus(otherEdit);
+        win::test::ProcessEvents();
+        ASSERT_EQ(GetActiveWindow(), other);
+        ASSERT_EQ(GetFocus(), otherEdit);
+        if (c.destroyOther) DestroyWindow(other);
+        SetActiveWindow(dialog_); // as the window manager does
+        win::test::ProcessEvents();
+        EXPECT_EQ(GetFocus(), control);
+        if (c.control == IDC_NAME) {
+            SetDlgItemText(dialog_, IDC_NAME, "abc");
+            SendMessage(control, EM_SETSEL, 3, 3);
+            win::test::Key(nullptr, 'D', 0, "d");
+            win::test::ProcessEvents();
+            EXPECT_EQ(TextOf(control), "abcd");
+        }
+        if (IsWindow(other)) DestroyWindow(other);
+        TearDown();
+    }
+}
+
 // Mnemonics: Alt and a letter, or the letter alone where the focus takes no characters, act
 // on the control whose text has "&letter", looked for from the control after the focus on.
 TEST_F(DialogTest, MnemonicsPressButtonsAndPassTheFocusOnFromLabels) {

@@ -188,6 +188,41 @@ TEST_F(WindowTest, ActivationAndApplicationActivation) {
     DestroyWindow(second);
 }
 
+// A top-level window active again gives the keys back to the window inside it that had them
+// when another top-level window took the activation, also after that one went away; a window
+// inside it that can no longer take keys leaves them to the top-level window itself.
+TEST_F(WindowTest, ActivatedAgainATopLevelWindowGivesTheKeysBackToTheChildThatHadThem) {
+    struct Case {
+        const char* what;
+        bool destroyOther;
+        bool hideChild; // the child that had the keys is hidden meanwhile
+        bool childAfter; // the child has the keys afterwards, else the top-level window
+    };
+    const Case cases[] = {
+        {"the other window destroyed", true, false, true},
+        {"switched back to from the other window", false, false, true},
+        {"the child hidden meanwhile", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(child, SW_SHOW);
+        SetFocus(child);
+        HWND other = CreateWindowEx(0, "WindowTestClass", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 80, 60,
+                                    nullptr, nullptr, nullptr, nullptr);
+        win::test::ProcessEvents();
+        ASSERT_EQ(GetActiveWindow(), other);
+        ASSERT_EQ(GetFocus(), other);
+        if (c.destroyOther) DestroyWindow(other);
+        if (c.hideChild) ShowWindow(child, SW_HIDE);
+        g_seen.clear();
+        SetActiveWindow(top); // as the window manager does
+        win::test::ProcessEvents();
+        EXPECT_EQ(GetFocus(), c.childAfter ? child : top);
+        EXPECT_EQ(Count(c.childAfter ? child : top, WM_SETFOCUS), 1);
+        if (IsWindow(other)) DestroyWindow(other);
+    }
+}
+
 TEST_F(WindowTest, FocusFollowsQtIntoControls) {
     HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 80, 20, child, nullptr, nullptr,
                                nullptr);

@@ -47,6 +47,7 @@ struct Window {
     DWORD exStyle = 0;
     HWND parent = nullptr; // the parent of a child window
     HWND owner = nullptr;  // the owner of a top-level window
+    HWND keptFocus = nullptr; // a top-level window's: the window inside it that had the keys last
     UINT_PTR id = 0;
     HINSTANCE instance = nullptr;
     HMENU menu = nullptr; // the menu bar of a top-level window
@@ -154,6 +155,10 @@ void TrackQtFocus();
 void OnWidgetFocusIn(Window& w);
 void OnWidgetFocusOut(Window& w);
 void OnActivationChange(Window& w, bool active);
+// The window inside a top-level window that had the keys last, while it can still take them
+// (alive, shown and enabled), or null: what the top-level window gives the keys back to when
+// it is active again.
+HWND KeptFocus(HWND top);
 
 // The window LockWindowUpdate locked, or null.
 extern HWND g_lockedWindow;
