@@ -10,6 +10,7 @@
 #include <server/ldap_bean.h>
 
 #include <string>
+#include <vector>
 
 namespace quillserv::test {
 
@@ -36,6 +37,13 @@ struct Faults {
 };
 inline Faults g_faults;
 inline std::string Text(BSTR text) { return quill::com::Narrow(quill::com::BstrView(text)); }
+
+// The files a transfer object sent or received, while `g_transfers` names a list for them.
+struct Transfer {
+    bool send = false;
+    std::string serverPath, localPath;
+};
+inline std::vector<Transfer>* g_transfers = nullptr;
 inline ComPtr<ILDAPBean> g_realBean;
 inline ComPtr<IWXVFileTransfer> g_realTransfer;
 
@@ -93,9 +101,11 @@ class FaultyTransfer final : public quill::com::Object<IWXVFileTransfer> {
 public:
     HRESULT Connect(BSTR a, BSTR b, BSTR c, BSTR d, BSTR e) override { return g_realTransfer->Connect(a, b, c, d, e); }
     HRESULT ReceiveFile(BSTR a, BSTR b, BSTR c, BSTR d) override {
+        if (g_transfers) g_transfers->push_back({false, Text(c), Text(d)});
         return g_faults.Inject("receive" + Text(c)) ? E_FAIL : g_realTransfer->ReceiveFile(a, b, c, d);
     }
     HRESULT SendFile(BSTR a, BSTR b, BSTR c, BSTR d) override {
+        if (g_transfers) g_transfers->push_back({true, Text(d), Text(c)});
         return g_faults.Inject("send" + Text(d)) ? E_FAIL : g_realTransfer->SendFile(a, b, c, d);
     }
     HRESULT SendMMFSRecord(BSTR a, BSTR b, BSTR c, BSTR d, LONG e, LONG f, LONG g) override {
