@@ -8,10 +8,12 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace win::detail {
 
@@ -155,11 +157,43 @@ QRect DeviceBox(DC& dc, int x, int y, int w, int h, bool* flipX = nullptr, bool*
                  QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
 }
 
-// The source pixels of a blit, scaled and mirrored to the destination's size.
+QImage MakeSourcePixels(const QImage& src, const QRect& from, const QSize& size, bool flipX, bool flipY, int mode);
+
+// The source pixels of a blit, scaled and mirrored to the destination's size. A small
+// picture scaled again and again (a page's icons at its zoom) is scaled once: the image's
+// cache key changes whenever its pixels may have.
 QImage SourcePixels(const QImage& src, const QRect& from, const QSize& size, bool flipX, bool flipY, int mode) {
+    constexpr qint64 small = 128 * 128;
+    if (from.size() == size || qint64(from.width()) * from.height() > small || qint64(size.width()) * size.height() > small)
+        return MakeSourcePixels(src, from, size, flipX, flipY, mode);
+    struct Scaled {
+        qint64 key;
+        QRect from;
+        QSize size;
+        bool flipX, flipY, smooth;
+        QImage pixels;
+    };
+    static std::vector<Scaled> scaled; // the most recent first
+    const qint64 key = src.cacheKey();
+    const bool smooth = mode == HALFTONE;
+    for (auto it = scaled.begin(); it != scaled.end(); ++it)
+        if (it->key == key && it->from == from && it->size == size && it->flipX == flipX && it->flipY == flipY &&
+            it->smooth == smooth) {
+            std::rotate(scaled.begin(), it, it + 1);
+            return scaled.front().pixels;
+        }
+    QImage pixels = MakeSourcePixels(src, from, size, flipX, flipY, mode);
+    if (scaled.size() >= 64) scaled.pop_back();
+    scaled.insert(scaled.begin(), Scaled{key, from, size, flipX, flipY, smooth, pixels});
+    return pixels;
+}
+
+QImage MakeSourcePixels(const QImage& src, const QRect& from, const QSize& size, bool flipX, bool flipY, int mode) {
     // Pixels outside the source read as black, as the system leaves them undefined.
     QImage part;
-    if (src.format() == QImage::Format_RGB32 && src.rect().contains(from)) {
+    if (src.format() == QImage::Format_RGB32 && from == src.rect()) {
+        part = src;
+    } else if (src.format() == QImage::Format_RGB32 && src.rect().contains(from)) {
         part = src.copy(from);
     } else {
         part = QImage(from.size(), QImage::Format_RGB32);
@@ -190,6 +224,15 @@ QImage DecodeDib(const void* bits, const BITMAPINFO* info, bool* ok) {
     for (int row = 0; row < height; ++row) {
         const unsigned char* line = data + static_cast<std::size_t>(row) * stride;
         auto* out = reinterpret_cast<QRgb*>(img.scanLine(bottomUp ? height - 1 - row : row));
+        // True colour rows as plain loops, the others through the colour table.
+        if (bpp == 32) {
+            for (int x = 0; x < w; ++x) out[x] = qRgb(line[4 * x + 2], line[4 * x + 1], line[4 * x]);
+            continue;
+        }
+        if (bpp == 24) {
+            for (int x = 0; x < w; ++x) out[x] = qRgb(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             int index = -1;
             switch (bpp) {
@@ -348,6 +391,15 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPIN
         unsigned char* line = out + static_cast<std::size_t>(i) * stride;
         std::memset(line, 0, static_cast<std::size_t>(stride));
         const auto* px = reinterpret_cast<const QRgb*>(o->image.constScanLine(y));
+        if (bpp == 32) {
+            for (int x = 0; x < w; ++x) {
+                line[4 * x] = static_cast<unsigned char>(qBlue(px[x]));
+                line[4 * x + 1] = static_cast<unsigned char>(qGreen(px[x]));
+                line[4 * x + 2] = static_cast<unsigned char>(qRed(px[x]));
+            }
+            ++done;
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             switch (bpp) {
             case 1:
@@ -404,7 +456,7 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     bool fx = false, fy = false;
     QRect target = DeviceBox(*dc, x, y, width, height, &fx, &fy);
     if (target.isEmpty()) return 0;
-    QImage src = SourcePixels(img, QRect(srcX, top, std::abs(srcWidth), std::abs(srcHeight)), target.size(),
+    QImage src = MakeSourcePixels(img, QRect(srcX, top, std::abs(srcWidth), std::abs(srcHeight)), target.size(),
                               fx != (srcWidth < 0), fy != (srcHeight < 0), dc->s.stretchMode);
     Combine(*dc, target, BlitSource{&src, 0, 0, info->bmiHeader.biBitCount == 1, RGB(255, 255, 255)}, rop);
     return std::abs(srcHeight);

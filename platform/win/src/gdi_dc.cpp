@@ -198,7 +198,6 @@ static bool IsMonoSurface(DC& dc) {
 QRegion EffectiveClip(DC& dc) {
     QImage* img = Surface(dc);
     if (!img) return {};
-    QRegion r(img->rect());
     if (dc.kind == DC::Kind::Window) {
         Window* w = Find(dc.hwnd);
         if (w && !w->redraw && !dc.paint) return {};
@@ -207,8 +206,20 @@ QRegion EffectiveClip(DC& dc) {
             if (g_lockedWindow && (g_lockedWindow == dc.hwnd || IsChild(g_lockedWindow, dc.hwnd))) return {};
         }
     }
+    DC::ClipMemo& memo = dc.clipMemo;
+    if (memo.valid && memo.surface == img->size() && memo.paint == dc.paint && memo.hasClip == dc.s.hasClip &&
+        (!dc.paint || memo.paintRegion == dc.paintRegion) && (!dc.s.hasClip || memo.clip == dc.s.clip))
+        return memo.result;
+    QRegion r(img->rect());
     if (dc.paint) r &= dc.paintRegion;
     if (dc.s.hasClip) r &= dc.s.clip;
+    memo.valid = true;
+    memo.surface = img->size();
+    memo.paint = dc.paint;
+    memo.hasClip = dc.s.hasClip;
+    memo.paintRegion = dc.paint ? dc.paintRegion : QRegion();
+    memo.clip = dc.s.hasClip ? dc.s.clip : QRegion();
+    memo.result = r;
     return r;
 }
 
@@ -216,7 +227,8 @@ void SurfaceChanged(DC& dc, const QRect&) {
     if (IsMonoSurface(dc)) {
         if (QImage* img = Surface(dc)) Monochrome(*img);
     }
-    if (dc.kind == DC::Kind::Window) {
+    // Inside BeginPaint the window is shown once, by EndPaint.
+    if (dc.kind == DC::Kind::Window && !dc.paint) {
         if (Window* w = Find(dc.hwnd); w && w->client) w->client->update();
     }
     if (dc.kind == DC::Kind::Screen) ScreenChanged();

@@ -67,10 +67,36 @@ QRect DeviceRectOf(DC& dc, int l, int t, int r, int b) {
                  QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
 }
 
+// A solid colour copied into a surface of plain pixels: the pixels a painter's fill puts
+// there, written straight into the rows inside the clip.
+static bool FillSolid(DC& dc, const QRect& r, const GdiObject& brush, bool useRop2) {
+    if (brush.brushStyle != BS_SOLID || dc.recording || (useRop2 && dc.s.rop2 != R2_COPYPEN)) return false;
+    QImage* img = Surface(dc);
+    if (!img || img->isNull() || img->format() != QImage::Format_RGB32) return false;
+    const QRegion clip = EffectiveClip(dc);
+    const QRect area = r & clip.boundingRect();
+    if (area.isEmpty()) return true;
+    const QRgb colour = ToQColor(brush.color).rgb();
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    for (const QRect& part : clip) {
+        const QRect fill = part & area;
+        if (fill.isEmpty()) continue;
+        for (int y = fill.top(); y <= fill.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            std::fill(row + fill.left(), row + fill.right() + 1, colour);
+        }
+    }
+    SurfaceChanged(dc, area);
+    return true;
+}
+
 void FillDeviceRect(DC& dc, const QRect& r, HBRUSH brush, bool useRop2) {
-    QBrush qb = ToQBrush(dc, brush);
-    if (qb.style() == Qt::NoBrush || r.isEmpty()) return;
+    if (r.isEmpty()) return;
     GdiObject* b = FindObject(ResolveBrush(brush), OBJ_BRUSH);
+    if (b && FillSolid(dc, r, *b, useRop2)) return;
+    QBrush qb = ToQBrush(dc, brush);
+    if (qb.style() == Qt::NoBrush) return;
     DrawOnSurface(dc, [&](QPainter& p) {
         if (b && b->brushStyle == BS_HATCHED && dc.s.bkMode == OPAQUE) p.fillRect(r, ToQColor(dc.s.bkColor));
         p.fillRect(r, qb);

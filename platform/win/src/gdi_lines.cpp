@@ -8,7 +8,10 @@
 
 #include <QPainter>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -117,33 +120,36 @@ class CosmeticLine {
 public:
     CosmeticLine(DC& dc, const GdiObject& pen, QImage& img, const QRegion& clip)
         : bits_(img.bits()), stride_(img.bytesPerLine()), rop_(dc.s.rop2), opaque_(dc.s.bkMode == OPAQUE),
-          pen_(ToQColor(pen.color).rgb()), back_(ToQColor(dc.s.bkColor).rgb()) {
-        // One step per pixel of the pattern's period: dash, gap, dash, ...
+          pen_(ToQColor(pen.color).rgb()), back_(ToQColor(dc.s.bkColor).rgb()), clip_(clip) {
+        // One step per pixel of the pattern's period: dash, gap, dash, ... (a line is drawn
+        // for every short segment of a page, so nothing here takes memory from the heap).
         std::size_t run = 0;
-        for (int length : DashPattern(pen.penStyle)) steps_.insert(steps_.end(), static_cast<std::size_t>(length), (run++ % 2) == 0);
-        if (steps_.empty()) steps_.push_back(true);
-        for (const QRect& r : clip) rects_.push_back(r);
+        for (int length : DashPattern(pen.penStyle)) {
+            for (int i = 0; i < length && period_ < steps_.size(); ++i) steps_[period_++] = (run % 2) == 0;
+            ++run;
+        }
+        if (period_ == 0) steps_[period_++] = true;
         bounds_ = clip.boundingRect();
     }
 
     // Draws the polyline through the device points.
-    void Draw(const std::vector<QPoint>& points) {
-        const bool dashed = steps_.size() > 1;
+    void Draw(const QPoint* points, std::size_t count) {
+        const bool dashed = period_ > 1;
         if (rop_ == R2_COPYPEN) {
             // The gaps after all dashes, so a pixel both dash and gap ends in the background
             // colour.
-            Walk(points, [&](int x, int y, bool on) {
+            Walk(points, count, [&](int x, int y, bool on) {
                 if (on) Pixel(x, y) = pen_;
             });
             if (dashed && opaque_)
-                Walk(points, [&](int x, int y, bool on) {
+                Walk(points, count, [&](int x, int y, bool on) {
                     if (!on) Pixel(x, y) = back_;
                 });
             return;
         }
-        if (points.size() <= 2) {
+        if (count <= 2) {
             // One straight line meets each pixel once.
-            Walk(points, [&](int x, int y, bool on) {
+            Walk(points, count, [&](int x, int y, bool on) {
                 if (on || opaque_) Pixel(x, y) = Rop2(rop_, on ? pen_ : back_, Pixel(x, y));
             });
             return;
@@ -151,7 +157,7 @@ public:
         // A polyline may come back over its own pixels: each is mixed once, in the background
         // colour when any of its visits falls in a gap.
         std::vector<std::pair<std::uint64_t, bool>> met;
-        Walk(points, [&](int x, int y, bool on) {
+        Walk(points, count, [&](int x, int y, bool on) {
             if (on || opaque_)
                 met.emplace_back((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x), !on);
         });
@@ -170,17 +176,17 @@ private:
     QRgb& Pixel(int x, int y) { return reinterpret_cast<QRgb*>(bits_ + y * stride_)[x]; }
     bool Inside(int x, int y) const {
         if (!bounds_.contains(x, y)) return false;
-        if (rects_.size() == 1) return true;
-        for (const QRect& r : rects_)
+        if (clip_.rectCount() == 1) return true;
+        for (const QRect& r : clip_)
             if (r.contains(x, y)) return true;
         return false;
     }
-    std::size_t Phase(std::int64_t k) const { return static_cast<std::size_t>(k % std::int64_t(steps_.size())); }
+    std::size_t Phase(std::int64_t k) const { return static_cast<std::size_t>(k % std::int64_t(period_)); }
 
     // Calls put(x, y, on) for every pixel of the polyline inside the clip, in order along it.
-    template <typename Put> void Walk(const std::vector<QPoint>& points, Put put) {
+    template <typename Put> void Walk(const QPoint* points, std::size_t count, Put put) {
         std::int64_t k = 0; // pixels of the call before this segment
-        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < count; ++i) {
             const QPoint a = points[i], b = points[i + 1];
             const std::int64_t n = std::max(std::abs(std::int64_t(b.x()) - a.x()), std::abs(std::int64_t(b.y()) - a.y()));
             if (n == 0)
@@ -201,14 +207,14 @@ private:
         const int step = along0 < along1 ? 1 : -1;
         // The pixels run from along0 to along1 - step.
         const int lo = std::min(along0, along1 - step), hi = std::max(along0, along1 - step);
-        for (const QRect& r : rects_) {
+        for (const QRect& r : clip_) {
             const int rAcross0 = horizontal ? r.top() : r.left(), rAcross1 = horizontal ? r.bottom() : r.right();
             if (across < rAcross0 || across > rAcross1) continue;
             const int from = std::max(lo, horizontal ? r.left() : r.top());
             const int to = std::min(hi, horizontal ? r.right() : r.bottom());
             if (from > to) continue;
             // The pattern's step at from, then one on (or back) per pixel.
-            const std::size_t period = steps_.size();
+            const std::size_t period = period_;
             std::size_t phase = Phase(k + std::abs(std::int64_t(from) - along0));
             for (int v = from; v <= to; ++v) {
                 if (horizontal)
@@ -232,8 +238,9 @@ private:
     int rop_;
     bool opaque_;
     QRgb pen_, back_;
-    std::vector<char> steps_;
-    std::vector<QRect> rects_;
+    std::array<char, 32> steps_{};
+    std::size_t period_ = 0;
+    const QRegion& clip_;
     QRect bounds_;
 };
 
@@ -262,19 +269,21 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     if (!dc || !points || count < 2) return FALSE;
     GdiObject* pen = CurrentPen(*dc);
     if (pen->penStyle == PS_NULL) return TRUE;
-    std::vector<QPoint> dev;
-    dev.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) dev.push_back(ToDevice(dc->s, points[i].x, points[i].y));
+    QVarLengthArray<QPoint, 8> device(count);
+    for (int i = 0; i < count; ++i) device[i] = ToDevice(dc->s, points[i].x, points[i].y);
     if (Cosmetic(*dc, *pen)) {
         QImage* img = Surface(*dc);
         if (!dc->recording && img && !img->isNull()) {
             if (dc->s.rop2 == R2_NOP) return TRUE;
             const QRegion clip = EffectiveClip(*dc);
             if (clip.isEmpty()) return TRUE;
-            CosmeticLine(*dc, *pen, *img, clip).Draw(dev);
+            CosmeticLine(*dc, *pen, *img, clip).Draw(device.data(), static_cast<std::size_t>(count));
             SurfaceChanged(*dc, clip.boundingRect());
             return TRUE;
         }
+    }
+    const std::vector<QPoint> dev(device.begin(), device.end());
+    if (Cosmetic(*dc, *pen)) {
         // One pass over all segments, so joints are not drawn twice (XOR stays exact).
         std::vector<QPoint> pixels;
         for (int i = 0; i + 1 < count; ++i) LinePixels(dev[i], dev[i + 1], pixels);

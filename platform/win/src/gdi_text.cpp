@@ -5,8 +5,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace win::detail {
 
@@ -24,7 +28,49 @@ const LOGFONT& CurrentLogFont(DC& dc) {
 double AbsScaleY(DC& dc) { return std::abs(ScaleY(dc.s)) > 0 ? std::abs(ScaleY(dc.s)) : 1.0; }
 double AbsScaleX(DC& dc) { return std::abs(ScaleX(dc.s)) > 0 ? std::abs(ScaleX(dc.s)) : 1.0; }
 
-QFont DeviceFont(DC& dc) { return MakeQFont(CurrentLogFont(dc), AbsScaleY(dc)); }
+// A font as text is drawn and measured with it on a device: made once per font and scale
+// (a QFont made anew for every call goes through Qt's font matching again), with the widths
+// of the texts measured in it (a page draws the same names over and over).
+class DeviceFontEntry {
+public:
+    DeviceFontEntry(const LOGFONT& lf, double scale)
+        : logFont(lf), scale(scale), font(MakeQFont(lf, scale)), metrics(font), ascent(metrics.ascent()),
+          descent(metrics.descent()) {}
+    bool Is(const LOGFONT& lf, double s) const { return s == scale && std::memcmp(&lf, &logFont, sizeof lf) == 0; }
+    int Width(const QString& text) {
+        if (auto it = widths_.find(text); it != widths_.end()) return it->second;
+        if (widths_.size() >= 4096) widths_.clear();
+        const int w = metrics.horizontalAdvance(text);
+        widths_.emplace(text, w);
+        return w;
+    }
+
+    const LOGFONT logFont;
+    const double scale;
+    const QFont font;
+    const QFontMetrics metrics;
+    const int ascent, descent;
+
+private:
+    std::unordered_map<QString, int> widths_;
+};
+
+DeviceFontEntry& DeviceFontOf(DC& dc) {
+    static std::vector<std::unique_ptr<DeviceFontEntry>> fonts;
+    const LOGFONT& lf = CurrentLogFont(dc);
+    const double scale = AbsScaleY(dc);
+    for (auto it = fonts.begin(); it != fonts.end(); ++it)
+        if ((*it)->Is(lf, scale)) {
+            // The most recent first.
+            if (it != fonts.begin()) std::rotate(fonts.begin(), it, it + 1);
+            return *fonts.front();
+        }
+    if (fonts.size() >= 64) fonts.pop_back();
+    fonts.insert(fonts.begin(), std::make_unique<DeviceFontEntry>(lf, scale));
+    return *fonts.front();
+}
+
+QFont DeviceFont(DC& dc) { return DeviceFontOf(dc).font; }
 
 QString Text(LPCSTR text, int length) {
     if (!text) return {};
@@ -114,11 +160,9 @@ int GetTextFace(HDC hdc, int size, LPSTR face) {
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, SIZE* size) {
     DC* dc = FindDC(hdc);
     if (!dc || !size) return FALSE;
-    QFont f = DeviceFont(*dc);
-    QFontMetrics fm(f);
-    QString s = Text(text, length);
-    size->cx = ToLogicalX(*dc, fm.horizontalAdvance(s));
-    size->cy = ToLogicalY(*dc, fm.ascent()) + ToLogicalY(*dc, fm.descent());
+    DeviceFontEntry& f = DeviceFontOf(*dc);
+    size->cx = ToLogicalX(*dc, f.Width(Text(text, length)));
+    size->cy = ToLogicalY(*dc, f.ascent) + ToLogicalY(*dc, f.descent);
     return TRUE;
 }
 
@@ -134,8 +178,8 @@ BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx) {
     DC* dc = FindDC(hdc);
     if (!dc) return FALSE;
-    QFont f = DeviceFont(*dc);
-    QFontMetrics fm(f);
+    DeviceFontEntry& font = DeviceFontOf(*dc);
+    const QFont& f = font.font;
     QString s = Text(text ? text : "", text ? static_cast<int>(length) : 0);
     const UINT align = dc->s.textAlign;
     POINT ref = (align & TA_UPDATECP) ? dc->s.current : POINT{x, y};
@@ -144,15 +188,15 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     if (dx) {
         for (int i = 0; i < s.size(); ++i) width += static_cast<int>(std::lround(dx[i] * AbsScaleX(*dc)));
     } else {
-        width = fm.horizontalAdvance(s);
+        width = font.Width(s);
     }
     int left = p.x();
     if ((align & TA_CENTER) == TA_CENTER) left -= width / 2;
     else if (align & TA_RIGHT) left -= width;
-    int baseline = p.y() + fm.ascent();
+    int baseline = p.y() + font.ascent;
     if ((align & TA_BASELINE) == TA_BASELINE) baseline = p.y();
-    else if (align & TA_BOTTOM) baseline = p.y() - fm.descent();
-    QRect cell(left, baseline - fm.ascent(), width, fm.ascent() + fm.descent());
+    else if (align & TA_BOTTOM) baseline = p.y() - font.descent;
+    QRect cell(left, baseline - font.ascent, width, font.ascent + font.descent);
 
     QRect box;
     if (rect) box = DeviceRectOf(*dc, rect->left, rect->top, rect->right, rect->bottom);

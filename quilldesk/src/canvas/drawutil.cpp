@@ -32,52 +32,20 @@ void DrawBitmapStretched(HDC dc, const Icon* icon, const RECT& d)
     BitmapObject* bitmap = GetBitmaps().GetIcon(icon->bitmapName);
     if (!bitmap || !bitmap->GetHandle())
         return;
-    const int width = d.right - d.left, height = d.bottom - d.top;
-    // The description with room for 256 colour entries.
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colors[256];
-    } description{};
-    description.header.biSize = 40;
-    description.header.biWidth = bitmap->GetWidth();
-    description.header.biHeight = bitmap->GetHeight();
-    description.header.biPlanes = 1;
-    auto* info = reinterpret_cast<BITMAPINFO*>(&description);
-
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap->GetHandle(), 0, UINT(bitmap->GetHeight()), nullptr, info, DIB_RGB_COLORS);
-    GetDIBColorTable(screen, 0, 256, description.colors);
-
-    const DWORD used = std::min<DWORD>(description.header.biClrUsed, 256);
-    std::vector<unsigned char> paletteMemory;
-    try {
-        paletteMemory.resize(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * std::max<DWORD>(used, 1));
-    } catch (const std::bad_alloc&) {
-        ReleaseDC(nullptr, screen);
+    // Straight from the bitmap (the pixels its device-independent bits would give, without
+    // making and reading them on every paint); only the depths those bits are made for.
+    BITMAP bm{};
+    if (!GetObject(bitmap->GetHandle(), sizeof bm, &bm) ||
+        (bm.bmBitsPixel != 1 && bm.bmBitsPixel != 24 && bm.bmBitsPixel != 32))
         return;
-    }
-    auto* logical = reinterpret_cast<LOGPALETTE*>(paletteMemory.data());
-    logical->palVersion = 0x300;
-    logical->palNumEntries = WORD(used);
-    for (DWORD i = 0; i < used; ++i)
-        logical->palPalEntry[i] = PALETTEENTRY{description.colors[i].rgbRed, description.colors[i].rgbGreen,
-                                               description.colors[i].rgbBlue, 0};
-    HPALETTE palette = CreatePalette(logical);
-    HPALETTE previous = SelectPalette(dc, palette, FALSE);
-    RealizePalette(dc);
-
-    const DWORD size = description.header.biSizeImage;
-    std::unique_ptr<unsigned char[]> pixels(size ? new (std::nothrow) unsigned char[size] : nullptr);
-    if (pixels &&
-        GetDIBits(screen, bitmap->GetHandle(), 0, UINT(bitmap->GetHeight()), pixels.get(), info, DIB_RGB_COLORS)) {
-        StretchDIBits(dc, d.left, d.top, width, height, 0, 0, bitmap->GetWidth(), bitmap->GetHeight(), pixels.get(),
-                      info, DIB_RGB_COLORS, SRCCOPY);
-        UnrealizeObject(palette);
-    }
-    SelectPalette(dc, previous, FALSE);
-    RealizePalette(dc);
-    DeleteObject(palette);
-    ReleaseDC(nullptr, screen);
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return;
+    HGDIOBJ was = SelectObject(memory, bitmap->GetHandle());
+    StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, memory, 0, 0, bitmap->GetWidth(),
+               bitmap->GetHeight(), SRCCOPY);
+    SelectObject(memory, was);
+    DeleteDC(memory);
 }
 
 void ShowStatusMessage(const char* text, bool warn)

@@ -530,3 +530,77 @@ TEST(GdiTest, RectangleHelpers) {
 }
 
 } // namespace
+
+namespace {
+
+// What drawing keeps between calls (scaled pictures, clip regions, fonts and their text
+// widths) must follow every change of what it was made from.
+TEST(GdiTest, WhatDrawingKeepsBetweenCallsFollowsEveryChange) {
+    Surface target(40, 40), picture(8, 8);
+    // A picture drawn scaled, changed, and drawn again the same way shows its new pixels.
+    picture.Fill(0, 0, 8, 8, RGB(255, 0, 0));
+    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 16, 16, picture.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(GetPixel(target.dc, 8, 8), RGB(255, 0, 0));
+    picture.Fill(0, 0, 8, 8, RGB(0, 0, 255));
+    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 16, 16, picture.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(GetPixel(target.dc, 8, 8), RGB(0, 0, 255));
+    SetPixel(picture.dc, 4, 4, RGB(0, 255, 0));
+    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 16, 16, picture.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(GetPixel(target.dc, 8, 8), RGB(0, 255, 0));
+    // Another picture of the same size is its own.
+    Surface other(8, 8);
+    other.Fill(0, 0, 8, 8, RGB(10, 20, 30));
+    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 16, 16, other.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(GetPixel(target.dc, 8, 8), RGB(10, 20, 30));
+
+    // A fill follows the clip as it changes between fills, also back to a clip had before.
+    target.Fill(0, 0, 40, 40, RGB(255, 255, 255));
+    HRGN left = CreateRectRgn(0, 0, 20, 40), right = CreateRectRgn(20, 0, 40, 40);
+    SelectClipRgn(target.dc, left);
+    target.Fill(0, 0, 40, 40, RGB(1, 1, 1));
+    EXPECT_EQ(GetPixel(target.dc, 10, 10), RGB(1, 1, 1));
+    EXPECT_EQ(GetPixel(target.dc, 30, 10), RGB(255, 255, 255));
+    SelectClipRgn(target.dc, right);
+    target.Fill(0, 0, 40, 40, RGB(2, 2, 2));
+    EXPECT_EQ(GetPixel(target.dc, 10, 10), RGB(1, 1, 1));
+    EXPECT_EQ(GetPixel(target.dc, 30, 10), RGB(2, 2, 2));
+    const int saved = SaveDC(target.dc);
+    IntersectClipRect(target.dc, 20, 0, 40, 20);
+    target.Fill(0, 0, 40, 40, RGB(3, 3, 3));
+    EXPECT_EQ(GetPixel(target.dc, 30, 10), RGB(3, 3, 3));
+    EXPECT_EQ(GetPixel(target.dc, 30, 30), RGB(2, 2, 2));
+    RestoreDC(target.dc, saved);
+    target.Fill(0, 0, 40, 40, RGB(4, 4, 4));
+    EXPECT_EQ(GetPixel(target.dc, 30, 30), RGB(4, 4, 4));
+    EXPECT_EQ(GetPixel(target.dc, 10, 10), RGB(1, 1, 1));
+    SelectClipRgn(target.dc, nullptr);
+    target.Fill(0, 0, 40, 40, RGB(5, 5, 5));
+    EXPECT_EQ(GetPixel(target.dc, 10, 10), RGB(5, 5, 5));
+    DeleteObject(left);
+    DeleteObject(right);
+
+    // Text is measured in the font and at the scale it is drawn with, whichever came before.
+    HFONT small = CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HFONT large = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    auto width = [&](HFONT font) {
+        HGDIOBJ was = SelectObject(target.dc, font);
+        SIZE size{};
+        GetTextExtentPoint32(target.dc, "Menu", 4, &size);
+        SelectObject(target.dc, was);
+        return size.cx;
+    };
+    const LONG smallWidth = width(small), largeWidth = width(large);
+    EXPECT_GT(largeWidth, smallWidth * 3 / 2);
+    EXPECT_EQ(width(small), smallWidth);
+    SetMapMode(target.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(target.dc, 100, 100, nullptr);
+    SetViewportExtEx(target.dc, 200, 200, nullptr);
+    // Twice the scale: about the same logical width, measured from a font twice the size.
+    EXPECT_NEAR(width(small), smallWidth, 2);
+    SetMapMode(target.dc, MM_TEXT);
+    EXPECT_EQ(width(large), largeWidth);
+    DeleteObject(small);
+    DeleteObject(large);
+}
+
+} // namespace

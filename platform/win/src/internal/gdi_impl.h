@@ -83,6 +83,17 @@ struct DC {
     // A printer's page also keeps what is drawn as drawing commands (text stays text), so
     // a printer or PDF writer gets the page at its own resolution.
     PageRecording* recording = nullptr;
+    // The clip region last worked out and what it was worked out from: a paint asks for it
+    // once for every thing it draws, and it seldom changes in between.
+    struct ClipMemo {
+        bool valid = false;
+        QSize surface;
+        bool paint = false;
+        bool hasClip = false;
+        QRegion paintRegion;
+        QRegion clip;
+        QRegion result;
+    } clipMemo;
 };
 
 
