@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     program();
     int r;
     if (data[0] % 3 == 2) {
+        // One private folder for the run's input file, removed when the fuzzer exits.
         static const std::string path = [] {
-            char tmpl[] = "/tmp/quillcore-fuzz-XXXXXX";
-            return std::string(mkdtemp(tmpl) ? tmpl : "/tmp") + "/Fuzz.rll";
+            const char* tmp = std::getenv("TMPDIR");
+            std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillcore-fuzz-XXXXXX";
+            if (!mkdtemp(tmpl.data())) std::abort();
+            static std::string folder = tmpl;
+            std::atexit([] {
+                std::remove((folder + "/Fuzz.rll").c_str());
+                rmdir(folder.c_str());
+            });
+            return folder + "/Fuzz.rll";
         }();
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) return 0;
