@@ -299,8 +299,9 @@ void EditChild::RebuildPage(bool reroute)
     }
     bool built = true;
     {
-        // The main window goes off once for all the lines, not once per line.
-        MainWindowOffHold routing;
+        // The main window goes off once for all the lines, not once per line, and the status
+        // line shows the router's text without a repaint per line.
+        LineRoutingBatch routing;
         for (auto it = aside.begin(); built && it != aside.end(); ++it)
             built = AddGotoObjects(*it, true);
     }
@@ -459,7 +460,7 @@ void EditChild::AddAllGotoLines()
             if (g->NeedsRouting() && !IsStub(g))
                 order.push_back(g);
     }
-    MainWindowOffHold routing;
+    LineRoutingBatch routing;
     for (Goto* g : order)
         NotifyFrame(g, 2, 0);
 }
@@ -485,7 +486,7 @@ void EditChild::RerouteCrossedLines(PowerBlock* block)
         g->ClearFlags(GotoManual);
         crossed.push_back(g);
     }
-    MainWindowOffHold routing;
+    LineRoutingBatch routing;
     for (Goto* g : crossed)
         NotifyFrame(g, 2, 0);
 }

@@ -1,5 +1,7 @@
 #include "canvas/panegotoview.h"
 
+#include <string>
+
 #include "canvas/displayobjects.h"
 #include "canvas/drawutil.h"
 #include "model/uiprog.h"
@@ -18,7 +20,52 @@ StatusLineChild* StatusLine()
     return frame ? frame->GetStatusLine() : nullptr;
 }
 
+void ShowRoutingText(const char* text)
+{
+    if (StatusLineChild* line = StatusLine())
+        line->SetText(RoutingPriority, text, true);
+}
+
+void ClearRoutingText()
+{
+    // A cleared progress text holds nothing back: the hints that follow show again.
+    if (StatusLineChild* line = StatusLine()) {
+        line->SetText(RoutingPriority, nullptr, true);
+        if (line->GetPriority() == RoutingPriority)
+            line->ResetPriority();
+    }
+}
+
+// The router's text while a LineRoutingBatch lives: what the status line would say now. A
+// clear waits for the batch's end, so between two lines the text stays up.
+struct BatchedText {
+    int batches = 0;
+    std::string text;
+    bool cleared = false;
+};
+
+BatchedText g_batched;
+
+// The line already shows the router's text, or the text and the dots of polls since.
+bool ShowsWithDots(const StatusLineChild& line, const std::string& text)
+{
+    const std::string shown = line.GetText();
+    return line.GetPriority() == RoutingPriority && shown.compare(0, text.size(), text) == 0 &&
+           shown.find_first_not_of('.', text.size()) == std::string::npos;
+}
+
 } // namespace
+
+LineRoutingBatch::LineRoutingBatch() { ++g_batched.batches; }
+
+LineRoutingBatch::~LineRoutingBatch()
+{
+    if (--g_batched.batches == 0) {
+        if (g_batched.cleared)
+            ClearRoutingText();
+        g_batched = BatchedText{};
+    }
+}
 
 std::int32_t PaneGotoView::WidthInUnits(std::int32_t width) const
 {
@@ -96,24 +143,38 @@ bool PaneGotoView::NextObjectInRect(ObjectWalk& walk, ViewObject& object)
 
 void PaneGotoView::SetStatusText(const char* text)
 {
-    if (StatusLineChild* line = StatusLine())
-        line->SetText(RoutingPriority, text, true);
+    if (g_batched.batches == 0)
+        return ShowRoutingText(text);
+    g_batched.text = text ? text : "";
+    g_batched.cleared = false;
+    StatusLineChild* line = StatusLine();
+    if (line && !ShowsWithDots(*line, g_batched.text))
+        ShowRoutingText(g_batched.text.c_str());
 }
 
 void PaneGotoView::AppendStatusText(const char* text)
 {
-    if (StatusLineChild* line = StatusLine())
-        line->AppendText(RoutingPriority, text, true);
+    if (g_batched.batches == 0) {
+        if (StatusLineChild* line = StatusLine())
+            line->AppendText(RoutingPriority, text, true);
+        return;
+    }
+    // After a clear the routing text is gone, and an appended one stands alone.
+    if (g_batched.cleared)
+        g_batched.text.clear();
+    g_batched.text += text ? text : "";
+    g_batched.cleared = false;
+    StatusLineChild* line = StatusLine();
+    if (line && g_batched.text != line->GetText())
+        ShowRoutingText(g_batched.text.c_str());
 }
 
 void PaneGotoView::ClearStatusText()
 {
-    // A cleared progress text holds nothing back: the hints that follow show again.
-    if (StatusLineChild* line = StatusLine()) {
-        line->SetText(RoutingPriority, nullptr, true);
-        if (line->GetPriority() == RoutingPriority)
-            line->ResetPriority();
-    }
+    if (g_batched.batches == 0)
+        return ClearRoutingText();
+    g_batched.text.clear();
+    g_batched.cleared = true;
 }
 
 bool PaneGotoView::PumpMessagesUntilEscape() { return ::PumpMessagesUntilEscape(); }

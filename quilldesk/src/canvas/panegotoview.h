@@ -3,6 +3,7 @@
 // line, message pump and options. The page pane hands one to Goto::GetSegments.
 #pragma once
 
+#include "canvas/drawutil.h"
 #include "canvas/grid.h"
 #include "canvas/pagelayout.h"
 #include "canvas/zoomunits.h"
@@ -38,4 +39,21 @@ private:
     const Grid& grid_;
     UnitScale scale_;
     PageMetrics metrics_;
+};
+
+// Lays out many goto lines one after another (a rebuild, the lines a move marked): the main
+// window stays off from the first line to the last (MainWindowOffHold), and the router's text
+// stays on the status line from the first line to the last instead of being set, dotted and
+// cleared again for every line, each a repaint of the status line that cost more than most
+// searches. The line is repainted only when what it shows changes: the text at the first line,
+// the dots of a search's polls, the clear at the batch's end. Batches nest.
+class LineRoutingBatch {
+public:
+    LineRoutingBatch();
+    ~LineRoutingBatch();
+    LineRoutingBatch(const LineRoutingBatch&) = delete;
+    LineRoutingBatch& operator=(const LineRoutingBatch&) = delete;
+
+private:
+    MainWindowOffHold off_;
 };

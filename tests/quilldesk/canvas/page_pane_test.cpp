@@ -6,6 +6,8 @@
 
 #include "canvas/displayobjects.h"
 #include "canvas/panegotoview.h"
+#include "model/router.h"
+#include "vzui/statusline.h"
 #include "vzcommon/uirsrc.h"
 
 #include <quillcore.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -586,24 +589,32 @@ private:
 // Every searched line switches the main window off and on around its search, and each switch
 // repaints the whole frame, menus, bars and panes, far more than the line costs: laying out
 // all the lines of a page switches it off once and on again once.
-TEST_F(PageWindowTest, RoutingAllLinesOfAPageSwitchesTheMainWindowOffOnce)
-{
-    Start(); // with Smart Routing, as the designer starts
-    const std::string path = dir.root() + "/row.ed";
+// A program file of a row of blocks, each led to the next, up and down in turn.
+class RowOfBlocksTest : public PageWindowTest {
+protected:
+    std::string SaveRow(int blocks)
     {
+        const std::string path = dir.root() + "/row" + std::to_string(blocks) + ".ed";
         auto* program = new Program(path.c_str(), 0);
         auto* main = new Page(program, "Main", MainPageType, 0);
         program->AddPage(main);
         PowerBlock* previous = nullptr;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < blocks; ++i) {
             PowerBlock* b = Block(main, 393, ("B" + std::to_string(i)).c_str(), 34 + i * 340, 68 + (i % 2) * 170);
             if (previous)
                 previous->AddGoto(b, "Next", 0);
             previous = b;
         }
-        ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+        EXPECT_EQ(SaveProgramFile(path.c_str(), program), 1);
         delete program;
+        return path;
     }
+};
+
+TEST_F(RowOfBlocksTest, RoutingAllLinesOfAPageSwitchesTheMainWindowOffOnce)
+{
+    Start(); // with Smart Routing, as the designer starts
+    const std::string path = SaveRow(6);
     EditChild* pane = nullptr;
     {
         EnableCounter opening(Frame()->GetHandle());
@@ -626,6 +637,66 @@ TEST_F(PageWindowTest, RoutingAllLinesOfAPageSwitchesTheMainWindowOffOnce)
     EXPECT_EQ(rerouting.off, 1);
     EXPECT_EQ(rerouting.on, 1);
     EXPECT_TRUE(IsWindowEnabled(Frame()->GetHandle()));
+}
+
+// Counts the status line's paints while it lives, and keeps the texts they showed.
+class StatusPaintCounter {
+public:
+    explicit StatusPaintCounter(StatusLineChild* line) : line_(line)
+    {
+        previous_ = reinterpret_cast<WNDPROC>(GetWindowLongPtr(line->GetHandle(), GWLP_WNDPROC));
+        counter_ = this;
+        SetWindowLongPtr(line->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc));
+    }
+    ~StatusPaintCounter()
+    {
+        SetWindowLongPtr(line_->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        counter_ = nullptr;
+    }
+    std::vector<std::string> shown;
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_PAINT)
+            counter_->shown.emplace_back(counter_->line_->GetText());
+        return CallWindowProc(counter_->previous_, h, m, w, l);
+    }
+    static inline StatusPaintCounter* counter_ = nullptr;
+    StatusLineChild* line_;
+    WNDPROC previous_ = nullptr;
+};
+
+// Every searched line set the router's text, added a dot and cleared it again, each a repaint
+// of the status line that cost more than the search: laying out all the lines of a page shows
+// the text and the first poll's dot once and clears the line once at the end.
+TEST_F(RowOfBlocksTest, RoutingAllLinesOfAPageRepaintsTheStatusLineOnlyWhenItsTextChanges)
+{
+    Start();
+    const std::string path = SaveRow(41);
+    StatusLineChild* line = Frame()->GetStatusLine();
+    ASSERT_NE(line, nullptr);
+    EditChild* pane = nullptr;
+    for (const char* how : {"opening", "rerouting"}) {
+        SCOPED_TRACE(how);
+        StatusPaintCounter paints(line);
+        const RouteCounts before = RouterCounts();
+        if (pane) {
+            for (PowerBlock* b : pane->GetPage()->blocks)
+                for (Goto* g : b->gotos)
+                    g->MarkForRouting();
+            pane->AddAllGotoLines();
+        } else {
+            pane = Open(path);
+            ASSERT_NE(pane, nullptr);
+        }
+        win::test::ProcessEvents();
+        EXPECT_EQ(RouterCounts().searches - before.searches, 40);
+        EXPECT_EQ(RouterCounts().failed, before.failed);
+        EXPECT_EQ(paints.shown, (std::vector<std::string>{"Routing goto lines.", "Routing goto lines..", ""}));
+        EXPECT_STREQ(line->GetText(), "");
+        EXPECT_EQ(line->GetPriority(), 0);
+    }
 }
 
 // The pane keeps what it measured of names per font: a larger block font gives wider labels
