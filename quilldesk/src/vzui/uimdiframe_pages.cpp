@@ -162,8 +162,12 @@ int UIMDIFrame::OpenProgramFile(const char* path) {
         return 1;
     }
     SetFocus();
+    // Laying the lines out marks the program modified, and the open clears it again: the
+    // frame hears of the flag only if it then differs from the load's.
+    program->HoldModifiedNotifications();
     OpenPageWindow(program, program->FindMainPage());
     program->ClearModified();
+    program->ReleaseModifiedNotifications();
     qpfImportAllRLLs(program->handle, nullptr);
     program->LoadImportedApplications();
     if (Page* main = program->FindPage("Main"))

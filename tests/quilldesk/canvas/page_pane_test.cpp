@@ -8,6 +8,7 @@
 #include "canvas/panegotoview.h"
 #include "model/router.h"
 #include "vzui/statusline.h"
+#include "vzui/uiframehooks.h"
 #include "vzcommon/uirsrc.h"
 
 #include <quillcore.h>
@@ -697,6 +698,41 @@ TEST_F(RowOfBlocksTest, RoutingAllLinesOfAPageRepaintsTheStatusLineOnlyWhenItsTe
         EXPECT_STREQ(line->GetText(), "");
         EXPECT_EQ(line->GetPriority(), 0);
     }
+}
+
+// The frame's answers to the model, counting how often it is told of the modified flag (each
+// time it retitles every window and refreshes every menu and the tool bar).
+class ModifiedCountingHooks : public FrameModelHooks {
+public:
+    ModifiedCountingHooks() : previous_(&Hooks()) { SetModelHooks(this); }
+    ~ModifiedCountingHooks() override { SetModelHooks(previous_); }
+    void ModifiedChanged() override
+    {
+        ++changes;
+        FrameModelHooks::ModifiedChanged();
+    }
+    int changes = 0;
+
+private:
+    ModelHooks* previous_;
+};
+
+// Every line laid out on opening marks the program modified and the open clears the flag
+// again: the designer is told of neither, as the program ends as it was loaded.
+TEST_F(RowOfBlocksTest, OpeningAProgramTellsTheDesignerOfTheModifiedFlagAtMostOnce)
+{
+    Start();
+    const std::string path = SaveRow(8);
+    ModifiedCountingHooks hooks;
+    EditChild* pane = Open(path);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->GetProgram()->IsModified());
+    EXPECT_EQ(hooks.changes, 0);
+    // An edit afterwards is told.
+    PowerBlock* b = pane->GetPage()->blocks.front();
+    b->MoveTo(b->x + 34, b->y);
+    EXPECT_TRUE(pane->GetProgram()->IsModified());
+    EXPECT_EQ(hooks.changes, 1);
 }
 
 // The pane keeps what it measured of names per font: a larger block font gives wider labels
