@@ -55,6 +55,10 @@ struct Block : qpfHandleType {
     // Texts handed out for the block; they stay valid until the block changes them again.
     std::string nameOut;
     std::vector<std::string> connectionOut;
+    // Its number in the program part being written, valid while `partWrite` is that writing's
+    // own (a block of another program keeps an older one, and counts as 0).
+    mutable std::uint64_t partWrite = 0;
+    mutable long partNumber = 0;
     int outputCount() const;
     std::string outputName(int index) const;
     int outputIndex(const char* name) const;  // -1 when the name is no engine output

@@ -3,11 +3,11 @@
 #include "records_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace quillcore {
@@ -27,16 +27,16 @@ bool writeProgramPart(const Program& p, LineSink& sink) {
     // Lines go to the sink as they are made; the first refusal stops the writing.
     bool ok = true;
     auto put = [&](const std::string& line) { ok = ok && sink.put(line); };
-    // A connection names its blocks by their number in the part; a block outside the
-    // program would be numbered 0.
-    std::unordered_map<const Block*, long> index;
-    std::size_t total = 0;
-    for (auto& pg : p.pages) total += pg->blocks.size();
-    index.reserve(total);
+    // A connection names its blocks by their number in the part, kept in the blocks for this
+    // writing; a block outside the program would be numbered 0.
+    static std::atomic<std::uint64_t> writings{0};
+    const std::uint64_t writing = ++writings;
+    auto number = [writing](const Block* b) { return b->partWrite == writing ? b->partNumber : 0L; };
     long blocks = 0, connections = 0;
     for (auto& pg : p.pages)
         for (auto& b : pg->blocks) {
-            index[b.get()] = blocks++;
+            b->partWrite = writing;
+            b->partNumber = blocks++;
             for (Block* e : b->exits) connections += e ? 1 : 0;
         }
     put("{VERSION}");
@@ -136,9 +136,9 @@ bool writeProgramPart(const Program& p, LineSink& sink) {
             for (int i = 0; i < int(b->exits.size()); ++i)
                 if (Block* t = b->exits[size_t(i)])
                     put(rec.start('<', '>')
-                                      .add(index[b.get()])
+                                      .add(number(b.get()))
                                       .add(b->outputName(i))
-                                      .add(index[t])
+                                      .add(number(t))
                                       .finish());
     put("{EndofSymbolPointers}");
     return ok;
@@ -146,52 +146,54 @@ bool writeProgramPart(const Program& p, LineSink& sink) {
 
 namespace {
 
-// Variables by name in one open-addressed table: a look-up reads one slot (a short name lies
-// in it) where a node-based map chased three pointers, so a part of a great many variables
-// reads in time linear in them.
+// Variables by name in one open-addressed table of small slots (part of the name's hash and
+// the variable's place in the order read): a look-up reads one slot, and a variable only when
+// the hash matches, so the table of a part of a great many variables stays small enough for
+// the caches and the part reads in time linear in them.
 class VariableNames {
 public:
     // False when the name is there already.
-    bool insert(const std::string& name, Variable* v) {
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        const std::size_t h = std::hash<std::string>{}(name);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    bool insert(Variable* v) {
+        if ((variables_.size() + 1) * 2 > slots_.size()) grow();
+        const std::uint32_t h = hash(v->name);
+        for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
             Slot& s = slots_[i];
-            if (!s.variable) {
-                s = {h, name, v};
-                ++used_;
+            if (s.at == 0) {
+                variables_.push_back(v);
+                s = {h, std::uint32_t(variables_.size())};
                 return true;
             }
-            if (s.hash == h && s.name == name) return false;
+            if (s.hash == h && variables_[s.at - 1]->name == v->name) return false;
         }
     }
     Variable* find(const std::string& name) const {
         if (slots_.empty()) return nullptr;
-        const std::size_t h = std::hash<std::string>{}(name);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint32_t h = hash(name);
+        for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
-            if (!s.variable) return nullptr;
-            if (s.hash == h && s.name == name) return s.variable;
+            if (s.at == 0) return nullptr;
+            if (s.hash == h && variables_[s.at - 1]->name == name) return variables_[s.at - 1];
         }
     }
 
 private:
     struct Slot {
-        std::size_t hash = 0;
-        std::string name;
-        Variable* variable = nullptr;  // null: empty
+        std::uint32_t hash = 0;
+        std::uint32_t at = 0;  // place in variables_ + 1; 0 empty
     };
+    static std::uint32_t hash(const std::string& name) {
+        const std::size_t h = std::hash<std::string>{}(name);
+        return std::uint32_t(h ^ (h >> 32));
+    }
+    std::size_t mask() const { return slots_.size() - 1; }
     void grow() {
-        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
-        old.swap(slots_);
-        used_ = 0;
-        for (Slot& s : old)
-            if (s.variable) insert(s.name, s.variable);
+        std::vector<Variable*> all;
+        all.swap(variables_);
+        slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), Slot{});
+        for (Variable* v : all) insert(v);
     }
     std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::vector<Variable*> variables_;
 };
 
 struct Reader {
@@ -283,7 +285,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             v->info.type = int(a);
             Variable* raw = v.get();
             p->variables.push_back(std::move(v));
-            variablesByName.insert(raw->name, raw);
+            variablesByName.insert(raw);
             raw->info.name = raw->name.c_str();
             raw->info.initial = raw->initial.c_str();
             ++seenVars;
