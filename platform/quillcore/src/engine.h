@@ -4,7 +4,7 @@
 #pragma once
 
 #include "catalogue.h"
-#include "handle_set.h"
+#include <quillcore/pointer_set.h>
 
 #include <quillcore.h>
 
@@ -198,7 +198,7 @@ public:
     Page* currentPage() const { return current ? current->current : nullptr; }
 
 private:
-    HandleSet live_;
+    PointerSet live_;
 };
 
 // The engine's clipboard program, made on first use.

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <quillcore/pointer_set.h>
 #include <utility>
 #include <vector>
 
@@ -69,19 +69,28 @@ public:
     ProgramObject* Find(std::int32_t id, int classId) const;
     void Remove(std::int32_t id, ProgramObject* object);
     // False when another record of this load already took the engine object.
-    bool ClaimHandle(const void* handle) { return handles_.insert(handle).second; }
+    bool ClaimHandle(const void* handle)
+    {
+        if (handle)
+            return handles_.insert(handle);
+        const bool first = !nullClaimed_; // an older file's object without its engine object
+        nullClaimed_ = true;
+        return first;
+    }
     void Clear()
     {
         dense_.clear();
         entries_.clear();
         handles_.clear();
+        nullClaimed_ = false;
     }
 
 private:
     static bool IsDense(std::int32_t id) { return id > 0 && id <= DenseLimit; }
     std::vector<ProgramObject*> dense_; // by id; null: none
     std::unordered_map<std::int32_t, IDPointer> entries_;
-    std::unordered_set<const void*> handles_;
+    quillcore::PointerSet handles_;
+    bool nullClaimed_ = false;
 };
 
 // What the record readers and writers share during one load or save.

@@ -304,9 +304,11 @@ const std::string& AbstrRecord::FormatLine(const delimiter& marks)
     std::string& line = line_;
     line.clear();
     line += marks.opening;
+    const std::string_view separator = marks.separator;
     for (auto& f : fields_) {
-        line += f->ToText();
-        line += marks.separator;
+        f->ToText(); // kept as the field's text form, whose length is known
+        line += f->TextForm();
+        line += separator;
     }
     line += marks.closing;
     return line;

@@ -1,7 +1,7 @@
-// The engine's registry of live handles: a set of pointers in one open-addressed table
-// (linear probing, removed entries marked until the table is made again). Every call asks it
-// about the handles it is given, and a program read or dropped enters or leaves it with every
-// block: a look-up reads one slot, where a node-based set chased three pointers.
+// A set of pointers in one open-addressed table (linear probing, removed entries marked until
+// the table is made again): a look-up reads one slot, where a node-based set chased three
+// pointers and allocated a node per entry. The engine's registry of live handles, which every
+// call asks about the handles it is given, and the handles a load has given out.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,10 @@
 
 namespace quillcore {
 
-class HandleSet {
+class PointerSet {
 public:
-    void insert(const void* p);
+    // False when it was there already.
+    bool insert(const void* p);
     void erase(const void* p);
     bool contains(const void* p) const;
     void clear();

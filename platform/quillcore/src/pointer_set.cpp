@@ -1,8 +1,8 @@
-#include "handle_set.h"
+#include <quillcore/pointer_set.h>
 
 namespace quillcore {
 
-void HandleSet::rebuild(std::size_t live) {
+void PointerSet::rebuild(std::size_t live) {
     std::size_t size = 16;
     unsigned bits = 4;
     while (size < live * 4) size *= 2, ++bits;
@@ -15,14 +15,14 @@ void HandleSet::rebuild(std::size_t live) {
         if (p != kEmpty && p != kGone) insert(reinterpret_cast<const void*>(p));
 }
 
-void HandleSet::insert(const void* ptr) {
+bool PointerSet::insert(const void* ptr) {
     if ((filled_ + 1) * 2 > slots_.size()) rebuild(used_ + 1);
     const auto p = reinterpret_cast<std::uintptr_t>(ptr);
     const std::size_t mask = slots_.size() - 1;
     std::size_t reuse = slots_.size();  // the first removed slot on the way, if any
     for (std::size_t i = home(p);; i = (i + 1) & mask) {
         const std::uintptr_t s = slots_[i];
-        if (s == p) return;
+        if (s == p) return false;
         if (s == kGone && reuse == slots_.size()) reuse = i;
         if (s == kEmpty) {
             if (reuse == slots_.size()) {
@@ -31,12 +31,12 @@ void HandleSet::insert(const void* ptr) {
             }
             slots_[reuse] = p;
             ++used_;
-            return;
+            return true;
         }
     }
 }
 
-void HandleSet::erase(const void* ptr) {
+void PointerSet::erase(const void* ptr) {
     if (slots_.empty()) return;
     const auto p = reinterpret_cast<std::uintptr_t>(ptr);
     const std::size_t mask = slots_.size() - 1;
@@ -51,7 +51,7 @@ void HandleSet::erase(const void* ptr) {
     }
 }
 
-bool HandleSet::contains(const void* ptr) const {
+bool PointerSet::contains(const void* ptr) const {
     if (slots_.empty()) return false;
     const auto p = reinterpret_cast<std::uintptr_t>(ptr);
     const std::size_t mask = slots_.size() - 1;
@@ -62,7 +62,7 @@ bool HandleSet::contains(const void* ptr) const {
     }
 }
 
-void HandleSet::clear() {
+void PointerSet::clear() {
     slots_.clear();
     shift_ = 64;
     used_ = filled_ = 0;
