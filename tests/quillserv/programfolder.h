@@ -16,14 +16,15 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <temp_folder.h>
 
 namespace quillserv::test {
 
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qsprogXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string pattern = quill::testing::MakeTempFolder("qsprog");
+        ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
         folder_ = dir_.string() + "/";
         setenv("QUILL_CONFIG", (dir_ / "registry.conf").c_str(), 1);

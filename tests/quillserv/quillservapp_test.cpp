@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <temp_folder.h>
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,8 @@ bool HeldOpen(const fs::path& file) {
 class QuillservAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qsappXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string pattern = quill::testing::MakeTempFolder("qsapp");
+        ASSERT_FALSE(pattern.empty());
         dir_ = fs::canonical(pattern);
         old_ = fs::current_path();
         // No program folder in the registry: the log lands in the current folder.

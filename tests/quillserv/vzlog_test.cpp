@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <temp_folder.h>
 
 using namespace quillserv;
 namespace fs = std::filesystem;
@@ -19,8 +20,8 @@ namespace {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qslogXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string pattern = quill::testing::MakeTempFolder("qslog");
+        ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
         old_ = fs::current_path();
         fs::current_path(dir_);

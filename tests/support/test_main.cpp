@@ -8,8 +8,10 @@
 // process of its own) works in its parent's scratch folder and ends when its parent ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +33,15 @@ fs::path& Scratch()
     static fs::path scratch;
     return scratch;
 }
+
+// The process that made the scratch folder: a child forked by a test (a death test's) that
+// calls exit() runs the exit handlers too, and must leave its parent's folder alone.
+pid_t& ScratchOwner()
+{
+    static pid_t owner = 0;
+    return owner;
+}
+
 constexpr const char* kScratchVariable = "QUILL_TEST_SCRATCH";  // the scratch folder a child works in
 constexpr const char* kParentVariable = "QUILL_TEST_PARENT";    // the test process that started it
 
@@ -86,6 +97,7 @@ void MakeScratch()
     if (!mkdtemp(pattern.data()))
         Refuse("Cannot make a scratch folder " + pattern + ": " + std::strerror(errno));
     Scratch() = pattern;
+    ScratchOwner() = getpid();
     const struct {
         const char* variable;
         const char* folder;
@@ -114,7 +126,7 @@ void MakeScratch()
 // Runs after every static object of the tests is gone.
 void CheckAndRemoveScratch()
 {
-    if (Scratch().empty())
+    if (Scratch().empty() || getpid() != ScratchOwner())
         return;
     std::error_code ec;
     std::vector<std::string> left;
@@ -129,6 +141,57 @@ void CheckAndRemoveScratch()
         std::fprintf(stderr, "  %s\n", path.c_str());
     std::fflush(stderr);
     _exit(1);
+}
+
+// A process that removes the scratch folder once this one has ended, whatever way it ended: a
+// signal (ctest's time-out, ^C, a stopped job), a crash or _exit run no exit handler. It waits
+// for the end of a pipe whose writing end only this process holds (and children it forks
+// without exec, which end with it). Started in a session of its own and detached from this
+// process (forked twice), so neither a signal to the test's process group nor ctest's kill of
+// the test's process tree ends it before it has done its work; it holds none of the test's
+// files (ctest's output pipe would wait for it).
+void WatchTheScratch()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        Refuse(std::string("Cannot watch the scratch folder: ") + std::strerror(errno));
+    const pid_t middle = fork();
+    if (middle < 0)
+        Refuse(std::string("Cannot watch the scratch folder: ") + std::strerror(errno));
+    if (middle == 0) {
+        setsid();
+        if (fork() != 0)
+            _exit(0);
+        const int watched = fcntl(ends[0], F_DUPFD, 3);
+        if (watched != 3)
+            dup2(watched, 3);
+        close_range(4, ~0U, 0);
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd)
+            dup2(null, fd);
+        if (null > 2)
+            close(null);
+        if (chdir("/") != 0) {  // only so as not to hold the folder; it is removed all the same
+        }
+        for (char byte;;) {
+            const ssize_t n = read(3, &byte, 1);
+            if (n == 0 || (n < 0 && errno != EINTR))
+                break;
+        }
+        // Again after a pause while something (a test server's watcher as it stops) still writes.
+        std::error_code ec;
+        for (int tries = 0; tries < 10; ++tries) {
+            fs::remove_all(Scratch(), ec);
+            if (!fs::exists(Scratch(), ec))
+                break;
+            usleep(500 * 1000);
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // ends[1] stays open, unseen, for the life of this process.
 }
 
 bool IsChildOfATest()
@@ -157,6 +220,7 @@ __attribute__((constructor(101))) void PrepareTheProcess()
         FindProjectFolders();
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         MakeScratch();
+        WatchTheScratch();
         std::atexit(CheckAndRemoveScratch);
     }
     setenv(kParentVariable, std::to_string(getpid()).c_str(), 1);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <temp_folder.h>
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -20,8 +21,8 @@ namespace {
 class MfcWinAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mfcappXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string pattern = quill::testing::MakeTempFolder("mfcapp");
+        ASSERT_FALSE(pattern.empty());
         dir_ = pattern;
         setenv("MFC_TESTAPP_EVENTS", (dir_ / "events").c_str(), 1);
         win::test::ClearMessageBoxes();

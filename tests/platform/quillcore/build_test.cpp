@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <vector>
+#include <temp_folder.h>
 
 namespace fs = std::filesystem;
 
@@ -80,8 +81,8 @@ class BuildTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/quillcore-build-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string tmpl = quill::testing::MakeTempFolder("quillcore-build-");
+        ASSERT_FALSE(tmpl.empty());
         dir = tmpl;
         qpfSetLibraryPath(dir.c_str());
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <temp_folder.h>
 
 namespace {
 
@@ -61,8 +62,8 @@ protected:
 }  // namespace
 
 TEST_F(NotifyTest, BuildReportsBusyStatusAndIdleAfterTheCallReturned) {
-    char tmpl[] = "/tmp/quillcore-notify-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string tmpl = quill::testing::MakeTempFolder("quillcore-notify-");
+    ASSERT_FALSE(tmpl.empty());
     std::string ed = std::string(tmpl) + "/Empty.ed";
     EXPECT_EQ(qpfBuildProgram(ed.c_str(), 1, 1000, 0, nullptr, 0, 0, 0), qpfErrNoBegin);
     EXPECT_TRUE(g_seen.empty());  // posted, not sent

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <temp_folder.h>
 
 namespace fs = std::filesystem;
 
@@ -24,8 +25,8 @@ namespace {
 class PrintStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/print_state_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string tmpl = quill::testing::MakeTempFolder("print_state_test_");
+        ASSERT_FALSE(tmpl.empty());
         dir_ = tmpl;
         PrintState::Settings s;
         s.width = 200, s.height = 300, s.dpi = 50;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <temp_folder.h>
 
 namespace fs = std::filesystem;
 
@@ -18,8 +19,8 @@ namespace {
 class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/commdlg_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string tmpl = quill::testing::MakeTempFolder("commdlg_test_");
+        ASSERT_FALSE(tmpl.empty());
         dir_ = tmpl;
         std::ofstream(dir_ / "greeting.wav") << "RIFF";
         std::ofstream(dir_ / "notes.txt") << "x";

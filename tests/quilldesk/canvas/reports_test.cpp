@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <temp_folder.h>
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,8 @@ class ReportTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        char tmpl[] = "/tmp/reports_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string tmpl = quill::testing::MakeTempFolder("reports_test_");
+        ASSERT_FALSE(tmpl.empty());
         dir_ = tmpl;
         SetPaper(1275, 1650, 150);
         SetReportApplication(&app);
