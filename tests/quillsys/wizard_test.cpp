@@ -365,6 +365,33 @@ TEST_F(Wizard, AnUnresolvableNameIsSaidButDoesNotStopNext)
                                                 "or enter a valid IP address."});
 }
 
+// Typed as the README says, from the keys each page gives: the address on its page, then the
+// system name over the one the name page proposes (the address), also when the page shows again.
+TEST_F(Wizard, TheProposedNameGivesWayToTheNameTypedAtOnce)
+{
+    CSystemInfo record;
+    int rc = Run(record, [](HWND sheet) {
+        Click(sheet, ID_WIZNEXT);
+        EXPECT_EQ(GetFocus(), GetDlgItem(Page(sheet), kAddress));
+        win::test::Type("127.0.0.1");
+        Click(sheet, ID_WIZNEXT);
+        EXPECT_EQ(Text(Page(sheet), kName), "127.0.0.1");
+        EXPECT_EQ(GetFocus(), GetDlgItem(Page(sheet), kName));
+        win::test::Type("Test server");
+        EXPECT_EQ(Text(Page(sheet), kName), "Test server");
+        Click(sheet, ID_WIZBACK);
+        Click(sheet, ID_WIZNEXT);
+        EXPECT_EQ(GetFocus(), GetDlgItem(Page(sheet), kName));
+        win::test::Type("Lab");
+        EXPECT_EQ(Text(Page(sheet), kName), "Lab");
+        Click(sheet, ID_WIZNEXT);
+        Click(sheet, ID_WIZFINISH);
+    });
+    ASSERT_EQ(rc, 1) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(record.serverAddress, "127.0.0.1");
+    EXPECT_EQ(record.name, "Lab");
+}
+
 TEST(WizardClass, IsMadeByItsRunTimeClassRecord)
 {
     CRuntimeClass* record = RUNTIME_CLASS(CSystemWizard);

@@ -98,14 +98,6 @@ bool HasMnemonic(HWND h, WPARAM ch) {
     return false;
 }
 
-// Gives a control the focus as Tab or a label's mnemonic does: a single-line edit gets its
-// whole text selected, so that typing replaces it. A multi-line edit keeps its caret.
-void FocusFromKeyboard(HWND h) {
-    SetFocus(h);
-    if ((SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) && !(GetWindowLong(h, GWL_STYLE) & ES_MULTILINE))
-        SendMessage(h, EM_SETSEL, 0, -1);
-}
-
 // A character as a mnemonic of the dialog's controls, looked for from the control after the
 // focus on, so controls that share one take turns. A button is pressed as a click does; a
 // label or group box gives the focus to the first control after it that takes Tab, an edit
@@ -123,7 +115,7 @@ bool PressMnemonic(HWND dialog, WPARAM ch) {
         if (code & DLGC_STATIC) {
             HWND next = GetNextDlgTabItem(dialog, h, FALSE);
             if (!next || next == h) return true;
-            FocusFromKeyboard(next);
+            SetDialogFocus(next);
         } else {
             SetFocus(h);
             SendMessage(h, BM_CLICK, 0, 0);
@@ -134,6 +126,13 @@ bool PressMnemonic(HWND dialog, WPARAM ch) {
 }
 
 }  // namespace
+
+void SetDialogFocus(HWND control) {
+    SetFocus(control);
+    if (GetFocus() == control && (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) &&
+        !(GetWindowLong(control, GWL_STYLE) & ES_MULTILINE))
+        SendMessage(control, EM_SETSEL, 0, -1);
+}
 
 DialogState* FindDialog(HWND dialog) {
     auto it = Dialogs().find(dialog);
@@ -211,7 +210,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     const bool defaultFocus = SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init);
     const HWND chosen = GetFocus();
     if (defaultFocus && first && IsWindow(first) && !(chosen && IsChild(dialog, chosen)))
-        SetFocus(first);
+        SetDialogFocus(first);
     if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;
 }
@@ -314,6 +313,12 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (IsDialogMessage(holder, &m)) return 0;
         return DefWindowProc(dialog, msg, wParam, lParam);
     }
+    case WM_NEXTDLGCTL: {
+        // A control named by its handle, or the one after (wParam 0) or before the focus.
+        HWND to = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+        if (to && IsChild(dialog, to)) SetDialogFocus(to);
+        return 0;
+    }
     case WM_NCDESTROY: {
         LRESULT r = DefWindowProc(dialog, msg, wParam, lParam);
         Dialogs().erase(dialog);
@@ -392,7 +397,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
     }
     case VK_TAB: {
         bool back = GetKeyState(VK_SHIFT) < 0;
-        if (HWND next = GetNextDlgTabItem(dialog, focus, back)) FocusFromKeyboard(next);
+        if (HWND next = GetNextDlgTabItem(dialog, focus, back)) SetDialogFocus(next);
         return TRUE;
     }
     default: return FALSE;

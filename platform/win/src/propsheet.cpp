@@ -103,6 +103,25 @@ void SetWizardButtons(HWND sheet, DWORD buttons) {
     SendMessage(sheet, DM_SETDEFID, finish ? ID_WIZFINISH : ID_WIZNEXT, 0);
 }
 
+// The keys after a page is shown, as the dialog manager gives them (an edit's text selected):
+// a wizard's go to the page's first control, or, where it has none, to the button that goes on
+// when they were on the page left. A tabbed sheet's go to the page's first control as the sheet
+// opens (unless the page chose another) and when they were on the page left, now hidden;
+// elsewhere (the tabs clicked) they stay.
+void FocusShownPage(HWND sheet, const Sheet& s, HWND old, HWND page) {
+    if (!Alive(sheet, s) || !IsWindow(page)) return;
+    const HWND focus = GetFocus();
+    const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    const bool lost = !focus || !IsChild(sheet, focus) || (old && IsChild(old, focus));
+    if (!(s.flags & PSH_WIZARD) && !lost && !(!old && focus == first)) return;
+    if (first) {
+        SetDialogFocus(first);
+    } else if (lost) {
+        HWND to = s.tab ? s.tab : GetDlgItem(sheet, LOWORD(SendMessage(sheet, DM_GETDEFID, 0, 0)));
+        if (to && IsWindowVisible(to) && IsWindowEnabled(to)) SetFocus(to);
+    }
+}
+
 // Makes page i the shown one; asks the current page first unless told it already agreed.
 bool Activate(HWND sheet, Sheet& s, int i, bool askCurrent) {
     if (i < 0 || i >= static_cast<int>(s.pages.size())) return false;
@@ -118,6 +137,7 @@ bool Activate(HWND sheet, Sheet& s, int i, bool askCurrent) {
     if (s.flags & PSH_WIZARD) SetWizardButtons(sheet, (i > 0 ? PSWIZB_BACK : 0) | PSWIZB_NEXT);
     NotifyPage(sheet, page, PSN_SETACTIVE);
     ShowWindow(page, SW_SHOW);
+    FocusShownPage(sheet, s, old, page);
     return true;
 }
 
@@ -399,7 +419,7 @@ bool SheetPageKey(HWND window, int vk, bool ctrl, bool shift, bool alt) {
     const bool onTab = GetFocus() == s->tab;
     if (Activate(sheet, *s, next, true) && Alive(sheet, *s) && !onTab && s->current == next) {
         HWND page = s->pages[static_cast<std::size_t>(next)].hwnd;
-        if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE)) SetFocus(first);
+        if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE)) SetDialogFocus(first);
         else SetFocus(s->tab);
     }
     return true;

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cctype>
+
 namespace win::test {
 namespace {
 
@@ -133,21 +135,44 @@ void Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys, bool sideways) {
     QApplication::sendEvent(receiver, &e);
 }
 
-void Key(HWND hwnd, int vk, WPARAM keys, const char* text, bool press, bool release) {
+namespace {
+
+// The widget a key typed on the window reaches: its focused part, as Qt delivers keys.
+QWidget* KeyReceiver(HWND hwnd) {
     using namespace win::detail;
-    HWND target = hwnd ? hwnd : GetFocus();
-    Window* w = Find(target);
-    if (!w || !w->client) return;
+    Window* w = Find(hwnd ? hwnd : GetFocus());
+    if (!w || !w->client) return nullptr;
     QWidget* receiver = w->client;
     if (QWidget* f = receiver->focusWidget(); f && receiver->isAncestorOf(f)) receiver = f;
-    QString t = text ? QString::fromUtf8(text) : QString();
+    return receiver;
+}
+
+void SendKey(QWidget* receiver, int key, Qt::KeyboardModifiers modifiers, const QString& text, bool press, bool release) {
     if (press) {
-        QKeyEvent e(QEvent::KeyPress, QtKey(vk), Modifiers(keys) | KeypadOf(vk), t);
+        QKeyEvent e(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(receiver, &e);
     }
     if (release) {
-        QKeyEvent e(QEvent::KeyRelease, QtKey(vk), Modifiers(keys) | KeypadOf(vk), t);
+        QKeyEvent e(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(receiver, &e);
+    }
+}
+
+} // namespace
+
+void Key(HWND hwnd, int vk, WPARAM keys, const char* text, bool press, bool release) {
+    if (QWidget* receiver = KeyReceiver(hwnd))
+        SendKey(receiver, QtKey(vk), Modifiers(keys) | KeypadOf(vk), text ? QString::fromUtf8(text) : QString(), press,
+                release);
+}
+
+void Type(const char* text) {
+    for (const char* c = text; c && *c; ++c) {
+        // Qt names the key of a printable ASCII character by its upper-case code.
+        const auto ch = static_cast<unsigned char>(*c);
+        if (QWidget* receiver = KeyReceiver(nullptr))
+            SendKey(receiver, std::toupper(ch), std::isupper(ch) ? Qt::ShiftModifier : Qt::NoModifier,
+                    QString(QChar(ch)), true, true);
     }
 }
 

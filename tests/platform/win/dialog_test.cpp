@@ -497,6 +497,74 @@ TEST_F(DialogTest, KeysComeBackToTheControlThatHadThemWhenTheDialogIsActiveAgain
     }
 }
 
+// A dialog whose procedure fills its edits while it initialises, as a form shows what it edits.
+INT_PTR CALLBACK FillingDlgProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg != WM_INITDIALOG) return FALSE;
+    SetDlgItemText(dialog, IDC_NAME, "Old");
+    SetDlgItemText(dialog, IDC_NOTES, "Old");
+    return TRUE;
+}
+
+// Where the dialog manager gives an edit the keys (the dialog's first control as it opens,
+// Tab, a label's mnemonic, WM_NEXTDLGCTL), what the user types replaces the text shown; a
+// multi-line edit, and an edit given the keys by a click or by the program's SetFocus, take
+// the typing at the caret instead.
+TEST(DialogFocus, TypingReplacesTheTextOfAnEditTheDialogManagerFocuses) {
+    enum How { Opening, Tab, Mnemonic, NextNamed, NextForward, NextBack, ProgramFocus, Click };
+    struct Case {
+        const char* what;
+        int edit;
+        How how;
+        const char* typed; // the edit's text after "New" is typed (the caret was after "O")
+    };
+    const Case cases[] = {
+        {"the dialog opening on its first control", IDC_NAME, Opening, "New"},
+        {"Tab", IDC_NAME, Tab, "New"},
+        {"Alt and the letter of the edit's label", IDC_NAME, Mnemonic, "New"},
+        {"WM_NEXTDLGCTL naming the edit", IDC_NAME, NextNamed, "New"},
+        {"WM_NEXTDLGCTL to the next control", IDC_NAME, NextForward, "New"},
+        {"WM_NEXTDLGCTL to the previous control", IDC_NAME, NextBack, "New"},
+        {"WM_NEXTDLGCTL naming a multi-line edit", IDC_NOTES, NextNamed, "ONewld"},
+        {"the program's SetFocus", IDC_NAME, ProgramFocus, "ONewld"},
+        {"a click at the start of the edit", IDC_NAME, Click, "NewOld"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_ALL), nullptr, FillingDlgProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        ShowWindow(dialog, SW_SHOW);
+        win::test::ProcessEvents();
+        HWND edit = GetDlgItem(dialog, c.edit);
+        if (c.how != Opening) {
+            const bool back = c.how == NextBack;
+            SetFocus(GetNextDlgTabItem(dialog, edit, back ? FALSE : TRUE));
+            SendMessage(edit, EM_SETSEL, 1, 1);
+            win::test::ProcessEvents();
+            ASSERT_NE(GetFocus(), edit);
+        }
+        switch (c.how) {
+        case Opening: break;
+        case Tab: win::test::Key(nullptr, VK_TAB); break;
+        case Mnemonic: win::test::Key(nullptr, 'N', win::test::MK_ALT, "n"); break;
+        case NextNamed: SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE); break;
+        case NextForward: SendMessage(dialog, WM_NEXTDLGCTL, 0, FALSE); break;
+        case NextBack: SendMessage(dialog, WM_NEXTDLGCTL, 1, FALSE); break;
+        case ProgramFocus: SetFocus(edit); break;
+        case Click:
+            win::detail::WidgetOf(edit)->setFocus(Qt::MouseFocusReason); // as Qt does on a real press
+            win::test::Mouse(edit, WM_LBUTTONDOWN, 1, 2);
+            win::test::Mouse(edit, WM_LBUTTONUP, 1, 2);
+            break;
+        }
+        win::test::ProcessEvents();
+        EXPECT_EQ(GetFocus(), edit);
+        win::test::Type("New");
+        win::test::ProcessEvents();
+        EXPECT_EQ(TextOf(edit), c.typed);
+        DestroyWindow(dialog);
+    }
+}
+
 // Mnemonics: Alt and a letter, or the letter alone where the focus takes no characters, act
 // on the control whose text has "&letter", looked for from the control after the focus on.
 TEST_F(DialogTest, MnemonicsPressButtonsAndPassTheFocusOnFromLabels) {

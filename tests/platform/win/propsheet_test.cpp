@@ -20,6 +20,7 @@ struct Event {
 std::vector<Event> g_events;
 bool g_vetoNext = false;
 UINT g_destroySheetOn = 0;  // a notification on which the first page destroys its sheet
+bool g_proposeName = false;  // the first page proposes a name as it becomes active, as long as it has none
 
 int PageOf(HWND page) { return static_cast<int>(GetWindowLongPtr(page, DWLP_USER)); }
 
@@ -37,6 +38,9 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
     if (n->hdr.code == PSN_APPLY && PageOf(page) == IDD_PAGE2 && IsDlgButtonChecked(page, IDC_ENABLED) != BST_CHECKED)
         answer = PSNRET_INVALID_NOCHANGEPAGE;
     if (n->hdr.code == PSN_WIZNEXT && g_vetoNext) answer = -1;
+    if (n->hdr.code == PSN_SETACTIVE && g_proposeName && PageOf(page) == IDD_PAGE1 &&
+        !GetWindowTextLength(GetDlgItem(page, IDC_NAME)))
+        SetDlgItemText(page, IDC_NAME, "Proposed");
     if (n->hdr.code == g_destroySheetOn && PageOf(page) == IDD_PAGE1) {
         DestroyWindow(GetParent(page));
         return TRUE;
@@ -57,6 +61,7 @@ protected:
         g_events.clear();
         g_vetoNext = false;
         g_destroySheetOn = 0;
+        g_proposeName = false;
         win::test::ClearDialogsShown();
         for (int i = 0; i < 2; ++i) {
             pages_[i] = PROPSHEETPAGE{};
@@ -238,4 +243,61 @@ TEST_F(PropertySheetTest, KeysChangeThePageFromAPageAndOnTheFocusedTabs) {
     EXPECT_EQ(focusAfterArrows, tab);
     // Each change asked the page it left.
     EXPECT_EQ(Count(IDD_PAGE1, PSN_KILLACTIVE) + Count(IDD_PAGE2, PSN_KILLACTIVE), 11);
+}
+
+// A page shown gives the keys as the dialog manager does, an edit with its whole text selected
+// so that typing replaces it: a wizard's page to its first control, also a name the page
+// proposes as it becomes active; a tabbed sheet's page when the keys were on the page left.
+TEST_F(PropertySheetTest, APageShownGivesItsFirstEditTheKeysWithItsTextSelected) {
+    g_proposeName = true;
+    const auto name = [](HWND sheet) {
+        char text[64] = {};
+        GetDlgItemText(CurrentPage(sheet), IDC_NAME, text, sizeof text);
+        return std::string(text);
+    };
+    const auto type = [](const char* text) {
+        win::test::Type(text);
+        win::test::ProcessEvents();
+    };
+    std::vector<std::string> names;
+    HWND onSecond = nullptr, secondBox = nullptr;
+    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_WIZARD;
+    win::test::ScriptNextDialog([&](HWND sheet) {
+        type("Mine");
+        names.push_back(name(sheet));
+        win::test::ClickDlgButton(sheet, ID_WIZNEXT);
+        onSecond = GetFocus();
+        secondBox = GetDlgItem(CurrentPage(sheet), IDC_ENABLED);
+        win::test::ClickDlgButton(sheet, ID_WIZBACK);
+        type("Yours");
+        names.push_back(name(sheet));
+        win::test::ClickDlgButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"Mine", "Yours"}));
+    EXPECT_EQ(onSecond, secondBox);
+
+    names.clear();
+    HWND onTab = nullptr, tab = nullptr;
+    header_.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    win::test::ScriptNextDialog([&](HWND sheet) {
+        type("Mine");
+        names.push_back(name(sheet));
+        SendMessage(sheet, PSM_SETCURSEL, 1, 0);  // the program turns the page: the keys follow
+        onSecond = GetFocus();
+        secondBox = GetDlgItem(CurrentPage(sheet), IDC_ENABLED);
+        win::test::Key(nullptr, VK_PRIOR, MK_CONTROL);
+        win::test::ProcessEvents();
+        type("Yours");
+        names.push_back(name(sheet));
+        tab = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETTABCONTROL, 0, 0));
+        SetFocus(tab);
+        SendMessage(sheet, PSM_SETCURSEL, 1, 0);  // the tabs keep the keys
+        onTab = GetFocus();
+        win::test::ClickDlgButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(PropertySheet(&header_), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"Mine", "Yours"}));
+    EXPECT_EQ(onSecond, secondBox);
+    EXPECT_EQ(onTab, tab);
 }

@@ -28,6 +28,9 @@ void Wheel(HWND hwnd, int x, int y, int delta, WPARAM keys = 0, bool sideways = 
 // hwnd when given. vk is a VK_ code or an upper-case letter or digit; text is what the
 // key types, if anything.
 void Key(HWND hwnd, int vk, WPARAM keys = 0, const char* text = nullptr, bool press = true, bool release = true);
+// Text typed on the window that has the focus, a key for each character (ASCII), with Shift
+// for the capitals, as a hand types it.
+void Type(const char* text);
 
 // Runs the message queue and Qt's pending events until both are empty.
 void ProcessEvents();

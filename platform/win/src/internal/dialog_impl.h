@@ -23,6 +23,12 @@ DialogState* FindDialog(HWND dialog);
 // Makes a dialog (or a property page, with DS_CONTROL) from a parsed template.
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init);
 
+// Gives a control the focus as the dialog manager does (a dialog's or a page's first control,
+// Tab, a mnemonic, WM_NEXTDLGCTL): a single-line edit gets its whole text selected, so that
+// typing replaces it; a multi-line edit keeps its caret. SetFocus from a program and a click
+// select nothing.
+void SetDialogFocus(HWND control);
+
 // Runs a made dialog modally until EndDialog; returns its result.
 INT_PTR RunModal(HWND dialog, HWND owner);
 
