@@ -225,10 +225,11 @@ TEST_F(ReadmeWalk, FromATestServerToADesignerOnline)
         GetDlgItemText(login, 1000, system, sizeof system);
         EXPECT_STREQ(system, "<new system>");
         win::test::ScriptNextDialog([&](HWND sheet) {
+            // The address and the name are typed on the keys each page gives, as a user does.
             win::test::ClickDlgButton(sheet, ID_WIZNEXT);
-            win::test::TypeDlgItemText(CurrentPage(sheet), 20209, "127.0.0.1");
+            win::test::Type("127.0.0.1");
             win::test::ClickDlgButton(sheet, ID_WIZNEXT);
-            win::test::TypeDlgItemText(CurrentPage(sheet), 20203, "Test server");
+            win::test::Type("Test server");
             win::test::ClickDlgButton(sheet, ID_WIZNEXT);
             win::test::ClickDlgButton(CurrentPage(sheet), 20223);
             win::test::TypeDlgItemText(CurrentPage(sheet), 20225, port.c_str());
