@@ -9,7 +9,9 @@
 #include <QPicture>
 #include <QScreen>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 namespace win::detail {
@@ -26,6 +28,15 @@ std::unordered_set<DC*>& LiveDCs() {
     static std::unordered_set<DC*> live;
     return live;
 }
+
+// The device contexts found last: drawing names the same one call after call. A device
+// context leaves it when it is freed.
+std::array<DC*, 4>& RecentDCs() {
+    static std::array<DC*, 4> recent{};
+    return recent;
+}
+
+DC*& RecentSlot(DC* dc) { return RecentDCs()[(reinterpret_cast<std::uintptr_t>(dc) >> 4) & 3]; }
 
 HDC Register(DC* dc) {
     LiveDCs().insert(dc);
@@ -107,6 +118,7 @@ void FreeDC(DC* dc) {
     delete dc->recording;
     dc->recording = nullptr;
     ReleaseState(*dc);
+    if (RecentSlot(dc) == dc) RecentSlot(dc) = nullptr;
     LiveDCs().erase(dc);
     delete dc;
 }
@@ -170,7 +182,12 @@ void RecordPagePixels(DC& dc, const QRegion& area) {
 
 DC* FindDC(HDC hdc) {
     auto* dc = reinterpret_cast<DC*>(hdc);
-    return dc && LiveDCs().count(dc) ? dc : nullptr;
+    if (!dc) return nullptr;
+    DC*& recent = RecentSlot(dc);
+    if (recent == dc) return dc;
+    if (!LiveDCs().count(dc)) return nullptr;
+    recent = dc;
+    return dc;
 }
 
 QImage* Surface(DC& dc) {
@@ -263,7 +280,8 @@ void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool uses
     if (rop == R2_NOP) return;
     if (rop == R2_COPYPEN) {
         QPainter p(img);
-        p.setClipRegion(clip);
+        // A clip of the whole surface clips nothing the surface's own edges do not.
+        if (clip.rectCount() != 1 || clip.boundingRect() != img->rect()) p.setClipRegion(clip);
         p.setRenderHint(QPainter::Antialiasing, false);
         draw(p);
         SurfaceChanged(dc, clip.boundingRect());

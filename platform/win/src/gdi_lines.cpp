@@ -120,14 +120,15 @@ class CosmeticLine {
 public:
     CosmeticLine(DC& dc, const GdiObject& pen, QImage& img, const QRegion& clip)
         : bits_(img.bits()), stride_(img.bytesPerLine()), rop_(dc.s.rop2), opaque_(dc.s.bkMode == OPAQUE),
-          pen_(ToQColor(pen.color).rgb()), back_(ToQColor(dc.s.bkColor).rgb()), clip_(clip) {
+          pen_(Opaque(pen.color)), back_(Opaque(dc.s.bkColor)), clip_(clip) {
         // One step per pixel of the pattern's period: dash, gap, dash, ... (a line is drawn
         // for every short segment of a page, so nothing here takes memory from the heap).
         std::size_t run = 0;
-        for (int length : DashPattern(pen.penStyle)) {
-            for (int i = 0; i < length && period_ < steps_.size(); ++i) steps_[period_++] = (run % 2) == 0;
-            ++run;
-        }
+        if (pen.penStyle != PS_SOLID)
+            for (int length : DashPattern(pen.penStyle)) {
+                for (int i = 0; i < length && period_ < steps_.size(); ++i) steps_[period_++] = (run % 2) == 0;
+                ++run;
+            }
         if (period_ == 0) steps_[period_++] = true;
         bounds_ = clip.boundingRect();
     }
@@ -173,6 +174,8 @@ public:
     }
 
 private:
+    // The pixel of a colour, as a painter puts it into a surface.
+    static QRgb Opaque(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
     QRgb& Pixel(int x, int y) { return reinterpret_cast<QRgb*>(bits_ + y * stride_)[x]; }
     bool Inside(int x, int y) const {
         if (!bounds_.contains(x, y)) return false;
@@ -270,7 +273,16 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     GdiObject* pen = CurrentPen(*dc);
     if (pen->penStyle == PS_NULL) return TRUE;
     QVarLengthArray<QPoint, 8> device(count);
-    for (int i = 0; i < count; ++i) device[i] = ToDevice(dc->s, points[i].x, points[i].y);
+    if (dc->s.mapMode == MM_TEXT) {
+        for (int i = 0; i < count; ++i) device[i] = ToDevice(dc->s, points[i].x, points[i].y);
+    } else {
+        // ToDevice's arithmetic with the scale worked out once for all the points.
+        const DCState& s = dc->s;
+        const double sx = ScaleX(s), sy = ScaleY(s);
+        for (int i = 0; i < count; ++i)
+            device[i] = QPoint(static_cast<int>(std::lround((double(points[i].x) - s.windowOrg.x) * sx) + s.viewportOrg.x),
+                               static_cast<int>(std::lround((double(points[i].y) - s.windowOrg.y) * sy) + s.viewportOrg.y));
+    }
     if (Cosmetic(*dc, *pen)) {
         QImage* img = Surface(*dc);
         if (!dc->recording && img && !img->isNull()) {

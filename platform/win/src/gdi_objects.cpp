@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <unordered_set>
@@ -52,9 +54,27 @@ GdiObject* Font(const char* face, LONG height, LONG weight) {
 
 } // namespace
 
+namespace {
+
+// The objects found last, by their address: drawing looks the same few pens, brushes and
+// fonts up again and again. An object leaves it when it is deleted.
+std::array<GdiObject*, 16>& RecentObjects() {
+    static std::array<GdiObject*, 16> recent{};
+    return recent;
+}
+
+GdiObject*& RecentSlot(GdiObject* o) { return RecentObjects()[(reinterpret_cast<std::uintptr_t>(o) >> 4) & 15]; }
+
+} // namespace
+
 GdiObject* FindObject(HGDIOBJ handle, int type) {
     auto* o = reinterpret_cast<GdiObject*>(handle);
-    if (!o || !Live().count(o)) return nullptr;
+    if (!o) return nullptr;
+    GdiObject*& recent = RecentSlot(o);
+    if (recent != o) {
+        if (!Live().count(o)) return nullptr;
+        recent = o;
+    }
     if (type && o->type != type) return nullptr;
     return o;
 }
@@ -364,6 +384,7 @@ BOOL DeleteObject(HGDIOBJ object) {
         o->deletePending = true;
         return TRUE;
     }
+    if (RecentSlot(o) == o) RecentSlot(o) = nullptr;
     Live().erase(o);
     delete o;
     return TRUE;

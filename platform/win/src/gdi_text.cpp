@@ -3,7 +3,9 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,33 @@ public:
         : logFont(lf), scale(scale), font(MakeQFont(lf, scale)), metrics(font), ascent(metrics.ascent()),
           descent(metrics.descent()) {}
     bool Is(const LOGFONT& lf, double s) const { return s == scale && std::memcmp(&lf, &logFont, sizeof lf) == 0; }
+    // The glyphs drawing the text puts where (shaped once: shaping costs more than drawing),
+    // and the ascent they are placed from.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+    };
+    const Shaped& Shape(const QString& text) {
+        if (auto it = shaped_.find(text); it != shaped_.end()) return it->second;
+        if (shaped_.size() >= 1024) shaped_.clear();
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        return shaped_.emplace(text, Shaped{layout.glyphRuns(), line.ascent()}).first->second;
+    }
+    // Shaped glyphs give the pixels the painter's text gives for plain text left to right:
+    // no decorations, no control characters, no right-to-left script.
+    bool DrawsShaped(const QString& text) const {
+        if (font.underline() || font.strikeOut() || font.overline()) return false;
+        for (QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() >= 0x0590) return false;
+        return true;
+    }
     int Width(const QString& text) {
         if (auto it = widths_.find(text); it != widths_.end()) return it->second;
         if (widths_.size() >= 4096) widths_.clear();
@@ -53,6 +82,7 @@ public:
 
 private:
     std::unordered_map<QString, int> widths_;
+    std::unordered_map<QString, Shaped> shaped_;
 };
 
 DeviceFontEntry& DeviceFontOf(DC& dc) {
@@ -100,10 +130,21 @@ Metrics Measure(const QFont& f) {
     return m;
 }
 
-void DrawRun(DC& dc, const QFont& font, QPoint baseline, const QString& text, const QRect* clip) {
+void DrawRun(DC& dc, DeviceFontEntry& font, QPoint baseline, const QString& text, const QRect* clip) {
+    // A printer's page keeps the text as text.
+    if (!dc.recording && font.DrawsShaped(text)) {
+        const DeviceFontEntry::Shaped& shaped = font.Shape(text);
+        DrawOnSurface(dc, [&](QPainter& p) {
+            if (clip) p.setClipRect(*clip, Qt::IntersectClip);
+            p.setPen(ToQColor(dc.s.textColor));
+            const QPointF at(baseline.x(), baseline.y() - shaped.ascent);
+            for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(at, run);
+        }, false);
+        return;
+    }
     DrawOnSurface(dc, [&](QPainter& p) {
         if (clip) p.setClipRect(*clip, Qt::IntersectClip);
-        p.setFont(font);
+        p.setFont(font.font);
         p.setPen(ToQColor(dc.s.textColor));
         p.drawText(baseline, text);
     }, false);
@@ -179,7 +220,6 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     DC* dc = FindDC(hdc);
     if (!dc) return FALSE;
     DeviceFontEntry& font = DeviceFontOf(*dc);
-    const QFont& f = font.font;
     QString s = Text(text ? text : "", text ? static_cast<int>(length) : 0);
     const UINT align = dc->s.textAlign;
     POINT ref = (align & TA_UPDATECP) ? dc->s.current : POINT{x, y};
@@ -216,11 +256,11 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
         if (dx) {
             int at = left;
             for (int i = 0; i < s.size(); ++i) {
-                DrawRun(*dc, f, QPoint(at, baseline), s.mid(i, 1), clip);
+                DrawRun(*dc, font, QPoint(at, baseline), s.mid(i, 1), clip);
                 at += static_cast<int>(std::lround(dx[i] * AbsScaleX(*dc)));
             }
         } else {
-            DrawRun(*dc, f, QPoint(left, baseline), s, clip);
+            DrawRun(*dc, font, QPoint(left, baseline), s, clip);
         }
     }
     if (align & TA_UPDATECP) {

@@ -66,6 +66,9 @@ public:
     // When the pane took the object in, counted from its first (0 until then): within a layer
     // the objects stand in this order.
     std::uint64_t added = 0;
+    // The spatial grid's last walk that met the object (an object of several cells is met
+    // once in each).
+    mutable std::uint64_t metByWalk = 0;
 
 protected:
     // Enters the object into a second model object's list as well (left when it goes).

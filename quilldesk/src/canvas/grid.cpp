@@ -1,6 +1,7 @@
 #include "canvas/grid.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "canvas/dispobj.h"
@@ -194,17 +195,42 @@ void Grid::ObjectsInLayerOrder(const RECT& r, std::vector<DisplayObject*>& out) 
 {
     out.clear();
     const Span s = SpanOf(r);
-    for (auto it = cells_.lower_bound({s.r0, INT32_MIN}); it != cells_.end() && it->first.first <= s.r1; ++it)
-        if (it->second->column >= s.c0 && it->second->column <= s.c1)
-            out.insert(out.end(), it->second->objects.begin(), it->second->objects.end());
-    // An object of several cells was met once in each: the copies end up side by side.
-    std::sort(out.begin(), out.end(), [](const DisplayObject* a, const DisplayObject* b) {
-        const int la = a->Layer(), lb = b->Layer();
-        return la != lb ? la < lb : a->added < b->added;
+    // Each object with its place in the layers' order, taken once per paint (the order asks
+    // for it many times while sorting).
+    struct Placed {
+        int layer;
+        std::uint64_t added;
+        DisplayObject* object;
+    };
+    std::vector<Placed> met;
+    // Row by row, only the cells of the rectangle's columns; an object of several cells is
+    // taken where it is met first.
+    const std::uint64_t walk = ++walks_;
+    for (auto row = cells_.lower_bound({s.r0, s.c0}); row != cells_.end() && row->first.first <= s.r1;) {
+        const std::int32_t at = row->first.first;
+        for (auto it = row; it != cells_.end() && it->first.first == at && it->first.second <= s.c1; ++it) {
+            if (it->first.second < s.c0)
+                continue;
+            for (DisplayObject* o : it->second->objects) {
+                if (o->metByWalk == walk)
+                    continue;
+                o->metByWalk = walk;
+                if (o->IntersectsRect(r))
+                    met.push_back(Placed{o->Layer(), o->added, o});
+            }
+        }
+        if (at == INT32_MAX)
+            break;
+        row = cells_.lower_bound({at + 1, s.c0});
+    }
+    std::sort(met.begin(), met.end(), [](const Placed& a, const Placed& b) {
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        return a.added != b.added ? a.added < b.added : std::less<>()(a.object, b.object);
     });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    out.erase(std::remove_if(out.begin(), out.end(), [&](const DisplayObject* o) { return !o->IntersectsRect(r); }),
-              out.end());
+    out.reserve(met.size());
+    for (const Placed& p : met)
+        out.push_back(p.object);
 }
 
 int Grid::CellSpan(const RECT& r) const

@@ -110,4 +110,6 @@ private:
     // Ordered by row, then column.
     std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<GridElement>> cells_;
     int internalErrors_ = 0;
+    // Walks made over the cells, each object marked with the last that met it.
+    mutable std::uint64_t walks_ = 0;
 };
