@@ -330,7 +330,8 @@ int AbstrRecord::WriteLineWith(const char* opening, const char* separator, const
 
 int AbstrRecord::ParseLine(std::string& line, const delimiter& marks, const char* endKeyword, bool openingRequired)
 {
-    if (endKeyword && *endKeyword && line == endKeyword)
+    // The section's end keyword, looked at only where the line starts as it does.
+    if (endKeyword && *endKeyword && !line.empty() && line[0] == endKeyword[0] && line == endKeyword)
         return 2;
     const std::string_view sep = marks.separator;
     if (sep.empty())

@@ -220,6 +220,6 @@ void BM_LoadAndSaveBesideRaw(benchmark::State& state)
                 Median(read) * 1000, Median(write) * 1000);
 }
 BENCHMARK(BM_LoadAndSaveBesideRaw)->Arg(2000)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAndSaveBesideRaw)->Arg(20000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndSaveBesideRaw)->Arg(20000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
