@@ -278,18 +278,20 @@ bool ApplicationStore::Create(const AppKey& app, const std::vector<AttributeValu
         Replace("lockingpc", pc), Replace("lockinguser", user), Replace("lockingdatetime", now),
         Replace("workingvernum", "1"), Replace("highestvernum", "1"), Replace("newedfilepath", ProgramPath(app, 1)),
     };
+    // A clean-up that took this creation for abandoned (held up for longer than the grace
+    // time) counted the slots again from the entries, without this one's, maybe after it had
+    // taken its slot: once it has taken back what it added, the count comes from the entries
+    // too, where giving its slot back would give it twice.
     r = s_.Add(AppDn(app), entry);
     if (!r.ok()) {
-        ReleaseApplicationSlots(1);
         s_.Delete(ProfileDn(app, 1));
+        RecountApplications();  // the clean-up's entry may stand in its place
         return Fail(r, "The application cannot be added.");
     }
-    // A creation held up for longer than the grace time may find that the clean-up took its
-    // unpublished profile for abandoned: it takes back what it added.
     LdapEntry profile1;
     if (s_.Read(ProfileDn(app, 1), {"appvernum"}, profile1).code == kNoSuchObject) {
         s_.Delete(AppDn(app));
-        ReleaseApplicationSlots(1);
+        RecountApplications();
         return FailWith(kUnavailable, "The new application was taken for abandoned while it was being made; try again.");
     }
     Publish(app, 1);
@@ -357,20 +359,6 @@ void ApplicationStore::RecountApplications()
         LdapResult r = s_.Modify(server, {Replace("applicationcount", Str(count))}, CountIs(counted));
         if (r.code != kAssertionFailed) return;
         // A creation or another clean-up changed the count in between: count again.
-    }
-}
-
-void ApplicationStore::ReleaseApplicationSlots(long count)
-{
-    const std::string server = "cn=server," + s_.config().suffix;
-    for (int attempt = 0; count > 0 && attempt < 50; ++attempt) {
-        LdapEntry e;
-        if (!s_.Read(server, {"applicationcount"}, e).ok()) return;
-        const std::string counted = e.First("applicationcount");
-        if (ToLong(counted) < 0) return;  // not counted yet: the first creation counts
-        const long left = std::max(0L, ToLong(counted) - count);
-        LdapResult r = s_.Modify(server, {Replace("applicationcount", Str(left))}, CountIs(counted));
-        if (r.code != kAssertionFailed) return;
     }
 }
 

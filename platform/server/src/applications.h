@@ -75,7 +75,6 @@ private:
     // The installation's application slots: a counter on the server entry, changed with an
     // assertion on the value read, so two creations never both take the last slot.
     bool TakeApplicationSlot();
-    void ReleaseApplicationSlots(long count);
     // The slots the directory's entries hold: every application entry, and every new
     // application that has written its first version but not yet its entry.
     bool CountApplications(long& count);

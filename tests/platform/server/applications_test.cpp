@@ -196,6 +196,13 @@ protected:
         if (paused) meanwhile();
         return designer.Finish();
     }
+    // The installation's application counter, and the applications its entries hold.
+    static long Counter()
+    {
+        auto v = server().Values("(cn=server)", "applicationcount");
+        return v.empty() ? -1L : std::stol(v.front());
+    }
+    static long Entries() { return long(server().Values("(objectClass=APPLICATION)", "dn").size()); }
     // Every version the application names has its profile.
     void ExpectNamedVersionsHaveProfiles(long id)
     {
@@ -821,11 +828,6 @@ TEST_F(Applications, TwoProcessesNeverCreateMoreApplicationsThanTheLimit)
 // as an entry: the installation went one over its limit, or the counter one under).
 TEST_F(Applications, ACountWhileACreationCompletesKeepsTheSlotItHolds)
 {
-    auto counter = [] {
-        auto v = server().Values("(cn=server)", "applicationcount");
-        return v.empty() ? -1L : std::stol(v.front());
-    };
-    auto entries = [] { return long(server().Values("(objectClass=APPLICATION)", "dn").size()); };
     // A value of the server entry, as the manager sets it.
     auto setServerValue = [](const std::string& attribute, const std::vector<std::string>& values) {
         std::string ldif = "dn: cn=server," + server().config().suffix + "\nchangetype: modify\nreplace: " + attribute + "\n";
@@ -850,12 +852,12 @@ TEST_F(Applications, ACountWhileACreationCompletesKeepsTheSlotItHolds)
     // One slot left, beside an application of this test's own that the clean-up can remove.
     CleanUp();
     const auto oldLimit = server().Values("(cn=server)", "maxapplications");
-    const long limit = entries() + 2;
+    const long limit = Entries() + 2;
     ASSERT_TRUE(setServerValue("maxapplications", {std::to_string(limit)}));
-    ASSERT_TRUE(setServerValue("applicationcount", {std::to_string(entries())}));
+    ASSERT_TRUE(setServerValue("applicationcount", {std::to_string(Entries())}));
     const long filler = 3000;
     ASSERT_LT(New(filler, "Filler"), 0) << bean.Errors().front().text1;
-    ASSERT_EQ(counter(), limit - 1);
+    ASSERT_EQ(Counter(), limit - 1);
 
     for (const bool byCleanUp : {false, true}) {
         bool held = true;
@@ -867,7 +869,7 @@ TEST_F(Applications, ACountWhileACreationCompletesKeepsTheSlotItHolds)
             // The creation that holds the last slot, held before it adds its entry.
             HeldDesigner holder(3, HeldDesigner::kChange, create(3100));
             ASSERT_TRUE(holder.Held());
-            ASSERT_EQ(counter(), limit) << "the slot is taken";
+            ASSERT_EQ(Counter(), limit) << "the slot is taken";
             HeldDesigner counting(readAt, HeldDesigner::kRead, byCleanUp ? cleanUp : create(3101), graced);
             held = counting.Held();
             if (held) {
@@ -877,16 +879,16 @@ TEST_F(Applications, ACountWhileACreationCompletesKeepsTheSlotItHolds)
             EXPECT_EQ(holder.Finish(), held ? -1 : 1);
             if (byCleanUp) {
                 EXPECT_EQ(counted, 1);
-                EXPECT_EQ(counter(), entries());
+                EXPECT_EQ(Counter(), Entries());
                 ASSERT_LT(New(filler, "Filler"), 0) << bean.Errors().front().text1;
             } else {
                 EXPECT_EQ(counted, 2) << "the second creation is refused";
-                EXPECT_LE(entries(), limit);
+                EXPECT_LE(Entries(), limit);
             }
             drop(3100);
             drop(3101);
             CleanUp();
-            ASSERT_EQ(counter(), limit - 1);
+            ASSERT_EQ(Counter(), limit - 1);
         }
         EXPECT_FALSE(held) << "the count completed once it was no longer held";
     }
@@ -961,6 +963,11 @@ TEST_F(Applications, ACleanUpInsideANewALockOrACommitRemovesNothingTheyName)
             EXPECT_TRUE(status == 1 || (kind.mayFail && status == 2)) << status;
             CleanUp();
             ExpectNamedVersionsHaveProfiles(id);
+            // A creation that took its slot before the clean-up counted the slots again from
+            // the entries, and then found its version taken, gives none back twice.
+            if (kind.mayFail) {
+                EXPECT_EQ(Counter(), Entries());
+            }
             if (status == 1 && !kind.mayFail) {
                 EXPECT_EQ(AppValues(id, "lockinguser"), std::vector<std::string>{"1000"});
                 // Named and still there after another clean-up.
@@ -1013,13 +1020,8 @@ TEST_F(Applications, TheCleanUpLeavesMarksYoungerThanTheGraceTime)
 // creation is refused.
 TEST_F(Applications, TheApplicationCounterFollowsTheEntriesAfterKilledCreations)
 {
-    auto counter = [] {
-        auto v = server().Values("(cn=server)", "applicationcount");
-        return v.empty() ? -1L : std::stol(v.front());
-    };
-    auto entries = [] { return long(server().Values("(objectClass=APPLICATION)", "dn").size()); };
     ASSERT_LT(New(2600, "Counted"), 0);
-    ASSERT_EQ(counter(), entries());
+    ASSERT_EQ(Counter(), Entries());
     int finished = -1;
     for (int killAt = 1; killAt < 20 && finished < 0; ++killAt) {
         SCOPED_TRACE(killAt);
@@ -1031,20 +1033,20 @@ TEST_F(Applications, TheApplicationCounterFollowsTheEntriesAfterKilledCreations)
         ASSERT_TRUE(status == 0 || status == 1) << status;
         if (status == 1) finished = killAt;
         CleanUp();
-        EXPECT_EQ(counter(), entries());
+        EXPECT_EQ(Counter(), Entries());
         if (!AppValues(id, "dn").empty()) {
             ASSERT_EQ(bean.Delete(context, AppDn(id)), S_OK) << bean.Errors().front().text1;
             CleanUp();
-            EXPECT_EQ(counter(), entries());
+            EXPECT_EQ(Counter(), Entries());
         }
     }
     EXPECT_GT(finished, 1);
 
     // Full by the counter (the limit is 6 here), not by the entries.
-    ASSERT_LT(entries(), 5);
+    ASSERT_LT(Entries(), 5);
     ASSERT_TRUE(server().Apply("dn: cn=server," + server().config().suffix +
                                "\nchangetype: modify\nreplace: applicationcount\napplicationcount: 6\n"));
     ASSERT_LT(New(2650, "Room"), 0);
     EXPECT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
-    EXPECT_EQ(counter(), entries());
+    EXPECT_EQ(Counter(), Entries());
 }
