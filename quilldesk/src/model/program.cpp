@@ -134,10 +134,13 @@ void Program::HoldModifiedNotifications()
         modifiedAtHold_ = modified;
 }
 
-void Program::ReleaseModifiedNotifications()
+bool Program::ReleaseModifiedNotifications()
 {
-    if (notificationHolds_ > 0 && --notificationHolds_ == 0 && modified != modifiedAtHold_)
+    if (notificationHolds_ > 0 && --notificationHolds_ == 0 && modified != modifiedAtHold_) {
         Hooks().ModifiedChanged();
+        return true;
+    }
+    return false;
 }
 
 void Program::AddPage(Page* page)

@@ -92,9 +92,9 @@ public:
     bool IsModified() const { return modified != 0; }
     // While a program file is read its objects mark the program modified one by one: the
     // designer hears of the flag at most once, at the release, and only when it then differs
-    // from what it was at the hold.
+    // from what it was at the hold. True when the release told it.
     void HoldModifiedNotifications();
-    void ReleaseModifiedNotifications();
+    bool ReleaseModifiedNotifications();
     void AddPage(Page* page);
     void RemovePage(Page* page);
     // Takes the page out without deleting it.

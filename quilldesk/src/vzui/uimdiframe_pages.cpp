@@ -7,6 +7,7 @@
 
 #include "vzplt/palettemdi.h"
 
+#include "model/modelhooks.h"
 #include "model/uifile.h"
 #include "model/uiprog.h"
 #include "vzcommon/progdir.h"
@@ -163,11 +164,13 @@ int UIMDIFrame::OpenProgramFile(const char* path) {
     }
     SetFocus();
     // Laying the lines out marks the program modified, and the open clears it again: the
-    // frame hears of the flag only if it then differs from the load's.
+    // frame is told once, at the end, for the window's title and the commands may have
+    // followed the flag meanwhile.
     program->HoldModifiedNotifications();
     OpenPageWindow(program, program->FindMainPage());
     program->ClearModified();
-    program->ReleaseModifiedNotifications();
+    if (!program->ReleaseModifiedNotifications())
+        Hooks().ModifiedChanged();
     qpfImportAllRLLs(program->handle, nullptr);
     program->LoadImportedApplications();
     if (Page* main = program->FindPage("Main"))

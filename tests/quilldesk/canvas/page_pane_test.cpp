@@ -718,8 +718,9 @@ private:
 };
 
 // Every line laid out on opening marks the program modified and the open clears the flag
-// again: the designer is told of neither, as the program ends as it was loaded.
-TEST_F(RowOfBlocksTest, OpeningAProgramTellsTheDesignerOfTheModifiedFlagAtMostOnce)
+// again: the designer is told once, at the end, and the window's title shows the program
+// unmodified.
+TEST_F(RowOfBlocksTest, OpeningAProgramTellsTheDesignerOfTheModifiedFlagOnce)
 {
     Start();
     const std::string path = SaveRow(8);
@@ -727,12 +728,19 @@ TEST_F(RowOfBlocksTest, OpeningAProgramTellsTheDesignerOfTheModifiedFlagAtMostOn
     EditChild* pane = Open(path);
     ASSERT_NE(pane, nullptr);
     EXPECT_FALSE(pane->GetProgram()->IsModified());
-    EXPECT_EQ(hooks.changes, 0);
-    // An edit afterwards is told.
+    EXPECT_EQ(hooks.changes, 1);
+    auto title = [&] {
+        char text[256] = "";
+        GetWindowText(Frame()->ActivePageWindow()->GetHandle(), text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(title(), "row8");
+    // An edit afterwards is told, and shown.
     PowerBlock* b = pane->GetPage()->blocks.front();
     b->MoveTo(b->x + 34, b->y);
     EXPECT_TRUE(pane->GetProgram()->IsModified());
-    EXPECT_EQ(hooks.changes, 1);
+    EXPECT_EQ(hooks.changes, 2);
+    EXPECT_EQ(title(), "row8 *");
 }
 
 // The pane keeps what it measured of names per font: a larger block font gives wider labels
