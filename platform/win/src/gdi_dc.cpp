@@ -212,11 +212,12 @@ static bool IsMonoSurface(DC& dc) {
     return b && b->bitsPixel == 1;
 }
 
-QRegion EffectiveClip(DC& dc) {
-    QImage* img = Surface(dc);
+QRegion EffectiveClip(DC& dc, QImage** surface) {
+    Window* w = dc.kind == DC::Kind::Window ? Find(dc.hwnd) : nullptr;
+    QImage* img = dc.kind == DC::Kind::Window ? (w ? &w->backing : nullptr) : Surface(dc);
+    if (surface) *surface = img;
     if (!img) return {};
     if (dc.kind == DC::Kind::Window) {
-        Window* w = Find(dc.hwnd);
         if (w && !w->redraw && !dc.paint) return {};
         if (w && !dc.lockDraw) {
             // A window locked against drawing takes only what its lock-aware DCs draw.
@@ -272,10 +273,9 @@ QPoint ToLogical(const DCState& s, int x, int y) {
 }
 
 void DrawOnSurface(DC& dc, const std::function<void(QPainter&)>& draw, bool usesRop2, const QRect& bounds) {
-    QImage* img = Surface(dc);
-    if (!img || img->isNull()) return;
-    QRegion clip = EffectiveClip(dc);
-    if (clip.isEmpty()) return;
+    QImage* img = nullptr;
+    QRegion clip = EffectiveClip(dc, &img);
+    if (!img || img->isNull() || clip.isEmpty()) return;
     int rop = usesRop2 ? dc.s.rop2 : R2_COPYPEN;
     if (rop == R2_NOP) return;
     if (rop == R2_COPYPEN) {

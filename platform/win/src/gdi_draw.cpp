@@ -71,9 +71,9 @@ QRect DeviceRectOf(DC& dc, int l, int t, int r, int b) {
 // there, written straight into the rows inside the clip.
 static bool FillSolid(DC& dc, const QRect& r, const GdiObject& brush, bool useRop2) {
     if (brush.brushStyle != BS_SOLID || dc.recording || (useRop2 && dc.s.rop2 != R2_COPYPEN)) return false;
-    QImage* img = Surface(dc);
+    QImage* img = nullptr;
+    const QRegion clip = EffectiveClip(dc, &img);
     if (!img || img->isNull() || img->format() != QImage::Format_RGB32) return false;
-    const QRegion clip = EffectiveClip(dc);
     const QRect area = r & clip.boundingRect();
     if (area.isEmpty()) return true;
     const QRgb colour = ToQColor(brush.color).rgb();

@@ -283,12 +283,11 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
             device[i] = QPoint(static_cast<int>(std::lround((double(points[i].x) - s.windowOrg.x) * sx) + s.viewportOrg.x),
                                static_cast<int>(std::lround((double(points[i].y) - s.windowOrg.y) * sy) + s.viewportOrg.y));
     }
-    if (Cosmetic(*dc, *pen)) {
-        QImage* img = Surface(*dc);
-        if (!dc->recording && img && !img->isNull()) {
-            if (dc->s.rop2 == R2_NOP) return TRUE;
-            const QRegion clip = EffectiveClip(*dc);
-            if (clip.isEmpty()) return TRUE;
+    if (Cosmetic(*dc, *pen) && !dc->recording) {
+        QImage* img = nullptr;
+        const QRegion clip = EffectiveClip(*dc, &img);
+        if (img && !img->isNull()) {
+            if (dc->s.rop2 == R2_NOP || clip.isEmpty()) return TRUE;
             CosmeticLine(*dc, *pen, *img, clip).Draw(device.data(), static_cast<std::size_t>(count));
             SurfaceChanged(*dc, clip.boundingRect());
             return TRUE;

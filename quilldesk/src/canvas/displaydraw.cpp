@@ -1,7 +1,9 @@
 // How the display objects draw themselves. Every pen, brush and font an object selects is
-// selected out again before it returns; what it creates itself it deletes.
+// selected out again before it returns; what it creates for one drawing it deletes (the
+// common one-colour pens and brushes are made once and kept).
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include <quillcore.h>
 
@@ -45,6 +47,39 @@ HFONT PaneFont(const ObjectChild* pane)
 }
 
 bool IsStub(const Goto* g) { return g && g->TestFlags(GotoStub | GotoLabelledStub); }
+
+// One-pixel pens and solid brushes of a colour, made once for the run: every block and output
+// of a page draws with the same few.
+HPEN SolidPen(COLORREF colour)
+{
+    static std::map<COLORREF, HPEN> pens;
+    auto [it, made] = pens.try_emplace(colour, nullptr);
+    if (made)
+        it->second = ::CreatePen(PS_SOLID, 1, colour);
+    return it->second;
+}
+
+HBRUSH SolidBrush(COLORREF colour)
+{
+    static std::map<COLORREF, HBRUSH> brushes;
+    auto [it, made] = brushes.try_emplace(colour, nullptr);
+    if (made)
+        it->second = ::CreateSolidBrush(colour);
+    return it->second;
+}
+
+// A one-pixel checkerboard in the text colour on the background colour.
+HBRUSH CheckerBrush()
+{
+    static const HBRUSH brush = [] {
+        static const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+        HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
+        HBRUSH made = ::CreatePatternBrush(bits);
+        ::DeleteObject(bits);
+        return made;
+    }();
+    return brush;
+}
 
 } // namespace
 
@@ -106,9 +141,9 @@ void BranchObject::Draw(HDC dc, const DrawContext& context, const RECT*)
     }
     const LONG m = rect.left + (rect.right - rect.left) / 2;
     const LONG y0 = p.front().y, yL = p.back().y;
-    HPEN shadow = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-    HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-    HPEN face = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNFACE));
+    HPEN shadow = SolidPen(::GetSysColor(COLOR_BTNSHADOW));
+    HPEN light = SolidPen(::GetSysColor(COLOR_BTNHIGHLIGHT));
+    HPEN face = SolidPen(::GetSysColor(COLOR_BTNFACE));
     {
         UsePen use(dc, shadow);
         Line(dc, s.x + 1, s.y + 1, m - 1, s.y + 1);
@@ -139,9 +174,6 @@ void BranchObject::Draw(HDC dc, const DrawContext& context, const RECT*)
         UsePen use(dc, shadow);
         Line(dc, m - 2, yL + 1, m + 1, yL + 1);
     }
-    ::DeleteObject(shadow);
-    ::DeleteObject(light);
-    ::DeleteObject(face);
 }
 
 void GotoBlockObject::Draw(HDC dc, const DrawContext&, const RECT* clip)
@@ -157,24 +189,17 @@ void GotoBlockObject::Draw(HDC dc, const DrawContext&, const RECT* clip)
     const int answer =
         block ? qpfSDOIsOutputOptionalApplicable(block->type, block->handle, box->outputName.c_str()) : 0;
     if (answer & (qpfOutputOptional | qpfOutputConnected)) {
-        HBRUSH faceBrush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-        ::FillRect(dc, &rect, faceBrush);
-        ::DeleteObject(faceBrush);
+        ::FillRect(dc, &rect, SolidBrush(::GetSysColor(COLOR_BTNFACE)));
     } else {
         // A one-pixel magenta checkerboard marks an output that still wants its line.
-        static const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-        HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
-        HBRUSH pattern = ::CreatePatternBrush(bits);
         const COLORREF oldText = ::SetTextColor(dc, RGB(255, 0, 255));
         const COLORREF oldBack = ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-        ::FillRect(dc, &rect, pattern);
+        ::FillRect(dc, &rect, CheckerBrush());
         ::SetTextColor(dc, oldText);
         ::SetBkColor(dc, oldBack);
-        ::DeleteObject(pattern);
-        ::DeleteObject(bits);
     }
-    HPEN shadow = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-    HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    HPEN shadow = SolidPen(::GetSysColor(COLOR_BTNSHADOW));
+    HPEN light = SolidPen(::GetSysColor(COLOR_BTNHIGHLIGHT));
     {
         // Raised when not selected, pressed when selected.
         UsePen use(dc, selected ? light : shadow);
@@ -186,8 +211,6 @@ void GotoBlockObject::Draw(HDC dc, const DrawContext&, const RECT* clip)
         Line(dc, rect.left, rect.bottom - 1, rect.left, rect.top);
         Line(dc, rect.left, rect.top, rect.right, rect.top);
     }
-    ::DeleteObject(shadow);
-    ::DeleteObject(light);
     if (!box->outputName.empty()) {
         const UINT oldAlign = ::SetTextAlign(dc, TA_RIGHT);
         const int oldMode = ::SetBkMode(dc, TRANSPARENT);

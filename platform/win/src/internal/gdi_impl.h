@@ -100,8 +100,9 @@ struct DC {
 DC* FindDC(HDC hdc);
 // The image a device context draws on, or null when there is none (a window gone).
 QImage* Surface(DC& dc);
-// The clip region of a device context in device coordinates, limited to its surface.
-QRegion EffectiveClip(DC& dc);
+// The clip region of a device context in device coordinates, limited to its surface;
+// surface, when given, receives what Surface gives (found once for both).
+QRegion EffectiveClip(DC& dc, QImage** surface = nullptr);
 // The screen's surface, and showing what was drawn on it (screen_overlay.cpp).
 QImage* ScreenSurface();
 void ScreenChanged();
