@@ -423,9 +423,10 @@ bool ApplicationStore::Lock(const AppKey& app, const std::string& filterText, st
             Replace("currentedfilepath", currentPath),
         };
         // The directory applies this only while nobody holds the lock: one racer wins. A new
-        // version is named only while no clean-up has claimed its number.
+        // version is named only while no clean-up has claimed its number, and an application
+        // deleted meanwhile is not locked (the next round reads it deleted).
         mods.push_back(Replace("highestvernum", Str(next)));
-        const std::string assertion = "(&(!(lockinguser=*))" + Unclaimed(next) + ")";
+        const std::string assertion = "(&(!(lockinguser=*))(!(appdeleted=1))" + Unclaimed(next) + ")";
         LdapResult r = s_.Modify(AppDn(app), mods, assertion);
         if (!r.ok()) {
             // The prepared version stays marked; the clean-up removes it.
@@ -540,7 +541,9 @@ bool ApplicationStore::Commit(const AppKey& app, const std::vector<AttributeValu
             Replace("highestvernum", Str(next)),
         };
         const std::string held = "(&(workingvernum=" + Str(working) + ")(lockinguser=" + EscapeFilterValue(user) + "))";
-        LdapResult r = s_.Modify(AppDn(app), mods, "(&" + held + Unclaimed(next) + ")");
+        // Nor into an application deleted meanwhile (by this user elsewhere): the clean-up would
+        // take what the designer was told was saved.
+        LdapResult r = s_.Modify(AppDn(app), mods, "(&" + held + "(!(appdeleted=1))" + Unclaimed(next) + ")");
         if (r.ok()) break;
         store_.RemoveTree(staged);
         if (r.code == kAssertionFailed) {
@@ -617,11 +620,15 @@ bool ApplicationStore::MarkDeleted(const AppKey& app)
             return showAgain();
         }
     }
-    // The lock is decided by the directory: nobody may have taken it since it was read.
-    std::string me = EscapeFilterValue(s_.mailbox());
-    r = s_.Modify(AppDn(app), {Replace("appdeleted", "1")}, "(|(!(lockinguser=*))(lockinguser=" + me + "))");
+    // The lock is decided by the directory: it must be as it was read. A lock taken since, also
+    // by this user's other designer, is somebody's work now.
+    const std::string assertion =
+        holder.empty() ? "(!(lockinguser=*))"
+                       : "(&(lockinguser=" + EscapeFilterValue(holder) + ")(workingvernum=" +
+                             EscapeFilterValue(e.First("workingvernum")) + "))";
+    r = s_.Modify(AppDn(app), {Replace("appdeleted", "1")}, assertion);
     if (!r.ok()) {
-        if (r.code == kAssertionFailed) FailWith(kAssertionFailed, "The application has just been locked by another user.");
+        if (r.code == kAssertionFailed) FailWith(kAssertionFailed, "The application has just been locked.");
         else Fail(r, "The application cannot be deleted.");
         return showAgain();
     }

@@ -648,6 +648,64 @@ TEST_F(Applications, ACommitWhoseFilesCannotBeCopiedLeavesTheApplicationAsItWas)
     }
 }
 
+// A delete and the same user's other designer, each held up inside the other: a lock taken
+// while the delete hid the versions stops the delete (the application stays, visible, with
+// that lock), and a commit or a lock whose application was deleted in between fails instead
+// of saving into, or opening, an application the clean-up is about to remove.
+TEST_F(Applications, ADeleteAndALockOrCommitOfTheSameUserNeverBothSucceed)
+{
+    const long id = 1720;
+    ASSERT_LT(New(id, "Raced"), 0);
+    ASSERT_LT(Commit(id), 0);
+    ASSERT_EQ(Unlock(id, 1), S_OK);
+    const auto shown = ProfileVersions(id, "(visible=1)");
+    ASSERT_FALSE(shown.empty());
+    const Work markDeleted = [id](quill::server::ApplicationStore& apps) { return apps.MarkDeleted({1, id}); };
+    bool paused = false;
+    int status = RunPausedDesigner(1, markDeleted, [&] {
+        ASSERT_LT(bean.Lock(context, 1, id, LockText("1000"), 0), 0);
+        ASSERT_TRUE(bean.HasError(codes::kSuccessWithData)) << bean.Errors().front().text1;
+    }, paused);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(status, 2) << "the delete went on under the lock taken meanwhile";
+    EXPECT_TRUE(AppValues(id, "appdeleted").empty());
+    EXPECT_EQ(AppValues(id, "lockinguser"), std::vector<std::string>{"1000"});
+    EXPECT_EQ(ProfileVersions(id, "(visible=1)"), shown);
+
+    // Locked by this user: his commit, held up before it names its new working version, while
+    // he deletes the application elsewhere.
+    const Work commit = [id](quill::server::ApplicationStore& apps) {
+        return apps.Commit({1, id}, {{"lockinguser", {"1000"}}, {"lockingpc", {"1.1.1.1"}}});
+    };
+    status = RunPausedDesigner(2, commit, [&] {
+        ASSERT_EQ(bean.Delete(context, AppDn(id)), S_OK) << bean.Errors().front().text1;
+    }, paused);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(status, 2) << "the commit saved into a deleted application";
+    EXPECT_EQ(AppValues(id, "appdeleted"), std::vector<std::string>{"1"});
+    CleanUp();
+    EXPECT_TRUE(AppValues(id, "dn").empty());
+
+    // A lock held up before it names its working version while the application is deleted:
+    // the open fails rather than open an application that is gone at the next clean-up.
+    const long other = id + 1;
+    ASSERT_LT(New(other, "Raced again"), 0);
+    ASSERT_LT(Commit(other), 0);
+    ASSERT_EQ(Unlock(other, 1), S_OK);
+    const Work lock = [other](quill::server::ApplicationStore& apps) {
+        std::string result;
+        return apps.Lock({1, other}, LockText("1000"), result);
+    };
+    status = RunPausedDesigner(2, lock, [&] {
+        ASSERT_EQ(bean.Delete(context, AppDn(other)), S_OK) << bean.Errors().front().text1;
+    }, paused);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(status, 2) << "a deleted application was locked";
+    EXPECT_TRUE(AppValues(other, "lockinguser").empty());
+    CleanUp();
+    EXPECT_TRUE(AppValues(other, "dn").empty());
+}
+
 TEST_F(Applications, ADeleteThatCannotHideEveryVersionLeavesTheApplicationAsItWas)
 {
     ASSERT_LT(New(1700, "Hidden"), 0);
