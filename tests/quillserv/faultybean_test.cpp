@@ -21,6 +21,10 @@ using quill::com::Bstr;
 
 namespace {
 
+// No in-process server modules, also when the binary is run by hand: the class table reads
+// the list at its first miss.
+[[maybe_unused]] const bool kNoServerModules = setenv("QUILL_COM_SERVERS", "", 1) == 0;
+
 class FakeItem final : public quill::com::Object<ILDAPErrorItem> {
 public:
     FakeItem(LONG code, std::string attribute, std::string text) : code_(code), attribute_(attribute), text_(text) {}

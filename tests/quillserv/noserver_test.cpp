@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// No in-process server modules, also when the binary is run by hand: the class table reads
+// the list at its first miss.
+[[maybe_unused]] const bool kNoServerModules = setenv("QUILL_COM_SERVERS", "", 1) == 0;
+
 using NoServerTest = quillserv::test::ProgramFolderTest;
 
 }  // namespace

@@ -7,6 +7,12 @@
 
 #include "objbase.h"
 
+#include <cstdlib>
+
+// The slow module is the only server module, also when the binary is run by hand: the class
+// table reads the list at its first miss.
+[[maybe_unused]] static const bool kOnlyTheSlowServer = setenv("QUILL_COM_SERVERS", COM_SLOW_SERVER, 1) == 0;
+
 TEST(ServerModules, ConcurrentFirstLookupsAllFindTheClass)
 {
     std::vector<HRESULT> results(4, E_FAIL);

@@ -11,6 +11,7 @@
 #include <win/testing.h>
 #include <windows.h>
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -60,6 +61,9 @@ protected:
         setenv("TMPDIR", dir_.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         setenv("QUILL_CONFIG", (dir_ / "registry.conf").c_str(), 1);
+        // ALSA keeps the configuration it read first for the rest of the process: each test
+        // has it read again from its own HOME, as a designer started there would.
+        snd_config_update_free_global();
         g_sent = Sent{};
         Quillsound_SetRecordSender(RecordingSender);
         win::test::ClearMessageBoxes();
@@ -69,6 +73,7 @@ protected:
         SetDeviceOpener(nullptr);
         Quillsound_SetRecordSender(nullptr);
         fs::remove_all(dir_);
+        snd_config_update_free_global();
         for (const char* name : {"HOME", "TMPDIR", "XDG_CONFIG_HOME", "QUILL_CONFIG"}) unsetenv(name);
         for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
     }

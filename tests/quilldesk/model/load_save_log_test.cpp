@@ -32,12 +32,19 @@ public:
 
 class LoadSaveLog : public ::testing::Test {
 protected:
+    // Each case a run of its own: the count of logged problems starts again.
     void SetUp() override
     {
+        ResetLoadSaveProblemCount();
         SetLoadSaveLogPath(dir / "qpflslog.txt");
         SetLoadSaveQuestion(&question);
     }
-    void TearDown() override { SetLoadSaveQuestion(nullptr); }
+    void TearDown() override
+    {
+        SetLoadSaveQuestion(nullptr);
+        SetLoadSaveLogPath("");
+        ResetLoadSaveProblemCount();
+    }
     TempDir dir;
     ScriptedQuestion question;
 };

@@ -14,12 +14,13 @@
 
 inline void EndDesigner(std::unique_ptr<UIApp>& app)
 {
-    if (!app)
-        return;
-    if (UIMDIFrame* frame = app->GetMainFrame(); frame && frame->GetHandle())
-        frame->SendMessage(WM_CLOSE);
-    win::test::ProcessEvents();
-    app.reset();
+    if (app) {
+        if (UIMDIFrame* frame = app->GetMainFrame(); frame && frame->GetHandle())
+            frame->SendMessage(WM_CLOSE);
+        win::test::ProcessEvents();
+        app.reset();
+    }
+    // Also when the test ended the designer itself (File > Exit) and dropped it.
     MSG quit;
     while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

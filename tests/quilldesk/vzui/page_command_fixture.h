@@ -4,6 +4,8 @@
 
 #include "../canvas/page_fixture.h"
 
+#include "model/clipboardprogram.h"
+
 #include <win/dialog_testing.h>
 
 #include <string>
@@ -19,6 +21,10 @@ protected:
         pane = Open(MakeFlowFile());
         ASSERT_NE(pane, nullptr);
         page = pane->GetPage();
+        // The clipboard is the process's and outlives a designer: each test starts with it
+        // empty, as a designer's first start does.
+        if (ClipboardProgram* clipboard = UIMDIFrame::Clipboard())
+            clipboard->Empty();
         win::test::ClearMessageBoxes();
         win::test::ClearMessageBeeps();
         win::test::ClearDialogsShown();
