@@ -21,16 +21,17 @@ run: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target quilldesk
 	@tools/run-designer $(BUILD)
 
-# Every test in a process of its own, and every test binary whole (label "whole").
+# Every test in a process of its own, and every test binary whole (label "whole"), its tests in
+# a random order (the seed is printed, --gtest_random_seed=N repeats it).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && GTEST_SHUFFLE=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The unit test binaries again, each whole, under address and undefined-behaviour sanitizers
-# (CI runs this too).
+# The unit test binaries again, each whole and in a random order, under address and
+# undefined-behaviour sanitizers (CI runs this too).
 test-sanitize: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=ON -DQUILL_BENCHMARKS=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L whole -L unit
+	cd $(SAN_BUILD) && GTEST_SHUFFLE=1 ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -L whole -L unit
 
 # libFuzzer targets, built with clang; each runs for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 30
