@@ -85,7 +85,13 @@ protected:
     void Recreate(Goto* g) { pane->ObjectChanged(g, 2, 0); }
     // A segment moved or joined by its pane, as the pane's segment drag does it.
     void MoveSegment(Goto* g, Segment* s, std::int32_t x, std::int32_t y) { g->MoveSegment(View(), s, x, y); }
-    void JoinSegment(Goto* g, Segment* s) { g->JoinSegment(View(), s); }
+    // A join deletes segments: their objects go first and come back after, as a double-click does it.
+    void JoinSegment(Goto* g, Segment* s)
+    {
+        pane->ObjectChanged(g, 5, 0);
+        g->JoinSegment(View(), s);
+        pane->ObjectChanged(g, 6, 0);
+    }
     // What the status line shows.
     std::string Status() const
     {

@@ -301,11 +301,14 @@ TEST_F(GotoLineTest, HugeCoordinatesNeverOverflow)
     PowerBlock* b = Block("B", 600, 150);
     Goto* g = Connect(a, "Next", b);
     Rebuild();
-    // A damaged file's hand-made line far off the page, then a move of both blocks.
+    // A damaged file's hand-made line far off the page, then a move of both blocks. The pane
+    // lets go of the line's segments before they are replaced, as a load does.
+    RemoveObjectsOf(g);
     g->DeleteSegments();
     g->AddSegment(INT32_MAX - 5, 0, INT32_MAX, 0);
     g->AddSegment(INT32_MIN, 0, INT32_MAX - 5, 0);
     g->SetFlags(GotoManual);
+    AddObjectsOf(g);
     MoveTogether({{a, 152, 100}, {b, 652, 100}});
     ASSERT_FALSE(g->segments.empty());
     EXPECT_EQ(g->segments.back()->fromX, 277);
