@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,16 +41,34 @@ public:
         : logFont(lf), scale(scale), font(MakeQFont(lf, scale)), metrics(font), ascent(metrics.ascent()),
           descent(metrics.descent()) {}
     bool Is(const LOGFONT& lf, double s) const { return s == scale && std::memcmp(&lf, &logFont, sizeof lf) == 0; }
-    // The glyphs drawing the text puts where (shaped once: shaping costs more than drawing),
-    // and the ascent they are placed from.
-    struct Shaped {
+    // What a text is in this font: its characters, its width, and once drawn on a surface its
+    // glyphs (shaped once: shaping costs more than drawing) with the ascent they are placed
+    // from. Found by the text's bytes, so a text met again is not converted again.
+    struct TextInFont {
+        QString characters;
+        int width = 0;
+        // Shaped glyphs give the pixels the painter's text gives for plain text left to
+        // right: no decorations, no control characters, no right-to-left script.
+        bool plain = false;
+        bool shaped = false;
         QList<QGlyphRun> runs;
         qreal ascent = 0;
     };
-    const Shaped& Shape(const QString& text) {
-        if (auto it = shaped_.find(text); it != shaped_.end()) return it->second;
-        if (shaped_.size() >= 1024) shaped_.clear();
-        QTextLayout layout(text, font);
+    // The entry stays valid until the next text new to this font.
+    TextInFont& TextOf(std::string_view bytes) {
+        if (auto it = texts_.find(bytes); it != texts_.end()) return it->second;
+        if (texts_.size() >= 1024) texts_.clear();
+        TextInFont t;
+        t.characters = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        t.width = metrics.horizontalAdvance(t.characters);
+        t.plain = !font.underline() && !font.strikeOut() && !font.overline();
+        for (QChar c : t.characters)
+            if (c.unicode() < 0x20 || c.unicode() >= 0x0590) t.plain = false;
+        return texts_.emplace(std::string(bytes), std::move(t)).first->second;
+    }
+    const TextInFont& Shaped(TextInFont& t) {
+        if (t.shaped) return t;
+        QTextLayout layout(t.characters, font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setTextDirection(Qt::LeftToRight);
@@ -56,22 +76,10 @@ public:
         layout.beginLayout();
         const QTextLine line = layout.createLine();
         layout.endLayout();
-        return shaped_.emplace(text, Shaped{layout.glyphRuns(), line.ascent()}).first->second;
-    }
-    // Shaped glyphs give the pixels the painter's text gives for plain text left to right:
-    // no decorations, no control characters, no right-to-left script.
-    bool DrawsShaped(const QString& text) const {
-        if (font.underline() || font.strikeOut() || font.overline()) return false;
-        for (QChar c : text)
-            if (c.unicode() < 0x20 || c.unicode() >= 0x0590) return false;
-        return true;
-    }
-    int Width(const QString& text) {
-        if (auto it = widths_.find(text); it != widths_.end()) return it->second;
-        if (widths_.size() >= 4096) widths_.clear();
-        const int w = metrics.horizontalAdvance(text);
-        widths_.emplace(text, w);
-        return w;
+        t.runs = layout.glyphRuns();
+        t.ascent = line.ascent();
+        t.shaped = true;
+        return t;
     }
 
     const LOGFONT logFont;
@@ -81,8 +89,11 @@ public:
     const int ascent, descent;
 
 private:
-    std::unordered_map<QString, int> widths_;
-    std::unordered_map<QString, Shaped> shaped_;
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    };
+    std::unordered_map<std::string, TextInFont, BytesHash, std::equal_to<>> texts_;
 };
 
 DeviceFontEntry& DeviceFontOf(DC& dc) {
@@ -102,10 +113,11 @@ DeviceFontEntry& DeviceFontOf(DC& dc) {
 
 QFont DeviceFont(DC& dc) { return DeviceFontOf(dc).font; }
 
-QString Text(LPCSTR text, int length) {
+// The bytes of a text (a negative length: up to its end).
+std::string_view Bytes(LPCSTR text, int length) {
     if (!text) return {};
     if (length < 0) length = static_cast<int>(std::strlen(text));
-    return QString::fromUtf8(text, length);
+    return std::string_view(text, static_cast<std::size_t>(length));
 }
 
 int ToLogicalX(DC& dc, double device) { return static_cast<int>(std::lround(device / AbsScaleX(dc))); }
@@ -131,22 +143,28 @@ Metrics Measure(const QFont& f) {
 }
 
 void DrawRun(DC& dc, DeviceFontEntry& font, QPoint baseline, const QString& text, const QRect* clip) {
-    // A printer's page keeps the text as text.
-    if (!dc.recording && font.DrawsShaped(text)) {
-        const DeviceFontEntry::Shaped& shaped = font.Shape(text);
-        DrawOnSurface(dc, [&](QPainter& p) {
-            if (clip) p.setClipRect(*clip, Qt::IntersectClip);
-            p.setPen(ToQColor(dc.s.textColor));
-            const QPointF at(baseline.x(), baseline.y() - shaped.ascent);
-            for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(at, run);
-        }, false);
-        return;
-    }
     DrawOnSurface(dc, [&](QPainter& p) {
         if (clip) p.setClipRect(*clip, Qt::IntersectClip);
         p.setFont(font.font);
         p.setPen(ToQColor(dc.s.textColor));
         p.drawText(baseline, text);
+    }, false);
+}
+
+// A text drawn from its glyphs where that gives the same pixels; a printer's page keeps
+// the text as text.
+void DrawKnownRun(DC& dc, DeviceFontEntry& font, QPoint baseline, DeviceFontEntry::TextInFont& text,
+                  const QRect* clip) {
+    if (dc.recording || !text.plain) {
+        DrawRun(dc, font, baseline, text.characters, clip);
+        return;
+    }
+    const DeviceFontEntry::TextInFont& shaped = font.Shaped(text);
+    DrawOnSurface(dc, [&](QPainter& p) {
+        if (clip) p.setClipRect(*clip, Qt::IntersectClip);
+        p.setPen(ToQColor(dc.s.textColor));
+        const QPointF at(baseline.x(), baseline.y() - shaped.ascent);
+        for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(at, run);
     }, false);
 }
 
@@ -202,7 +220,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, SIZE* size) {
     DC* dc = FindDC(hdc);
     if (!dc || !size) return FALSE;
     DeviceFontEntry& f = DeviceFontOf(*dc);
-    size->cx = ToLogicalX(*dc, f.Width(Text(text, length)));
+    size->cx = ToLogicalX(*dc, f.TextOf(Bytes(text, length)).width);
     size->cy = ToLogicalY(*dc, f.ascent) + ToLogicalY(*dc, f.descent);
     return TRUE;
 }
@@ -220,7 +238,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     DC* dc = FindDC(hdc);
     if (!dc) return FALSE;
     DeviceFontEntry& font = DeviceFontOf(*dc);
-    QString s = Text(text ? text : "", text ? static_cast<int>(length) : 0);
+    DeviceFontEntry::TextInFont& known = font.TextOf(Bytes(text ? text : "", text ? static_cast<int>(length) : 0));
+    const QString& s = known.characters;
     const UINT align = dc->s.textAlign;
     POINT ref = (align & TA_UPDATECP) ? dc->s.current : POINT{x, y};
     QPoint p = ToDevice(dc->s, ref.x, ref.y);
@@ -228,7 +247,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     if (dx) {
         for (int i = 0; i < s.size(); ++i) width += static_cast<int>(std::lround(dx[i] * AbsScaleX(*dc)));
     } else {
-        width = font.Width(s);
+        width = known.width;
     }
     int left = p.x();
     if ((align & TA_CENTER) == TA_CENTER) left -= width / 2;
@@ -260,7 +279,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
                 at += static_cast<int>(std::lround(dx[i] * AbsScaleX(*dc)));
             }
         } else {
-            DrawRun(*dc, font, QPoint(left, baseline), s, clip);
+            DrawKnownRun(*dc, font, QPoint(left, baseline), known, clip);
         }
     }
     if (align & TA_UPDATECP) {
@@ -312,7 +331,8 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (!dc || !rect) return 0;
     QFont f = DeviceFont(*dc);
     QFontMetrics fm(f);
-    QString all = Text(text, length);
+    const std::string_view bytes = Bytes(text, length);
+    QString all = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (format & DT_EXPANDTABS) all = ExpandTabs(all, 8);
     const bool prefix = !(format & DT_NOPREFIX);
     auto width = [&](const QString& s) { return fm.horizontalAdvance(prefix ? StripPrefix(s) : s); };
