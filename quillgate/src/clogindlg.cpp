@@ -196,6 +196,11 @@ void CLoginDlg::OnAddEditSystem() {
         AfxMessageBox(repository_.GetLastErrorText().c_str(), MB_OK | MB_ICONERROR);
     }
     SelectAfterEdit(record.name, static_cast<int>(index));
+    // The login goes on where it still needs something: the user ID, else the password (the
+    // keys stayed on the button, where typing would pick the buttons' mnemonics).
+    const std::string user = GetDlgItemText(IDC_USERID), password = GetDlgItemText(IDC_PASSWORD);
+    if (user.empty() || password.empty())
+        ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(user.empty() ? IDC_USERID : IDC_PASSWORD)), TRUE);
 }
 
 void CLoginDlg::OnDeleteSystem() {

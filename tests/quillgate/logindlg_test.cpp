@@ -251,6 +251,9 @@ TEST_F(LoginDialog, AddingAndRenamingSystemsThroughTheWizard)
         EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"<new system>", "Alpha", "Gamma"}));
         EXPECT_EQ(SendMessage(GetDlgItem(dialog, kSystem), CB_GETCURSEL, 0, 0), IndexOf(dialog, "Gamma"));
         EXPECT_EQ(Text(dialog, kAddEdit), "&Edit System");
+        // The keys go on to what the login still needs.
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kUser));
+        win::test::TypeDlgItemText(dialog, kUser, "2000");
 
         // Edit: a new name replaces the old entry and is selected.
         win::test::SelectDlgItem(dialog, kSystem, IndexOf(dialog, "Alpha"));
@@ -265,6 +268,7 @@ TEST_F(LoginDialog, AddingAndRenamingSystemsThroughTheWizard)
         win::test::ClickDlgButton(dialog, kAddEdit);
         EXPECT_EQ(Entries(dialog), (std::vector<std::string>{"<new system>", "Delta", "Gamma"}));
         EXPECT_EQ(SendMessage(GetDlgItem(dialog, kSystem), CB_GETCURSEL, 0, 0), IndexOf(dialog, "Delta"));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kPassword));
         win::test::ClickDlgButton(dialog, kCancel);
     });
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
