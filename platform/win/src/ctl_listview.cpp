@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -60,6 +61,15 @@ public:
     }
 };
 
+class ListView;
+
+// The view's keys and focus pass by the control first (see ListView::viewEvent).
+class KeyWatcher : public QObject {
+public:
+    ListView* owner = nullptr;
+    bool eventFilter(QObject*, QEvent* e) override;
+};
+
 class ListView : public QWidget, public ControlWidget {
 public:
     ListView(QWidget* parent, DWORD style)
@@ -103,12 +113,15 @@ public:
             connect(list_, &QListWidget::itemClicked, [this](QListWidgetItem* it) { activate(NM_CLICK, list_->row(it), 0); });
             view = list_;
         }
-        view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                        : QAbstractItemView::ExtendedSelection);
+        view_ = view;
+        selectionMode(style);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view_ = view;
         layout->addWidget(view);
+        // The keys given to the control go to its view, which moves through the items.
+        setFocusProxy(view);
+        keys_.owner = this;
+        view->installEventFilter(&keys_);
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] { userSelection(); });
         connect(view->selectionModel(), &QItemSelectionModel::currentChanged, [this] { userSelection(); });
 
@@ -140,7 +153,15 @@ public:
         if (small_ && small_ != normal_) ImageList_Destroy(small_);
         if (normal_) ImageList_Destroy(normal_);
     }
-    void styleChanged(DWORD style) override { shareImages_ = (style & LVS_SHAREIMAGELISTS) != 0; }
+    void styleChanged(DWORD style) override {
+        shareImages_ = (style & LVS_SHAREIMAGELISTS) != 0;
+        selectionMode(style);
+    }
+    // A single-selection style set after creation holds for the user's clicks and keys too.
+    void selectionMode(DWORD style) {
+        view_->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                         : QAbstractItemView::ExtendedSelection);
+    }
 
     LRESULT controlMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
         handled = true;
@@ -249,7 +270,45 @@ public:
         }
     }
 
+    // The keys of a list view with no focused item: the first navigation key selects and focuses
+    // the first item (End the last) instead of moving on from wherever the view's cursor stands,
+    // and gaining the keys focuses no item by itself (the view would put its cursor on the first
+    // one and report it). With a focused item the view moves, selects and extends as usual.
+    bool viewEvent(QEvent* e) {
+        if (e->type() == QEvent::FocusIn && focusedItem() < 0) {
+            quiet_ = true;
+            static_cast<QObject*>(view_)->event(e);
+            quiet_ = false;
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress || items_.empty() || focusedItem() >= 0) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        int first;
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_Home:
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+        case Qt::Key_Space: first = 0; break;
+        case Qt::Key_End: first = static_cast<int>(items_.size()) - 1; break;
+        default: return false;
+        }
+        for (int k = 0; k < static_cast<int>(items_.size()); ++k)
+            if (k != first && (items_[k].state & LVIS_SELECTED)) changeState(k, 0, LVIS_SELECTED);
+        changeState(first, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        view_->scrollTo(view_->model()->index(first, 0));
+        return true;
+    }
+
 private:
+    int focusedItem() const {
+        for (int k = 0; k < static_cast<int>(items_.size()); ++k)
+            if (items_[k].state & LVIS_FOCUSED) return k;
+        return -1;
+    }
+
     bool valid(int i) const { return i >= 0 && i < static_cast<int>(items_.size()); }
 
     HIMAGELIST* imageSlot(int which) {
@@ -515,6 +574,9 @@ private:
             sel->select(row, (items_[k].state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
             if (items_[k].state & LVIS_FOCUSED) sel->setCurrentIndex(model->index(k, 0), QItemSelectionModel::NoUpdate);
         }
+        // No focused item: no cursor either, so the view's keys do not start from an item that
+        // the control no longer counts as focused.
+        if (focusedItem() < 0) sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         quiet_ = false;
     }
 
@@ -610,10 +672,13 @@ private:
     DWORD exStyle_ = 0;
     bool quiet_ = false;
     DragWatcher watcher_;
+    KeyWatcher keys_;
     QPoint pressPos_;
     int pressItem_ = -1;
     bool dragSent_ = false;
 };
+
+bool KeyWatcher::eventFilter(QObject*, QEvent* e) { return owner && owner->viewEvent(e); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // Window handles, creation and destruction, family, text and window data.
+#include "internal/control_host.h"
 #include "internal/nonclient.h"
 #include "internal/window_impl.h"
 #include "internal/window_widget.h"
@@ -486,6 +487,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE: {
         DWORD visible = w->style & WS_VISIBLE;
         w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | visible;
+        // A control follows its new style (a list view's single selection, shared images).
+        if (ControlWidget* c = FindControl(hwnd)) c->styleChanged(w->style);
         return old;
     }
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;

@@ -1,5 +1,5 @@
 // Standard and common controls made with CreateWindowEx on a plain window, against the
-// real layer: list-view drags, clicks and columns, image lists with masks, edit focus,
+// real layer: list-view drags, clicks, columns and keys, image lists with masks, edit focus,
 // scroll-bar thumbs and tool tips, with the notifications their parent receives.
 #include <windows.h>
 #include <win/testing.h>
@@ -19,6 +19,7 @@
 #include "internal/control.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +42,9 @@ LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hdr->code == LVN_BEGINDRAG || hdr->code == LVN_COLUMNCLICK) {
             auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
             n.item = lv->iItem, n.pos = lv->iSubItem, n.param = lv->lParam, n.point = lv->ptAction;
+        } else if (hdr->code == LVN_ITEMCHANGED) {
+            auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
+            n.item = lv->iItem, n.pos = static_cast<int>(lv->uNewState);
         } else if (hdr->code == NM_DBLCLK) {
             n.item = reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem;
         } else if (hdr->code == TTN_GETDISPINFO) {
@@ -276,6 +280,90 @@ TEST_F(ControlsTest, DraggedImageFollowsThePointer) {
     EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
     EXPECT_FALSE(ImageList_DragMove(0, 0));
     DeleteObject(b);
+}
+
+// The keys of a report list view given the focus by the program, as a dialog gives it: they
+// reach the view, and with no focused item the first navigation key selects the first item
+// (End the last) instead of passing over it; then the keys move, select and extend, and every
+// change reaches the parent as LVN_ITEMCHANGED. Gaining the focus selects nothing by itself.
+// A single-selection style holds for the keys also when the program set it after creation.
+TEST_F(ControlsTest, ListViewKeysSelectFromTheFirstItem) {
+    struct Press {
+        int vk;
+        WPARAM keys;
+    };
+    const Press down{VK_DOWN, 0}, up{VK_UP, 0}, home{VK_HOME, 0}, end{VK_END, 0}, pgdn{VK_NEXT, 0}, pgup{VK_PRIOR, 0},
+        space{VK_SPACE, 0}, shiftDown{VK_DOWN, MK_SHIFT}, shiftUp{VK_UP, MK_SHIFT};
+    const struct {
+        const char* name;
+        DWORD style;
+        bool styleLater;  // set with SetWindowLongPtr after creation, as a dialog's code does
+        int focused;      // given by the program before the keys, -1 none
+        std::vector<Press> keys;
+        std::vector<int> selected;
+        int focus;
+    } cases[] = {
+        {"Down", 0, false, -1, {down}, {0}, 0},
+        {"Up", 0, false, -1, {up}, {0}, 0},
+        {"Home", 0, false, -1, {home}, {0}, 0},
+        {"End", 0, false, -1, {end}, {4}, 4},
+        {"PgDn", 0, false, -1, {pgdn}, {0}, 0},
+        {"PgUp", 0, false, -1, {pgup}, {0}, 0},
+        {"Space", 0, false, -1, {space}, {0}, 0},
+        {"Shift+Down", 0, false, -1, {shiftDown}, {0}, 0},
+        {"Down Down", 0, false, -1, {down, down}, {1}, 1},
+        {"Down Down Up", 0, false, -1, {down, down, up}, {0}, 0},
+        {"Down End", 0, false, -1, {down, end}, {4}, 4},
+        {"End Home", 0, false, -1, {end, home}, {0}, 0},
+        {"Down PgDn", 0, false, -1, {down, pgdn}, {4}, 4},
+        {"End PgUp", 0, false, -1, {end, pgup}, {0}, 0},
+        {"Down Shift+Down Shift+Down", 0, false, -1, {down, shiftDown, shiftDown}, {0, 1, 2}, 2},
+        {"End Shift+Up", 0, false, -1, {end, shiftUp}, {3, 4}, 3},
+        {"single: Down Shift+Down", LVS_SINGLESEL, false, -1, {down, shiftDown}, {1}, 1},
+        {"single set later: Down Shift+Down", LVS_SINGLESEL, true, -1, {down, shiftDown}, {1}, 1},
+        {"focused 2: Down", 0, false, 2, {down}, {3}, 3},
+        {"focused 2: Space", 0, false, 2, {space}, {2}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND list = Make(WC_LISTVIEW, LVS_REPORT | WS_TABSTOP | (c.styleLater ? 0 : c.style), 303, 10, 10, 300, 200);
+        if (c.styleLater) SetWindowLongPtr(list, GWL_STYLE, GetWindowLongPtr(list, GWL_STYLE) | c.style);
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = 120;
+        column.pszText = const_cast<char*>("Name");
+        SendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+        for (int i = 0; i < 5; ++i) InsertItem(list, i, ("Item " + std::to_string(i)).c_str(), 100 + i);
+        if (c.focused >= 0) {
+            LVITEM focus{};
+            focus.stateMask = focus.state = LVIS_FOCUSED;
+            SendMessage(list, LVM_SETITEMSTATE, c.focused, reinterpret_cast<LPARAM>(&focus));
+        }
+        win::test::ProcessEvents();
+        g_notes.clear();
+        SetFocus(list);
+        win::test::ProcessEvents();
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_TRUE(win::detail::WidgetOf(list)->isAncestorOf(keys)) << keys->metaObject()->className();
+        EXPECT_EQ(Find(LVN_ITEMCHANGED), nullptr);
+        EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED), c.focused);
+        for (const Press& p : c.keys) {
+            win::test::Key(list, p.vk, p.keys, p.vk == VK_SPACE ? " " : nullptr);
+            win::test::ProcessEvents();
+        }
+        std::vector<int> selected;
+        for (int i = -1; (i = static_cast<int>(SendMessage(list, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;)
+            selected.push_back(i);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED), c.focus);
+        // The parent heard of the item that ended selected and focused.
+        bool heard = false;
+        for (const Note& n : g_notes)
+            heard |= n.code == LVN_ITEMCHANGED && n.item == c.focus && (n.pos & LVIS_SELECTED) && (n.pos & LVIS_FOCUSED);
+        EXPECT_TRUE(heard);
+        DestroyWindow(list);
+    }
 }
 
 TEST_F(ControlsTest, EditTakesFontClipboardAndFocus) {

@@ -285,6 +285,47 @@ TEST_F(LocalFiles, TheChooserShowsEachApplicationsOwnNumbers)
     EXPECT_EQ(offered, std::vector<std::string>{"1003"});
 }
 
+// A keyboard user opens an application: the Open chooser starts with the keys on its list,
+// Down selects the first application and writes its name into the name box, a second Down the
+// next one, and Return opens it.
+TEST_F(LocalFiles, OpenTakesTheApplicationChosenWithTheKeys)
+{
+    Start(kAutoName);
+    for (const char* name : {"Alpha", "Beta"}) {
+        Choose(name);
+        Command(CM_FILENEW);
+        ASSERT_EQ(ActiveName(), name) << ::testing::PrintToString(Boxes());
+        Command(CM_FILECLOSE);
+    }
+    ASSERT_EQ(Controller()->GetUserAppCount(), 0);
+    for (int downs : {1, 2}) {
+        SCOPED_TRACE(downs);
+        std::vector<std::string> rows, named;
+        bool keysOnList = false;
+        win::test::ScriptNextDialog([&](HWND dialog) {
+            rows = ChooserRows(dialog);
+            keysOnList = GetFocus() == GetDlgItem(dialog, 101);
+            for (int i = 0; i < downs; ++i) {
+                win::test::Key(nullptr, VK_DOWN);
+                win::test::ProcessEvents();
+                char name[64] = "";
+                GetDlgItemText(dialog, 102, name, sizeof name);
+                named.push_back(name);
+            }
+            win::test::Key(nullptr, VK_RETURN, 0, "\r");
+        });
+        Command(CM_FILEOPEN);
+        EXPECT_TRUE(keysOnList);
+        ASSERT_GE(rows.size(), 2u);
+        std::vector<std::string> expected;
+        for (int i = 0; i < downs; ++i)
+            expected.push_back(rows[i].substr(0, rows[i].find('|')));
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(ActiveName(), expected.back()) << ::testing::PrintToString(Boxes());
+        Command(CM_FILECLOSE);
+    }
+}
+
 // Offline an open only reads: the program file and its ".BAK" keep the bytes they had, so the
 // version before a bad save survives looking at the application.
 TEST_F(LocalFiles, OpeningOfflineRewritesNeitherTheProgramFileNorItsBackup)
