@@ -267,22 +267,62 @@ BOOL GetCurrentPositionEx(HDC hdc, LPPOINT point) {
     return TRUE;
 }
 
+namespace {
+
+// The device points of logical ones: ToDevice's arithmetic with the scale worked out once.
+void DevicePoints(const DCState& s, const POINT* points, int count, QVarLengthArray<QPoint, 8>& device) {
+    device.resize(count);
+    if (s.mapMode == MM_TEXT) {
+        for (int i = 0; i < count; ++i) device[i] = ToDevice(s, points[i].x, points[i].y);
+        return;
+    }
+    const double sx = ScaleX(s), sy = ScaleY(s);
+    for (int i = 0; i < count; ++i)
+        device[i] = QPoint(static_cast<int>(std::lround((double(points[i].x) - s.windowOrg.x) * sx) + s.viewportOrg.x),
+                           static_cast<int>(std::lround((double(points[i].y) - s.windowOrg.y) * sy) + s.viewportOrg.y));
+}
+
+} // namespace
+
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !points || !counts) return FALSE;
+    for (DWORD i = 0; i < polylines; ++i)
+        if (counts[i] < 2 || counts[i] > 0x7FFFFFFF) return FALSE;
+    GdiObject* pen = CurrentPen(*dc);
+    if (pen->penStyle == PS_NULL) return TRUE;
+    if (Cosmetic(*dc, *pen) && !dc->recording) {
+        // Each polyline as Polyline draws it, the surface, clip and pen looked up once.
+        QImage* img = nullptr;
+        const QRegion clip = EffectiveClip(*dc, &img);
+        if (img && !img->isNull()) {
+            if (dc->s.rop2 == R2_NOP || clip.isEmpty()) return TRUE;
+            CosmeticLine line(*dc, *pen, *img, clip);
+            QVarLengthArray<QPoint, 8> device;
+            for (DWORD i = 0; i < polylines; ++i) {
+                const int count = static_cast<int>(counts[i]);
+                DevicePoints(dc->s, points, count, device);
+                line.Draw(device.data(), static_cast<std::size_t>(count));
+                points += count;
+            }
+            SurfaceChanged(*dc, clip.boundingRect());
+            return TRUE;
+        }
+    }
+    for (DWORD i = 0; i < polylines; ++i) {
+        Polyline(hdc, points, static_cast<int>(counts[i]));
+        points += counts[i];
+    }
+    return TRUE;
+}
+
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
     DC* dc = FindDC(hdc);
     if (!dc || !points || count < 2) return FALSE;
     GdiObject* pen = CurrentPen(*dc);
     if (pen->penStyle == PS_NULL) return TRUE;
-    QVarLengthArray<QPoint, 8> device(count);
-    if (dc->s.mapMode == MM_TEXT) {
-        for (int i = 0; i < count; ++i) device[i] = ToDevice(dc->s, points[i].x, points[i].y);
-    } else {
-        // ToDevice's arithmetic with the scale worked out once for all the points.
-        const DCState& s = dc->s;
-        const double sx = ScaleX(s), sy = ScaleY(s);
-        for (int i = 0; i < count; ++i)
-            device[i] = QPoint(static_cast<int>(std::lround((double(points[i].x) - s.windowOrg.x) * sx) + s.viewportOrg.x),
-                               static_cast<int>(std::lround((double(points[i].y) - s.windowOrg.y) * sy) + s.viewportOrg.y));
-    }
+    QVarLengthArray<QPoint, 8> device;
+    DevicePoints(dc->s, points, count, device);
     if (Cosmetic(*dc, *pen) && !dc->recording) {
         QImage* img = nullptr;
         const QRegion clip = EffectiveClip(*dc, &img);

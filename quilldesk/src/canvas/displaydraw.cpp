@@ -2,6 +2,7 @@
 // selected out again before it returns; what it creates for one drawing it deletes (the
 // common one-colour pens and brushes are made once and kept).
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -40,6 +41,37 @@ void Line(HDC dc, int x1, int y1, int x2, int y2)
     ::MoveToEx(dc, x1, y1, nullptr);
     ::LineTo(dc, x2, y2);
 }
+
+// Lines of one pen drawn in one call, each with the pixels MoveToEx and LineTo give it.
+class Lines {
+public:
+    explicit Lines(HDC dc) : dc_(dc) {}
+    void Add(LONG x1, LONG y1, LONG x2, LONG y2)
+    {
+        if (count_ == Capacity)
+            Draw();
+        points_[2 * count_] = POINT{x1, y1};
+        points_[2 * count_ + 1] = POINT{x2, y2};
+        ++count_;
+    }
+    void Draw()
+    {
+        static const std::array<DWORD, Capacity> twos = [] {
+            std::array<DWORD, Capacity> all{};
+            all.fill(2);
+            return all;
+        }();
+        if (count_ > 0)
+            ::PolyPolyline(dc_, points_.data(), twos.data(), static_cast<DWORD>(count_));
+        count_ = 0;
+    }
+
+private:
+    static constexpr std::size_t Capacity = 32;
+    HDC dc_;
+    std::array<POINT, 2 * Capacity> points_{};
+    std::size_t count_ = 0;
+};
 
 HFONT PaneFont(const ObjectChild* pane)
 {
@@ -113,11 +145,12 @@ void PowerBlockObject::Draw(HDC dc, const DrawContext&, const RECT*)
     {
         UsePen pen(dc, NamedPen(block->IsFinished() ? "gray_frame" : "pink_frame"));
         const RECT& b = iconBox;
-        ::MoveToEx(dc, b.right, b.top, nullptr);
-        ::LineTo(dc, b.left, b.top);
-        ::LineTo(dc, b.left, b.bottom);
-        ::LineTo(dc, b.right, b.bottom);
-        ::LineTo(dc, b.right, b.top);
+        Lines frame(dc);
+        frame.Add(b.right, b.top, b.left, b.top);
+        frame.Add(b.left, b.top, b.left, b.bottom);
+        frame.Add(b.left, b.bottom, b.right, b.bottom);
+        frame.Add(b.right, b.bottom, b.right, b.top);
+        frame.Draw();
     }
     ::SetBkMode(dc, oldMode);
     ::SetBkColor(dc, oldBack);
@@ -144,35 +177,40 @@ void BranchObject::Draw(HDC dc, const DrawContext& context, const RECT*)
     HPEN shadow = SolidPen(::GetSysColor(COLOR_BTNSHADOW));
     HPEN light = SolidPen(::GetSysColor(COLOR_BTNHIGHLIGHT));
     HPEN face = SolidPen(::GetSysColor(COLOR_BTNFACE));
+    Lines lines(dc);
     {
         UsePen use(dc, shadow);
-        Line(dc, s.x + 1, s.y + 1, m - 1, s.y + 1);
-        Line(dc, m + 1, y0 + 1, m + 1, yL - 1);
+        lines.Add(s.x + 1, s.y + 1, m - 1, s.y + 1);
+        lines.Add(m + 1, y0 + 1, m + 1, yL - 1);
         for (const POINT& q : p)
-            Line(dc, m + 1, q.y + 1, q.x + 1, q.y + 1);
+            lines.Add(m + 1, q.y + 1, q.x + 1, q.y + 1);
+        lines.Draw();
     }
     {
         UsePen use(dc, light);
-        Line(dc, s.x + 1, s.y - 1, m - 1, s.y - 1);
-        Line(dc, m - 1, y0 - 2, m - 1, yL + 2);
+        lines.Add(s.x + 1, s.y - 1, m - 1, s.y - 1);
+        lines.Add(m - 1, y0 - 2, m - 1, yL + 2);
         for (const POINT& q : p)
-            Line(dc, m + 1, q.y - 1, q.x + 1, q.y - 1);
+            lines.Add(m + 1, q.y - 1, q.x + 1, q.y - 1);
+        lines.Draw();
     }
     {
         UsePen use(dc, face);
-        Line(dc, s.x + 1, s.y - 2, m - 1, s.y - 2);
-        Line(dc, m - 2, y0 - 2, m - 2, yL + 2);
-        Line(dc, m - 2, y0 - 2, m + 1, y0 - 2);
+        lines.Add(s.x + 1, s.y - 2, m - 1, s.y - 2);
+        lines.Add(m - 2, y0 - 2, m - 2, yL + 2);
+        lines.Add(m - 2, y0 - 2, m + 1, y0 - 2);
         for (const POINT& q : p)
-            Line(dc, m + 1, q.y - 2, q.x + 1, q.y - 2);
-        Line(dc, s.x + 1, s.y, m - 2, s.y);
-        Line(dc, m, y0, m, yL);
+            lines.Add(m + 1, q.y - 2, q.x + 1, q.y - 2);
+        lines.Add(s.x + 1, s.y, m - 2, s.y);
+        lines.Add(m, y0, m, yL);
         for (const POINT& q : p)
-            Line(dc, m, q.y, q.x, q.y);
+            lines.Add(m, q.y, q.x, q.y);
+        lines.Draw();
     }
     {
         UsePen use(dc, shadow);
-        Line(dc, m - 2, yL + 1, m + 1, yL + 1);
+        lines.Add(m - 2, yL + 1, m + 1, yL + 1);
+        lines.Draw();
     }
 }
 
@@ -200,16 +238,19 @@ void GotoBlockObject::Draw(HDC dc, const DrawContext&, const RECT* clip)
     }
     HPEN shadow = SolidPen(::GetSysColor(COLOR_BTNSHADOW));
     HPEN light = SolidPen(::GetSysColor(COLOR_BTNHIGHLIGHT));
+    Lines lines(dc);
     {
         // Raised when not selected, pressed when selected.
         UsePen use(dc, selected ? light : shadow);
-        Line(dc, rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
-        Line(dc, rect.right, rect.bottom - 1, rect.right, rect.top);
+        lines.Add(rect.left, rect.bottom - 1, rect.right, rect.bottom - 1);
+        lines.Add(rect.right, rect.bottom - 1, rect.right, rect.top);
+        lines.Draw();
     }
     {
         UsePen use(dc, selected ? shadow : light);
-        Line(dc, rect.left, rect.bottom - 1, rect.left, rect.top);
-        Line(dc, rect.left, rect.top, rect.right, rect.top);
+        lines.Add(rect.left, rect.bottom - 1, rect.left, rect.top);
+        lines.Add(rect.left, rect.top, rect.right, rect.top);
+        lines.Draw();
     }
     if (!box->outputName.empty()) {
         const UINT oldAlign = ::SetTextAlign(dc, TA_RIGHT);

@@ -604,3 +604,73 @@ TEST(GdiTest, WhatDrawingKeepsBetweenCallsFollowsEveryChange) {
 }
 
 } // namespace
+
+namespace {
+
+// PolyPolyline draws each polyline as Polyline draws it: the pixels of lines drawn with
+// MoveToEx and LineTo one by one, in every mix mode, with dashes, zoomed and clipped.
+TEST(GdiTest, PolyPolylineDrawsEachPolylineAsPolylineDoes) {
+    const POINT points[] = {{2, 3}, {50, 3},  {40, 1}, {40, 35}, {5, 30}, {45, 8},  {45, 8},  {45, 30},
+                            {10, 20}, {30, 20}, {30, 36}, {10, 36}, {10, 20}};
+    const DWORD counts[] = {2, 2, 2, 2, 5};
+    struct Case {
+        int rop;
+        int style;
+        bool zoomed;
+        bool clipped;
+    };
+    const Case cases[] = {{R2_COPYPEN, PS_SOLID, false, false}, {R2_XORPEN, PS_SOLID, false, false},
+                          {R2_COPYPEN, PS_DOT, false, false},   {R2_NOTXORPEN, PS_DASH, true, false},
+                          {R2_COPYPEN, PS_SOLID, true, true},   {R2_XORPEN, PS_DASHDOT, false, true}};
+    for (const Case& c : cases) {
+        Surface one(64, 40), many(64, 40);
+        HPEN pen = CreatePen(c.style, 1, RGB(200, 30, 90));
+        HRGN clip = CreateRectRgn(8, 4, 44, 33);
+        for (HDC dc : {one.dc, many.dc}) {
+            SelectObject(dc, pen);
+            SetROP2(dc, c.rop);
+            SetBkColor(dc, RGB(20, 220, 20));
+            if (c.zoomed) {
+                SetMapMode(dc, MM_ANISOTROPIC);
+                SetWindowExtEx(dc, 100, 100, nullptr);
+                SetViewportExtEx(dc, 137, 137, nullptr);
+            }
+            if (c.clipped)
+                SelectClipRgn(dc, clip);
+        }
+        const POINT* at = points;
+        for (DWORD n : counts) {
+            if (n == 2) {
+                MoveToEx(one.dc, at[0].x, at[0].y, nullptr);
+                LineTo(one.dc, at[1].x, at[1].y);
+            } else {
+                Polyline(one.dc, at, static_cast<int>(n));
+            }
+            at += n;
+        }
+        ASSERT_TRUE(PolyPolyline(many.dc, points, counts, 5));
+        for (HDC dc : {one.dc, many.dc}) {
+            SelectClipRgn(dc, nullptr);
+            SetMapMode(dc, MM_TEXT);
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+        }
+        int drawn = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(GetPixel(many.dc, x, y), GetPixel(one.dc, x, y))
+                    << x << "," << y << " rop " << c.rop << " style " << c.style;
+                drawn += GetPixel(one.dc, x, y) != RGB(255, 255, 255);
+            }
+        EXPECT_GT(drawn, 40);
+        DeleteObject(pen);
+        DeleteObject(clip);
+    }
+    // A polyline of fewer than two points is refused, and nothing is drawn.
+    Surface s(10, 10);
+    const DWORD bad[] = {2, 1};
+    EXPECT_FALSE(PolyPolyline(s.dc, points, bad, 2));
+    EXPECT_EQ(GetPixel(s.dc, 5, 3), RGB(255, 255, 255));
+    EXPECT_TRUE(PolyPolyline(s.dc, points, counts, 0));
+}
+
+} // namespace
