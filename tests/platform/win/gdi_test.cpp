@@ -547,6 +547,15 @@ TEST(GdiTest, WhatDrawingKeepsBetweenCallsFollowsEveryChange) {
     SetPixel(picture.dc, 4, 4, RGB(0, 255, 0));
     ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 16, 16, picture.dc, 0, 0, 8, 8, SRCCOPY));
     EXPECT_EQ(GetPixel(target.dc, 8, 8), RGB(0, 255, 0));
+    // Also when a painter drew the change (a wide pen).
+    HPEN wide = CreatePen(PS_SOLID, 9, RGB(90, 60, 30));
+    HGDIOBJ was = SelectObject(picture.dc, wide);
+    MoveToEx(picture.dc, 0, 4, nullptr);
+    LineTo(picture.dc, 8, 4);
+    SelectObject(picture.dc, was);
+    DeleteObject(wide);
+    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 16, 16, picture.dc, 0, 0, 8, 8, SRCCOPY));
+    EXPECT_EQ(GetPixel(target.dc, 8, 8), RGB(90, 60, 30));
     // Another picture of the same size is its own.
     Surface other(8, 8);
     other.Fill(0, 0, 8, 8, RGB(10, 20, 30));
