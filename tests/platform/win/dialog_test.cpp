@@ -35,6 +35,13 @@ LPARAM g_init = 0;
 bool g_vetoTabChange = false;
 std::string g_nameOnOk;
 
+// A press and release inside an edit at x, with the focus it takes as Qt gives it on a real press.
+void ClickInto(HWND edit, int x) {
+    win::detail::WidgetOf(edit)->setFocus(Qt::MouseFocusReason);
+    win::test::Mouse(edit, WM_LBUTTONDOWN, x, 2);
+    win::test::Mouse(edit, WM_LBUTTONUP, x, 2);
+}
+
 INT_PTR CALLBACK RecordingDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
@@ -432,9 +439,7 @@ TEST_F(DialogTest, TabSelectsTheTextOfASingleLineEdit) {
             SendMessage(dialog_, WM_KEYDOWN, VK_TAB, 0);
             break;
         case Click:
-            win::detail::WidgetOf(edit)->setFocus(Qt::MouseFocusReason); // as Qt does on a real press
-            win::test::Mouse(edit, WM_LBUTTONDOWN, 2, 2);
-            win::test::Mouse(edit, WM_LBUTTONUP, 2, 2);
+            ClickInto(edit, 2);
             break;
         }
         win::test::ProcessEvents();
@@ -551,9 +556,7 @@ TEST(DialogFocus, TypingReplacesTheTextOfAnEditTheDialogManagerFocuses) {
         case NextBack: SendMessage(dialog, WM_NEXTDLGCTL, 1, FALSE); break;
         case ProgramFocus: SetFocus(edit); break;
         case Click:
-            win::detail::WidgetOf(edit)->setFocus(Qt::MouseFocusReason); // as Qt does on a real press
-            win::test::Mouse(edit, WM_LBUTTONDOWN, 1, 2);
-            win::test::Mouse(edit, WM_LBUTTONUP, 1, 2);
+            ClickInto(edit, 1);
             break;
         }
         win::test::ProcessEvents();
