@@ -164,8 +164,9 @@ bool sinceMet(const std::string& since, const std::string& serverVersion) {
 
 const SymbolDef* BlockType::findSymbol(const char* n) const {
     if (!n) return nullptr;
+    // The first letter tells most names apart without measuring the one asked for.
     for (auto& s : symbols)
-        if (s.name == n) return &s;
+        if (s.name[0] == n[0] && s.name == n) return &s;
     return nullptr;
 }
 

@@ -203,8 +203,10 @@ Block* Page::find(const std::string& plain) const {
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const NameSlot& slot = slots_[i];
         if (slot.at == 0) return nullptr;
+        // The block is read only when the hash matches: every read of a block is a miss.
+        if (slot.hash != h) continue;
         Block* b = blocks[slot.at - 1].get();
-        if (slot.hash == h && b->name == plain) return b;
+        if (b->name == plain) return b;
     }
 }
 

@@ -94,6 +94,18 @@ bool parseRecord(const std::string& line, char open, char close, std::vector<std
 
 bool toLong(const std::string& text, long& value) {
     if (text.empty() || text.size() > 20) return false;
+    // Plain decimals, which are nearly all of them, without the library's locale and errno:
+    // eighteen digits cannot overflow.
+    const std::size_t sign = text[0] == '-' ? 1 : 0;
+    if (text.size() > sign && text.size() - sign <= 18) {
+        long v = 0;
+        std::size_t i = sign;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+        if (i == text.size()) {
+            value = sign ? -v : v;
+            return true;
+        }
+    }
     errno = 0;
     char* end = nullptr;
     value = std::strtol(text.c_str(), &end, 10);

@@ -21,9 +21,12 @@ int PowerBlock::OutputIndex(const char* outputName) const
 {
     if (!outputName)
         return -1;
-    for (int i = 0; i < InfoOutputCount(info); ++i)
-        if (std::strcmp(OutputName(InfoOutput(info, i)), outputName) == 0)
+    // Names are told apart by their first letter mostly: no call for the others.
+    for (int i = 0; i < InfoOutputCount(info); ++i) {
+        const char* name = OutputName(InfoOutput(info, i));
+        if (name[0] == outputName[0] && std::strcmp(name, outputName) == 0)
             return i;
+    }
     return -1;
 }
 
@@ -104,9 +107,12 @@ bool PowerBlock::GotoBlocksOutOfDate() const
 {
     if (int(gotoBlocks.size()) != InfoOutputCount(info))
         return true;
-    for (std::size_t i = 0; i < gotoBlocks.size(); ++i)
-        if (gotoBlocks[i]->outputName != OutputName(InfoOutput(info, int(i))))
+    for (std::size_t i = 0; i < gotoBlocks.size(); ++i) {
+        const std::string& have = gotoBlocks[i]->outputName;
+        const char* want = OutputName(InfoOutput(info, int(i)));
+        if (have[0] != want[0] || have != want)
             return true;
+    }
     return false;
 }
 

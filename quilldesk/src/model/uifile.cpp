@@ -52,35 +52,52 @@ struct HeaderFields {
     STRING_Field* version = rec.Add(new STRING_Field("Version", 16));
 };
 
-bool WriteSection(int kind, const std::vector<ProgramObject*>& objects)
+// Every object of a section in file order, each record's owner before it, straight from the
+// program (lists of every object cost more to make than the records themselves).
+template <class Write> bool EachOfSection(Program& p, int kind, Write write)
 {
-    if (!SectionKeyword(kind, 0))
-        return false;
-    for (ProgramObject* o : objects)
-        if (!o->WriteText())
-            return false;
-    return SectionKeyword(kind, 1) == 1;
-}
-
-// The objects of each section in file order: every record's owner comes before it.
-struct SectionObjects {
-    std::vector<ProgramObject*> pages, blocks, boxes, gotos, segments, notes;
-    explicit SectionObjects(Program& p)
-    {
-        for (Page* page : p.pages) {
-            pages.push_back(page);
-            for (PowerBlock* b : page->blocks) {
-                blocks.push_back(b);
-                boxes.insert(boxes.end(), b->gotoBlocks.begin(), b->gotoBlocks.end());
+    for (Page* page : p.pages) {
+        if (kind == KindPages) {
+            if (!write(page))
+                return false;
+            continue;
+        }
+        if (kind == KindTextNotes) {
+            for (VZTextUI* note : page->textNotes)
+                if (!write(note))
+                    return false;
+            continue;
+        }
+        for (PowerBlock* b : page->blocks) {
+            if (kind == KindPowerBlocks) {
+                if (!write(b))
+                    return false;
+            } else if (kind == KindGotoBlocks) {
+                for (GotoBlock* box : b->gotoBlocks)
+                    if (!write(box))
+                        return false;
+            } else {
                 for (Goto* g : b->gotos) {
-                    gotos.push_back(g);
-                    segments.insert(segments.end(), g->segments.begin(), g->segments.end());
+                    if (kind == KindGotos) {
+                        if (!write(g))
+                            return false;
+                        continue;
+                    }
+                    for (Segment* segment : g->segments)
+                        if (!write(segment))
+                            return false;
                 }
             }
-            notes.insert(notes.end(), page->textNotes.begin(), page->textNotes.end());
         }
     }
-};
+    return true;
+}
+
+bool WriteSection(Program& p, int kind)
+{
+    return SectionKeyword(kind, 0) && EachOfSection(p, kind, [](ProgramObject* o) { return o->WriteText() != 0; }) &&
+           SectionKeyword(kind, 1) == 1;
+}
 
 // The file's content through the shared stream; false as soon as anything fails.
 bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
@@ -99,11 +116,9 @@ bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
         return false;
     if (!SectionKeyword(KindProgram, 0) || !program.WriteText() || !SectionKeyword(KindProgram, 1))
         return false;
-    SectionObjects s(program);
-    if (!WriteSection(KindPages, s.pages) || !WriteSection(KindPowerBlocks, s.blocks) ||
-        !WriteSection(KindGotoBlocks, s.boxes) || !WriteSection(KindGotos, s.gotos) ||
-        !WriteSection(KindSegments, s.segments) || !WriteSection(KindTextNotes, s.notes))
-        return false;
+    for (int kind : {KindPages, KindPowerBlocks, KindGotoBlocks, KindGotos, KindSegments, KindTextNotes})
+        if (!WriteSection(program, kind))
+            return false;
     return WriteLoadSaveLine(std::to_string(program.idCounter)) == 1;
 }
 

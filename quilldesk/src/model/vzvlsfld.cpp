@@ -95,6 +95,13 @@ const char* AbstrField::KeepInteger(std::int64_t v)
     return text_.c_str();
 }
 
+void AbstrField::AppendInteger(std::string& line, std::int64_t v)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    line.append(buf, r.ptr);
+}
+
 const char* UCHAR_Field::ToText() { return KeepInteger(Get()); }
 void UCHAR_Field::FromText(const char* text) { Set(std::uint8_t(DecimalValue(text) & 0xff)); }
 
@@ -149,6 +156,8 @@ const char* STRING_Field::ToText()
     AppendEscapedFieldText(text, Get());
     return text.c_str();
 }
+
+void STRING_Field::AppendText(std::string& line) { AppendEscapedFieldText(line, Get()); }
 
 void STRING_Field::FromText(const char* text)
 {
@@ -306,8 +315,7 @@ const std::string& AbstrRecord::FormatLine(const delimiter& marks)
     line += marks.opening;
     const std::string_view separator = marks.separator;
     for (auto& f : fields_) {
-        f->ToText(); // kept as the field's text form, whose length is known
-        line += f->TextForm();
+        f->AppendText(line);
         line += separator;
     }
     line += marks.closing;

@@ -42,6 +42,12 @@ public:
     virtual const char* ToText() = 0;
     // Sets the value from a text.
     virtual void FromText(const char* text) = 0;
+    // Appends the value as text to a record line (a number goes straight in, not kept).
+    virtual void AppendText(std::string& line)
+    {
+        ToText();
+        line += text_;
+    }
     virtual AbstrField* Clone() const { return nullptr; }
 
     const tagELEMENT& Element() const { return element_; }
@@ -58,6 +64,7 @@ protected:
     std::uint8_t* MutableData() { return value_.data(); }
     const char* KeepText(std::string text);
     const char* KeepInteger(std::int64_t value);
+    static void AppendInteger(std::string& line, std::int64_t value);
     // The kept text itself, to be written in place.
     std::string& KeptText() { return text_; }
 
@@ -74,6 +81,7 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new UCHAR_Field(*this); }
+    void AppendText(std::string& line) override { AppendInteger(line, Get()); }
     std::uint8_t Get() const { return Data()[0]; }
     void Set(std::uint8_t v) { Assign(&v); }
 };
@@ -84,6 +92,7 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new SHORT_Field(*this); }
+    void AppendText(std::string& line) override { AppendInteger(line, Get()); }
     std::int16_t Get() const;
     void Set(std::int16_t v) { Assign(&v); }
 };
@@ -94,6 +103,7 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new LONG_Field(*this); }
+    void AppendText(std::string& line) override { AppendInteger(line, Get()); }
     std::int32_t Get() const;
     void Set(std::int32_t v) { Assign(&v); }
 };
@@ -104,6 +114,7 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new BOOL_Field(*this); }
+    void AppendText(std::string& line) override { AppendInteger(line, std::int16_t(std::uint16_t(Get() & 0xffff))); }
     std::int32_t Get() const;
     void Set(std::int32_t v) { Assign(&v); }
 };
@@ -117,6 +128,7 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new STRING_Field(*this); }
+    void AppendText(std::string& line) override;
     const char* Get() const { return reinterpret_cast<const char*>(Data()); }
     void Set(const char* text) { Assign(text); }
 };

@@ -2,6 +2,7 @@
 // compared; damaged parts give an error code and leave the program as it was.
 #include "engine_fixture.h"
 #include "memory_stream.h"
+#include "records_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -291,4 +292,42 @@ TEST_F(ProgramFileTest, ABinaryPartWithBytesAfterItsLastLineIsRejectedAndChanges
     EXPECT_EQ(describe(copy), before);
     std::fclose(f);
     qpfRemoveProgram(copy);
+}
+
+// The part's numbers as the C library reads them, the plain ones taken on a shorter way: the
+// same value, and the same refusal of blanks, signs and overflow.
+TEST(PartNumbers, ReadAsTheLibraryReadsThem) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"007", true, 7},
+        {"-32768", true, -32768},
+        {"999999999999999999", true, 999999999999999999L},
+        {"-999999999999999999", true, -999999999999999999L},
+        {"9223372036854775807", true, 9223372036854775807L},
+        {"9223372036854775808", false, 0},
+        {"-9223372036854775809", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"--1", false, 0},
+        {"+5", false, 0},
+        {" 5", false, 0},
+        {"\t5", true, 5},  // the library skips a tab, as before
+        {"5 ", false, 0},
+        {"5x", false, 0},
+        {"x5", false, 0},
+        {"123456789012345678901", false, 0},
+    };
+    for (const Case& c : cases) {
+        long v = -1;
+        EXPECT_EQ(quillcore::toLong(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        }
+    }
 }
