@@ -20,7 +20,6 @@ constexpr long kFormatVersion = 2;
 // Sanity bound of any count in a part; a larger one is damage, not a program.
 constexpr long kMaxCount = 10000000;
 
-std::string blockValue(const Block& b, const SymbolDef& s) { return b.textValue(s); }
 }  // namespace
 
 bool writeProgramPart(const Program& p, LineSink& sink) {
@@ -125,7 +124,15 @@ bool writeProgramPart(const Program& p, LineSink& sink) {
                               .finish());
             for (size_t i = 0; i < n; ++i) {
                 const SymbolDef& s = b->def->symbols[i];
-                put(rec.start('<', '>').add(s.name).add(blockValue(*b, s)).finish());
+                rec.start('<', '>').add(s.name);
+                // The value as its text, read in place (a number as its digits).
+                if (s.storage != Storage::Text) {
+                    rec.add(b->intValue(s));
+                } else {
+                    const char* t = b->textPtr(s);
+                    rec.add(t ? std::string_view(t, strnlen(t, size_t(s.size))) : std::string_view());
+                }
+                put(rec.finish());
             }
         }
     put("{EndofPowerBlocks}");
@@ -392,7 +399,15 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         b->obsolete = obsolete != 0;
         for (long i = 0; i < values; ++i) {
             if (!r.record('<', '>', 2)) return qpfErrFormat;
-            if (const SymbolDef* s = b->def ? b->def->findSymbol(r.f[0].c_str()) : nullptr) {
+            // Values come in the order of the type's symbols, whose names are unique: the
+            // symbol in the value's place is tried before a search of them all.
+            const SymbolDef* s = nullptr;
+            if (b->def) {
+                const auto& all = b->def->symbols;
+                s = size_t(i) < all.size() && all[size_t(i)].name == r.f[0] ? &all[size_t(i)]
+                                                                             : b->def->findSymbol(r.f[0].c_str());
+            }
+            if (s) {
                 long v = 0;
                 if (s->storage != Storage::Text && !r.number(1, v)) return qpfErrFormat;
                 if (s->storage == Storage::Text) {

@@ -5,7 +5,7 @@
 
 namespace quillcore {
 
-void appendEscaped(std::string& out, const std::string& text) {
+void appendEscaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -15,7 +15,7 @@ void appendEscaped(std::string& out, const std::string& text) {
         out.append(escape, 2);
         from = i + 1;
     }
-    out.append(text, from, std::string::npos);
+    out.append(text.substr(from));
 }
 
 std::string escapeField(const std::string& text) {

@@ -5,13 +5,14 @@
 
 #include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillcore {
 
 std::string escapeField(const std::string& text);
 // Appends the text escaped.
-void appendEscaped(std::string& out, const std::string& text);
+void appendEscaped(std::string& out, std::string_view text);
 
 // One record line, made in one string: a line object made once and started again for every
 // record writes a whole part without allocating per line.
@@ -23,7 +24,7 @@ public:
         close_ = close;
         return *this;
     }
-    RecordLine& add(const std::string& text) {
+    RecordLine& add(std::string_view text) {
         appendEscaped(text_, text);
         text_ += ',';
         return *this;

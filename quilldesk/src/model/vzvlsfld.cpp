@@ -336,6 +336,21 @@ int AbstrRecord::WriteLineWith(const char* opening, const char* separator, const
     return 1;
 }
 
+namespace {
+
+// The next place of a character: fields are a few characters long, shorter than the set-up
+// of a library search.
+std::size_t FindChar(const std::string& line, char c, std::size_t from)
+{
+    const char* d = line.data();
+    for (std::size_t i = from; i < line.size(); ++i)
+        if (d[i] == c)
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
 int AbstrRecord::ParseLine(std::string& line, const delimiter& marks, const char* endKeyword, bool openingRequired)
 {
     // The section's end keyword, looked at only where the line starts as it does.
@@ -344,7 +359,9 @@ int AbstrRecord::ParseLine(std::string& line, const delimiter& marks, const char
     const std::string_view sep = marks.separator;
     if (sep.empty())
         return 0;
-    std::size_t start = line.find(marks.opening);
+    // Nearly every line opens with its mark, and the marks are one character: no search then.
+    const char* open = marks.opening;
+    std::size_t start = open[0] && !open[1] && !line.empty() && line[0] == open[0] ? 0 : line.find(open);
     if (start == std::string::npos) {
         if (openingRequired)
             return 0;
@@ -358,7 +375,7 @@ int AbstrRecord::ParseLine(std::string& line, const delimiter& marks, const char
         std::size_t from = start;
         std::size_t hit;
         for (;;) {
-            hit = line.find(sep.data(), from, sep.size());
+            hit = sep.size() == 1 ? FindChar(line, sep[0], from) : line.find(sep.data(), from, sep.size());
             if (hit == std::string::npos)
                 return 0;
             if (hit > 0 && line[hit - 1] == '~') {
