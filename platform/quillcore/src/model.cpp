@@ -189,11 +189,19 @@ Block* Page::find(const std::string& plain) const {
     }
     if (indexed_ < blocks.size()) {
         if (blocks.size() * 2 > slots_.size()) {
-            // Twice the room, and every block of the page entered again in order.
+            // Twice the room. The names indexed so far are all different and keep their
+            // hashes: they move over without a look at their blocks.
             std::size_t size = 16;
             while (size < blocks.size() * 2) size *= 2;
-            slots_.assign(size, NameSlot{});
-            indexed_ = 0;
+            std::vector<NameSlot> old(size, NameSlot{});
+            old.swap(slots_);
+            const std::size_t mask = size - 1;
+            for (const NameSlot& entry : old) {
+                if (entry.at == 0) continue;
+                std::size_t i = entry.hash & mask;
+                while (slots_[i].at != 0) i = (i + 1) & mask;
+                slots_[i] = entry;
+            }
         }
         for (; indexed_ < blocks.size(); ++indexed_) indexBlock(indexed_);
     }

@@ -55,6 +55,9 @@ GotoBlock* PowerBlock::FindGotoBlock(const char* outputName)
 void PowerBlock::AddGotoBlock(GotoBlock* box)
 {
     box->owner = this;
+    // A box per output: room for all of them at the first, not a growth at every few.
+    if (gotoBlocks.empty())
+        gotoBlocks.reserve(std::size_t(std::max(1, InfoOutputCount(info))));
     gotoBlocks.push_back(box);
 }
 

@@ -97,6 +97,10 @@ const char* AbstrField::KeepInteger(std::int64_t v)
 
 void AbstrField::AppendInteger(std::string& line, std::int64_t v)
 {
+    if (v >= 0 && v < 10) { // flags, bits and most colours
+        line += char('0' + v);
+        return;
+    }
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     line.append(buf, r.ptr);
