@@ -268,6 +268,7 @@ bool Catalogue::load(const std::string& text, std::string& message) {
             if (s.storage == Storage::Text && size < 2) return fail("text needs a size");
             s.size = int(size);
             s.initial = f[4];
+            s.initialNumber = std::strtol(s.initial.c_str(), nullptr, 10);
             s.required = f[5] == "1";
             s.field = int(field);
             s.caption = f[7];

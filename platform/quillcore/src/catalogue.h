@@ -28,6 +28,7 @@ struct SymbolDef {
     Storage storage = Storage::Int16;
     int size = 0;          // text capacity including the terminating zero
     std::string initial;   // default value as text
+    long initialNumber = 0;  // the default of a number, read once from `initial`
     bool required = false;
     int field = 0;         // field id of the PowerBlock record
     std::string caption;

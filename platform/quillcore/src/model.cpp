@@ -126,7 +126,7 @@ void Block::initData() {
         if (s.storage == Storage::Text) {
             if (!s.initial.empty()) setText(s, s.initial);
         } else {
-            setInt(s, std::strtol(s.initial.c_str(), nullptr, 10));
+            setInt(s, s.initialNumber);
         }
     }
 }

@@ -318,9 +318,14 @@ const std::string& AbstrRecord::FormatLine(const delimiter& marks)
     line.clear();
     line += marks.opening;
     const std::string_view separator = marks.separator;
+    // The usual one-character separator is put in as a character, not as a text to copy.
+    const bool oneChar = separator.size() == 1;
     for (auto& f : fields_) {
         f->AppendText(line);
-        line += separator;
+        if (oneChar)
+            line.push_back(separator[0]);
+        else
+            line += separator;
     }
     line += marks.closing;
     return line;
