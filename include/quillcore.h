@@ -120,6 +120,9 @@ int qpfGetPBType(qpfHandleType* block);
 int qpfIsPBUseVariable(qpfHandleType* block, const char* variable);
 int qpfIsPBUseVSentence(qpfHandleType* block, const char* sentence);
 int qpfIsPBInPage(qpfHandleType* block, const char* pageName);  // null page: "Main"
+// Whether `block` is a block of the current program named `name` on the page named `pageName`
+// (null: "Main"): a caller that holds the handle checks it so, without a look-up by name.
+int qpfIsPowerBlockNamed(qpfHandleType* block, const char* pageName, const char* name);
 
 // ---- block data (the PowerBlock record) ----------------------------------------------------
 std::int16_t qpfSDOGetSymbolOffset(int type, const char* name);  // -1: no such symbol

@@ -554,3 +554,10 @@ int qpfIsPBInPage(qpfHandleType* h, const char* pageName) {
     if (!b) return 0;
     return b->page->name == (pageName ? pageName : "Main") ? 1 : 0;
 }
+
+int qpfIsPowerBlockNamed(qpfHandleType* h, const char* pageName, const char* name) {
+    Engine& e = E();
+    Block* b = e.block(h);
+    if (!b || !name || !b->page || b->page->program != e.current) return 0;
+    return b->page->name == (pageName ? pageName : "Main") && b->name == name ? 1 : 0;
+}

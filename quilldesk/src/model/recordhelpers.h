@@ -9,6 +9,8 @@
 
 // The engine block of a block of the page, by its engine name.
 qpfHandleType* FindEngineBlock(Page* page, const std::string& name);
+// The engine's block of that name on the page: `held` when it still is, else looked up by name.
+qpfHandleType* CheckedEngineBlock(Page* page, qpfHandleType* held, const std::string& name);
 // The first output of the block with that bit number, or null.
 const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit);
 // Asks the user through the load/save problem report: 1 go on, 0 stop.

@@ -209,6 +209,22 @@ qpfHandleType* FindEngineBlock(Page* page, const std::string& name)
     return qpfFindPowerBlock(EngineBlockName(page, name.c_str()).c_str(), 1, 0);
 }
 
+qpfHandleType* CheckedEngineBlock(Page* page, qpfHandleType* held, const std::string& name)
+{
+    // The handle the block holds is checked in place: a look-up by name also reads the page's
+    // index of names, a cache miss per block on a large page. Names with a "$" are left to it.
+    const bool main = page->type == MainPageType;
+    const bool plain = name.find('$') == std::string::npos &&
+                       (main || (page->name != "Main" && page->name.find('$') == std::string::npos));
+    if (held && plain) {
+        if (main)
+            page->Activate(); // the engine is left on the page a look-up by name would leave it
+        if (qpfIsPowerBlockNamed(held, main ? "Main" : page->name.c_str(), name.c_str()))
+            return held;
+    }
+    return FindEngineBlock(page, name);
+}
+
 const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit)
 {
     for (int i = 0; i < InfoOutputCount(block->info); ++i)
@@ -344,7 +360,7 @@ int PowerBlock::WriteText()
     if (!f.rec.WriteLine(KindPowerBlocks) || WriteFailed())
         return 0;
     if (page)
-        handle = FindEngineBlock(page, name);
+        handle = CheckedEngineBlock(page, handle, name);
     if (!page || !handle)
         return Report(name + kBlockInvalid, KindPowerBlocks);
     return 1;

@@ -64,6 +64,42 @@ TEST_F(ModelTest, FindingByNameFollowsRenamesAndDeletions) {
     EXPECT_EQ(qpfFindPowerBlock("N3", 1, 0), again);
 }
 
+// A caller holding a block's handle checks it in place of a look-up by name: it answers yes
+// only for the block that look-up finds (the current program's, on that page, by that name).
+TEST_F(ModelTest, AHeldHandleIsCheckedAsTheLookUpByNameFindsIt) {
+    auto* onMain = block(393, "Hello");
+    auto* sub = qpfCreatePage("Sales", 1, 0);
+    ASSERT_NE(sub, nullptr);
+    auto* onSub = block(393, "Hello");
+    auto* gone = block(393, "Gone");
+    ASSERT_EQ(qpfDeletePowerBlock(gone, 0), qpfOK);
+    int retry = 0;
+    auto* renamed = block(393, "Before");
+    ASSERT_EQ(qpfRenamePowerBlock(renamed, "After", retry), qpfOK);
+    struct Case {
+        qpfHandleType* block;
+        const char* page;
+        const char* name;
+        int named;
+    };
+    for (const Case& c : {Case{onMain, nullptr, "Hello", 1}, Case{onMain, "Main", "Hello", 1},
+                          Case{onSub, "Sales", "Hello", 1}, Case{onSub, nullptr, "Hello", 0},
+                          Case{onMain, "Sales", "Hello", 0}, Case{onMain, nullptr, "Hell", 0},
+                          Case{renamed, "Sales", "Before", 0}, Case{renamed, "Sales", "After", 1},
+                          Case{gone, "Sales", "Gone", 0}, Case{sub, "Sales", "Sales", 0},
+                          Case{nullptr, nullptr, "Hello", 0}, Case{onMain, nullptr, nullptr, 0}}) {
+        SCOPED_TRACE(std::string(c.page ? c.page : "(main)") + "$" + (c.name ? c.name : "(null)"));
+        EXPECT_EQ(qpfIsPowerBlockNamed(c.block, c.page, c.name), c.named);
+    }
+    // A block of a program that is not the current one is no block of the current program.
+    auto* other = qpfAddProgram(nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(qpfIsPowerBlockNamed(onMain, nullptr, "Hello"), 0);
+    EXPECT_EQ(qpfRemoveProgram(other), qpfOK);
+    qpfActivateProgram(program);
+    EXPECT_EQ(qpfIsPowerBlockNamed(onMain, nullptr, "Hello"), 1);
+}
+
 TEST_F(ModelTest, EngineNamesOfSubPagesAndLookupScopes) {
     auto* onMain = block(393, "Hello");
     auto* sub = qpfCreatePage("Sales", 1, 0);
