@@ -93,6 +93,25 @@ protected:
     Program* loaded = nullptr;
 };
 
+// A save checks each block against the engine: one whose engine block went by another
+// name, on the main page or another, is reported invalid, whatever handle it still holds.
+TEST_F(ProgramFileTest, SaveReportsABlockTheEngineNoLongerHasUnderItsName)
+{
+    AddBlock(main, 393, "Kept");
+    PowerBlock* onMain = AddBlock(main, 393, "Hello");
+    Page* sales = AddPage("Sales", SuperBlockPageType);
+    PowerBlock* onSales = AddBlock(sales, 393, "Hello");
+    AddBlock(sales, 393, "There");
+    int retry = 0;
+    ASSERT_EQ(qpfRenamePowerBlock(onMain->handle, "Elsewhere", retry), 0);
+    ASSERT_EQ(qpfRenamePowerBlock(onSales->handle, "Elsewhere", retry), 0);
+    std::string path = dir / "renamed.ed";
+    ASSERT_EQ(SaveProgramFile(path.c_str(), program), 1);
+    const std::vector<std::string> invalid(
+        2, "Load and Save Error!!\n\nHello. This PowerBlock was found to be invalid.\n Continue Saving?");
+    EXPECT_EQ(question.asked, invalid);
+}
+
 TEST_F(ProgramFileTest, MinimalProgramLayout)
 {
     std::string path = dir / "min.ed";
