@@ -28,32 +28,11 @@
 
 #include <win/testing.h>
 
+#include "../temp_home.h"
+
 namespace {
 
 constexpr double Goal = 10;
-
-// A private settings folder for the run.
-struct TempHome {
-    TempHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quill-paint-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            root = pattern;
-        for (const char* sub : {"/config/quillmaker", "/runtime", "/data"})
-            std::filesystem::create_directories(root + sub);
-        std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    }
-    ~TempHome()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
-};
 
 struct Scene {
     Scene()
@@ -94,7 +73,7 @@ struct Scene {
         win::test::ProcessEvents();
         return window ? dynamic_cast<EditChild*>(window->FindPane(PanePage)) : nullptr;
     }
-    TempHome dir;
+    TempHome dir{"quill-paint"};
     std::unique_ptr<UIApp> app;
     EditChild* small = nullptr;
     EditChild* large = nullptr;
