@@ -88,6 +88,9 @@ struct Page : qpfHandleType {
     // The first block of the page with that plain name, or null: one look-up in the index,
     // whatever the size of the page.
     Block* find(const std::string& plain) const;
+    // Where the block stands in `blocks`, or blocks.size() when it is not there, another block
+    // of its name comes first, or the index waits to be made again.
+    std::size_t positionOf(const Block& b) const;
     Block* addBlock(std::unique_ptr<Block> b);
     void removeBlock(const Block* b);
     void clearBlocks();
@@ -103,9 +106,14 @@ private:
         std::uint32_t at = 0;
     };
     void indexBlock(std::size_t position) const;
+    void refreshIndex() const;
+    std::size_t firstNamed(const std::string& plain) const;  // blocks.size(): none
     mutable std::vector<NameSlot> slots_;
+    mutable std::vector<std::uint32_t> hashes_;  // of each indexed block's name, by position
     mutable std::size_t indexed_ = 0;
+    mutable std::size_t last_ = 0;  // the position of the last block found
     mutable bool stale_ = false;
+    mutable bool duplicates_ = false;  // two indexed blocks share a name
 };
 
 struct Variable : qpfHandleType {
@@ -198,7 +206,19 @@ public:
     Page* currentPage() const { return current ? current->current : nullptr; }
 
 private:
+    // The block the walk through a page has reached, if `h` is beside it.
+    Block* besideWalk(const qpfHandleType* h) const;
+
     PointerSet live_;
+    // A load or a save asks about each block of a page in turn: the page's own list (which
+    // holds only live blocks) answers for the blocks just after the last one asked about, read
+    // in order, where the registry is read at random. Found again after two misses in a row.
+    struct Walk {
+        const Page* page = nullptr;
+        std::size_t at = 0;
+        int misses = 0;
+    };
+    mutable Walk walk_;
 };
 
 // The engine's clipboard program, made on first use.

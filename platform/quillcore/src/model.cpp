@@ -159,87 +159,6 @@ void Block::copyDataFrom(const Block& other) {
     }
 }
 
-namespace {
-std::uint32_t nameHash(const std::string& name) {
-    const std::size_t h = std::hash<std::string>{}(name);
-    return std::uint32_t(h ^ (h >> 32));
-}
-}  // namespace
-
-void Page::indexBlock(std::size_t position) const {
-    const std::string& name = blocks[position]->name;
-    const std::uint32_t h = nameHash(name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        NameSlot& slot = slots_[i];
-        if (slot.at == 0) {
-            slot = {h, std::uint32_t(position + 1)};
-            return;
-        }
-        if (slot.hash == h && blocks[slot.at - 1]->name == name) return;  // the first one stays
-    }
-}
-
-Block* Page::find(const std::string& plain) const {
-    // Fewer blocks than were indexed: one went by another way than removeBlock.
-    if (stale_ || indexed_ > blocks.size()) {
-        slots_.clear();
-        indexed_ = 0;
-        stale_ = false;
-    }
-    if (indexed_ < blocks.size()) {
-        if (blocks.size() * 2 > slots_.size()) {
-            // Twice the room. The names indexed so far are all different and keep their
-            // hashes: they move over without a look at their blocks.
-            std::size_t size = 16;
-            while (size < blocks.size() * 2) size *= 2;
-            std::vector<NameSlot> old(size, NameSlot{});
-            old.swap(slots_);
-            const std::size_t mask = size - 1;
-            for (const NameSlot& entry : old) {
-                if (entry.at == 0) continue;
-                std::size_t i = entry.hash & mask;
-                while (slots_[i].at != 0) i = (i + 1) & mask;
-                slots_[i] = entry;
-            }
-        }
-        for (; indexed_ < blocks.size(); ++indexed_) indexBlock(indexed_);
-    }
-    if (slots_.empty()) return nullptr;
-    const std::uint32_t h = nameHash(plain);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const NameSlot& slot = slots_[i];
-        if (slot.at == 0) return nullptr;
-        // The block is read only when the hash matches: every read of a block is a miss.
-        if (slot.hash != h) continue;
-        Block* b = blocks[slot.at - 1].get();
-        if (b->name == plain) return b;
-    }
-}
-
-Block* Page::addBlock(std::unique_ptr<Block> b) {
-    b->page = this;
-    blocks.push_back(std::move(b));
-    return blocks.back().get();
-}
-
-void Page::removeBlock(const Block* b) {
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [&](auto& x) { return x.get() == b; }),
-                 blocks.end());
-    stale_ = true;
-}
-
-void Page::clearBlocks() {
-    blocks.clear();
-    stale_ = true;
-}
-
-void Page::renameBlock(Block& b, const std::string& newName) {
-    b.name = newName;
-    stale_ = true;
-}
-
 void refreshCustomOutputs(Block& b) {
     if (b.type == TypeSuperBlockCall) {
         b.customOutputs.clear();
@@ -395,7 +314,29 @@ Page* Engine::page(qpfHandleType* h) const {
     return alive(h) && h->kind == qpfHandleType::Kind::Page ? static_cast<Page*>(h) : nullptr;
 }
 Block* Engine::block(qpfHandleType* h) const {
-    return alive(h) && h->kind == qpfHandleType::Kind::Block ? static_cast<Block*>(h) : nullptr;
+    if (Block* b = besideWalk(h)) return b;
+    if (!alive(h) || h->kind != qpfHandleType::Kind::Block) return nullptr;
+    Block* b = static_cast<Block*>(h);
+    if (++walk_.misses >= 2 && b->page) {
+        const std::size_t at = b->page->positionOf(*b);
+        if (at < b->page->blocks.size()) walk_ = {b->page, at, 0};
+    }
+    return b;
+}
+
+Block* Engine::besideWalk(const qpfHandleType* h) const {
+    // The page is asked about first: it may have gone since.
+    const Page* pg = walk_.page;
+    if (!h || !pg || !live_.contains(pg) || pg->qpfHandleType::kind != qpfHandleType::Kind::Page)
+        return nullptr;
+    // Lists come back from a file in the other order: the walk may go either way.
+    for (const std::size_t i : {walk_.at, walk_.at + 1, walk_.at - 1, walk_.at + 2, walk_.at - 2})
+        if (i < pg->blocks.size() && pg->blocks[i].get() == h) {
+            walk_.at = i;
+            walk_.misses = 0;
+            return pg->blocks[i].get();
+        }
+    return nullptr;
 }
 Variable* Engine::variable(qpfHandleType* h) const {
     return alive(h) && h->kind == qpfHandleType::Kind::Variable ? static_cast<Variable*>(h)

@@ -175,6 +175,29 @@ TEST_F(ModelTest, DeletedObjectsAreNoLongerAccepted) {
     EXPECT_EQ(qpfCreateGoto(nullptr, a, 0), qpfErrBadHandle);
 }
 
+// A load or a save asks about each block of a page in turn, either way: the engine answers
+// from beside the last block asked about, and still refuses what was deleted on the way.
+TEST_F(ModelTest, AWalkThroughAPageAcceptsEachLiveBlockAndNothingDeleted) {
+    std::vector<qpfHandleType*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(block(393, ("W" + std::to_string(i)).c_str()));
+    for (auto* b : made) EXPECT_EQ(qpfGetPBType(b), 393);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) EXPECT_EQ(qpfGetPBType(*it), 393);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(qpfGetPBType(made[std::size_t(i)]), 393);
+    // Deleted right where the walk stands, and just ahead of it.
+    ASSERT_EQ(qpfDeletePowerBlock(made[19], 0), qpfOK);
+    ASSERT_EQ(qpfDeletePowerBlock(made[21], 0), qpfOK);
+    for (int i = 18; i < 40; ++i)
+        EXPECT_EQ(qpfGetPBType(made[std::size_t(i)]), i == 19 || i == 21 ? -1 : 393) << i;
+    // A whole page removed while the walk is on it.
+    auto* sub = qpfCreatePage("Walked", 1, 0);
+    std::vector<qpfHandleType*> onSub;
+    for (int i = 0; i < 5; ++i) onSub.push_back(block(393, ("S" + std::to_string(i)).c_str()));
+    for (auto* b : onSub) EXPECT_EQ(qpfGetPBType(b), 393);
+    ASSERT_EQ(qpfRemovePage(sub, 0), qpfOK);
+    for (auto* b : onSub) EXPECT_EQ(qpfGetPBType(b), -1);
+    EXPECT_EQ(qpfGetPBType(made[0]), 393);
+}
+
 TEST_F(ModelTest, SuperBlockCallsTakeTheirOutputsFromTheEndBlocksOfThePage) {
     auto* sub = qpfCreatePage("Lookup", 1, 0);
     block(142, "Begin");

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,32 @@ TEST(PageFind, TheFirstBlockOfEachNameThroughEveryChange) {
     EXPECT_EQ(page.find("B1"), nullptr);
     Block* again = add(page, "B1");
     EXPECT_EQ(page.find("B1"), again);
+}
+
+// A load or a save looks its blocks up in page order, or in the other order: each is found,
+// and while two blocks share a name the first is found, not the one beside the last found.
+TEST(PageFind, AWalkEitherWayFindsEachBlockAndTheFirstOfARepeatedName) {
+    Page page;
+    page.name = "Main";
+    std::vector<Block*> made;
+    for (int i = 0; i < 200; ++i) made.push_back(add(page, "W" + std::to_string(i)));
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(page.find("W" + std::to_string(i)), made[std::size_t(i)]);
+    for (int i = 199; i >= 0; --i) EXPECT_EQ(page.find("W" + std::to_string(i)), made[std::size_t(i)]);
+    EXPECT_EQ(page.positionOf(*made[42]), 42u);
+    page.removeBlock(made[100]);
+    EXPECT_EQ(page.positionOf(*made[101]), page.blocks.size());  // waits for the next look-up
+    for (int i = 99; i < 103; ++i) EXPECT_EQ(page.find("W" + std::to_string(i)), i == 100 ? nullptr : made[std::size_t(i)]);
+    EXPECT_EQ(page.positionOf(*made[101]), 100u);
+
+    Block* first = add(page, "Twice");
+    Block* between = add(page, "Between");
+    Block* second = add(page, "Twice");
+    EXPECT_EQ(page.find("Between"), between);
+    EXPECT_EQ(page.find("Twice"), first);  // the one after "Between" is the second
+    EXPECT_EQ(page.positionOf(*second), page.blocks.size());
+    EXPECT_EQ(page.find("Between"), between);
+    page.removeBlock(first);
+    EXPECT_EQ(page.find("Twice"), second);
 }
 
 }  // namespace
