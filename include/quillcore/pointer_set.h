@@ -22,8 +22,11 @@ public:
 private:
     static constexpr std::uintptr_t kEmpty = 0;
     static constexpr std::uintptr_t kGone = 1;  // no object lies at address 1
+    // The handles of one 4 KB page of memory share a run of 256 slots, in the order of their
+    // addresses: a walk through objects made one after another reads slots near each other.
     std::size_t home(std::uintptr_t p) const {
-        return std::size_t((std::uint64_t(p >> 4) * 0x9E3779B97F4A7C15ull) >> shift_);
+        const std::uint64_t run = (std::uint64_t(p >> 12) * 0x9E3779B97F4A7C15ull) >> shift_;
+        return std::size_t((run ^ ((p >> 4) & 0xFF)) & (slots_.size() - 1));
     }
     // Makes the table again with room for `live` handles, at most a quarter full.
     void rebuild(std::size_t live);
