@@ -497,6 +497,10 @@ int GotoBlock::ReadText()
         outputName = OutputName(*o);
         shown = block->visibleOutputs.Test(o->bit);
     }
+    const std::size_t place = block->gotoBlocks.size() - 1;
+    if (place == block->boxesReadInPlace && int(place) < InfoOutputCount(block->info) &&
+        outputName == OutputName(InfoOutput(block->info, int(place))))
+        ++block->boxesReadInPlace;
     return 1;
 }
 

@@ -477,7 +477,9 @@ void FixUpAfterLoading(Program& p, double version)
 {
     for (Page* page : p.pages) {
         for (PowerBlock* b : page->blocks) {
-            if (!b->GotoBlocksOutOfDate())
+            // Boxes read in place are as they should be; others are looked at.
+            const std::size_t boxes = b->gotoBlocks.size();
+            if ((boxes == b->boxesReadInPlace && int(boxes) == InfoOutputCount(b->info)) || !b->GotoBlocksOutOfDate())
                 continue;
             b->RebuildGotoBlocks();
             if (version < 9 && (b->type == 178 || b->type == 11 || b->type == 229 || b->type == 309))

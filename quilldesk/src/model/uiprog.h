@@ -270,6 +270,9 @@ public:
     std::int32_t x = 0, y = 0;
     std::list<Goto*> gotos;           // owned, newest first
     std::vector<GotoBlock*> gotoBlocks; // owned, in info order
+    // How many of the boxes a program file gave the block came, from the first on, at the
+    // place of their output: when all did, the load's check of them need not read them again.
+    std::size_t boxesReadInPlace = 0;
     std::int32_t flags = 0;
     OutputBits visibleOutputs;
     OutputBits expandedGroups;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -822,6 +823,58 @@ TEST_F(DamagedFileTest, BlockTypesOfOldFilesAreRenumberedOrRefused)
             EXPECT_EQ(b->type, expected) << stored;
             EXPECT_TRUE(b->customType.empty()) << stored;
         }
+    }
+}
+
+// Output boxes read in the place of their block's outputs keep what was stored (their offset);
+// boxes missing, repeated, out of order or of an output the block does not have are made again.
+TEST_F(DamagedFileTest, OutputBoxesOutOfPlaceAreMadeAgain)
+{
+    const std::size_t first = Index(lines, "{GotoBlocks}") + 1;
+    // A's id, then A's boxes: "[bit,offset,owner,]" with its id as the owner.
+    std::size_t at = Index(lines, "{PowerBlocks}") + 1;
+    while (lines[at].find(",A,") == std::string::npos)
+        ASSERT_NE(lines[++at], "{EndofPowerBlocks}");
+    const std::string& aRecord = lines[at];
+    const std::string owner = "," + aRecord.substr(1, aRecord.find(',') - 1) + ",]";
+    std::vector<std::size_t> boxes;
+    for (std::size_t i = first; lines[i] != "{EndofGotoBlocks}"; ++i)
+        if (lines[i].size() > owner.size() && lines[i].compare(lines[i].size() - owner.size(), owner.size(), owner) == 0)
+            boxes.push_back(i);
+    ASSERT_EQ(boxes.size(), 2u);
+    struct Row {
+        const char* name;
+        std::function<void(std::vector<std::string>&)> edit;
+        bool kept;
+    };
+    auto offsetSeven = [&](std::vector<std::string>& e) {
+        for (std::size_t i : boxes)
+            e[i].replace(e[i].find(',') + 1, 1, "7");
+    };
+    const Row rows[] = {
+        {"in place", [&](std::vector<std::string>& e) { offsetSeven(e); }, true},
+        {"swapped", [&](std::vector<std::string>& e) { offsetSeven(e); std::swap(e[boxes[0]], e[boxes[1]]); }, false},
+        {"one missing", [&](std::vector<std::string>& e) { offsetSeven(e); e.erase(e.begin() + long(boxes[1])); }, false},
+        {"one repeated", [&](std::vector<std::string>& e) { offsetSeven(e); e.insert(e.begin() + long(boxes[1]), e[boxes[1]]); }, false},
+        {"unknown output", [&](std::vector<std::string>& e) { offsetSeven(e); e[boxes[1]].replace(1, e[boxes[1]].find(',') - 1, "30"); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> edited = lines;
+        row.edit(edited);
+        delete loaded;
+        ASSERT_NE(LoadEdited(edited), nullptr);
+        PowerBlock* a = loaded->FindMainPage()->FindPowerBlock("A");
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->gotoBlocks.size(), std::size_t(InfoOutputCount(a->info)));
+        for (std::size_t i = 0; i < a->gotoBlocks.size(); ++i) {
+            EXPECT_EQ(a->gotoBlocks[i]->outputName, OutputName(InfoOutput(a->info, int(i))));
+            EXPECT_EQ(a->gotoBlocks[i]->offset, row.kept ? 7 : 0) << i;
+        }
+        EXPECT_FALSE(a->GotoBlocksOutOfDate());
+        PowerBlock* b = loaded->FindMainPage()->FindPowerBlock("B");
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->GotoBlocksOutOfDate());
     }
 }
 
