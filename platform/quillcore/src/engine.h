@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,7 +66,7 @@ struct Block : qpfHandleType {
     // Parameter access by symbol, whatever its storage.
     long intValue(const SymbolDef& s) const;
     std::string textValue(const SymbolDef& s) const;
-    void setText(const SymbolDef& s, const std::string& text);
+    void setText(const SymbolDef& s, std::string_view text);
     void setInt(const SymbolDef& s, long v);
     void clearText(const SymbolDef& s);
     char* textPtr(const SymbolDef& s) const;

@@ -81,14 +81,16 @@ std::string Block::textValue(const SymbolDef& s) const {
     return std::string(t, strnlen(t, size_t(s.size)));
 }
 
-void Block::setText(const SymbolDef& s, const std::string& text) {
+void Block::setText(const SymbolDef& s, std::string_view text) {
     if (s.storage != Storage::Text) {
-        setInt(s, std::strtol(text.c_str(), nullptr, 10));
+        setInt(s, std::strtol(std::string(text).c_str(), nullptr, 10));
         return;
     }
     std::free(textPtr(s));
     char* mem = static_cast<char*>(std::calloc(size_t(s.size), 1));
-    if (mem) std::strncpy(mem, text.c_str(), size_t(s.size) - 1);
+    // As a C string: up to a zero byte, and at most the room before the closing one.
+    if (mem && !text.empty())
+        std::memcpy(mem, text.data(), std::min(strnlen(text.data(), text.size()), size_t(s.size) - 1));
     std::memcpy(data.data() + s.offset, &mem, sizeof mem);
 }
 

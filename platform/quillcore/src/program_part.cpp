@@ -209,7 +209,8 @@ struct Reader {
     std::string& message;
     long lineNo = 0;
     std::string line;
-    std::vector<std::string> f;
+    // The fields of the last record, in place in `line` (see splitRecord).
+    std::vector<std::string_view> f;
 
     bool fail(const std::string& why) {
         message = "engine part line " + std::to_string(lineNo) + ": " + why;
@@ -226,11 +227,11 @@ struct Reader {
     }
     bool record(char open, char close, size_t count) {
         if (!next()) return false;
-        if (!parseRecord(line, open, close, f)) return fail("not a record");
+        if (!splitRecord(line, open, close, f)) return fail("not a record");
         return f.size() == count || fail("wrong number of fields");
     }
     bool number(size_t i, long& v, long lo = -kMaxCount, long hi = kMaxCount) {
-        return (toLong(f[i], v) && v >= lo && v <= hi) || fail("bad number '" + f[i] + "'");
+        return (toLong(f[i], v) && v >= lo && v <= hi) || fail("bad number '" + std::string(f[i]) + "'");
     }
 };
 
@@ -241,7 +242,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
     auto p = std::make_unique<Program>();
     long pages, blocks, connections, variables, symbols, libraries, version, definitions = 0;
     if (!r.keyword("{VERSION}") || !r.next()) return qpfErrFormat;
-    if (!parseRecord(r.line, '[', ']', r.f) || r.f.size() < 8) return r.fail("not a version record"), qpfErrFormat;
+    if (!splitRecord(r.line, '[', ']', r.f) || r.f.size() < 8) return r.fail("not a version record"), qpfErrFormat;
     if (r.f[0] != kFormatName) return r.fail("not an engine part"), qpfErrFormat;
     if (!r.number(1, version, 1, kFormatVersion)) return qpfErrFormat;
     if (r.f.size() != (version == 1 ? 8u : 9u)) return r.fail("wrong number of fields"), qpfErrFormat;
@@ -267,27 +268,29 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
     while (true) {
         if (!r.next()) return qpfErrFormat;
         if (r.line == "{EndofSymbols}") break;
-        if (!parseRecord(r.line, '[', ']', r.f) || r.f.empty())
+        if (!splitRecord(r.line, '[', ']', r.f) || r.f.empty())
             return r.fail("not a record"), qpfErrFormat;
-        const std::string kind = r.f[0];
+        const std::string_view kind = r.f[0];
         long a = 0, b = 0, c = 0, d = 0, e = 0, n = 0;
         if (kind == "PAGE" && r.f.size() == 4) {
             if (!r.number(2, a, 1, 2) || !r.number(3, b, 0, 1)) return qpfErrFormat;
-            if (!validPageName(r.f[1]) || !pageNames.insert(r.f[1]).second)
+            std::string name(r.f[1]);
+            if (!validPageName(name) || !pageNames.insert(name).second)
                 return r.fail("bad or repeated page name"), qpfErrFormat;
             auto pg = std::make_unique<Page>();
             pg->program = p.get();
-            pg->name = r.f[1];
+            pg->name = std::move(name);
             pg->kind = int(a);
             pg->exported = b != 0;
             p->pages.push_back(std::move(pg));
             ++seenPages;
         } else if (kind == "VAR" && r.f.size() == 4) {
             if (!r.number(2, a, 1, 5)) return qpfErrFormat;
-            if (!validName(r.f[1]) || nameInUse(r.f[1]))
+            std::string name(r.f[1]);
+            if (!validName(name) || nameInUse(name))
                 return r.fail("bad or repeated variable name"), qpfErrFormat;
             auto v = std::make_unique<Variable>();
-            v->name = r.f[1];
+            v->name = std::move(name);
             v->initial = r.f[3];
             v->info.type = int(a);
             Variable* raw = v.get();
@@ -297,9 +300,9 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             raw->info.initial = raw->initial.c_str();
             ++seenVars;
         } else if (kind == "LIB" && r.f.size() == 4) {
-            if (!r.number(3, a, 0) || r.f[1].empty() || !libraryNames.insert(lower(r.f[1])).second)
+            if (!r.number(3, a, 0) || r.f[1].empty() || !libraryNames.insert(lower(std::string(r.f[1]))).second)
                 return r.fail("bad or repeated library"), qpfErrFormat;
-            p->libraries.push_back(Library{r.f[1], r.f[2], a, {}});
+            p->libraries.push_back(Library{std::string(r.f[1]), std::string(r.f[2]), a, {}});
             ++seenLibs;
         } else if (kind == "ITEM" && r.f.size() == 8) {
             if (!r.number(2, a) || !r.number(3, b, -32768, 32767) || !r.number(4, c, 0, 32767) ||
@@ -307,11 +310,11 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                 return qpfErrFormat;
             if (a != qpfSymVoiceFaxItem && a != qpfSymResPermList)
                 return r.fail("unknown symbol kind"), qpfErrFormat;
-            if (r.f[1].empty() || r.f[1].size() >= sizeof(Symbol::name) ||
-                !symbolNames.insert(r.f[1]).second)
+            const std::string name(r.f[1]);
+            if (name.empty() || name.size() >= sizeof(Symbol::name) || !symbolNames.insert(name).second)
                 return r.fail("bad or repeated symbol name"), qpfErrFormat;
             auto node = std::make_unique<SymbolNode>();
-            std::strncpy(node->sym.name, r.f[1].c_str(), sizeof node->sym.name - 1);
+            std::strncpy(node->sym.name, name.c_str(), sizeof node->sym.name - 1);
             node->sym.Kind = std::int16_t(a);
             node->sym.ItemID = std::int16_t(b);
             node->sym.RefCnt = std::int16_t(c);
@@ -341,13 +344,14 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
                 link = &blk->next;
                 blk->segmentType = std::int16_t(seg);
                 blk->media = std::int16_t(media);
-                if (!r.f[2].empty()) blk->description = strdup(r.f[2].c_str());
-                if (fileFlag == 0 && !r.f[4].empty()) {
-                    auto* part = static_cast<char*>(std::calloc(r.f[4].size() + 3, 1));
-                    if (part) std::memcpy(part + 2, r.f[4].c_str(), r.f[4].size());
+                const std::string description(r.f[2]), file(r.f[4]);
+                if (!description.empty()) blk->description = strdup(description.c_str());
+                if (fileFlag == 0 && !file.empty()) {
+                    auto* part = static_cast<char*>(std::calloc(file.size() + 3, 1));
+                    if (part) std::memcpy(part + 2, file.c_str(), file.size());
                     blk->filePart = part;
                 } else if (fileFlag != 0) {
-                    Variable* var = variablesByName.find(r.f[4]);
+                    Variable* var = variablesByName.find(file);
                     if (!var) return r.fail("segment names no variable"), qpfErrFormat;
                     auto* part = static_cast<char*>(std::calloc(2 + sizeof(void*), 1));
                     if (!part) return qpfErrFormat;
@@ -363,10 +367,11 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             // Checked as the editor checks them; a custom block after the functions it calls.
             std::string plain, why;
             if (!r.number(1, a, DefStructure, DefCustomBlock)) return qpfErrFormat;
+            const std::string name(r.f[2]), text(r.f[3]);
             if ((!p->definitions.empty() && p->definitions.back().kind > a) ||
-                !checkDefinition(p->definitions, int(a), r.f[2], r.f[3], "", plain, why))
-                return r.fail("bad definition " + r.f[2] + ": " + why), qpfErrFormat;
-            p->definitions.push_back(Definition{int(a), r.f[2], plain});
+                !checkDefinition(p->definitions, int(a), name, text, "", plain, why))
+                return r.fail("bad definition " + name + ": " + why), qpfErrFormat;
+            p->definitions.push_back(Definition{int(a), name, plain});
         } else {
             return r.fail("unknown symbol record"), qpfErrFormat;
         }
@@ -382,17 +387,17 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         if (!r.next()) return qpfErrFormat;
         if (r.line == "{EndofPowerBlocks}") break;
         long pageIndex, type, finished, obsolete, values;
-        if (!parseRecord(r.line, '[', ']', r.f) || r.f.size() != 7)
+        if (!splitRecord(r.line, '[', ']', r.f) || r.f.size() != 7)
             return r.fail("not a block record"), qpfErrFormat;
         if (!r.number(0, pageIndex, 0, long(p->pages.size()) - 1) || !r.number(2, type, -32768, 32767) ||
             !r.number(4, finished, -1, 1) || !r.number(5, obsolete, 0, 1) || !r.number(6, values, 0, 1000))
             return qpfErrFormat;
         Page& pg = *p->pages[size_t(pageIndex)];
         // The page's own index of names, which the designer's look-ups use next.
-        if (!validName(r.f[1]) || pg.find(r.f[1]))
-            return r.fail("bad or repeated block name"), qpfErrFormat;
-        std::string name = r.f[1], custom = r.f[3];
-        if (type >= -99 && type != TypeImport) custom.clear();  // only calls name what they call
+        const std::string name(r.f[1]);
+        if (!validName(name) || pg.find(name)) return r.fail("bad or repeated block name"), qpfErrFormat;
+        std::string custom;
+        if (type < -99 || type == TypeImport) custom = r.f[3];  // only calls name what they call
         Block* b = makeBlock(pg, int(type), name, custom, false);  // registered only when adopted
         if (!b) return r.fail("unknown block type " + std::to_string(type)), qpfErrFormat;
         b->finished = int(finished);
@@ -404,15 +409,18 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
             const SymbolDef* s = nullptr;
             if (b->def) {
                 const auto& all = b->def->symbols;
-                s = size_t(i) < all.size() && all[size_t(i)].name == r.f[0] ? &all[size_t(i)]
-                                                                             : b->def->findSymbol(r.f[0].c_str());
+                s = size_t(i) < all.size() && all[size_t(i)].name == r.f[0]
+                        ? &all[size_t(i)]
+                        : b->def->findSymbol(r.f[0].data());  // a C string in the line
             }
             if (s) {
                 long v = 0;
                 if (s->storage != Storage::Text && !r.number(1, v)) return qpfErrFormat;
                 if (s->storage == Storage::Text) {
-                    b->setText(*s, r.f[1]);
-                    if (r.f[1].empty()) b->clearText(*s);  // no text: no memory, as when new
+                    if (r.f[1].empty())
+                        b->clearText(*s);  // no text: no memory, as when new
+                    else
+                        b->setText(*s, r.f[1]);
                 } else {
                     b->setInt(*s, v);
                 }
@@ -422,8 +430,11 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         all.push_back(b);
     }
     if (long(all.size()) != blocks) return r.fail("block count does not match the header"), qpfErrFormat;
+    // The outputs of a SuperBlock call are the End blocks of the page it calls, which may have
+    // been read after it; every other block's outputs are its type's, set when it was made.
     for (auto& pg : p->pages)
-        for (auto& b : pg->blocks) refreshCustomOutputs(*b);
+        for (auto& b : pg->blocks)
+            if (b->type == TypeSuperBlockCall) refreshCustomOutputs(*b);
 
     if (!r.keyword("{SymbolsPointers}")) return qpfErrFormat;
     long seenConnections = 0;
@@ -431,13 +442,13 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         if (!r.next()) return qpfErrFormat;
         if (r.line == "{EndofSymbolPointers}") break;
         long from, to;
-        if (!parseRecord(r.line, '<', '>', r.f) || r.f.size() != 3)
+        if (!splitRecord(r.line, '<', '>', r.f) || r.f.size() != 3)
             return r.fail("not a connection record"), qpfErrFormat;
         if (!r.number(0, from, 0, long(all.size()) - 1) || !r.number(2, to, 0, long(all.size()) - 1))
             return r.fail("connection names no block"), qpfErrFormat;
         Block* a = all[size_t(from)];
         Block* t = all[size_t(to)];
-        int idx = a->outputIndex(r.f[1].c_str());
+        int idx = a->outputIndex(r.f[1].data());  // a C string in the line
         if (idx < 0) return r.fail("connection from an unknown output"), qpfErrFormat;
         if (a->page != t->page) return r.fail("connection between pages"), qpfErrFormat;
         a->exits[size_t(idx)] = t;

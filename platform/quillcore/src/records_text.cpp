@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace quillcore {
 
@@ -92,7 +93,47 @@ bool parseRecord(const std::string& line, char open, char close, std::vector<std
     return !pending;
 }
 
-bool toLong(const std::string& text, long& value) {
+bool splitRecord(std::string& line, char open, char close, std::vector<std::string_view>& fields) {
+    fields.clear();
+    const std::size_t size = line.size();
+    if (size < 2 || line.front() != open || line.back() != close) return false;
+    // A zero byte would end the text on its way through the line stream.
+    if (std::memchr(line.data(), 0, size)) return false;
+    char* const s = line.data();
+    const std::size_t last = size - 1;  // the closing mark
+    std::size_t i = 1;
+    while (i < last) {
+        // One field, unescaped into [start, out): out runs behind i once an escape was met.
+        const std::size_t start = i;
+        std::size_t out = i;
+        while (true) {
+            std::size_t stop = i;
+            while (stop < last && s[stop] != '~' && s[stop] != ',') ++stop;
+            if (out != i) std::memmove(s + out, s + i, stop - i);
+            out += stop - i;
+            i = stop;
+            // A field not ended by its separator is no field, and nothing may follow the last.
+            if (i >= last) return false;
+            if (s[i] == ',') break;
+            // "~" and the character it escapes, which the closing mark cannot be.
+            if (i + 2 >= size) return false;
+            switch (s[i + 1]) {
+            case '~': s[out++] = '~'; break;
+            case ',': s[out++] = ','; break;
+            case 'r': s[out++] = '\r'; break;
+            case 'n': s[out++] = '\n'; break;
+            default: return false;
+            }
+            i += 2;
+        }
+        s[out] = '\0';  // over the separator, or over text already moved
+        fields.emplace_back(s + start, out - start);
+        ++i;
+    }
+    return true;
+}
+
+bool toLong(std::string_view text, long& value) {
     if (text.empty() || text.size() > 20) return false;
     // Plain decimals, which are nearly all of them, without the library's locale and errno:
     // eighteen digits cannot overflow.
@@ -106,9 +147,10 @@ bool toLong(const std::string& text, long& value) {
             return true;
         }
     }
+    const std::string terminated(text);
     errno = 0;
     char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
+    value = std::strtol(terminated.c_str(), &end, 10);
     return errno == 0 && end && *end == 0 && text[0] != ' ' && text[0] != '+';
 }
 

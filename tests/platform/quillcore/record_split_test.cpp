@@ -1,0 +1,118 @@
+// The part reader's record splitting in place, against the general parser, and the texts it
+// hands to the blocks it reads.
+#include "engine_fixture.h"
+#include "memory_stream.h"
+#include "records_text.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every line splits as the general parser parses it: the same answer and, for a record, the
+// same fields, each followed in the line by the zero byte that lets it be read as a C string.
+TEST(RecordSplit, AgreesWithTheGeneralParser) {
+    struct Case {
+        std::string line;
+        char open, close;
+    };
+    const Case cases[] = {
+        {"[12,Main,0,]", '[', ']'},
+        {"[]", '[', ']'},
+        {"[,]", '[', ']'},
+        {"[,,,]", '[', ']'},
+        {"<Extension,,>", '<', '>'},
+        {"<Extension,a~,b~~c~r~nd,>", '<', '>'},
+        {"<T,~~,~,,~r,~n,>", '<', '>'},
+        {"<T,~~~~~,~r~n,x~,~,~,y,>", '<', '>'},
+        {"<T,plain~,then plain again and a long run of it,>", '<', '>'},
+        {"[" + std::string(300, 'x') + "~n" + std::string(300, 'y') + ",]", '[', ']'},
+        {"<0,Start,9223372036854775807,>", '<', '>'},
+        {"<0,Start,-9223372036854775808,>", '<', '>'},
+        // Damaged records.
+        {"", '[', ']'},
+        {"[", '[', ']'},
+        {"]", '[', ']'},
+        {"[12,Main,0]", '[', ']'},
+        {"[12,Main,0,]x", '[', ']'},
+        {"x[12,Main,0,]", '[', ']'},
+        {"<12,Main,0,>", '[', ']'},
+        {"[12,Main,0,>", '[', ']'},
+        {"[a~x,]", '[', ']'},
+        {"[a~,]", '[', ']'},
+        {"[a,~]", '[', ']'},
+        {"[a,b~]", '[', ']'},
+        {"[~", '[', ']'},
+        {"[a,~~]", '[', ']'},
+        {"[a,~,]", '[', ']'},
+        {"[a,~r]", '[', ']'},
+        {std::string("[a,b\0c,]", 8), '[', ']'},
+        {std::string("[a,\0,]", 6), '[', ']'},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> parsed;
+        const bool expected = quillcore::parseRecord(c.line, c.open, c.close, parsed);
+        std::string line = c.line;
+        std::vector<std::string_view> split{"stale"};
+        ASSERT_EQ(quillcore::splitRecord(line, c.open, c.close, split), expected) << c.line;
+        if (!expected) continue;
+        ASSERT_EQ(split.size(), parsed.size()) << c.line;
+        for (std::size_t i = 0; i < split.size(); ++i) {
+            EXPECT_EQ(split[i], parsed[i]) << c.line << " field " << i;
+            EXPECT_EQ(split[i].data()[split[i].size()], '\0') << c.line << " field " << i;
+        }
+    }
+}
+
+using PartTextsTest = EngineTest;
+
+// A text read from a part is the text written, an empty one leaves no memory (not the type's
+// default), and one longer than its room is cut to it, as the block's own setting cuts it.
+TEST_F(PartTextsTest, ReadBackAsWrittenEmptyWithoutMemoryAndCutToTheirRoom) {
+    auto* menu = block(402, "Menu1");
+    setText(menu, 402, "ValidKeys", "");
+    auto* transfer = block(394, "Transfer");
+    setText(transfer, 394, "Extension", "a,b~c\r\nd");
+    auto* other = block(394, "Other");
+    setText(other, 394, "Extension", "short");
+    const auto room = std::size_t(qpfSDOGetSymbolSize(394, "Extension"));
+    ASSERT_GT(room, 2u);
+
+    MemoryLineStream out;
+    ASSERT_EQ(qpfWriteProgram(nullptr, &out, 0), qpfOK);
+    // The second block's text made longer than its room, with escapes on either side of the cut.
+    std::string longText;
+    for (std::size_t n = 0; n < room + 8; n += 2) longText += "x~,";
+    bool replaced = false;
+    for (auto& l : out.lines)
+        if (l == "<Extension,short,>" && !replaced) {
+            l = "<Extension," + longText + ",>";
+            replaced = true;
+        }
+    ASSERT_TRUE(replaced);
+
+    auto* copy = qpfAddProgram(nullptr, 0);
+    MemoryLineStream in;
+    in.lines = out.lines;
+    ASSERT_EQ(qpfReadProgram(nullptr, &in, 0, nullptr), qpfOK);
+    auto text = [](const char* name, int type, const char* symbol) -> const char* {
+        auto* b = qpfFindPowerBlock(name, 1, 0);
+        EXPECT_NE(b, nullptr) << name;
+        return b ? static_cast<const char*>(qpfSDOGetSymbolPtr(type, symbol, b, qpfSDOGetSymbolOffset(type, symbol)))
+                 : nullptr;
+    };
+    EXPECT_EQ(text("Menu1", 402, "ValidKeys"), nullptr);
+    const char* t = text("Transfer", 394, "Extension");
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, "a,b~c\r\nd");
+    t = text("Other", 394, "Extension");
+    ASSERT_NE(t, nullptr);
+    std::string expected;
+    while (expected.size() < room - 1) expected += "x,";
+    expected.resize(room - 1);
+    EXPECT_EQ(std::string(t), expected);
+    qpfRemoveProgram(copy);
+}
+
+}  // namespace
