@@ -1,6 +1,14 @@
 #include "model/loadsavestream.h"
 
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+// Lines go to the file in pieces of this size (the file's own buffer takes them whole).
+constexpr std::size_t kWriteChunk = std::size_t(1) << 16;
+
+} // namespace
 
 bool LoadSaveStream::Open(Mode mode, const char* path)
 {
@@ -21,6 +29,7 @@ bool LoadSaveStream::Attach(Mode mode, std::FILE* file)
     file_ = file;
     buffer_.clear();
     pos_ = 0;
+    outUsed_ = 0;
     owned_ = false;
     mode_ = mode;
     atEnd_ = false;
@@ -32,7 +41,7 @@ bool LoadSaveStream::Close()
 {
     if (!file_)
         return !failed_;
-    if (mode_ == Write && std::fflush(file_) != 0)
+    if (mode_ == Write && (!FlushLines() || std::fflush(file_) != 0))
         failed_ = true;
     if (mode_ == Read && pos_ < buffer_.size())
         std::fseek(file_, -long(buffer_.size() - pos_), SEEK_CUR);
@@ -94,16 +103,47 @@ bool LoadSaveStream::ReadLine(std::string& line)
     return true;
 }
 
-bool LoadSaveStream::WriteText(std::string_view text)
+bool LoadSaveStream::FlushLines()
+{
+    if (failed_)
+        return false;
+    // One stream, one thread: the unlocked call spares the file's lock.
+    if (outUsed_ > 0 && fwrite_unlocked(out_.get(), 1, outUsed_, file_) != outUsed_)
+        failed_ = true;
+    outUsed_ = 0;
+    return !failed_;
+}
+
+char* LoadSaveStream::BeginLine(std::size_t most)
 {
     if (!file_ || failed_ || mode_ != Write)
-        return false;
-    // One stream, one thread: the unlocked calls spare a lock per line.
-    if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size() || putc_unlocked('\r', file_) == EOF ||
-        putc_unlocked('\n', file_) == EOF) {
-        failed_ = true;
-        return false;
+        return nullptr;
+    const std::size_t need = most + 2; // and the CR LF
+    if (outSize_ - outUsed_ < need) {
+        if (!FlushLines())
+            return nullptr;
+        if (outSize_ < need) {
+            outSize_ = std::max(need, kWriteChunk);
+            out_ = std::make_unique<char[]>(outSize_);
+        }
     }
+    return out_.get() + outUsed_;
+}
+
+void LoadSaveStream::EndLine(char* end)
+{
+    end[0] = '\r';
+    end[1] = '\n';
+    outUsed_ = std::size_t(end + 2 - out_.get());
+}
+
+bool LoadSaveStream::WriteText(std::string_view text)
+{
+    char* line = BeginLine(text.size());
+    if (!line)
+        return false;
+    std::memcpy(line, text.data(), text.size());
+    EndLine(line + text.size());
     return true;
 }
 

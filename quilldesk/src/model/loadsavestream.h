@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ public:
     bool ReadLine(std::string& line) override;
     // Writes the text and CR LF; false when writing failed (and every later write fails too).
     bool WriteText(std::string_view text);
+    // A line made in place: room for `most` characters in the stream's buffer, or null when
+    // nothing can be written; EndLine takes the line up to `end` and puts its CR LF.
+    char* BeginLine(std::size_t most);
+    void EndLine(char* end);
     bool WriteLine(const char* text) override { return WriteText(text ? text : ""); }
 
     // True once a read found no further line.
@@ -38,12 +43,18 @@ public:
 
 private:
     bool Refill();
+    // Hands the lines made so far to the file; false when that failed.
+    bool FlushLines();
 
     std::FILE* file_ = nullptr;
     // Reading goes through a buffer of its own; the file stands where the stream's reading
     // stands again once the stream lets go of it.
     std::string buffer_;
     std::size_t pos_ = 0;
+    // Lines written wait in a buffer of their own and go to the file in large pieces.
+    std::unique_ptr<char[]> out_;
+    std::size_t outUsed_ = 0;
+    std::size_t outSize_ = 0;
     bool owned_ = false;
     Mode mode_ = Read;
     bool atEnd_ = false;

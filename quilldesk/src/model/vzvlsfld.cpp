@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kEnter = "^Enter^";
+constexpr std::size_t kEnterLength = 7;
 
 // The decimal value of a text: leading blanks, an optional sign, digits up to the first
 // other character; no digits give 0. Values beyond the 32-bit range stop at its ends, as a
@@ -95,15 +96,20 @@ const char* AbstrField::KeepInteger(std::int64_t v)
     return text_.c_str();
 }
 
-void AbstrField::AppendInteger(std::string& line, std::int64_t v)
+char* AbstrField::PutInteger(char* out, std::int64_t v)
 {
     if (v >= 0 && v < 10) { // flags, bits and most colours
-        line += char('0' + v);
-        return;
+        *out = char('0' + v);
+        return out + 1;
     }
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    line.append(buf, r.ptr);
+    return std::to_chars(out, out + kMostIntegerText, v).ptr;
+}
+
+char* AbstrField::PutText(char* out)
+{
+    ToText();
+    std::memcpy(out, text_.data(), text_.size());
+    return out + text_.size();
 }
 
 const char* UCHAR_Field::ToText() { return KeepInteger(Get()); }
@@ -138,12 +144,13 @@ void DOUBLE_Field::FromText(const char* text) { Set(FloatingValue(text)); }
 void STRING_Field::Assign(const void* source)
 {
     std::uint8_t* v = MutableData();
-    std::memset(v, 0, Width());
-    if (!source || Width() == 0)
-        return;
     const char* text = static_cast<const char*>(source);
-    std::size_t n = strnlen(text, Width() - 1);
-    std::memcpy(v, text, n);
+    const std::size_t n = text && Width() > 0 ? strnlen(text, Width() - 1) : 0;
+    std::memmove(v, text, n);
+    // What lies past the old text is zero already: only the rest of the old text is cleared.
+    if (length_ > n)
+        std::memset(v + n, 0, length_ - n);
+    length_ = n;
 }
 
 void STRING_Field::GetValue(void* destination) const
@@ -161,7 +168,9 @@ const char* STRING_Field::ToText()
     return text.c_str();
 }
 
-void STRING_Field::AppendText(std::string& line) { AppendEscapedFieldText(line, Get()); }
+std::size_t STRING_Field::MostTextLength() const { return Width() > 0 ? MostEscapedLength(Width() - 1u) : 0; }
+
+char* STRING_Field::PutText(char* out) { return PutEscapedFieldText(out, Get(), length_); }
 
 void STRING_Field::FromText(const char* text)
 {
@@ -172,31 +181,45 @@ void STRING_Field::FromText(const char* text)
         Assign(UnescapeFieldText(text).c_str());
 }
 
+char* PutEscapedFieldText(char* out, const char* text, std::size_t length)
+{
+    const char* const end = text + length;
+    while (text < end) {
+        // The plain run up to the next comma or line break goes over at once.
+        const char* p = text;
+        while (p < end && *p != ',' && *p != '\r' && *p != '\n')
+            ++p;
+        std::memcpy(out, text, std::size_t(p - text));
+        out += p - text;
+        if (p == end)
+            break;
+        if (*p == ',') {
+            *out++ = '~';
+            *out++ = ',';
+            ++p;
+        } else {
+            // A bare line break would split the record line; it is kept as a CR LF pair.
+            std::memcpy(out, kEnter, kEnterLength);
+            out += kEnterLength;
+            p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+        }
+        text = p;
+    }
+    // A text that ends in "~" would escape the separator after it.
+    if (length > 0 && end[-1] == '~') {
+        *out++ = '~';
+        *out++ = ',';
+    }
+    return out;
+}
+
 void AppendEscapedFieldText(std::string& out, const char* text)
 {
     const std::size_t start = out.size();
-    // Most texts need no escape at all.
-    if (!std::strpbrk(text, ",\r\n")) {
-        out += text;
-        if (out.size() == start || out.back() != '~')
-            return;
-        out.resize(start);
-    }
-    for (const char* p = text; *p; ++p) {
-        if (*p == ',') {
-            out += "~,";
-        } else if (*p == '\r' && p[1] == '\n') {
-            out += kEnter;
-            ++p;
-        } else if (*p == '\r' || *p == '\n') {
-            // A bare line break would split the record line; it is kept as a CR LF pair.
-            out += kEnter;
-        } else {
-            out += *p;
-        }
-    }
-    if (out.size() > start && out.back() == '~')
-        out += "~,";
+    const std::size_t length = std::strlen(text);
+    out.resize(start + MostEscapedLength(length));
+    char* end = PutEscapedFieldText(out.data() + start, text, length);
+    out.resize(std::size_t(end - out.data()));
 }
 
 std::string EscapeFieldText(const char* text)
@@ -312,36 +335,71 @@ void AbstrRecord::Unpack(const std::uint8_t* buffer)
     }
 }
 
+std::size_t AbstrRecord::MostLineLength(const delimiter& marks)
+{
+    if (mostText_ == kUnknownLength) {
+        mostText_ = 0;
+        for (const auto& f : fields_)
+            mostText_ += f->MostTextLength();
+    }
+    return std::strlen(marks.opening) + mostText_ + fields_.size() * std::strlen(marks.separator) +
+           std::strlen(marks.closing);
+}
+
+char* AbstrRecord::PutLine(char* out, const delimiter& marks)
+{
+    auto put = [&out](const char* text) {
+        // The marks are one character mostly: no call for those.
+        if (text[0] && !text[1]) {
+            *out++ = text[0];
+        } else {
+            const std::size_t n = std::strlen(text);
+            std::memcpy(out, text, n);
+            out += n;
+        }
+    };
+    put(marks.opening);
+    for (auto& f : fields_) {
+        out = f->PutText(out);
+        put(marks.separator);
+    }
+    put(marks.closing);
+    return out;
+}
+
 const std::string& AbstrRecord::FormatLine(const delimiter& marks)
 {
-    std::string& line = line_;
-    line.clear();
-    line += marks.opening;
-    const std::string_view separator = marks.separator;
-    // The usual one-character separator is put in as a character, not as a text to copy.
-    const bool oneChar = separator.size() == 1;
-    for (auto& f : fields_) {
-        f->AppendText(line);
-        if (oneChar)
-            line.push_back(separator[0]);
-        else
-            line += separator;
-    }
-    line += marks.closing;
-    return line;
+    line_.resize(MostLineLength(marks));
+    line_.resize(std::size_t(PutLine(line_.data(), marks) - line_.data()));
+    return line_;
 }
+
+namespace {
+
+// The record's line straight into the shared stream; false when it cannot be written.
+bool WriteRecordLine(AbstrRecord& record, const delimiter& marks)
+{
+    LoadSaveStream& stream = SharedLoadSaveStream();
+    char* line = stream.BeginLine(record.MostLineLength(marks));
+    if (!line)
+        return false;
+    stream.EndLine(record.PutLine(line, marks));
+    return true;
+}
+
+} // namespace
 
 int AbstrRecord::WriteLine(int kind)
 {
     delimiter marks = SectionDelimiter(kind);
     if (!*marks.separator)
         return 0;
-    return WriteLoadSaveLine(FormatLine(marks));
+    return WriteRecordLine(*this, marks);
 }
 
 int AbstrRecord::WriteLineWith(const char* opening, const char* separator, const char* closing)
 {
-    WriteLoadSaveLine(FormatLine(delimiter{separator, opening, closing}));
+    WriteRecordLine(*this, delimiter{separator, opening, closing});
     return 1;
 }
 

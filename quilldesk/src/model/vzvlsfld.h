@@ -42,12 +42,11 @@ public:
     virtual const char* ToText() = 0;
     // Sets the value from a text.
     virtual void FromText(const char* text) = 0;
-    // Appends the value as text to a record line (a number goes straight in, not kept).
-    virtual void AppendText(std::string& line)
-    {
-        ToText();
-        line += text_;
-    }
+    // The most characters PutText can give, whatever the value.
+    virtual std::size_t MostTextLength() const { return kMostFloatingText; }
+    // Puts the value as text at `out`, which has room for MostTextLength characters, and
+    // returns its end (a number goes straight in, not kept).
+    virtual char* PutText(char* out);
     virtual AbstrField* Clone() const { return nullptr; }
 
     const tagELEMENT& Element() const { return element_; }
@@ -62,9 +61,14 @@ public:
 
 protected:
     std::uint8_t* MutableData() { return value_.data(); }
+    // The longest text of a float or a double ("%fd" of the largest double).
+    static constexpr std::size_t kMostFloatingText = 400;
+    // The longest text of an integer of any width.
+    static constexpr std::size_t kMostIntegerText = 20;
+
     const char* KeepText(std::string text);
     const char* KeepInteger(std::int64_t value);
-    static void AppendInteger(std::string& line, std::int64_t value);
+    static char* PutInteger(char* out, std::int64_t value);
     // The kept text itself, to be written in place.
     std::string& KeptText() { return text_; }
 
@@ -81,7 +85,8 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new UCHAR_Field(*this); }
-    void AppendText(std::string& line) override { AppendInteger(line, Get()); }
+    std::size_t MostTextLength() const override { return kMostIntegerText; }
+    char* PutText(char* out) override { return PutInteger(out, Get()); }
     std::uint8_t Get() const { return Data()[0]; }
     void Set(std::uint8_t v) { Assign(&v); }
 };
@@ -92,7 +97,8 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new SHORT_Field(*this); }
-    void AppendText(std::string& line) override { AppendInteger(line, Get()); }
+    std::size_t MostTextLength() const override { return kMostIntegerText; }
+    char* PutText(char* out) override { return PutInteger(out, Get()); }
     std::int16_t Get() const;
     void Set(std::int16_t v) { Assign(&v); }
 };
@@ -103,7 +109,8 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new LONG_Field(*this); }
-    void AppendText(std::string& line) override { AppendInteger(line, Get()); }
+    std::size_t MostTextLength() const override { return kMostIntegerText; }
+    char* PutText(char* out) override { return PutInteger(out, Get()); }
     std::int32_t Get() const;
     void Set(std::int32_t v) { Assign(&v); }
 };
@@ -114,7 +121,8 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new BOOL_Field(*this); }
-    void AppendText(std::string& line) override { AppendInteger(line, std::int16_t(std::uint16_t(Get() & 0xffff))); }
+    std::size_t MostTextLength() const override { return kMostIntegerText; }
+    char* PutText(char* out) override { return PutInteger(out, std::int16_t(std::uint16_t(Get() & 0xffff))); }
     std::int32_t Get() const;
     void Set(std::int32_t v) { Assign(&v); }
 };
@@ -128,9 +136,14 @@ public:
     const char* ToText() override;
     void FromText(const char* text) override;
     AbstrField* Clone() const override { return new STRING_Field(*this); }
-    void AppendText(std::string& line) override;
+    std::size_t MostTextLength() const override;
+    char* PutText(char* out) override;
     const char* Get() const { return reinterpret_cast<const char*>(Data()); }
     void Set(const char* text) { Assign(text); }
+
+private:
+    // The text's length: every byte after it is zero.
+    std::size_t length_ = 0;
 };
 
 class FLOAT_Field : public AbstrField {
@@ -190,6 +203,7 @@ public:
     template <class F> F* Add(F* field)
     {
         fields_.emplace_back(field);
+        mostText_ = kUnknownLength;
         return field;
     }
     std::uint16_t TotalWidth() const;
@@ -209,8 +223,16 @@ public:
     // The record as one line with the given marks, valid until the record formats its next
     // line (the record keeps the room of its lines).
     const std::string& FormatLine(const delimiter& marks);
+    // The most characters the record's line can take with these marks.
+    std::size_t MostLineLength(const delimiter& marks);
+    // Puts the line at `out`, which has room for MostLineLength characters; returns its end.
+    char* PutLine(char* out, const delimiter& marks);
 
-    void DeleteFields() { fields_.clear(); }
+    void DeleteFields()
+    {
+        fields_.clear();
+        mostText_ = kUnknownLength;
+    }
     // Each field as "name = text ;" on the console; secret fields are masked.
     void Dump();
     // Visits every field and does nothing.
@@ -220,12 +242,21 @@ public:
     AbstrField& Field(std::size_t i) { return *fields_[i]; }
 
 private:
+    static constexpr std::size_t kUnknownLength = ~std::size_t(0);
+
     std::vector<std::unique_ptr<AbstrField>> fields_;
     std::string line_;
+    // The sum of the fields' MostTextLength, worked out at the first line after a change.
+    std::size_t mostText_ = kUnknownLength;
 };
 
 // Escaping of texts in record lines.
 std::string EscapeFieldText(const char* text);
 // Appends the text escaped.
 void AppendEscapedFieldText(std::string& out, const char* text);
+// The most characters the escape of a text of `length` characters can take.
+constexpr std::size_t MostEscapedLength(std::size_t length) { return 7 * length + 2; }
+// Puts the escape of the text's first `length` characters at `out`, which has room for
+// MostEscapedLength(length); returns its end.
+char* PutEscapedFieldText(char* out, const char* text, std::size_t length);
 std::string UnescapeFieldText(const char* text);

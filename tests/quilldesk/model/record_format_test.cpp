@@ -1,6 +1,8 @@
 // The record and field text format: field texts both ways, escapes, record lines and their
 // failures, section keywords and the line stream's line ends.
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,130 @@ TEST_F(RecordLine, KindsWithoutMarksAreRefused)
     EXPECT_EQ(rec.WriteLineWith("<", ";", ">"), 1);
     CloseLoadSaveStream(&SharedLoadSaveStream());
     EXPECT_EQ(ReadWholeFile(dir / "out.txt"), "(0,,0,)\r\n<0;;0;>\r\n");
+}
+
+// The escape of a field text as the format defines it, one character at a time.
+std::string ReferenceEscape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',') {
+            out += "~,";
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            out += "^Enter^";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    if (!text.empty() && text.back() == '~')
+        out += "~,";
+    return out;
+}
+
+struct WrittenCase {
+    std::string text;
+    std::int32_t number;
+};
+
+// Records are formatted straight into the stream's buffer: every line must hold what the
+// format defines, for texts that need escapes, texts at and past their field's width (a CR LF
+// pair cut in half, the widest escapes), numbers of every size, and lines across the edges of
+// the stream's buffer, among them one longer than the buffer.
+TEST(RecordLineWritten, EveryLineHoldsWhatTheFormatDefines)
+{
+    const std::string width15(15, 'w');
+    const WrittenCase cases[] = {
+        {"", 0},
+        {"Plays the prompt, then goes on to the next block", 9},
+        {"a,b", 10},
+        {",,,", -1},
+        {"~", 99},
+        {"a~", -9},
+        {"~,", 100},
+        {"x\r\ny", 2147483647},
+        {"x\ry", std::numeric_limits<std::int32_t>::min()},
+        {"x\ny", 123456789},
+        {"\r\n\r\n", -123456789},
+        {"\n\r", 65535},
+        {"\r", 65536},
+        {width15.substr(1) + "~", 255},               // at the narrow field's width, ending in "~"
+        {width15 + "past the width", 256},           // cut
+        {std::string(14, 'c') + "\r\n", -32768},     // cut between CR and LF
+        {std::string(40, ','), 32767},               // the widest escape of a comma
+        {std::string(600, '\r'), -32769},            // and of a line break, past the wide width
+        {std::string(14, 'e') + ",~", 7},
+    };
+    AbstrRecord rec;
+    auto* id = rec.Add(new LONG_Field("ID"));
+    auto* narrow = rec.Add(new STRING_Field("Name", 16));
+    auto* small = rec.Add(new UCHAR_Field("Small"));
+    auto* half = rec.Add(new SHORT_Field("Half"));
+    auto* flag = rec.Add(new BOOL_Field("Flag"));
+    auto* wide = rec.Add(new STRING_Field("Description", 512));
+    auto* ratio = rec.Add(new DOUBLE_Field("Ratio"));
+    AbstrRecord huge; // one line far longer than the stream's buffer
+    auto* hugeText = huge.Add(new STRING_Field("Text", 40000));
+
+    TempDir dir;
+    ASSERT_NE(OpenLoadSaveStream(2, (dir / "out.txt").c_str()), nullptr);
+    std::string expected, lastLine;
+    for (int round = 0; round < 30; ++round) {
+        for (const WrittenCase& c : cases) {
+            const std::int32_t n = c.number + round;
+            id->Set(n);
+            narrow->Set(c.text.c_str());
+            small->Set(std::uint8_t(n));
+            half->Set(std::int16_t(n));
+            flag->Set(n);
+            wide->Set(c.text.c_str());
+            ratio->Set(n / 4.0);
+            ASSERT_EQ(rec.WriteLine(KindPowerBlocks), 1) << c.text;
+            lastLine = "[" + std::to_string(n) + "," + ReferenceEscape(c.text.substr(0, 15)) + "," +
+                       std::to_string(std::uint8_t(n)) + "," + std::to_string(std::int16_t(n)) + "," +
+                       std::to_string(std::int16_t(n)) + "," + ReferenceEscape(c.text.substr(0, 511)) + "," +
+                       ratio->ToText() + ",]";
+            expected += lastLine + "\r\n";
+        }
+        const std::string text(std::size_t(39999 - round), round % 2 ? '\n' : ',');
+        hugeText->Set(text.c_str());
+        ASSERT_EQ(huge.WriteLineWith("<", ";", ">"), 1);
+        expected += "<" + ReferenceEscape(text) + ";>\r\n";
+    }
+    ASSERT_TRUE(CloseLoadSaveStream(&SharedLoadSaveStream()));
+    const std::string written = ReadWholeFile(dir / "out.txt");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+    // The line made in the record's own room is the same.
+    EXPECT_EQ(rec.FormatLine(SectionDelimiter(KindPowerBlocks)), lastLine);
+}
+
+TEST(RecordPacking, TextFieldsHoldZerosAfterTheirText)
+{
+    STRING_Field s("t", 12);
+    const char* texts[] = {"a long text!", "short", "", "mid text", "x"};
+    for (const char* text : texts) {
+        s.Set(text);
+        std::uint8_t packed[12];
+        std::memset(packed, 0xEE, sizeof packed);
+        s.GetValue(packed);
+        std::uint8_t expected[12] = {};
+        std::memcpy(expected, text, std::min<std::size_t>(std::strlen(text), 11));
+        EXPECT_EQ(0, std::memcmp(packed, expected, 12)) << text;
+        EXPECT_EQ(0, std::memcmp(s.Data(), expected, 12)) << text;
+        EXPECT_STREQ(s.ToText(), std::string(text).substr(0, 11).c_str());
+    }
+    // A value taken from raw bytes ends at its first zero; a copy keeps its text.
+    const std::uint8_t raw[12] = {'a', 'b', 0, 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
+    s.Set("0123456789A");
+    s.SetValue(raw);
+    const std::uint8_t expected[12] = {'a', 'b'};
+    EXPECT_EQ(0, std::memcmp(s.Data(), expected, 12));
+    std::unique_ptr<AbstrField> copy(s.Clone());
+    static_cast<STRING_Field&>(*copy).Set("q");
+    const std::uint8_t copied[12] = {'q'};
+    EXPECT_EQ(0, std::memcmp(copy->Data(), copied, 12));
 }
 
 TEST(RecordPacking, PackAndUnpackFollowFieldWidths)
