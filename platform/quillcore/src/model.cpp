@@ -86,12 +86,18 @@ void Block::setText(const SymbolDef& s, std::string_view text) {
         setInt(s, std::strtol(std::string(text).c_str(), nullptr, 10));
         return;
     }
-    std::free(textPtr(s));
-    char* mem = static_cast<char*>(std::calloc(size_t(s.size), 1));
+    // Every text's memory is the symbol's size: the one there (a default, as when read) is
+    // cleared and used again.
+    char* mem = textPtr(s);
+    if (mem) {
+        std::memset(mem, 0, size_t(s.size));
+    } else {
+        mem = static_cast<char*>(std::calloc(size_t(s.size), 1));
+        std::memcpy(data.data() + s.offset, &mem, sizeof mem);
+    }
     // As a C string: up to a zero byte, and at most the room before the closing one.
     if (mem && !text.empty())
         std::memcpy(mem, text.data(), std::min(strnlen(text.data(), text.size()), size_t(s.size) - 1));
-    std::memcpy(data.data() + s.offset, &mem, sizeof mem);
 }
 
 void Block::clearText(const SymbolDef& s) {

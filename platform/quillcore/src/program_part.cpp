@@ -223,8 +223,10 @@ struct Reader {
     }
     bool keyword(const char* k) {
         if (!next()) return false;
-        return line == k || fail(std::string("expected ") + k);
+        return isLine(k) || fail(std::string("expected ") + k);
     }
+    // The lengths first: a record is told from a keyword without a look at its text.
+    bool isLine(std::string_view k) const { return std::string_view(line) == k; }
     bool record(char open, char close, size_t count) {
         if (!next()) return false;
         if (!splitRecord(line, open, close, f)) return fail("not a record");
@@ -267,7 +269,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
     };
     while (true) {
         if (!r.next()) return qpfErrFormat;
-        if (r.line == "{EndofSymbols}") break;
+        if (r.isLine("{EndofSymbols}")) break;
         if (!splitRecord(r.line, '[', ']', r.f) || r.f.empty())
             return r.fail("not a record"), qpfErrFormat;
         const std::string_view kind = r.f[0];
@@ -385,7 +387,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
     std::vector<Block*> all;
     while (true) {
         if (!r.next()) return qpfErrFormat;
-        if (r.line == "{EndofPowerBlocks}") break;
+        if (r.isLine("{EndofPowerBlocks}")) break;
         long pageIndex, type, finished, obsolete, values;
         if (!splitRecord(r.line, '[', ']', r.f) || r.f.size() != 7)
             return r.fail("not a block record"), qpfErrFormat;
@@ -440,7 +442,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
     long seenConnections = 0;
     while (true) {
         if (!r.next()) return qpfErrFormat;
-        if (r.line == "{EndofSymbolPointers}") break;
+        if (r.isLine("{EndofSymbolPointers}")) break;
         long from, to;
         if (!splitRecord(r.line, '<', '>', r.f) || r.f.size() != 3)
             return r.fail("not a connection record"), qpfErrFormat;

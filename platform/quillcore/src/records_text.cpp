@@ -1,5 +1,6 @@
 #include "records_text.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -93,12 +94,19 @@ bool parseRecord(const std::string& line, char open, char close, std::vector<std
     return !pending;
 }
 
+namespace {
+// What ends a plain run of a field's text: an escape, the separator, or a zero byte.
+constexpr auto kFieldMark = [] {
+    std::array<bool, 256> marks{};
+    marks[std::size_t('~')] = marks[std::size_t(',')] = marks[0] = true;
+    return marks;
+}();
+}  // namespace
+
 bool splitRecord(std::string& line, char open, char close, std::vector<std::string_view>& fields) {
     fields.clear();
     const std::size_t size = line.size();
     if (size < 2 || line.front() != open || line.back() != close) return false;
-    // A zero byte would end the text on its way through the line stream.
-    if (std::memchr(line.data(), 0, size)) return false;
     char* const s = line.data();
     const std::size_t last = size - 1;  // the closing mark
     std::size_t i = 1;
@@ -108,13 +116,15 @@ bool splitRecord(std::string& line, char open, char close, std::vector<std::stri
         std::size_t out = i;
         while (true) {
             std::size_t stop = i;
-            while (stop < last && s[stop] != '~' && s[stop] != ',') ++stop;
+            while (stop < last && !kFieldMark[static_cast<unsigned char>(s[stop])]) ++stop;
             if (out != i) std::memmove(s + out, s + i, stop - i);
             out += stop - i;
             i = stop;
             // A field not ended by its separator is no field, and nothing may follow the last.
             if (i >= last) return false;
             if (s[i] == ',') break;
+            // A zero byte would end the text on its way through the line stream.
+            if (s[i] == '\0') return false;
             // "~" and the character it escapes, which the closing mark cannot be.
             if (i + 2 >= size) return false;
             switch (s[i + 1]) {

@@ -49,6 +49,11 @@ TEST(RecordSplit, AgreesWithTheGeneralParser) {
         {"[a,~r]", '[', ']'},
         {std::string("[a,b\0c,]", 8), '[', ']'},
         {std::string("[a,\0,]", 6), '[', ']'},
+        {std::string("[a~\0,]", 6), '[', ']'},
+        {std::string("[a,\0]", 5), '[', ']'},
+        {std::string("[a~~,\0", 6), '[', ']'},
+        {std::string("[a\0n,]", 6), '[', ']'},
+        {std::string("[\0~,]", 5), '[', ']'},
     };
     for (const Case& c : cases) {
         std::vector<std::string> parsed;
@@ -67,11 +72,13 @@ TEST(RecordSplit, AgreesWithTheGeneralParser) {
 
 using PartTextsTest = EngineTest;
 
-// A text read from a part is the text written, an empty one leaves no memory (not the type's
-// default), and one longer than its room is cut to it, as the block's own setting cuts it.
+// A text read from a part is the text written, over the type's default as over no text; an
+// empty one leaves no memory (not the default), and one longer than its room is cut to it.
 TEST_F(PartTextsTest, ReadBackAsWrittenEmptyWithoutMemoryAndCutToTheirRoom) {
     auto* menu = block(402, "Menu1");
     setText(menu, 402, "ValidKeys", "");
+    auto* shorter = block(402, "Menu2");  // a text shorter than the type's default
+    setText(shorter, 402, "ValidKeys", "9");
     auto* transfer = block(394, "Transfer");
     setText(transfer, 394, "Extension", "a,b~c\r\nd");
     auto* other = block(394, "Other");
@@ -103,6 +110,9 @@ TEST_F(PartTextsTest, ReadBackAsWrittenEmptyWithoutMemoryAndCutToTheirRoom) {
                  : nullptr;
     };
     EXPECT_EQ(text("Menu1", 402, "ValidKeys"), nullptr);
+    const char* keys = text("Menu2", 402, "ValidKeys");
+    ASSERT_NE(keys, nullptr);
+    EXPECT_STREQ(keys, "9");
     const char* t = text("Transfer", 394, "Extension");
     ASSERT_NE(t, nullptr);
     EXPECT_STREQ(t, "a,b~c\r\nd");
