@@ -29,7 +29,7 @@ bool LoadSaveStream::Attach(Mode mode, std::FILE* file)
     file_ = file;
     buffer_.clear();
     pos_ = 0;
-    outUsed_ = 0;
+    out_.Clear();
     owned_ = false;
     mode_ = mode;
     atEnd_ = false;
@@ -103,14 +103,25 @@ bool LoadSaveStream::ReadLine(std::string& line)
     return true;
 }
 
+void LineBuffer::Grow(std::size_t least)
+{
+    const std::size_t size = std::max(least, size_ * 2);
+    std::unique_ptr<char[]> grown(new char[size]);
+    if (used_ > 0)
+        std::memcpy(grown.get(), data_.get(), used_);
+    data_ = std::move(grown);
+    size_ = size;
+}
+
 bool LoadSaveStream::FlushLines()
 {
     if (failed_)
         return false;
     // One stream, one thread: the unlocked call spares the file's lock.
-    if (outUsed_ > 0 && fwrite_unlocked(out_.get(), 1, outUsed_, file_) != outUsed_)
+    const std::string_view lines = out_.View();
+    if (!lines.empty() && fwrite_unlocked(lines.data(), 1, lines.size(), file_) != lines.size())
         failed_ = true;
-    outUsed_ = 0;
+    out_.Clear();
     return !failed_;
 }
 
@@ -119,22 +130,23 @@ char* LoadSaveStream::BeginLine(std::size_t most)
     if (!file_ || failed_ || mode_ != Write)
         return nullptr;
     const std::size_t need = most + 2; // and the CR LF
-    if (outSize_ - outUsed_ < need) {
+    if (out_.Free() < need) {
         if (!FlushLines())
             return nullptr;
-        if (outSize_ < need) {
-            outSize_ = std::max(need, kWriteChunk);
-            out_ = std::make_unique<char[]>(outSize_);
-        }
+        out_.Reserve(std::max(need, kWriteChunk));
     }
-    return out_.get() + outUsed_;
+    return out_.Room(need);
 }
 
-void LoadSaveStream::EndLine(char* end)
+void LoadSaveStream::EndLine(char* end) { out_.EndLine(end); }
+
+bool LoadSaveStream::WriteLines(std::string_view lines)
 {
-    end[0] = '\r';
-    end[1] = '\n';
-    outUsed_ = std::size_t(end + 2 - out_.get());
+    if (!file_ || mode_ != Write || !FlushLines())
+        return false;
+    if (fwrite_unlocked(lines.data(), 1, lines.size(), file_) != lines.size())
+        failed_ = true;
+    return !failed_;
 }
 
 bool LoadSaveStream::WriteText(std::string_view text)

@@ -9,6 +9,47 @@
 
 #include <quillcore/linestream.h>
 
+// Lines made in place: room is asked for before a line is put, so its characters go in with
+// no check each; the room grows as needed and is never filled in advance.
+class LineBuffer {
+public:
+    // Room for `n` characters after what the buffer holds.
+    char* Room(std::size_t n)
+    {
+        if (size_ - used_ < n)
+            Grow(used_ + n);
+        return data_.get() + used_;
+    }
+    // Room for `n` characters in all, without growing later.
+    void Reserve(std::size_t n)
+    {
+        if (size_ < n)
+            Grow(n);
+    }
+    // Puts CR LF at `end`, within the last room given, and takes the line up to there.
+    void EndLine(char* end)
+    {
+        end[0] = '\r';
+        end[1] = '\n';
+        used_ = std::size_t(end + 2 - data_.get());
+    }
+    std::string_view View() const { return {data_.get(), used_}; }
+    std::size_t Free() const { return size_ - used_; }
+    void Clear() { used_ = 0; }
+    void Release()
+    {
+        data_.reset();
+        size_ = used_ = 0;
+    }
+
+private:
+    void Grow(std::size_t least);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;
+};
+
 class LoadSaveStream : public qpfLineStream {
 public:
     enum Mode { Read = 1, Write = 2 };
@@ -34,6 +75,8 @@ public:
     // nothing can be written; EndLine takes the line up to `end` and puts its CR LF.
     char* BeginLine(std::size_t most);
     void EndLine(char* end);
+    // Writes lines made elsewhere, each with its CR LF; false when writing failed.
+    bool WriteLines(std::string_view lines);
     bool WriteLine(const char* text) override { return WriteText(text ? text : ""); }
 
     // True once a read found no further line.
@@ -52,9 +95,7 @@ private:
     std::string buffer_;
     std::size_t pos_ = 0;
     // Lines written wait in a buffer of their own and go to the file in large pieces.
-    std::unique_ptr<char[]> out_;
-    std::size_t outUsed_ = 0;
-    std::size_t outSize_ = 0;
+    LineBuffer out_;
     bool owned_ = false;
     Mode mode_ = Read;
     bool atEnd_ = false;

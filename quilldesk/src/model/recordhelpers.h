@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "model/loadsavestream.h"
 #include "model/uifile.h"
 #include "model/uiprog.h"
 
@@ -13,6 +14,12 @@ qpfHandleType* FindEngineBlock(Page* page, const std::string& name);
 qpfHandleType* CheckedEngineBlock(Page* page, qpfHandleType* held, const std::string& name);
 // The first output of the block with that bit number, or null.
 const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit);
+// The record line the object's writer would write, with its CR LF, appended to `lines` when
+// writing it needs nothing else (no id given out, nothing to report); false and nothing done
+// otherwise.
+bool PutPlainLine(GotoBlock& box, LineBuffer& lines);
+bool PutPlainLine(Goto& g, LineBuffer& lines);
+bool PutPlainLine(Segment& s, LineBuffer& lines);
 // Asks the user through the load/save problem report: 1 go on, 0 stop.
 int ReportLoadProblem(const std::string& text, int kind);
 // The text that ends a record's question when it may be dropped.

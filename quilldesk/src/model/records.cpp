@@ -450,18 +450,101 @@ int PowerBlock::ReadText()
 
 namespace {
 
+PowerBlock* OwnerBlock(const ProgramObject* o)
+{
+    return o->owner && o->owner->isA() == PowerBlockClassId ? static_cast<PowerBlock*>(o->owner) : nullptr;
+}
+
 // The output entry of a box or goto's output name, with its owner block; reports a
 // missing one while saving.
 const PowerBlockOutput* OutputForSave(ProgramObject* o, const std::string& outputName, PowerBlock*& block, int& answer)
 {
-    block = o->owner && o->owner->isA() == PowerBlockClassId ? static_cast<PowerBlock*>(o->owner) : nullptr;
+    block = OwnerBlock(o);
     const PowerBlockOutput* entry = block ? block->FindOutput(outputName.c_str()) : nullptr;
     if (!entry)
         answer = Report((block ? block->name + "\n" : std::string()) + kBadConnectionSave, KindGotos);
     return entry;
 }
 
+// The output entry of a box or goto and its owner block when the object's line needs no
+// report and no id given out; null otherwise.
+const PowerBlockOutput* PlainOutput(const ProgramObject* o, const std::string& outputName, PowerBlock*& block)
+{
+    block = OwnerBlock(o);
+    return block && block->id != 0 ? block->FindOutput(outputName.c_str()) : nullptr;
+}
+
+// Each record written, its fields filled (one set of fields serves every record of its kind).
+AbstrRecord& BoxRecord(std::int32_t bit, std::int32_t offset, std::int32_t owner)
+{
+    static BoxFields f;
+    f.bit->Set(bit);
+    f.offset->Set(offset);
+    f.owner->Set(owner);
+    return f.rec;
+}
+
+AbstrRecord& GotoRecord(std::int32_t id, std::int32_t bit, std::int32_t colour, std::int32_t flags, std::int32_t start,
+                        std::int32_t end)
+{
+    static GotoFields f;
+    f.id->Set(id);
+    f.bit->Set(bit);
+    f.colour->Set(colour);
+    f.flags->Set(flags);
+    f.start->Set(start);
+    f.end->Set(end);
+    return f.rec;
+}
+
+AbstrRecord& SegmentRecord(const Segment& s, std::int32_t gotoId)
+{
+    static SegmentFields f;
+    f.fromX->Set(s.fromX);
+    f.fromY->Set(s.fromY);
+    f.toX->Set(s.toX);
+    f.toY->Set(s.toY);
+    f.gotoId->Set(gotoId);
+    return f.rec;
+}
+
+Goto* OwnerGoto(const Segment& s)
+{
+    return s.owner && s.owner->isA() == GotoClassId ? static_cast<Goto*>(s.owner) : nullptr;
+}
+
 } // namespace
+
+bool PutPlainLine(GotoBlock& box, LineBuffer& lines)
+{
+    PowerBlock* block;
+    const PowerBlockOutput* entry = PlainOutput(&box, box.outputName, block);
+    if (!entry)
+        return false;
+    BoxRecord(entry->bit, box.offset, block->id).AppendLine(lines, SectionDelimiter(KindGotoBlocks));
+    return true;
+}
+
+bool PutPlainLine(Goto& g, LineBuffer& lines)
+{
+    PowerBlock* block;
+    const PowerBlockOutput* entry = g.id != 0 && g.target && g.target->id != 0 ? PlainOutput(&g, g.outputName, block)
+                                                                                : nullptr;
+    if (!entry)
+        return false;
+    GotoRecord(g.id, entry->bit, g.colour, g.flags, block->id, g.target->id)
+        .AppendLine(lines, SectionDelimiter(KindGotos));
+    return true;
+}
+
+bool PutPlainLine(Segment& s, LineBuffer& lines)
+{
+    Goto* g = OwnerGoto(s);
+    if (!g || g->id == 0)
+        return false;
+    SegmentRecord(s, g->id).AppendLine(lines, SectionDelimiter(KindSegments));
+    return true;
+}
 
 int GotoBlock::WriteText()
 {
@@ -470,11 +553,7 @@ int GotoBlock::WriteText()
     const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
     if (!entry)
         return answer;
-    static BoxFields f; // one set of fields serves every record of its kind
-    f.bit->Set(entry->bit);
-    f.offset->Set(offset);
-    f.owner->Set(block->GetId());
-    if (!f.rec.WriteLine(KindGotoBlocks) || WriteFailed())
+    if (!BoxRecord(entry->bit, offset, block->GetId()).WriteLine(KindGotoBlocks) || WriteFailed())
         return 0;
     return 1;
 }
@@ -511,14 +590,11 @@ int Goto::WriteText()
     const PowerBlockOutput* entry = OutputForSave(this, outputName, block, answer);
     if (!entry)
         return answer;
-    static GotoFields f; // one set of fields serves every record of its kind
-    f.id->Set(GetId());
-    f.bit->Set(entry->bit);
-    f.colour->Set(colour);
-    f.flags->Set(flags);
-    f.start->Set(block->GetId());
-    f.end->Set(target ? target->GetId() : 0);
-    if (!f.rec.WriteLine(KindGotos) || WriteFailed())
+    // Ids are given out in this order.
+    const std::int32_t ownId = GetId();
+    const std::int32_t startId = block->GetId();
+    const std::int32_t endId = target ? target->GetId() : 0;
+    if (!GotoRecord(ownId, entry->bit, colour, flags, startId, endId).WriteLine(KindGotos) || WriteFailed())
         return 0;
     if (!target)
         return Report(block->name + "\n" + kBadConnectionSave, KindGotos);
@@ -565,15 +641,9 @@ int Goto::ReadText()
 
 int Segment::WriteText()
 {
-    Goto* g = owner && owner->isA() == GotoClassId ? static_cast<Goto*>(owner) : nullptr;
-    static SegmentFields f; // one set of fields serves every record of its kind
-    f.fromX->Set(fromX);
-    f.fromY->Set(fromY);
-    f.toX->Set(toX);
-    f.toY->Set(toY);
-    f.gotoId->Set(g ? g->GetId() : 0);
+    Goto* g = OwnerGoto(*this);
     delimiter d = SectionDelimiter(KindSegments);
-    f.rec.WriteLineWith(d.opening, d.separator, d.closing);
+    SegmentRecord(*this, g ? g->GetId() : 0).WriteLineWith(d.opening, d.separator, d.closing);
     if (WriteFailed())
         return 0;
     if (!g)

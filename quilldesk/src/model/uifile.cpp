@@ -20,6 +20,7 @@
 #include "model/loadsavestream.h"
 #include "model/lslog.h"
 #include "model/modelhooks.h"
+#include "model/recordhelpers.h"
 #include "model/uifile_older.h"
 #include "model/vzvlsfld.h"
 
@@ -99,6 +100,66 @@ bool WriteSection(Program& p, int kind)
            SectionKeyword(kind, 1) == 1;
 }
 
+// The lines of the boxes, gotos and segments, made while the blocks are written: each block's
+// objects are in the cache then, where a walk of each section reads them from memory again. A
+// section with an object that needs more than its line (an id given out, a problem reported)
+// is left to its own walk, as every section was.
+class LaterSections {
+public:
+    static constexpr int kKinds[] = {KindGotoBlocks, KindGotos, KindSegments};
+
+    void Add(PowerBlock& b)
+    {
+        if (whole_[0])
+            for (GotoBlock* box : b.gotoBlocks)
+                if (!PutPlainLine(*box, lines_[0]))
+                    Drop(0);
+        if (!whole_[1] && !whole_[2])
+            return;
+        for (Goto* g : b.gotos) {
+            if (whole_[1] && !PutPlainLine(*g, lines_[1]))
+                Drop(1);
+            if (whole_[2])
+                for (Segment* segment : g->segments)
+                    if (!PutPlainLine(*segment, lines_[2]))
+                        Drop(2);
+        }
+    }
+    // Writes the section from its lines, or walks it when they were dropped.
+    bool Write(Program& p, int section)
+    {
+        const int kind = kKinds[section];
+        if (!whole_[section])
+            return WriteSection(p, kind);
+        return SectionKeyword(kind, 0) && SharedLoadSaveStream().WriteLines(lines_[section].View()) &&
+               SectionKeyword(kind, 1) == 1;
+    }
+
+private:
+    void Drop(int section)
+    {
+        whole_[section] = false;
+        lines_[section].Release();
+    }
+
+    LineBuffer lines_[3];
+    bool whole_[3] = {true, true, true};
+};
+
+bool WriteModelSections(Program& p)
+{
+    if (!WriteSection(p, KindPages))
+        return false;
+    LaterSections later;
+    const bool blocks = SectionKeyword(KindPowerBlocks, 0) && EachOfSection(p, KindPowerBlocks, [&](ProgramObject* o) {
+                            if (!o->WriteText())
+                                return false;
+                            later.Add(*static_cast<PowerBlock*>(o));
+                            return true;
+                        }) && SectionKeyword(KindPowerBlocks, 1) == 1;
+    return blocks && later.Write(p, 0) && later.Write(p, 1) && later.Write(p, 2) && WriteSection(p, KindTextNotes);
+}
+
 // The file's content through the shared stream; false as soon as anything fails.
 bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
 {
@@ -116,9 +177,8 @@ bool WriteContent(Program& program, std::FILE* file, LoadSaveStream& stream)
         return false;
     if (!SectionKeyword(KindProgram, 0) || !program.WriteText() || !SectionKeyword(KindProgram, 1))
         return false;
-    for (int kind : {KindPages, KindPowerBlocks, KindGotoBlocks, KindGotos, KindSegments, KindTextNotes})
-        if (!WriteSection(program, kind))
-            return false;
+    if (!WriteModelSections(program))
+        return false;
     return WriteLoadSaveLine(std::to_string(program.idCounter)) == 1;
 }
 

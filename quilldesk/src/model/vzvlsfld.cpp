@@ -335,6 +335,13 @@ void AbstrRecord::Unpack(const std::uint8_t* buffer)
     }
 }
 
+namespace {
+
+// The marks are one character mostly: no call for those.
+std::size_t MarkLength(const char* mark) { return !mark[0] ? 0 : !mark[1] ? 1 : std::strlen(mark); }
+
+} // namespace
+
 std::size_t AbstrRecord::MostLineLength(const delimiter& marks)
 {
     if (mostText_ == kUnknownLength) {
@@ -342,21 +349,16 @@ std::size_t AbstrRecord::MostLineLength(const delimiter& marks)
         for (const auto& f : fields_)
             mostText_ += f->MostTextLength();
     }
-    return std::strlen(marks.opening) + mostText_ + fields_.size() * std::strlen(marks.separator) +
-           std::strlen(marks.closing);
+    return MarkLength(marks.opening) + mostText_ + fields_.size() * MarkLength(marks.separator) +
+           MarkLength(marks.closing);
 }
 
 char* AbstrRecord::PutLine(char* out, const delimiter& marks)
 {
     auto put = [&out](const char* text) {
-        // The marks are one character mostly: no call for those.
-        if (text[0] && !text[1]) {
-            *out++ = text[0];
-        } else {
-            const std::size_t n = std::strlen(text);
-            std::memcpy(out, text, n);
-            out += n;
-        }
+        const std::size_t n = MarkLength(text);
+        std::memcpy(out, text, n);
+        out += n;
     };
     put(marks.opening);
     for (auto& f : fields_) {
@@ -372,6 +374,11 @@ const std::string& AbstrRecord::FormatLine(const delimiter& marks)
     line_.resize(MostLineLength(marks));
     line_.resize(std::size_t(PutLine(line_.data(), marks) - line_.data()));
     return line_;
+}
+
+void AbstrRecord::AppendLine(LineBuffer& lines, const delimiter& marks)
+{
+    lines.EndLine(PutLine(lines.Room(MostLineLength(marks) + 2), marks));
 }
 
 namespace {

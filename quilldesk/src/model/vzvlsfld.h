@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ private:
     bool secret_ = false;
 };
 
-class UCHAR_Field : public AbstrField {
+class UCHAR_Field final : public AbstrField {
 public:
     explicit UCHAR_Field(const char* name) : AbstrField(name, 1, FieldKindUChar) {}
     const char* ToText() override;
@@ -88,10 +89,10 @@ public:
     std::size_t MostTextLength() const override { return kMostIntegerText; }
     char* PutText(char* out) override { return PutInteger(out, Get()); }
     std::uint8_t Get() const { return Data()[0]; }
-    void Set(std::uint8_t v) { Assign(&v); }
+    void Set(std::uint8_t v) { std::memcpy(MutableData(), &v, sizeof v); }
 };
 
-class SHORT_Field : public AbstrField {
+class SHORT_Field final : public AbstrField {
 public:
     explicit SHORT_Field(const char* name) : AbstrField(name, 2, FieldKindShort) {}
     const char* ToText() override;
@@ -100,10 +101,10 @@ public:
     std::size_t MostTextLength() const override { return kMostIntegerText; }
     char* PutText(char* out) override { return PutInteger(out, Get()); }
     std::int16_t Get() const;
-    void Set(std::int16_t v) { Assign(&v); }
+    void Set(std::int16_t v) { std::memcpy(MutableData(), &v, sizeof v); }
 };
 
-class LONG_Field : public AbstrField {
+class LONG_Field final : public AbstrField {
 public:
     explicit LONG_Field(const char* name) : AbstrField(name, 4, FieldKindLong) {}
     const char* ToText() override;
@@ -112,10 +113,10 @@ public:
     std::size_t MostTextLength() const override { return kMostIntegerText; }
     char* PutText(char* out) override { return PutInteger(out, Get()); }
     std::int32_t Get() const;
-    void Set(std::int32_t v) { Assign(&v); }
+    void Set(std::int32_t v) { std::memcpy(MutableData(), &v, sizeof v); }
 };
 
-class BOOL_Field : public AbstrField {
+class BOOL_Field final : public AbstrField {
 public:
     explicit BOOL_Field(const char* name) : AbstrField(name, 4, FieldKindLong) {}
     const char* ToText() override;
@@ -124,10 +125,10 @@ public:
     std::size_t MostTextLength() const override { return kMostIntegerText; }
     char* PutText(char* out) override { return PutInteger(out, std::int16_t(std::uint16_t(Get() & 0xffff))); }
     std::int32_t Get() const;
-    void Set(std::int32_t v) { Assign(&v); }
+    void Set(std::int32_t v) { std::memcpy(MutableData(), &v, sizeof v); }
 };
 
-class STRING_Field : public AbstrField {
+class STRING_Field final : public AbstrField {
 public:
     STRING_Field(const char* name, std::uint16_t width) : AbstrField(name, width, FieldKindString) {}
     // A zero-terminated text, cut to width - 1 characters; the rest is cleared.
@@ -146,7 +147,7 @@ private:
     std::size_t length_ = 0;
 };
 
-class FLOAT_Field : public AbstrField {
+class FLOAT_Field final : public AbstrField {
 public:
     explicit FLOAT_Field(const char* name) : AbstrField(name, 4, FieldKindFloat) {}
     const char* ToText() override;
@@ -156,7 +157,7 @@ public:
     void Set(float v) { Assign(&v); }
 };
 
-class DOUBLE_Field : public AbstrField {
+class DOUBLE_Field final : public AbstrField {
 public:
     explicit DOUBLE_Field(const char* name) : AbstrField(name, 8, FieldKindDouble) {}
     const char* ToText() override;
@@ -227,6 +228,8 @@ public:
     std::size_t MostLineLength(const delimiter& marks);
     // Puts the line at `out`, which has room for MostLineLength characters; returns its end.
     char* PutLine(char* out, const delimiter& marks);
+    // Adds the line and its CR LF to the lines.
+    void AppendLine(LineBuffer& lines, const delimiter& marks);
 
     void DeleteFields()
     {

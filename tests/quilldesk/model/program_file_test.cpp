@@ -308,6 +308,99 @@ TEST_F(ProgramFileTest, SavedBytesAreTheFormatsOwn)
     }
 }
 
+// The text with its one occurrence of `from` replaced.
+std::string ReplacedOnce(const std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
+    return at == std::string::npos ? text : text.substr(0, at) + to + text.substr(at + from.size());
+}
+
+// The boxes, gotos and segments are written while the blocks are. An object that needs more
+// than its line (a problem to ask about, an id to give out) must leave every line, question
+// and id as a walk of each section in turn gives them: the file is the clean save's but for
+// that object's own lines.
+TEST_F(ProgramFileTest, AnObjectThatNeedsMoreThanItsLineChangesOnlyItsOwnLines)
+{
+    PowerBlock* previous = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        PowerBlock* b = AddBlock(main, 393, ("A" + std::to_string(i)).c_str(), 34 + i * 340, 68);
+        if (previous) {
+            Goto* g = previous->AddGoto(b, "Next", 0);
+            ASSERT_NE(g, nullptr);
+            for (int k = 0; k < 2; ++k) {
+                g->segments.push_back(new Segment(i, k, i + 10, k + 20));
+                g->segments.back()->owner = g;
+            }
+        }
+        previous = b;
+    }
+    const std::string first = dir / "first.ed", clean = dir / "clean.ed", broken = dir / "broken.ed";
+    loaded = SaveAndReload(first);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(SaveProgramFile(clean.c_str(), loaded), 1);
+    const std::string cleanBytes = ReadWholeFile(clean);
+    Page* m = loaded->FindMainPage();
+    PowerBlock* a2 = m->FindPowerBlock("A2");
+    Goto* g = a2->FindGoto("Next");
+    ASSERT_TRUE(a2 && g && g->segments.size() == 2);
+    const std::int32_t bit = a2->FindOutput("Next")->bit;
+    PowerBlock* a3 = g->target;
+    auto gotoLine = [&](std::int32_t id, std::int32_t end) {
+        return "[" + std::to_string(id) + "," + std::to_string(bit) + "," + std::to_string(g->colour) + "," +
+               std::to_string(g->flags) + "," + std::to_string(a2->id) + "," + std::to_string(end) + ",]\r\n";
+    };
+    // The goto's segments were made with the goto to A3.
+    auto segmentLine = [&](int k, std::int32_t gotoId) {
+        return "[3," + std::to_string(k) + ",13," + std::to_string(k + 20) + "," + std::to_string(gotoId) + ",]\r\n";
+    };
+    const std::string invalid = "Load and Save Error!!\n\nA2\nInvalid connection found between two blocks.\n Continue Saving?";
+
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt, mendIt;
+        std::function<std::string()> expected;
+        std::vector<std::string> asked;
+    };
+    const std::int32_t oldId = g->id;
+    const Case cases[] = {
+        {"a box of an output the block does not have",
+         [&] { a2->gotoBlocks[0]->outputName = "Nowhere"; }, [&] { a2->gotoBlocks[0]->outputName = "Next"; },
+         [&] { return ReplacedOnce(cleanBytes, "[" + std::to_string(bit) + ",0," + std::to_string(a2->id) + ",]\r\n", ""); },
+         {invalid}},
+        {"a goto without its target", [&] { g->target = nullptr; }, [&] { g->target = a3; },
+         [&] { return ReplacedOnce(cleanBytes, gotoLine(oldId, a3->id), gotoLine(oldId, 0)); }, {invalid}},
+        {"a segment of no goto", [&] { g->segments[1]->owner = a2; }, [&] { g->segments[1]->owner = g; },
+         [&] { return ReplacedOnce(cleanBytes, segmentLine(1, oldId), segmentLine(1, 0)); },
+         {"Load and Save Error!!\n\nInvalid connection found between two blocks.\n Continue Saving?"}},
+        {"a goto without an id", [&] { g->id = 0; }, [&] {},
+         [&] {
+             // The goto gets the next id; its segments carry it.
+             const std::int32_t fresh = g->id;
+             std::string bytes = ReplacedOnce(cleanBytes, gotoLine(oldId, a3->id), gotoLine(fresh, a3->id));
+             bytes = ReplacedOnce(bytes, segmentLine(0, oldId), segmentLine(0, fresh));
+             bytes = ReplacedOnce(bytes, segmentLine(1, oldId), segmentLine(1, fresh));
+             return ReplacedOnce(bytes, "\r\n" + std::to_string(fresh - 1) + "\r\n", "\r\n" + std::to_string(fresh) + "\r\n");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        question.asked.clear();
+        c.breakIt();
+        const std::int32_t counter = loaded->idCounter;
+        ASSERT_EQ(SaveProgramFile(broken.c_str(), loaded), 1) << c.what;
+        c.mendIt();
+        EXPECT_EQ(question.asked, c.asked) << c.what;
+        if (!c.asked.empty()) {
+            EXPECT_EQ(loaded->idCounter, counter) << c.what;
+        }
+        const std::string bytes = ReadWholeFile(broken);
+        const std::string expected = c.expected();
+        EXPECT_TRUE(bytes == expected) << c.what << "\n" << bytes;
+    }
+}
+
 // Every object read marks the program modified, and every notification refreshes the
 // designer's menus and tool bar: a load tells it nothing, the program ending unmodified.
 TEST_F(ProgramFileTest, ALoadTellsTheDesignerOfTheModifiedFlagAtMostOnce)
