@@ -138,15 +138,15 @@ bool writeProgramPart(const Program& p, LineSink& sink) {
     put("{EndofPowerBlocks}");
 
     put("{SymbolsPointers}");
+    // The blocks in the order they were numbered: each one's number is the count before it.
+    long from = 0;
     for (auto& pg : p.pages)
-        for (auto& b : pg->blocks)
+        for (auto& b : pg->blocks) {
             for (int i = 0; i < int(b->exits.size()); ++i)
                 if (Block* t = b->exits[size_t(i)])
-                    put(rec.start('<', '>')
-                                      .add(number(b.get()))
-                                      .add(b->outputName(i))
-                                      .add(number(t))
-                                      .finish());
+                    put(rec.start('<', '>').add(from).add(b->outputName(i)).add(number(t)).finish());
+            ++from;
+        }
     put("{EndofSymbolPointers}");
     return ok;
 }

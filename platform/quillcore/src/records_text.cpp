@@ -7,14 +7,32 @@
 
 namespace quillcore {
 
+namespace {
+// The letter after "~" that stands for each character a text escapes; 0 for the others.
+constexpr auto kEscapeLetter = [] {
+    std::array<char, 256> letters{};
+    letters[std::size_t('~')] = '~';
+    letters[std::size_t(',')] = ',';
+    letters[std::size_t('\r')] = 'r';
+    letters[std::size_t('\n')] = 'n';
+    return letters;
+}();
+// What ends a plain run of a field's text: an escape, the separator, or a zero byte.
+constexpr auto kFieldMark = [] {
+    std::array<bool, 256> marks{};
+    marks[std::size_t('~')] = marks[std::size_t(',')] = marks[0] = true;
+    return marks;
+}();
+}  // namespace
+
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char* escape = c == '~' ? "~~" : c == ',' ? "~," : c == '\r' ? "~r" : c == '\n' ? "~n" : nullptr;
-        if (!escape) continue;
+        const char letter = kEscapeLetter[static_cast<unsigned char>(text[i])];
+        if (!letter) continue;
         out.append(text, from, i - from);
-        out.append(escape, 2);
+        out += '~';
+        out += letter;
         from = i + 1;
     }
     out.append(text.substr(from));
@@ -93,15 +111,6 @@ bool parseRecord(const std::string& line, char open, char close, std::vector<std
     // Every field ends with its separator: nothing may follow the last one.
     return !pending;
 }
-
-namespace {
-// What ends a plain run of a field's text: an escape, the separator, or a zero byte.
-constexpr auto kFieldMark = [] {
-    std::array<bool, 256> marks{};
-    marks[std::size_t('~')] = marks[std::size_t(',')] = marks[0] = true;
-    return marks;
-}();
-}  // namespace
 
 bool splitRecord(std::string& line, char open, char close, std::vector<std::string_view>& fields) {
     fields.clear();

@@ -1,5 +1,5 @@
-// The part reader's record splitting in place, against the general parser, and the texts it
-// hands to the blocks it reads.
+// Record lines of the engine's part: texts escaped into them, split again in place as the
+// general parser parses them, and the texts a read hands to its blocks.
 #include "engine_fixture.h"
 #include "memory_stream.h"
 #include "records_text.h"
@@ -67,6 +67,37 @@ TEST(RecordSplit, AgreesWithTheGeneralParser) {
             EXPECT_EQ(split[i], parsed[i]) << c.line << " field " << i;
             EXPECT_EQ(split[i].data()[split[i].size()], '\0') << c.line << " field " << i;
         }
+    }
+}
+
+// A text goes into a record line escaped as the format says and comes back whole through
+// both readers, whatever it holds.
+TEST(RecordSplit, EscapedTextsComeBackWhole) {
+    struct Case {
+        std::string text, escaped;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"~", "~~"},
+        {",", "~,"},
+        {"\r\n", "~r~n"},
+        {"a,b~c\r\nd", "a~,b~~c~r~nd"},
+        {"~~,,", "~~~~~,~,"},
+        {"\n~r", "~n~~r"},
+        {"\xff\x80~\t", "\xff\x80~~\t"},
+        {"," + std::string(200, 'x') + "\n", "~," + std::string(200, 'x') + "~n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quillcore::escapeField(c.text), c.escaped) << c.text;
+        std::string line = quillcore::RecordLine('<', '>').add(c.text).add(7L).add(c.text).str();
+        EXPECT_EQ(line, "<" + c.escaped + ",7," + c.escaped + ",>");
+        std::vector<std::string> parsed;
+        ASSERT_TRUE(quillcore::parseRecord(line, '<', '>', parsed)) << line;
+        EXPECT_EQ(parsed, (std::vector<std::string>{c.text, "7", c.text}));
+        std::vector<std::string_view> split;
+        ASSERT_TRUE(quillcore::splitRecord(line, '<', '>', split)) << c.text;
+        EXPECT_EQ(split, (std::vector<std::string_view>{c.text, "7", c.text}));
     }
 }
 
