@@ -187,12 +187,14 @@ const OutputDef* BlockType::engineOutput(int index) const {
 int BlockType::engineIndexOf(const char* n) const {
     if (!n) return -1;
     int i = 0;
+    // As for symbols, the first letter is compared before the whole name.
     for (auto& o : outputs) {
+        const bool named = o.name[0] == n[0] && o.name == n;
         if (o.flags & qpfOutputHeader) {
-            if (o.name == n) return -1;
+            if (named) return -1;
             continue;
         }
-        if (o.name == n) return i;
+        if (named) return i;
         ++i;
     }
     return -1;

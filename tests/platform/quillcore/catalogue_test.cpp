@@ -5,6 +5,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using quillcore::Catalogue;
 
@@ -48,6 +50,42 @@ TEST(Catalogue, EveryNamedTypeHasItsRecordAndConsistentOutputs) {
     EXPECT_EQ(qpfMaxPowerBlockType(), 416);
     EXPECT_STREQ(qpfGetPowerBlockName(402), "Menu");
     EXPECT_EQ(qpfGetPowerBlockName(7), nullptr);
+}
+
+// Outputs and symbols are found by their whole names, the first of a name, as a plain search
+// of every one finds them: names asked for whole, cut short, made longer, with another first
+// letter, empty or missing.
+TEST(Catalogue, OutputsAndSymbolsAreFoundAsAPlainSearchFindsThem) {
+    for (const auto& type : Catalogue::instance().types()) {
+        std::vector<std::string> asked{"", "x", "Next1"};
+        for (const auto& o : type->outputs) asked.push_back(o.name);
+        for (const auto& s : type->symbols) asked.push_back(s.name);
+        for (std::size_t i = 0, n = asked.size(); i < n; ++i) {
+            const std::string name = asked[i];
+            if (name.empty()) continue;
+            asked.push_back(name.substr(0, name.size() - 1));
+            asked.push_back(name + "x");
+            asked.push_back(char(name[0] ^ 0x20) + name.substr(1));
+        }
+        for (const std::string& name : asked) {
+            int expected = -1, engine = 0;
+            for (const auto& o : type->outputs) {
+                const bool header = o.flags & qpfOutputHeader;
+                if (o.name == name) {
+                    expected = header ? -1 : engine;
+                    break;
+                }
+                if (!header) ++engine;
+            }
+            EXPECT_EQ(type->engineIndexOf(name.c_str()), expected) << type->name << " '" << name << "'";
+            const quillcore::SymbolDef* symbol = nullptr;
+            for (const auto& s : type->symbols)
+                if (s.name == name && !symbol) symbol = &s;
+            EXPECT_EQ(type->findSymbol(name.c_str()), symbol) << type->name << " '" << name << "'";
+        }
+        EXPECT_EQ(type->engineIndexOf(nullptr), -1);
+        EXPECT_EQ(type->findSymbol(nullptr), nullptr);
+    }
 }
 
 TEST(Catalogue, CallTransferHasTheThreeSymbolsOfItsRecord) {
