@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -106,10 +107,11 @@ bool LoadSaveStream::ReadLine(std::string& line)
 void LineBuffer::Grow(std::size_t least)
 {
     const std::size_t size = std::max(least, size_ * 2);
-    std::unique_ptr<char[]> grown(new char[size]);
-    if (used_ > 0)
-        std::memcpy(grown.get(), data_.get(), used_);
-    data_ = std::move(grown);
+    char* grown = static_cast<char*>(std::realloc(data_.get(), size));
+    if (!grown)
+        throw std::bad_alloc();
+    data_.release();
+    data_.reset(grown);
     size_ = size;
 }
 

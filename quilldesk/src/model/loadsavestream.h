@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,9 +44,13 @@ public:
     }
 
 private:
+    struct FreeMemory {
+        void operator()(char* p) const { std::free(p); }
+    };
     void Grow(std::size_t least);
 
-    std::unique_ptr<char[]> data_;
+    // Grown in place where it can be (a large buffer's pages are moved, not copied).
+    std::unique_ptr<char, FreeMemory> data_;
     std::size_t size_ = 0;
     std::size_t used_ = 0;
 };

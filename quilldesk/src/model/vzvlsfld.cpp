@@ -96,7 +96,7 @@ const char* AbstrField::KeepInteger(std::int64_t v)
     return text_.c_str();
 }
 
-char* AbstrField::PutInteger(char* out, std::int64_t v)
+char* AbstrField::PutInteger(char* out, std::int32_t v)
 {
     if (v >= 0 && v < 10) { // flags, bits and most colours
         *out = char('0' + v);
@@ -357,8 +357,12 @@ char* AbstrRecord::PutLine(char* out, const delimiter& marks)
 {
     auto put = [&out](const char* text) {
         const std::size_t n = MarkLength(text);
-        std::memcpy(out, text, n);
-        out += n;
+        if (n == 1) {
+            *out++ = *text;
+        } else {
+            std::memcpy(out, text, n);
+            out += n;
+        }
     };
     put(marks.opening);
     for (auto& f : fields_) {

@@ -64,12 +64,12 @@ protected:
     std::uint8_t* MutableData() { return value_.data(); }
     // The longest text of a float or a double ("%fd" of the largest double).
     static constexpr std::size_t kMostFloatingText = 400;
-    // The longest text of an integer of any width.
-    static constexpr std::size_t kMostIntegerText = 20;
+    // The longest text of an integer field's value ("-2147483648").
+    static constexpr std::size_t kMostIntegerText = 11;
 
     const char* KeepText(std::string text);
     const char* KeepInteger(std::int64_t value);
-    static char* PutInteger(char* out, std::int64_t value);
+    static char* PutInteger(char* out, std::int32_t value);
     // The kept text itself, to be written in place.
     std::string& KeptText() { return text_; }
 
