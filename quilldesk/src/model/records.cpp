@@ -515,11 +515,12 @@ Goto* OwnerGoto(const Segment& s)
 
 } // namespace
 
-bool PutPlainLine(GotoBlock& box, LineBuffer& lines)
+bool PutPlainLine(GotoBlock& box, LineBuffer& lines, const PowerBlockOutput* entry)
 {
-    PowerBlock* block;
-    const PowerBlockOutput* entry = PlainOutput(&box, box.outputName, block);
+    PowerBlock* block = OwnerBlock(&box);
     if (!entry)
+        entry = PlainOutput(&box, box.outputName, block);
+    if (!entry || !block || block->id == 0)
         return false;
     BoxRecord(entry->bit, box.offset, block->id).AppendLine(lines, SectionDelimiter(KindGotoBlocks));
     return true;

@@ -110,10 +110,22 @@ public:
 
     void Add(PowerBlock& b)
     {
-        if (whole_[0])
-            for (GotoBlock* box : b.gotoBlocks)
-                if (!PutPlainLine(*box, lines_[0]))
+        if (whole_[0]) {
+            // A box at the place of its output is that output's, when no output before it has
+            // the same name (the name finds the first); no search of the outputs then.
+            const int distinct = std::min(DistinctNames(b.info), int(b.gotoBlocks.size()));
+            for (std::size_t place = 0; place < b.gotoBlocks.size(); ++place) {
+                GotoBlock* box = b.gotoBlocks[place];
+                const PowerBlockOutput* entry = nullptr;
+                if (int(place) < distinct && box->owner == &b) {
+                    const PowerBlockOutput& o = InfoOutput(b.info, int(place));
+                    if (std::strcmp(OutputName(o), box->outputName.c_str()) == 0)
+                        entry = &o;
+                }
+                if (!PutPlainLine(*box, lines_[0], entry))
                     Drop(0);
+            }
+        }
         if (!whole_[1] && !whole_[2])
             return;
         for (Goto* g : b.gotos) {
@@ -136,6 +148,27 @@ public:
     }
 
 private:
+    // How many of the info's first outputs have names that all differ, worked out once per
+    // info in a save.
+    int DistinctNames(const PowerBlockInfo* info)
+    {
+        Known& known = known_[(reinterpret_cast<std::uintptr_t>(info) >> 4) % std::size(known_)];
+        if (known.info != info || !info) {
+            known.info = info;
+            known.distinct = 0;
+            const int count = InfoOutputCount(info);
+            auto repeated = [&](int i) {
+                for (int j = 0; j < i; ++j)
+                    if (std::strcmp(OutputName(InfoOutput(info, j)), OutputName(InfoOutput(info, i))) == 0)
+                        return true;
+                return false;
+            };
+            while (known.distinct < count && !repeated(known.distinct))
+                ++known.distinct;
+        }
+        return known.distinct;
+    }
+
     void Drop(int section)
     {
         whole_[section] = false;
@@ -144,6 +177,11 @@ private:
 
     LineBuffer lines_[3];
     bool whole_[3] = {true, true, true};
+    struct Known {
+        const PowerBlockInfo* info = nullptr;
+        int distinct = 0;
+    };
+    Known known_[64];
 };
 
 bool WriteModelSections(Program& p)

@@ -401,6 +401,62 @@ TEST_F(ProgramFileTest, AnObjectThatNeedsMoreThanItsLineChangesOnlyItsOwnLines)
     }
 }
 
+// A box is written with the bit of the output its name finds first among its block's outputs:
+// when an earlier output has the same name, and when the boxes are not in their outputs' order.
+TEST_F(ProgramFileTest, ABoxIsWrittenWithTheFirstOutputOfItsName)
+{
+    AddBlock(main, 402, "Menu");
+    const std::string first = dir / "first.ed", saved = dir / "saved.ed";
+    loaded = SaveAndReload(first);
+    ASSERT_NE(loaded, nullptr);
+    PowerBlock* menu = loaded->FindMainPage()->FindPowerBlock("Menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->gotoBlocks.size(), 4u);
+    PowerBlockInfo* palette = menu->info;
+    PowerBlockInfo twin = *palette;
+    for (int i = 0; i < InfoOutputCount(palette); ++i)
+        ASSERT_EQ(menu->gotoBlocks[std::size_t(i)]->outputName, OutputName(InfoOutput(palette, i)));
+
+    // The boxes' lines of the block as saved, in order.
+    auto boxLines = [&] {
+        const std::vector<std::string> lines = Lines(ReadWholeFile(saved));
+        auto at = std::find(lines.begin(), lines.end(), "{GotoBlocks}");
+        std::vector<std::string> mine;
+        const std::string owner = "," + std::to_string(menu->id) + ",]";
+        for (; at != lines.end() && *at != "{EndofGotoBlocks}"; ++at)
+            if (at->size() > owner.size() && at->compare(at->size() - owner.size(), owner.size(), owner) == 0)
+                mine.push_back(*at);
+        return mine;
+    };
+    auto expectedLines = [&] {
+        std::vector<std::string> lines;
+        for (GotoBlock* box : menu->gotoBlocks)
+            lines.push_back("[" + std::to_string(menu->FindOutput(box->outputName.c_str())->bit) + "," +
+                            std::to_string(box->offset) + "," + std::to_string(menu->id) + ",]");
+        return lines;
+    };
+
+    // The third output takes the name of the second: its box finds the second.
+    twin.outputs[2].name = twin.outputs[1].name;
+    ASSERT_NE(twin.outputs[2].bit, twin.outputs[1].bit);
+    menu->info = &twin;
+    menu->gotoBlocks[2]->outputName = OutputName(twin.outputs[1]);
+    ASSERT_EQ(SaveProgramFile(saved.c_str(), loaded), 1);
+    const std::vector<std::string> repeated = boxLines();
+    const std::vector<std::string> repeatedExpected = expectedLines();
+    menu->info = palette;
+    menu->gotoBlocks[2]->outputName = OutputName(InfoOutput(palette, 2));
+    EXPECT_EQ(repeated, repeatedExpected);
+    EXPECT_EQ(repeated[2].rfind("[" + std::to_string(twin.outputs[1].bit) + ",", 0), 0u) << repeated[2];
+
+    // Boxes out of their outputs' order.
+    std::swap(menu->gotoBlocks[0], menu->gotoBlocks[3]);
+    ASSERT_EQ(SaveProgramFile(saved.c_str(), loaded), 1);
+    EXPECT_EQ(boxLines(), expectedLines());
+    std::swap(menu->gotoBlocks[0], menu->gotoBlocks[3]);
+    EXPECT_TRUE(question.asked.empty());
+}
+
 // Every object read marks the program modified, and every notification refreshes the
 // designer's menus and tool bar: a load tells it nothing, the program ending unmodified.
 TEST_F(ProgramFileTest, ALoadTellsTheDesignerOfTheModifiedFlagAtMostOnce)
