@@ -272,7 +272,7 @@ int readProgramPart(LineSource& in, std::unique_ptr<Program>& out, std::string& 
         if (r.isLine("{EndofSymbols}")) break;
         if (!splitRecord(r.line, '[', ']', r.f) || r.f.empty())
             return r.fail("not a record"), qpfErrFormat;
-        const std::string_view kind = r.f[0];
+        const std::string kind(r.f[0]);  // kept: an item reads its data records after it
         long a = 0, b = 0, c = 0, d = 0, e = 0, n = 0;
         if (kind == "PAGE" && r.f.size() == 4) {
             if (!r.number(2, a, 1, 2) || !r.number(3, b, 0, 1)) return qpfErrFormat;
