@@ -6,8 +6,8 @@
 
 namespace {
 
-// Lines go to the file in pieces of this size (the file's own buffer takes them whole).
-constexpr std::size_t kWriteChunk = std::size_t(1) << 16;
+// Lines go to the file in pieces of this size.
+constexpr std::size_t kWriteChunk = std::size_t(1) << 18;
 
 } // namespace
 

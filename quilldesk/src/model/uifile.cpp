@@ -108,6 +108,13 @@ class LaterSections {
 public:
     static constexpr int kKinds[] = {KindGotoBlocks, KindGotos, KindSegments};
 
+    // Room as large as the last save's lines at once, rather than grown (and copied) step by step.
+    LaterSections()
+    {
+        for (int section = 0; section < 3; ++section)
+            lines_[section].Reserve(lastSize_[section]);
+    }
+
     void Add(PowerBlock& b)
     {
         if (whole_[0]) {
@@ -143,6 +150,7 @@ public:
         const int kind = kKinds[section];
         if (!whole_[section])
             return WriteSection(p, kind);
+        lastSize_[section] = lines_[section].View().size();
         return SectionKeyword(kind, 0) && SharedLoadSaveStream().WriteLines(lines_[section].View()) &&
                SectionKeyword(kind, 1) == 1;
     }
@@ -175,6 +183,7 @@ private:
         lines_[section].Release();
     }
 
+    static inline std::size_t lastSize_[3] = {};
     LineBuffer lines_[3];
     bool whole_[3] = {true, true, true};
     struct Known {
@@ -485,9 +494,6 @@ int SaveProgramFile(const char* givenPath, Program* program)
     const char* path = target.c_str();
     RemoveStaleTemporaries(target);
     SaveTemporary temp = MakeTempBeside(path);
-    // Lines go out in large writes rather than one per few kilobytes (the buffer outlives
-    // the stream, which is closed before the end of this function or by `fb`).
-    std::vector<char> buffer(std::size_t(1) << 18);
     std::unique_ptr<FileBuffer> fb;
     if (!temp.path.empty())
         fb = std::make_unique<FileBuffer>(temp.path.c_str(), "w+b");
@@ -496,7 +502,9 @@ int SaveProgramFile(const char* givenPath, Program* program)
         Message(kOpenError, ModelIconExclamation);
         return 0;
     }
-    std::setvbuf(fb->fp, buffer.data(), _IOFBF, buffer.size());
+    // Every line goes through the stream, which hands the file large pieces of its own: a
+    // buffer of the file's would only copy them once more.
+    std::setvbuf(fb->fp, nullptr, _IONBF, 0);
     st.program = program;
     st.answerMode = LoadSaveAsk;
     program->Activate(); // the engine writes its current program
