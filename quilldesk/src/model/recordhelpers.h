@@ -16,8 +16,7 @@ qpfHandleType* CheckedEngineBlock(Page* page, qpfHandleType* held, const std::st
 const PowerBlockOutput* OutputWithBit(const PowerBlock* block, std::int32_t bit);
 // The record line the object's writer would write, with its CR LF, appended to `lines` when
 // writing it needs nothing else (no id given out, nothing to report); false and nothing done
-// otherwise.
-// A box's output entry, when the caller knows it, is the one its output name finds first.
+// otherwise. A box's `entry`, when the caller knows it, is the output its name finds first.
 bool PutPlainLine(GotoBlock& box, LineBuffer& lines, const PowerBlockOutput* entry = nullptr);
 bool PutPlainLine(Goto& g, LineBuffer& lines);
 bool PutPlainLine(Segment& s, LineBuffer& lines);

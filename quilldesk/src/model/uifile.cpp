@@ -121,7 +121,7 @@ public:
             // A box at the place of its output is that output's, when no output before it has
             // the same name (the name finds the first); no search of the outputs then.
             const int distinct = std::min(DistinctNames(b.info), int(b.gotoBlocks.size()));
-            for (std::size_t place = 0; place < b.gotoBlocks.size(); ++place) {
+            for (std::size_t place = 0; whole_[0] && place < b.gotoBlocks.size(); ++place) {
                 GotoBlock* box = b.gotoBlocks[place];
                 const PowerBlockOutput* entry = nullptr;
                 if (int(place) < distinct && box->owner == &b) {
