@@ -280,7 +280,8 @@ TEST(RecordLineWritten, EveryLineHoldsWhatTheFormatDefines)
     std::string expected, lastLine;
     for (int round = 0; round < 30; ++round) {
         for (const WrittenCase& c : cases) {
-            const std::int32_t n = c.number + round;
+            // Past the largest number the values wrap to the smallest, as 32-bit fields do.
+            const auto n = std::int32_t(std::uint32_t(c.number) + std::uint32_t(round));
             id->Set(n);
             narrow->Set(c.text.c_str());
             small->Set(std::uint8_t(n));
