@@ -53,65 +53,6 @@ RecordLine& RecordLine::add(long value) {
     return *this;
 }
 
-bool parseRecord(const std::string& line, char open, char close, std::vector<std::string>& fields) {
-    if (line.size() < 2 || line.front() != open || line.back() != close) {
-        fields.clear();
-        return false;
-    }
-    // A zero byte would end the text on its way through the line stream.
-    if (line.find('\0') != std::string::npos) {
-        fields.clear();
-        return false;
-    }
-    // The strings of the vector are filled again, keeping their room from one line to the next.
-    std::size_t count = 0;
-    auto next = [&]() -> std::string& {
-        if (count == fields.size()) fields.emplace_back();
-        std::string& f = fields[count++];
-        f.clear();
-        return f;
-    };
-    const std::size_t last = line.size() - 1;  // the closing mark
-    std::size_t i = 1;
-    bool pending = false;  // a field is open (text since the last separator)
-    std::string* cur = nullptr;
-    while (i < last) {
-        if (!pending) {
-            cur = &next();
-            pending = true;
-        }
-        // The plain run up to the next mark is taken whole.
-        std::size_t stop = i;
-        while (stop < last && line[stop] != '~' && line[stop] != ',') ++stop;
-        cur->append(line, i, stop - i);
-        i = stop;
-        if (i >= last) break;
-        if (line[i] == ',') {
-            pending = false;
-            ++i;
-            continue;
-        }
-        // "~" and the character it escapes.
-        if (i + 2 >= line.size()) {
-            fields.resize(count);
-            return false;
-        }
-        switch (line[i + 1]) {
-        case '~': *cur += '~'; break;
-        case ',': *cur += ','; break;
-        case 'r': *cur += '\r'; break;
-        case 'n': *cur += '\n'; break;
-        default: fields.resize(count); return false;
-        }
-        i += 2;
-    }
-    // A field opened and not ended by its separator is no field.
-    if (pending) --count;
-    fields.resize(count);
-    // Every field ends with its separator: nothing may follow the last one.
-    return !pending;
-}
-
 bool splitRecord(std::string& line, char open, char close, std::vector<std::string_view>& fields) {
     fields.clear();
     const std::size_t size = line.size();

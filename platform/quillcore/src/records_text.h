@@ -42,12 +42,10 @@ private:
     char close_ = ']';
 };
 
-// Splits a record line with the given marks; false for a line that is no such record.
-bool parseRecord(const std::string& line, char open, char close, std::vector<std::string>& fields);
-
-// Splits a record line as parseRecord does, without a string of its own for each field: the
-// texts are unescaped in place in the line, and each field is followed there by a zero byte,
-// so its view reads as a C string too. The line holds no record any more afterwards.
+// Splits a record line with the given marks into its fields; false for a line that is no such
+// record. No string of its own for each field: the texts are unescaped in place in the line,
+// and each field is followed there by a zero byte, so its view reads as a C string too. The
+// line holds no record any more afterwards.
 bool splitRecord(std::string& line, char open, char close, std::vector<std::string_view>& fields);
 
 // A whole decimal number (optional sign, digits only, within long); false otherwise.

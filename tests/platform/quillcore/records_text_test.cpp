@@ -1,5 +1,5 @@
-// Record lines of the engine's part: texts escaped into them, split again in place as the
-// general parser parses them, and the texts a read hands to its blocks.
+// Record lines of the engine's part: texts escaped into them, split again in place as a plain
+// reference parser parses them, and the texts a read hands to its blocks.
 #include "engine_fixture.h"
 #include "memory_stream.h"
 #include "records_text.h"
@@ -10,9 +10,70 @@
 
 namespace {
 
-// Every line splits as the general parser parses it: the same answer and, for a record, the
+// The record format read the plain way, a string per field: the reference that the split in
+// place must agree with.
+bool ReferenceParse(const std::string& line, char open, char close, std::vector<std::string>& fields) {
+    if (line.size() < 2 || line.front() != open || line.back() != close) {
+        fields.clear();
+        return false;
+    }
+    // A zero byte would end the text on its way through the line stream.
+    if (line.find('\0') != std::string::npos) {
+        fields.clear();
+        return false;
+    }
+    // The strings of the vector are filled again, keeping their room from one line to the next.
+    std::size_t count = 0;
+    auto next = [&]() -> std::string& {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& f = fields[count++];
+        f.clear();
+        return f;
+    };
+    const std::size_t last = line.size() - 1;  // the closing mark
+    std::size_t i = 1;
+    bool pending = false;  // a field is open (text since the last separator)
+    std::string* cur = nullptr;
+    while (i < last) {
+        if (!pending) {
+            cur = &next();
+            pending = true;
+        }
+        // The plain run up to the next mark is taken whole.
+        std::size_t stop = i;
+        while (stop < last && line[stop] != '~' && line[stop] != ',') ++stop;
+        cur->append(line, i, stop - i);
+        i = stop;
+        if (i >= last) break;
+        if (line[i] == ',') {
+            pending = false;
+            ++i;
+            continue;
+        }
+        // "~" and the character it escapes.
+        if (i + 2 >= line.size()) {
+            fields.resize(count);
+            return false;
+        }
+        switch (line[i + 1]) {
+        case '~': *cur += '~'; break;
+        case ',': *cur += ','; break;
+        case 'r': *cur += '\r'; break;
+        case 'n': *cur += '\n'; break;
+        default: fields.resize(count); return false;
+        }
+        i += 2;
+    }
+    // A field opened and not ended by its separator is no field.
+    if (pending) --count;
+    fields.resize(count);
+    // Every field ends with its separator: nothing may follow the last one.
+    return !pending;
+}
+
+// Every line splits as the reference parser parses it: the same answer and, for a record, the
 // same fields, each followed in the line by the zero byte that lets it be read as a C string.
-TEST(RecordSplit, AgreesWithTheGeneralParser) {
+TEST(RecordSplit, AgreesWithTheReferenceParser) {
     struct Case {
         std::string line;
         char open, close;
@@ -57,7 +118,7 @@ TEST(RecordSplit, AgreesWithTheGeneralParser) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> parsed;
-        const bool expected = quillcore::parseRecord(c.line, c.open, c.close, parsed);
+        const bool expected = ReferenceParse(c.line, c.open, c.close, parsed);
         std::string line = c.line;
         std::vector<std::string_view> split{"stale"};
         ASSERT_EQ(quillcore::splitRecord(line, c.open, c.close, split), expected) << c.line;
@@ -93,7 +154,7 @@ TEST(RecordSplit, EscapedTextsComeBackWhole) {
         std::string line = quillcore::RecordLine('<', '>').add(c.text).add(7L).add(c.text).str();
         EXPECT_EQ(line, "<" + c.escaped + ",7," + c.escaped + ",>");
         std::vector<std::string> parsed;
-        ASSERT_TRUE(quillcore::parseRecord(line, '<', '>', parsed)) << line;
+        ASSERT_TRUE(ReferenceParse(line, '<', '>', parsed)) << line;
         EXPECT_EQ(parsed, (std::vector<std::string>{c.text, "7", c.text}));
         std::vector<std::string_view> split;
         ASSERT_TRUE(quillcore::splitRecord(line, '<', '>', split)) << c.text;
