@@ -10,6 +10,16 @@
 #include <string>
 #include <vector>
 
+// The middle value of the timings (the mean of the two middle ones for an even count); 0 for none.
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t half = v.size() / 2;
+    return v.size() % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
+}
+
 class SideBySide {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,7 +42,7 @@ public:
     {
         if (measured_.empty())
             return;
-        const double m = Median(measured_), y = Median(yardstick_);
+        const double m = ::Median(measured_), y = ::Median(yardstick_);
         const double mMin = *std::min_element(measured_.begin(), measured_.end());
         const double yMin = *std::min_element(yardstick_.begin(), yardstick_.end());
         state.counters[measured + "_us"] = m;
@@ -44,10 +54,5 @@ public:
     }
 
 private:
-    static double Median(std::vector<double> v)
-    {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
     std::vector<double> measured_, yardstick_;
 };

@@ -6,6 +6,7 @@
 // and the store are put back as they were before the first, so both sides meet the same
 // server and every operation gets the answer it got from the exports. The sides take turns
 // going first. Prints the median and minimum of the ratios, exports over raw.
+#include "../side_by_side.h"
 #include "menu_tree_program.h"
 #include "raw_ldap.h"
 #include "server_bench.h"
@@ -94,11 +95,6 @@ struct World {
 World& TheWorld() {
     static World world;
     return world;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 std::string LdapiUri() {

@@ -6,6 +6,7 @@
 // the medians (what a noisy machine leaves steady; the goal, 1.2, is for them), of the
 // minimums, and of the means (which a slow save or close, such as one running the clean-up,
 // cannot hide in).
+#include "../side_by_side.h"
 #include "server_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -89,11 +90,6 @@ struct World {
 
     int OpenSaveClose() { return test::OpenSaveClose(appId, "Stale"); }
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 double Mean(const std::vector<double>& v) {
     double sum = 0;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../side_by_side.h"
 #include "bean_client.h"
 #include "testserver/test_server.h"
 
@@ -91,12 +92,6 @@ double Mean(const std::vector<double>& v)
     double sum = 0;
     for (double x : v) sum += x;
     return v.empty() ? 0 : sum / double(v.size());
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // One iteration is a round: both cases set up in turn (not timed, nor the first few operations

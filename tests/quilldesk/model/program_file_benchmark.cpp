@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "../../side_by_side.h"
 #include "model/engine.h"
 #include "model/uifile.h"
 #include "model/uiprog.h"
@@ -146,12 +147,6 @@ void RawAtomicWrite(const std::string& folder, const std::string& target, const 
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::fsync(dir);
     ::close(dir);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void BM_LoadAndSaveBesideRaw(benchmark::State& state)
