@@ -146,7 +146,8 @@ void STRING_Field::Assign(const void* source)
     std::uint8_t* v = MutableData();
     const char* text = static_cast<const char*>(source);
     const std::size_t n = text && Width() > 0 ? strnlen(text, Width() - 1) : 0;
-    std::memmove(v, text, n);
+    if (n > 0)
+        std::memmove(v, text, n);
     // What lies past the old text is zero already: only the rest of the old text is cleared.
     if (length_ > n)
         std::memset(v + n, 0, length_ - n);
